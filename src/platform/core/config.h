@@ -1,0 +1,25 @@
+// Environment settings read once per platform start.
+#pragma once
+
+#include <string>
+
+namespace narv::platform {
+
+enum class BackendChoice { kAuto, kHeadless, kSdl };
+
+struct EnvConfig {
+  BackendChoice backend = BackendChoice::kAuto;
+  bool virtualClock = true;      // only meaningful for headless runs
+  bool clockGiven = false;       // NARV_CLOCK was set
+  int desktopW = 1920, desktopH = 1080;
+  std::string lang;              // NARV_LANG, may be empty
+  std::string inputScript;       // NARV_INPUT_SCRIPT
+  bool hasDisplay = false;       // DISPLAY or WAYLAND_DISPLAY set
+};
+
+EnvConfig ReadEnvConfig();
+
+// Whether this run is headless: forced, or auto without a display.
+bool WantHeadless(const EnvConfig& c);
+
+}  // namespace narv::platform

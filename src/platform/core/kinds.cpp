@@ -1,0 +1,14 @@
+// The delete routines of the handle kinds the platform owns. Families that
+// register kinds at run time (the file layer) call RegisterKindDeleter.
+#include <array>
+
+#include "platform/core/handles.h"
+#include "platform/gfx/images.h"
+
+namespace narv::platform {
+
+void RegisterBuiltinKinds(std::array<KindDeleter, kKindCount>& table) {
+  table[kKindImage] = &DeleteImageHandle;
+}
+
+}  // namespace narv::platform

@@ -1,0 +1,79 @@
+// The platform's global state. Everything here is main-thread state except
+// the clock and the log.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/core/clock.h"
+#include "platform/core/config.h"
+#include "platform/dx.h"
+#include "platform/gfx/pixel_buffer.h"
+#include "platform/input/devices.h"
+#include "platform/testing.h"
+
+namespace narv::platform {
+
+class Backend;
+
+struct Options {
+  int graphW = 640, graphH = 480, colorBits = 32;
+  int charCode = 65001;
+  bool directInput = true;
+  bool olderBackend = false;
+  bool hardware = true;
+  bool oldVolumeCurve = false;
+  bool resizable = false, fitToWindow = false;
+  int fullScreenScaling = 0;
+  int displayIndex = 0;
+  bool logEnabled = false;
+};
+
+struct DrawState {
+  int blendMode = 0, blendParam = 255;
+  int brightR = 255, brightG = 255, brightB = 255;
+  int sampling = 0;
+  int target = kDxBackScreen;
+  bool useMask = false;
+};
+
+struct WindowExtras {
+  bool alwaysRun = true;
+  bool mouseVisible = true;
+  bool active = true;
+  DxMessageHook hook = nullptr;
+  int hookHandled = 0;
+  void* dialog = nullptr;
+};
+
+struct PlatformState {
+  EnvConfig env;
+  Clock clock;
+  Options options;
+  DrawState draw;
+  PlatformWindowState window;
+  WindowExtras extras;
+  InputDevices input;
+
+  bool started = false;   // between DxInit and DxEnd
+  bool closed = false;    // the window is gone (sticky)
+  bool headless = true;
+  std::unique_ptr<Backend> backend;
+  std::shared_ptr<PixelBuffer> back, front;
+  int framesPresented = 0;
+  std::thread::id mainThread = std::this_thread::get_id();
+
+  void (*restoreCallback)() = nullptr;
+  int pendingReset = 0;  // 1 soft, 2 hard
+
+  PlatformMessageBox lastBox;
+  std::function<void(int)> exitHook;
+};
+
+PlatformState& State();
+void ResetState();
+bool OnMainThread();
+
+}  // namespace narv::platform

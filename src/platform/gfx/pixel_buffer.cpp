@@ -1,0 +1,26 @@
+#include "platform/gfx/pixel_buffer.h"
+
+#include <new>
+
+namespace narv::platform {
+
+std::shared_ptr<PixelBuffer> PixelBuffer::Create(int w, int h, bool alpha) {
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return nullptr;
+  std::shared_ptr<PixelBuffer> b(new (std::nothrow) PixelBuffer());
+  if (!b) return nullptr;
+  b->pixels_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * h]());
+  if (!b->pixels_) return nullptr;
+  b->w_ = w;
+  b->h_ = h;
+  b->alpha_ = alpha;
+  b->image_ = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, w, h,
+                                       b->pixels_.get(), w * 4);
+  if (!b->image_) return nullptr;
+  return b;
+}
+
+PixelBuffer::~PixelBuffer() {
+  if (image_) pixman_image_unref(image_);
+}
+
+}  // namespace narv::platform

@@ -1,0 +1,39 @@
+// A reference-counted block of 32-bit pixels in one of pixman's native
+// formats: premultiplied a8r8g8b8 when the pixels carry alpha, x8r8g8b8
+// otherwise. Images, screens and the back buffer are all views of one.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace narv::platform {
+
+class PixelBuffer {
+ public:
+  // nullptr when the size is out of range or memory runs out.
+  static std::shared_ptr<PixelBuffer> Create(int w, int h, bool alpha);
+  ~PixelBuffer();
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+  pixman_image_t* Image() const { return image_; }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  bool HasAlpha() const { return alpha_; }
+  uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * w_; }
+  uint32_t* Data() const { return pixels_.get(); }
+  int StrideBytes() const { return w_ * 4; }
+
+ private:
+  PixelBuffer() = default;
+  int w_ = 0, h_ = 0;
+  bool alpha_ = false;
+  std::unique_ptr<uint32_t[]> pixels_;
+  pixman_image_t* image_ = nullptr;
+};
+
+constexpr int kMaxImageSide = 16384;
+
+}  // namespace narv::platform

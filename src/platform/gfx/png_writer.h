@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/gfx/pixel_buffer.h"
+
+namespace narv::platform {
+
+// Writes the rectangle as an 8-bit RGB PNG (RGBA, un-premultiplied, when the
+// buffer has alpha). level is zlib's 0..9.
+bool SavePng(const PixelBuffer& buf, int x, int y, int w, int h, const char* path, int level);
+
+}  // namespace narv::platform

@@ -1,0 +1,98 @@
+#include "platform/input/devices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/state.h"
+
+namespace narv::platform {
+
+void InputDevices::KeyDown(int dik) {
+  if (dik < 0 || dik > 255) return;
+  down[dik] = 1;
+  latched[dik] = 1;
+}
+
+void InputDevices::KeyUp(int dik) {
+  if (dik < 0 || dik > 255) return;
+  down[dik] = 0;
+}
+
+void InputDevices::ReleaseAll() {
+  down.fill(0);
+  latched.fill(0);
+  mouseButtons = 0;
+}
+
+void InputDevices::ResetPad() {
+  std::memset(&padDirect, 0, sizeof padDirect);
+  for (auto& p : padDirect.pov) p = -1;
+  std::memset(&padX, 0, sizeof padX);
+  padBits = 0;
+}
+
+}  // namespace narv::platform
+
+using narv::platform::State;
+
+int DxGetKeyboardState(unsigned char out[256]) noexcept {
+  if (!out) return -1;
+  auto& in = State().input;
+  for (int i = 0; i < 256; ++i) out[i] = (in.down[i] | in.latched[i]) ? 1 : 0;
+  in.latched.fill(0);
+  return 0;
+}
+
+int DxGetPadInput(int pad) noexcept {
+  const auto& in = State().input;
+  if (pad != 1 || !in.padConnected) return 0;
+  return in.padBits;
+}
+
+int DxGetPadDirectInputState(int pad, PadDirectState* s) noexcept {
+  const auto& in = State().input;
+  if (!s || pad != 1 || !in.padConnected) return -1;
+  *s = in.padDirect;
+  const int zone = static_cast<int>(std::lround(in.deadZone * 1000));
+  for (int32_t* axis : {&s->x, &s->y, &s->z, &s->rx, &s->ry, &s->rz}) {
+    if (std::abs(*axis) <= zone) *axis = 0;
+  }
+  return 0;
+}
+
+int DxGetPadXInputState(int pad, PadXState* s) noexcept {
+  const auto& in = State().input;
+  if (!s || pad != 1 || !in.padConnected || !in.padIsXInput) return -1;
+  *s = in.padX;
+  return 0;
+}
+
+int DxSetPadDeadZone(int pad, double zone) noexcept {
+  if (pad != 1 || !(zone >= 0.0) || zone > 1.0) return -1;
+  State().input.deadZone = zone;
+  return 0;
+}
+
+int DxGetMousePosition(int* x, int* y) noexcept {
+  const auto& in = State().input;
+  if (x) *x = in.mouseX;
+  if (y) *y = in.mouseY;
+  return 0;
+}
+
+int DxSetMousePosition(int x, int y) noexcept {
+  auto& in = State().input;
+  in.mouseX = x;
+  in.mouseY = y;
+  return 0;
+}
+
+int DxGetMouseButtons() noexcept { return State().input.mouseButtons; }
+
+int DxGetMouseWheel() noexcept {
+  auto& in = State().input;
+  const int n = in.wheel;
+  in.wheel = 0;
+  return n;
+}

@@ -1,0 +1,45 @@
+// Small services in place of the operating-system calls the runtime makes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kSvcOk = 1;       // answers of SvcMessageBox
+constexpr int kSvcCancel = 2;
+constexpr int kSvcButtonsOk = 0;
+constexpr int kSvcButtonsOkCancel = 1;
+
+// A message box; headless runs write "box: TITLE: TEXT" to standard error
+// and answer OK at once.
+int SvcMessageBox(void* owner, const char* text, const char* caption, int buttons) noexcept;
+// The headless form of the error report drawn over the game.
+void SvcReportLine(const char* text1, const char* text2, const char* text3) noexcept;
+
+// "Japanese" or "English".
+std::string SvcSystemLanguageName() noexcept;
+// 16 or 32.
+int SvcDesktopColorDepth() noexcept;
+
+struct SvcRect { int left = 0, top = 0, right = 0, bottom = 0; };
+bool SvcCursorScreenPos(int* x, int* y) noexcept;
+SvcRect SvcMonitorRectAt(int x, int y) noexcept;
+std::vector<SvcRect> SvcMonitorRects() noexcept;
+void SvcFullScreenClientSize(int* w, int* h) noexcept;
+
+// The game folder plays the role of the executable's folder.
+void SvcSetExeFolder(const std::string& folder) noexcept;
+std::string SvcExeFolder() noexcept;
+std::string SvcExePath() noexcept;  // the binary itself
+bool SvcSetCurrentDirectory(const char* dir) noexcept;
+std::string SvcGetCurrentDirectory() noexcept;
+
+uint32_t SvcGetTickCount() noexcept;
+void SvcSleep(int ms) noexcept;
+int64_t SvcTimeSeconds() noexcept;
+int SvcOsPlatformId() noexcept;
+
+// Ends the process with the code after shutting the platform down. Tests
+// install a hook (see testing.h) that sees the code instead; it is the one
+// platform call that may throw, so such a hook can unwind its caller.
+void SvcExitProcess(int code);

@@ -1,0 +1,18 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/state.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+
+void SvcExitProcess(int code) {
+  auto& s = narv::platform::State();
+  if (s.exitHook) {
+    auto hook = s.exitHook;
+    hook(code);
+    return;
+  }
+  DxEnd();
+  std::fflush(nullptr);
+  std::exit(code);
+}

@@ -1,0 +1,57 @@
+#include <cstdio>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/core/state.h"
+#include "platform/services.h"
+#include "platform/services/headless_text.h"
+
+namespace narv::platform {
+
+int ShowWindowedMessageBox(const char* text, const char* caption, int buttons);
+
+std::string EscapeLine(const char* text) {
+  std::string out;
+  if (!text) return out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r') out += "\\r";
+    else if (*p == '\n') out += "\\n";
+    else out += *p;
+  }
+  return out;
+}
+
+void WriteHeadlessLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace narv::platform
+
+using namespace narv::platform;
+
+int SvcMessageBox(void*, const char* text, const char* caption, int buttons) noexcept {
+  try {
+    auto& s = State();
+    s.lastBox.caption = caption ? caption : "";
+    s.lastBox.text = text ? text : "";
+    s.lastBox.buttons = buttons;
+    ++s.lastBox.count;
+    if (s.started && s.backend) return s.backend->MessageBox(text, caption, buttons);
+    if (!WantHeadless(s.env)) {
+      const int answer = ShowWindowedMessageBox(text, caption, buttons);
+      if (answer > 0) return answer;
+    }
+    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
+    return kSvcOk;
+  } catch (...) {
+    return kSvcOk;
+  }
+}
+
+void SvcReportLine(const char* text1, const char* text2, const char* text3) noexcept {
+  try {
+    WriteHeadlessLine("report: " + EscapeLine(text1) + " | " + EscapeLine(text2) + " | " + EscapeLine(text3));
+  } catch (...) {
+  }
+}

@@ -1,0 +1,56 @@
+// Test hooks, built into every configuration. They drive the headless
+// backend and read what it recorded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct PlatformWindowState {
+  std::string title;
+  double scaleX = 1.0, scaleY = 1.0;
+  int style = 7;
+  int x = 0, y = 0;
+  bool windowed = true;
+  bool maximized = false;
+  bool resizable = false;
+  int icon = 0;
+  bool open = false;
+};
+
+struct PlatformMessageBox {
+  std::string caption, text;
+  int buttons = 0;
+  int count = 0;  // boxes shown since the last reset
+};
+
+bool PlatformTest_SaveFrontBufferPng(const char* path);
+bool PlatformTest_SaveBackBufferPng(const char* path);
+int PlatformTest_FrameCount();  // frames presented
+
+void PlatformTest_KeyDown(int dik);
+void PlatformTest_KeyUp(int dik);
+void PlatformTest_Mouse(int x, int y, int buttons);
+void PlatformTest_Wheel(int notches);
+void PlatformTest_Pad(int buttonBits);
+void PlatformTest_Text(const char* utf8);
+void PlatformTest_SetActive(bool active);
+void PlatformTest_CloseWindow();
+void PlatformTest_AdvanceClock(int ms);
+void PlatformTest_RequestDeviceReset(bool hard);
+
+PlatformMessageBox PlatformTest_LastMessageBox();
+PlatformWindowState PlatformTest_WindowState();
+
+// Replaces the process exit. The hook may throw to unwind the caller; when
+// it returns, SvcExitProcess returns too.
+void PlatformTest_SetExitHook(std::function<void(int code)> hook);
+
+// Reads timed input events from a script (format in input_script.h).
+bool PlatformTest_LoadInputScript(const char* path, std::string* error);
+
+// Puts the whole platform back to its start state (ends it first).
+void PlatformTest_Reset();
+
+// Typed-text queue that the key-input family will consume.
+std::string PlatformTest_TakeTypedText();

@@ -1,0 +1,184 @@
+#include "platform/testing/input_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "platform/core/state.h"
+
+namespace narv::platform {
+namespace {
+struct KeyName {
+  std::string_view name;
+  int code;
+};
+
+// DirectInput scan-code numbering, as the keyboard state uses.
+constexpr KeyName kKeyNames[] = {
+    {"ESC", 1},    {"ENTER", 28},  {"RETURN", 28}, {"SPACE", 57}, {"UP", 200},  {"DOWN", 208}, {"LEFT", 203},
+    {"RIGHT", 205}, {"SHIFT", 42}, {"CTRL", 29},   {"TAB", 15},   {"BACK", 14}, {"F1", 59},    {"F2", 60},
+    {"F3", 61},    {"F4", 62},     {"F5", 63},     {"F6", 64},    {"F7", 65},   {"F8", 66},    {"F9", 67},
+    {"F10", 68},   {"F11", 87},    {"F12", 88},    {"A", 30},     {"B", 48},    {"C", 46},     {"D", 32},
+    {"E", 18},     {"F", 33},      {"G", 34},      {"H", 35},     {"I", 23},    {"J", 36},     {"K", 37},
+    {"L", 38},     {"M", 50},      {"N", 49},      {"O", 24},     {"P", 25},    {"Q", 16},     {"R", 19},
+    {"S", 31},     {"T", 20},      {"U", 22},      {"V", 47},     {"W", 17},    {"X", 45},     {"Y", 21},
+    {"Z", 44},     {"1", 2},       {"2", 3},       {"3", 4},      {"4", 5},     {"5", 6},      {"6", 7},
+    {"7", 8},      {"8", 9},       {"9", 10},      {"0", 11},     {"PRINT", 183}, {"ALT", 56},
+};
+
+bool ParseInt(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  size_t pos = 0;
+  try {
+    const long v = std::stol(s, &pos, 0);
+    if (pos != s.size() || v < -1000000000L || v > 1000000000L) return false;
+    *out = static_cast<int>(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+int KeyCodeFromName(const std::string& name) {
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  for (const auto& k : kKeyNames) {
+    if (k.name == upper) return k.code;
+  }
+  int v = 0;
+  if (ParseInt(name, &v) && v >= 0 && v <= 255) return v;
+  return -1;
+}
+
+void InputScript::Clear() {
+  events_.clear();
+  next_ = 0;
+  loaded_ = false;
+}
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+  Clear();
+  std::istringstream lines(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+    events_.clear();
+    return false;
+  };
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::string frameText, verb;
+    if (!(in >> frameText) || frameText[0] == '#') continue;
+    ScriptEvent e;
+    if (!ParseInt(frameText, &e.frame) || e.frame < 0) return fail("bad frame number '" + frameText + "'");
+    if (!(in >> verb)) return fail("missing event");
+    std::vector<std::string> args;
+    for (std::string a; in >> a;) args.push_back(a);
+    auto needInts = [&](size_t n, int* out) {
+      if (args.size() != n) return false;
+      for (size_t i = 0; i < n; ++i) {
+        if (!ParseInt(args[i], &out[i])) return false;
+      }
+      return true;
+    };
+    int v[3] = {0, 0, 0};
+    if (verb == "key" || verb == "tap") {
+      const size_t want = verb == "key" ? 2 : 1;
+      if (args.size() != want) return fail(verb + " takes " + std::to_string(want) + " argument(s)");
+      const int code = KeyCodeFromName(args[0]);
+      if (code < 0) return fail("unknown key '" + args[0] + "'");
+      e.a = code;
+      if (verb == "tap") {
+        e.type = ScriptEvent::kKeyDown;
+        events_.push_back(e);
+        e.frame += 1;
+        e.type = ScriptEvent::kKeyUp;
+      } else if (args[1] == "down") {
+        e.type = ScriptEvent::kKeyDown;
+      } else if (args[1] == "up") {
+        e.type = ScriptEvent::kKeyUp;
+      } else {
+        return fail("key needs down or up");
+      }
+    } else if (verb == "mouse") {
+      if (!needInts(3, v)) return fail("mouse takes X Y BUTTONS");
+      e.type = ScriptEvent::kMouse;
+      e.a = v[0], e.b = v[1], e.c = v[2];
+    } else if (verb == "wheel") {
+      if (!needInts(1, v)) return fail("wheel takes N");
+      e.type = ScriptEvent::kWheel;
+      e.a = v[0];
+    } else if (verb == "pad") {
+      if (!needInts(1, v)) return fail("pad takes BITS");
+      e.type = ScriptEvent::kPad;
+      e.a = v[0];
+    } else if (verb == "active") {
+      if (!needInts(1, v)) return fail("active takes 0 or 1");
+      e.type = ScriptEvent::kActive;
+      e.a = v[0];
+    } else if (verb == "close") {
+      if (!args.empty()) return fail("close takes no argument");
+      e.type = ScriptEvent::kClose;
+    } else if (verb == "text") {
+      const auto at = line.find("text");
+      e.type = ScriptEvent::kText;
+      e.text = line.substr(std::min(line.size(), at + 5));
+    } else {
+      return fail("unknown event '" + verb + "'");
+    }
+    events_.push_back(e);
+  }
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
+  loaded_ = true;
+  return true;
+}
+
+bool InputScript::LoadFile(const std::string& path, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  std::ostringstream all;
+  all << f.rdbuf();
+  return Parse(all.str(), error);
+}
+
+void InputScript::ApplyDue(PlatformState& s) {
+  while (next_ < events_.size() && events_[next_].frame <= s.framesPresented) {
+    const ScriptEvent& e = events_[next_++];
+    auto& in = s.input;
+    switch (e.type) {
+      case ScriptEvent::kKeyDown: in.KeyDown(e.a); break;
+      case ScriptEvent::kKeyUp: in.KeyUp(e.a); break;
+      case ScriptEvent::kMouse:
+        in.mouseX = e.a;
+        in.mouseY = e.b;
+        in.mouseButtons = e.c;
+        break;
+      case ScriptEvent::kWheel: in.wheel += e.a; break;
+      case ScriptEvent::kPad:
+        in.padConnected = true;
+        in.padBits = e.a;
+        break;
+      case ScriptEvent::kText: in.typed += e.text; break;
+      case ScriptEvent::kActive: s.extras.active = e.a != 0; break;
+      case ScriptEvent::kClose: s.closed = true; break;
+    }
+  }
+}
+
+InputScript& ActiveInputScript() {
+  static InputScript script;
+  return script;
+}
+
+}  // namespace narv::platform

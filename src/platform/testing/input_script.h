@@ -1,0 +1,46 @@
+// Timed input for headless runs, one event a line, keyed by the number of
+// frames presented so far:
+//   FRAME key NAME|DIK down|up     FRAME tap NAME|DIK (down, up one frame later)
+//   FRAME mouse X Y BUTTONS        FRAME wheel N
+//   FRAME pad BITS                 FRAME text UTF8...
+//   FRAME active 0|1               FRAME close
+// Blank lines and lines starting with '#' are skipped. Key names: ESC ENTER
+// SPACE UP DOWN LEFT RIGHT SHIFT CTRL A-Z F1-F12.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace narv::platform {
+
+struct PlatformState;
+
+struct ScriptEvent {
+  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kActive, kClose };
+  int frame = 0;
+  Type type = kKeyDown;
+  int a = 0, b = 0, c = 0;
+  std::string text;
+};
+
+class InputScript {
+ public:
+  bool Parse(const std::string& text, std::string* error);
+  bool LoadFile(const std::string& path, std::string* error);
+  bool Loaded() const { return loaded_; }
+  void Clear();
+  // Applies every event whose frame has been reached.
+  void ApplyDue(PlatformState& s);
+
+ private:
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  bool loaded_ = false;
+};
+
+InputScript& ActiveInputScript();
+
+// A key by name or number; -1 when unknown.
+int KeyCodeFromName(const std::string& name);
+
+}  // namespace narv::platform

@@ -1,0 +1,67 @@
+#include "platform/testing.h"
+
+#include "platform/core/state.h"
+#include "platform/gfx/images.h"
+#include "platform/gfx/png_writer.h"
+#include "platform/testing/input_script.h"
+
+using namespace narv::platform;
+
+namespace {
+bool SaveWhole(const std::shared_ptr<PixelBuffer>& b, const char* path) {
+  return b && SavePng(*b, 0, 0, b->Width(), b->Height(), path, 6);
+}
+}  // namespace
+
+bool PlatformTest_SaveFrontBufferPng(const char* path) { return SaveWhole(State().front, path); }
+bool PlatformTest_SaveBackBufferPng(const char* path) { return SaveWhole(State().back, path); }
+int PlatformTest_FrameCount() { return State().framesPresented; }
+
+void PlatformTest_KeyDown(int dik) { State().input.KeyDown(dik); }
+void PlatformTest_KeyUp(int dik) { State().input.KeyUp(dik); }
+
+void PlatformTest_Mouse(int x, int y, int buttons) {
+  auto& in = State().input;
+  in.mouseX = x;
+  in.mouseY = y;
+  in.mouseButtons = buttons;
+}
+
+void PlatformTest_Wheel(int notches) { State().input.wheel += notches; }
+
+void PlatformTest_Pad(int buttonBits) {
+  auto& in = State().input;
+  in.padConnected = true;
+  in.padBits = buttonBits;
+}
+
+void PlatformTest_Text(const char* utf8) {
+  if (utf8) State().input.typed += utf8;
+}
+
+std::string PlatformTest_TakeTypedText() {
+  std::string out;
+  out.swap(State().input.typed);
+  return out;
+}
+
+void PlatformTest_SetActive(bool active) { State().extras.active = active; }
+void PlatformTest_CloseWindow() { State().closed = true; }
+void PlatformTest_AdvanceClock(int ms) { State().clock.Advance(static_cast<int64_t>(ms) * 1000); }
+void PlatformTest_RequestDeviceReset(bool hard) { State().pendingReset = hard ? 2 : 1; }
+
+PlatformMessageBox PlatformTest_LastMessageBox() { return State().lastBox; }
+PlatformWindowState PlatformTest_WindowState() { return State().window; }
+
+void PlatformTest_SetExitHook(std::function<void(int)> hook) { State().exitHook = std::move(hook); }
+
+bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
+  return path && ActiveInputScript().LoadFile(path, error);
+}
+
+void PlatformTest_Reset() {
+  DxEnd();
+  Images().Clear();
+  ActiveInputScript().Clear();
+  ResetState();
+}

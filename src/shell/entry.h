@@ -1,0 +1,30 @@
+// The program's entry, shared by the player and the headless runner.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+// narv-player [GAME_FOLDER] [tokens...]: when the first argument names an
+// existing folder it is the game folder, otherwise the current folder is;
+// the remaining arguments, joined by single blanks, are the game's command
+// line.
+struct Invocation {
+  std::string gameFolder;
+  std::string commandLine;
+};
+Invocation ParseInvocation(const std::vector<std::string>& args);
+
+int RunPlayer(int argc, char** argv);
+int RunPlayer(const Invocation& inv);
+
+// Called after every pass of the frame loop with the pass number (from 1),
+// once the pass's frame has been presented. The headless runner stops and
+// captures through it.
+using FramePassObserver = std::function<void(int pass)>;
+void SetFramePassObserver(FramePassObserver observer);
+void NotifyFramePass(int pass);
+
+}  // namespace narv

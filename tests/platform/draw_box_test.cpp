@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/state.h"
+#include "platform/dx.h"
+#include "platform/gfx/images.h"
+#include "support/test_support.h"
+
+namespace narv::platform {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const Surface& s, int x, int y) {
+  const uint32_t p = s.buffer->Row(s.y + y)[s.x + x];
+  return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+void ExpectNear(const Rgb& got, const Rgb& want, const char* what) {
+  EXPECT_NEAR(got.r, want.r, 1) << what;
+  EXPECT_NEAR(got.g, want.g, 1) << what;
+  EXPECT_NEAR(got.b, want.b, 1) << what;
+}
+
+// The result each mode must give for an opaque source over an opaque
+// destination, computed independently of the compositor.
+int Expected(int mode, int p, int s, int d) {
+  const double a = p / 255.0;
+  double v = d;
+  switch (mode) {
+    case 0: v = s; break;
+    case 1: v = s * a + d * (1 - a); break;
+    case 2: v = std::min(255.0, d + s * a); break;
+    case 3: v = std::max(0.0, d - s * a); break;
+    case 4: v = d * s / 255.0; break;
+    case 10: v = (255 - s) * a + d * (1 - a); break;
+    case 11: v = d * (1 - a + a * s / 255.0); break;
+  }
+  return static_cast<int>(std::lround(v));
+}
+
+using DrawBox = narv::test::PlatformTest;
+
+TEST_F(DrawBox, EachBlendModeOnTheBackBuffer) {
+  struct Case {
+    int mode, param;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0, 255, "none: the colour replaces"},     {0, 40, "none ignores the parameter"},
+      {1, 128, "alpha at half"},                 {1, 0, "alpha 0 leaves the target"},
+      {2, 255, "add saturates"},                 {2, 100, "add scaled by the parameter"},
+      {3, 255, "subtract floors at 0"},          {3, 64, "subtract scaled"},
+      {4, 255, "multiply (fog)"},                {4, 10, "multiply ignores the parameter"},
+      {10, 255, "inverted source"},              {10, 128, "inverted source at half"},
+      {11, 255, "multiply with alpha"},          {11, 128, "multiply with alpha at half"},
+  };
+  const Rgb dst{100, 200, 30}, src{220, 90, 250};
+  ASSERT_EQ(DxInit(), 0);
+  const Surface back = BackBufferSurface();
+  for (const Case& c : cases) {
+    DxSetDrawBlendMode(0, 255);
+    DxDrawBox(0, 0, 16, 16, DxGetColor(dst.r, dst.g, dst.b), 1);
+    ASSERT_EQ(DxSetDrawBlendMode(c.mode, c.param), 0) << c.what;
+    DxDrawBox(2, 2, 10, 10, DxGetColor(src.r, src.g, src.b), 1);
+    const Rgb want{Expected(c.mode, c.param, src.r, dst.r), Expected(c.mode, c.param, src.g, dst.g),
+                   Expected(c.mode, c.param, src.b, dst.b)};
+    ExpectNear(PixelAt(back, 5, 5), want, c.what);
+    ExpectNear(PixelAt(back, 12, 12), dst, "outside the box");
+  }
+}
+
+TEST_F(DrawBox, BrightnessMultipliesTheColourAndIsClamped) {
+  ASSERT_EQ(DxInit(), 0);
+  DxSetDrawBright(128, 300, -5);
+  int r, g, b;
+  DxGetDrawBright(&r, &g, &b);
+  EXPECT_EQ(r, 128);
+  EXPECT_EQ(g, 255);
+  EXPECT_EQ(b, 0);
+  DxDrawBox(0, 0, 4, 4, DxGetColor(200, 100, 50), 1);
+  ExpectNear(PixelAt(BackBufferSurface(), 1, 1), {100, 100, 0}, "brightness");
+}
+
+TEST_F(DrawBox, OutlineAndClipping) {
+  ASSERT_EQ(DxSetGraphMode(32, 24, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const Surface back = BackBufferSurface();
+  ASSERT_EQ(back.w, 32);
+  const unsigned white = DxGetColor(255, 255, 255);
+  DxDrawBox(4, 4, 10, 9, white, 0);
+  ExpectNear(PixelAt(back, 4, 4), {255, 255, 255}, "top-left corner");
+  ExpectNear(PixelAt(back, 9, 8), {255, 255, 255}, "bottom-right is x2-1, y2-1");
+  ExpectNear(PixelAt(back, 10, 8), {0, 0, 0}, "x2 is outside");
+  ExpectNear(PixelAt(back, 6, 6), {0, 0, 0}, "outline only");
+
+  // Half-transparent outline edges must not overlap at the corners.
+  DxSetDrawBlendMode(1, 128);
+  DxDrawBox(12, 12, 20, 20, white, 0);
+  EXPECT_EQ(PixelAt(back, 12, 12).r, PixelAt(back, 15, 12).r);
+  DxSetDrawBlendMode(0, 255);
+
+  EXPECT_EQ(DxDrawBox(-100, -100, 1000, 1000, DxGetColor(1, 2, 3), 1), 0) << "clipped, not refused";
+  ExpectNear(PixelAt(back, 31, 23), {1, 2, 3}, "far corner");
+  EXPECT_EQ(DxDrawBox(40, 40, 50, 50, white, 1), 0) << "entirely outside draws nothing";
+  EXPECT_EQ(DxDrawBox(10, 10, 5, 5, DxGetColor(9, 9, 9), 1), 0) << "swapped corners";
+  ExpectNear(PixelAt(back, 7, 7), {9, 9, 9}, "swapped corners fill");
+}
+
+TEST_F(DrawBox, ScreenImagesAsTargetsAndClear) {
+  ASSERT_EQ(DxInit(), 0);
+  const int img = AddScreenImage(8, 8, true);
+  ASSERT_EQ(DxSetDrawScreen(img), 0);
+  DxDrawBox(0, 0, 4, 4, DxGetColor(10, 20, 30), 1);
+  const Surface t = CurrentTarget();
+  ASSERT_EQ(t.w, 8);
+  EXPECT_EQ(t.buffer->Row(1)[1], 0xFF0A141Eu) << "an opaque box on an alpha target is opaque";
+  EXPECT_EQ(t.buffer->Row(6)[6], 0u) << "a fresh alpha screen is transparent";
+  DxClearDrawScreen();
+  EXPECT_EQ(t.buffer->Row(1)[1], 0u);
+  EXPECT_EQ(DxSetDrawScreen(12345), -1);
+  EXPECT_EQ(DxGetDrawScreen(), img);
+}
+
+TEST_F(DrawBox, UnknownBlendModeFallsBackToNone) {
+  EXPECT_EQ(DxSetDrawBlendMode(7, 300), -1);
+  int mode, param;
+  DxGetDrawBlendMode(&mode, &param);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(param, 255);
+  EXPECT_EQ(DxGetColor(-3, 256, 7), 0x0000FF07u);
+}
+
+TEST_F(DrawBox, FlipCopiesBackToFrontAndKeepsTheBackBuffer) {
+  ASSERT_EQ(DxSetGraphMode(16, 16, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  DxDrawBox(0, 0, 16, 16, DxGetColor(1, 2, 3), 1);
+  ASSERT_EQ(DxFlipScreen(), 0);
+  auto& s = State();
+  EXPECT_EQ(s.front->Row(5)[5] & 0xFFFFFF, 0x010203u);
+  EXPECT_EQ(s.back->Row(5)[5] & 0xFFFFFF, 0x010203u);
+  EXPECT_EQ(PlatformTest_FrameCount(), 1);
+}
+
+}  // namespace
+}  // namespace narv::platform

@@ -1,0 +1,52 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/testing.h"
+
+namespace narv::test {
+
+void PlatformTest::SetUp() { PlatformTest_Reset(); }
+void PlatformTest::TearDown() { PlatformTest_Reset(); }
+
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "narv-test-XXXXXX").string();
+  if (char* p = ::mkdtemp(templ.data())) path_ = p;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+void InstallThrowingExitHook() {
+  PlatformTest_SetExitHook([](int code) { throw ExitCalled{code}; });
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+PngInfo ReadPngHeader(const std::filesystem::path& file) {
+  PngInfo info;
+  const std::string bytes = ReadFile(file);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return info;
+  auto be32 = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+  };
+  info.width = static_cast<int>(be32(16));
+  info.height = static_cast<int>(be32(20));
+  info.ok = true;
+  return info;
+}
+
+}  // namespace narv::test

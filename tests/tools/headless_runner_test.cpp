@@ -1,0 +1,64 @@
+// Runs the narv-headless binary as a player would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fixture/game_folder_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string err;
+};
+
+RunResult RunHeadless(const std::string& args, const narv::test::TempDir& dir) {
+  const std::string errFile = (dir.Path() / "stderr.txt").string();
+  const std::string cmd = std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
+  RunResult r;
+  const int status = std::system(cmd.c_str());
+  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.err = narv::test::ReadFile(errFile);
+  return r;
+}
+
+TEST(HeadlessRunner, RunsFramesAndCapturesTheBackBufferSize) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+  const auto png = dir.Path() / "f.png";
+  const RunResult r = RunHeadless("--frames 120 --capture 60:" + png.string() + " " + game.Root().string(), dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto info = narv::test::ReadPngHeader(png);
+  ASSERT_TRUE(info.ok);
+  EXPECT_EQ(info.width, 640);
+  EXPECT_EQ(info.height, 480);
+}
+
+TEST(HeadlessRunner, InputScriptCanCloseTheWindow) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+  ASSERT_TRUE(game.Text("input.txt", "10 close\n"));
+  const auto late = dir.Path() / "late.png";
+  const RunResult r = RunHeadless("--input " + game.PathOf("input.txt").string() + " --capture 50:" + late.string() +
+                              " " + game.Root().string(),
+                          dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(late)) << "the run ended at frame 10";
+}
+
+TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {
+  narv::test::TempDir dir;
+  for (const char* args : {"", "--frames x .", "--capture 5 .", "--bogus .", "/no/such/folder"}) {
+    const RunResult r = RunHeadless(args, dir);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// narv-headless: runs a game folder without a window, on the virtual clock.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "shell/entry.h"
+
+namespace {
+const char kUsage[] =
+    "usage: narv-headless [--frames N] [--input FILE] [--capture N:FILE.png]...\n"
+    "                     [--realtime] GAME_FOLDER [tokens...]\n"
+    "\n"
+    "Runs the game without a window and stops after N passes of the frame loop\n"
+    "(default 600) by closing the window as a player would. Message boxes and\n"
+    "error reports are printed to standard error, one line each. The exit code\n"
+    "is the program's own.\n"
+    "\n"
+    "  --frames N          passes to run\n"
+    "  --capture N:FILE    save the frame presented after pass N as a PNG\n"
+    "  --realtime          run on the real clock instead of the virtual one\n"
+    "  --input FILE        timed input, one event a line, keyed by frames presented:\n"
+    "                        FRAME key NAME|DIK down|up   FRAME tap NAME|DIK\n"
+    "                        FRAME mouse X Y BUTTONS      FRAME wheel N\n"
+    "                        FRAME pad BITS               FRAME text UTF8...\n"
+    "                        FRAME active 0|1             FRAME close\n"
+    "                      key names: ESC ENTER SPACE UP DOWN LEFT RIGHT SHIFT CTRL\n"
+    "                      TAB BACK ALT PRINT A-Z 0-9 F1-F12; '#' starts a comment\n";
+
+bool ParseCount(const char* s, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (!s[0] || *end || v < 0 || v > 100000000L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+int Usage(const char* why) {
+  if (why) std::fprintf(stderr, "narv-headless: %s\n", why);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 600;
+  bool realtime = false;
+  std::string inputFile;
+  std::map<int, std::vector<std::string>> captures;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--frames") {
+      if (++i >= argc || !ParseCount(argv[i], &frames)) return Usage("--frames takes a number");
+    } else if (a == "--input") {
+      if (++i >= argc) return Usage("--input takes a file");
+      inputFile = argv[i];
+    } else if (a == "--capture") {
+      if (++i >= argc) return Usage("--capture takes N:FILE.png");
+      const std::string spec = argv[i];
+      const auto colon = spec.find(':');
+      int n = 0;
+      if (colon == std::string::npos || colon + 1 >= spec.size() ||
+          !ParseCount(spec.substr(0, colon).c_str(), &n)) {
+        return Usage("--capture takes N:FILE.png");
+      }
+      captures[n].push_back(spec.substr(colon + 1));
+    } else if (a == "--realtime") {
+      realtime = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return Usage(("unknown option " + a).c_str());
+    } else {
+      break;
+    }
+  }
+  if (i >= argc) return Usage("no game folder named");
+
+  // Before the platform reads its settings.
+  setenv("NARV_BACKEND", "headless", 1);
+  setenv("NARV_CLOCK", realtime ? "real" : "virtual", 1);
+
+  if (!inputFile.empty()) {
+    std::string error;
+    if (!PlatformTest_LoadInputScript(inputFile.c_str(), &error)) {
+      std::fprintf(stderr, "narv-headless: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  bool captureFailed = false;
+  narv::SetFramePassObserver([&](int pass) {
+    if (auto it = captures.find(pass); it != captures.end()) {
+      for (const auto& file : it->second) {
+        if (!PlatformTest_SaveFrontBufferPng(file.c_str())) {
+          std::fprintf(stderr, "narv-headless: cannot save %s\n", file.c_str());
+          captureFailed = true;
+        }
+      }
+    }
+    if (pass >= frames) PlatformTest_CloseWindow();
+  });
+
+  std::vector<std::string> args(argv + i, argv + argc);
+  narv::Invocation inv = narv::ParseInvocation(args);
+  if (inv.gameFolder.empty()) return Usage(("not a folder: " + args[0]).c_str());
+  const int code = narv::RunPlayer(inv);
+  return code != 0 ? code : (captureFailed ? 3 : 0);
+}
