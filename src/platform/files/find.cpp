@@ -127,6 +127,9 @@ intptr_t DxFileFindFirst(const char* pattern, DxFileInfo* out) noexcept {
     }
     std::vector<std::string> names;
     if (!ListFolder(folder, &names, true)) return -1;
+    // Name order without regard to case, as Windows folders list.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return FoldName(a) < FoldName(b); });
     names.insert(names.begin(), {".", ".."});
     Search s;
     for (const std::string& n : names) {
