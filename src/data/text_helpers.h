@@ -3,9 +3,9 @@
 //
 // The helpers that answer a pointer keep their results in a ring of ten
 // slots per helper and per thread: a result stays valid until the same
-// helper has been called ten more times on the same thread. The slots keep
-// their capacity, so converting in argument position allocates nothing once
-// the ring is warm. A null input counts as an empty text.
+// helper has been called ten more times on the same thread, so a converted
+// text can be passed straight on without the caller managing memory. A null
+// input counts as an empty text.
 #pragma once
 
 #include <cstddef>

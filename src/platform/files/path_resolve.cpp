@@ -14,11 +14,20 @@ namespace {
 // folder, so a file created since the listing was taken is still found.
 constexpr size_t kMaxCachedFolders = 256;
 
+struct Listing {
+  std::vector<std::string> names;                        // in byte order
+  std::unordered_map<std::string, std::string> byFold;  // folded name -> first name with it
+};
+
 std::mutex g_cacheMutex;
-std::unordered_map<std::string, std::vector<std::string>>& Cache() {
-  static std::unordered_map<std::string, std::vector<std::string>> cache;
+std::unordered_map<std::string, Listing>& Cache() {
+  static std::unordered_map<std::string, Listing> cache;
   return cache;
 }
+
+// The cached listing of a folder, read again when `fresh` or not cached.
+// Called with the cache's lock held.
+const Listing* ListingOf(const std::string& folder, bool fresh);
 
 bool ReadFolder(const std::string& folder, std::vector<std::string>* names) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -43,13 +52,18 @@ bool Exists(const std::string& path) {
 bool MatchInFolder(const std::string& folder, const std::string& name, std::string* out) {
   const std::string key = FoldName(name);
   for (bool fresh : {false, true}) {
-    std::vector<std::string> names;
-    if (!ListFolder(folder, &names, fresh)) return false;
-    for (const std::string& n : names) {
-      if (FoldName(n) == key && Exists(JoinName(folder, n))) {
-        *out = n;
-        return true;
-      }
+    std::string found;
+    {
+      std::lock_guard<std::mutex> lock(g_cacheMutex);
+      const Listing* l = ListingOf(folder, fresh);
+      if (!l) return false;
+      auto it = l->byFold.find(key);
+      if (it == l->byFold.end()) continue;
+      found = it->second;
+    }
+    if (Exists(JoinName(folder, found))) {
+      *out = found;
+      return true;
     }
   }
   return false;
@@ -121,23 +135,32 @@ std::string JoinName(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool ListFolder(const std::string& folder, std::vector<std::string>* names, bool fresh) {
-  std::lock_guard<std::mutex> lock(g_cacheMutex);
+namespace {
+const Listing* ListingOf(const std::string& folder, bool fresh) {
   auto& cache = Cache();
   const std::string key = folder.empty() ? "." : folder;
   if (!fresh) {
     auto it = cache.find(key);
-    if (it != cache.end()) {
-      *names = it->second;
-      return true;
-    }
+    if (it != cache.end()) return &it->second;
   }
-  if (!ReadFolder(folder, names)) {
+  Listing l;
+  if (!ReadFolder(folder, &l.names)) {
     cache.erase(key);
-    return false;
+    return nullptr;
   }
+  for (const std::string& n : l.names) l.byFold.emplace(FoldName(n), n);
   if (cache.size() >= kMaxCachedFolders) cache.clear();
-  cache[key] = *names;
+  Listing& slot = cache[key];
+  slot = std::move(l);
+  return &slot;
+}
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<std::string>* names, bool fresh) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  const Listing* l = ListingOf(folder, fresh);
+  if (!l) return false;
+  *names = l->names;
   return true;
 }
 
