@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/dx_files.h"
+#include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
+#include "platform/files/utf8.h"
 
 namespace narv::platform {
 namespace {
@@ -20,29 +20,23 @@ struct Search {
   size_t next = 0;
 };
 
-std::mutex g_mutex;
-intptr_t g_nextId = 1;
-std::map<intptr_t, Search>& Searches() {
-  static std::map<intptr_t, Search> searches;
+KeyedTable<Search>& Searches() {
+  static KeyedTable<Search> searches;
   return searches;
 }
 
 // Code points of a folded UTF-8 name; bytes that are not UTF-8 count alone.
 std::u32string CodePoints(std::string_view s) {
   std::u32string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size()) {
-      out += b;
-      ++i;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t c;
+    const int len = DecodeUtf8(s, i, &c);
+    if (len < 0) {
+      out += static_cast<unsigned char>(s[i++]);
       continue;
     }
-    uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out += c;
-    i += len;
+    i += static_cast<size_t>(len);
   }
   return out;
 }
@@ -138,31 +132,29 @@ intptr_t DxFileFindFirst(const char* pattern, DxFileInfo* out) noexcept {
     if (s.entries.empty()) return -1;
     *out = s.entries[0];
     s.next = 1;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const intptr_t id = g_nextId++;
-    Searches()[id] = std::move(s);
-    return id;
+    return static_cast<intptr_t>(Searches().Add(std::move(s)));
   } catch (...) {
     return -1;
   }
 }
 
 int DxFileFindNext(intptr_t search, DxFileInfo* out) noexcept {
-  if (!out) return -1;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = Searches().find(search);
-  if (it == Searches().end() || it->second.next >= it->second.entries.size()) return -1;
+  if (!out || search <= 0) return -1;
   try {
-    *out = it->second.entries[it->second.next++];
-    return 0;
+    bool found = false;
+    Searches().With(static_cast<uint64_t>(search), [&](Search& s) {
+      if (s.next >= s.entries.size()) return;
+      *out = s.entries[s.next++];
+      found = true;
+    });
+    return found ? 0 : -1;
   } catch (...) {
     return -1;
   }
 }
 
 int DxFileFindClose(intptr_t search) noexcept {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Searches().erase(search) ? 0 : -1;
+  return search > 0 && Searches().Take(static_cast<uint64_t>(search)) ? 0 : -1;
 }
 
 int DxFileTimeToDate(uint64_t fileTime, DxDateRecord* out) noexcept {

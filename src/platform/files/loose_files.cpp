@@ -1,16 +1,13 @@
-// Loose-file reads and writes over POSIX descriptors. The values handed out
-// are keys into a table, so a stale or made-up value is refused instead of
-// reaching memory.
+// Loose-file reads and writes over POSIX descriptors.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <mutex>
 
 #include "platform/dx_files.h"
+#include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
 
 namespace narv::platform {
@@ -23,39 +20,29 @@ struct OpenFile {
   bool write = false;
 };
 
-std::mutex g_mutex;
-uintptr_t g_nextId = 1;
-std::map<uintptr_t, OpenFile>& Files() {
-  static std::map<uintptr_t, OpenFile> files;
+KeyedTable<OpenFile>& Files() {
+  static KeyedTable<OpenFile> files;
   return files;
 }
 
-uintptr_t Add(const OpenFile& f) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const uintptr_t id = g_nextId++;
-  Files()[id] = f;
-  return id;
-}
+uintptr_t Add(const OpenFile& f) { return static_cast<uintptr_t>(Files().Add(f)); }
 
-// Runs `fn` on the open file under the table's lock; -1 when there is none.
+// Runs `fn` on the open file of the right direction; -1 when there is none.
 template <class F>
 auto With(uintptr_t id, bool write, F&& fn) -> decltype(fn(std::declval<OpenFile&>())) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = Files().find(id);
-  if (it == Files().end() || it->second.write != write) return -1;
-  return fn(it->second);
+  decltype(fn(std::declval<OpenFile&>())) result = -1;
+  Files().With(id, [&](OpenFile& f) {
+    if (f.write == write) result = fn(f);
+  });
+  return result;
 }
 
 int Close(uintptr_t id, bool write) {
-  int fd = -1;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = Files().find(id);
-    if (it == Files().end() || it->second.write != write) return -1;
-    fd = it->second.fd;
-    Files().erase(it);
-  }
-  return ::close(fd) == 0 ? 0 : -1;
+  bool right = false;
+  Files().With(id, [&](OpenFile& f) { right = f.write == write; });
+  if (!right) return -1;
+  const std::optional<OpenFile> f = Files().Take(id);
+  return f && ::close(f->fd) == 0 ? 0 : -1;
 }
 
 }  // namespace

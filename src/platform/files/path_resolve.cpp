@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/files/utf8.h"
+
 namespace narv::platform {
 namespace {
 
@@ -69,24 +71,6 @@ bool MatchInFolder(const std::string& folder, const std::string& name, std::stri
   return false;
 }
 
-void AppendCodePoint(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 uint32_t FoldCodePoint(uint32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
@@ -108,23 +92,27 @@ std::string WithSlashes(std::string_view path) {
 std::string FoldName(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; ok && k < len; ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) {  // not UTF-8: compare the byte as it is
+  for (size_t i = 0; i < s.size();) {
+    uint32_t c;
+    const int len = DecodeUtf8(s, i, &c);
+    if (len < 0) {  // not UTF-8: compare the byte as it is
       out += s[i++];
       continue;
     }
-    AppendCodePoint(out, FoldCodePoint(c));
-    i += len;
+    AppendUtf8(out, FoldCodePoint(c));
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > pos) out.emplace_back(path.substr(pos, end - pos));
+    pos = end + 1;
   }
   return out;
 }
@@ -172,13 +160,7 @@ bool ResolveExisting(std::string_view raw, std::string* out) {
     return true;
   }
   std::string cur = path[0] == '/' ? "/" : "";
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    const std::string comp = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (comp.empty()) continue;
+  for (const std::string& comp : Components(path)) {
     std::string next = JoinName(cur, comp);
     if (comp != "." && comp != ".." && !Exists(next)) {
       std::string real;

@@ -15,6 +15,10 @@ std::string WithSlashes(std::string_view path);
 // Greek, Cyrillic and full-width Latin letters).
 std::string FoldName(std::string_view name);
 
+// The components of a path between "/" or "\\" separators, empty ones
+// left out.
+std::vector<std::string> Components(std::string_view path);
+
 // Joins a folder and a name as text ("" + "a" is "a", "/" + "a" is "/a").
 std::string JoinName(const std::string& folder, const std::string& name);
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/files/utf8.h"
 #include "platform/services_files.h"
 
 namespace {
@@ -64,28 +65,12 @@ void AppendUtf16Le(std::u16string& out, const char* bytes, size_t n) {
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += b;
-      ++i;
-      continue;
-    }
-    int len = 0;
-    uint32_t c = 0, min = 0;
-    if (b >= 0xC2 && b <= 0xDF) len = 2, c = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, c = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, c = b & 0x07, min = 0x10000;
-    int k = 1;
-    for (; len && k < len && i + k < s.size(); ++k) {
-      const auto t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) break;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!len || k < len || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += kReplacement;  // one replacement for the lead byte and the run it began
-      i += len ? k : 1;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t c;
+    const int len = narv::platform::DecodeUtf8(s, i, &c);
+    if (len < 0) {  // one replacement for the malformed run
+      out += kReplacement;
+      i += static_cast<size_t>(-len);
       continue;
     }
     if (c >= 0x10000) {
@@ -95,7 +80,7 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     } else {
       out += static_cast<char16_t>(c);
     }
-    i += len;
+    i += static_cast<size_t>(len);
   }
   return out;
 }
@@ -111,21 +96,7 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    narv::platform::AppendUtf8(out, c);
   }
   return out;
 }

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 
+#include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
 #include "platform/services_files.h"
 
@@ -30,17 +29,15 @@ std::string ForCreate(const char* path) {
   return real;
 }
 
-std::mutex g_writeMutex;
-intptr_t g_nextWrite = 1;
-std::map<intptr_t, int>& Writes() {
-  static std::map<intptr_t, int> writes;
+KeyedTable<int>& Writes() {
+  static KeyedTable<int> writes;
   return writes;
 }
 
 int FdOf(intptr_t f) {
-  std::lock_guard<std::mutex> lock(g_writeMutex);
-  auto it = Writes().find(f);
-  return it == Writes().end() ? -1 : it->second;
+  int fd = -1;
+  if (f > 0) Writes().With(static_cast<uint64_t>(f), [&](int d) { fd = d; });
+  return fd;
 }
 
 bool Canonical(const std::string& path, std::string* out) {
@@ -150,14 +147,8 @@ bool SvcPathStaysInside(const char* folder, const char* relPath) noexcept {
     if (!Canonical(folder[0] ? folder : ".", &root)) return false;
     std::string cur = root;
     bool existing = true;  // once a component is missing, the rest are plain names
-    const std::string rel = WithSlashes(relPath);
-    size_t pos = 0;
-    while (pos <= rel.size()) {
-      size_t end = rel.find('/', pos);
-      if (end == std::string::npos) end = rel.size();
-      const std::string comp = rel.substr(pos, end - pos);
-      pos = end + 1;
-      if (comp.empty() || comp == ".") continue;
+    for (const std::string& comp : Components(relPath)) {
+      if (comp == ".") continue;
       if (comp == "..") {
         const size_t cut = cur.rfind('/');
         cur = cut == 0 || cut == std::string::npos ? "/" : cur.substr(0, cut);
@@ -193,10 +184,7 @@ intptr_t SvcOpenWriteFile(const char* path, int mode) noexcept {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mode == kSvcWriteAppend ? O_APPEND : O_TRUNC);
     const int fd = ::open(real.c_str(), flags, 0644);
     if (fd < 0) return errno > 0 ? -errno : -EIO;
-    std::lock_guard<std::mutex> lock(g_writeMutex);
-    const intptr_t id = g_nextWrite++;
-    Writes()[id] = fd;
-    return id;
+    return static_cast<intptr_t>(Writes().Add(fd));
   } catch (...) {
     return -ENOMEM;
   }
@@ -221,13 +209,6 @@ int SvcFlushFile(intptr_t f) noexcept {
 }
 
 int SvcCloseFile(intptr_t f) noexcept {
-  int fd = -1;
-  {
-    std::lock_guard<std::mutex> lock(g_writeMutex);
-    auto it = Writes().find(f);
-    if (it == Writes().end()) return -1;
-    fd = it->second;
-    Writes().erase(it);
-  }
-  return ::close(fd) == 0 ? 0 : -1;
+  const std::optional<int> fd = f > 0 ? Writes().Take(static_cast<uint64_t>(f)) : std::nullopt;
+  return fd && ::close(*fd) == 0 ? 0 : -1;
 }
