@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -127,6 +128,24 @@ TEST_F(FileLayerTest, ShutdownClosesOpenFilesAndTheLayerStartsAgain) {
   ASSERT_GT(again, 0);
   EXPECT_EQ(FileLayer::ReadFile(buf, 4, again), 3);
   DxDeleteHandle(again);
+}
+
+TEST_F(FileLayerTest, TheHandleDumpLogsSizeAndPosition) {
+  DxEnd();
+  DxSetLogEnabled(1);
+  ASSERT_EQ(DxInit(), 0);
+  Write({LooseFile("a.txt", "abc")});
+  const int h = FileLayer::OpenFile("a.txt", 0);
+  char c;
+  ASSERT_EQ(FileLayer::ReadFile(&c, 1, h), 1);
+  DxDumpHandles();
+  EXPECT_EQ(FileLayer::TellFile(h), 1) << "the dump puts the position back";
+  char want[96];
+  std::snprintf(want, sizeof want, "Handle:0x%08x Type:Normal    FileSize:3 CurrentPos:1\n", static_cast<unsigned>(h));
+  const std::string log = test::ReadFile(Root() / "Log.txt");
+  EXPECT_NE(log.find(want), std::string::npos) << log;
+  EXPECT_NE(log.find("ファイルアクセス処理の初期化...成功\n"), std::string::npos) << log;
+  DxDeleteHandle(h);
 }
 
 // A table that serves every path from a counter, so the handle limit can be
