@@ -15,24 +15,6 @@ namespace {
 
 int Ch(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
 
-// One channel of a draw computed by the textbook formulas, independently of
-// the compositor: d the target, s the source's premultiplied colour after
-// brightness, a its alpha (all 0..255), p the blend parameter.
-int Blend(int mode, int p, int s, int a, int d) {
-  const double k = (mode == 0 ? 255 : p) / 255.0, al = a / 255.0;
-  double v = d;
-  switch (mode) {
-    case 0: v = s + d * (1 - al); break;
-    case 1: v = s * k + d * (1 - al * k); break;
-    case 2: v = std::min(255.0, d + s * k); break;
-    case 3: v = std::max(0.0, d - s * k); break;
-    case 4: v = d * s / 255.0; break;
-    case 10: v = (a - s) * k + d * (1 - al * k); break;
-    case 11: v = d * (1 - al * k) + d * s * k / 255.0; break;
-  }
-  return static_cast<int>(std::lround(v));
-}
-
 using DrawImageTest = PlatformTest;
 
 // Every blend mode, with and without brightness, for opaque images, alpha
@@ -86,7 +68,7 @@ TEST_F(DrawImageTest, BlendModesAndBrightnessOnFlatImages) {
           const uint32_t got = BackPixel(9, 9);
           for (int c = 0; c < 3; ++c) {
             const int s = static_cast<int>(std::lround(Ch(src.stored, shifts[c]) * bright[c] / 255.0));
-            const int want = Blend(m.mode, m.param, s, a, Ch(dst, shifts[c]));
+            const int want = ExpectedBlend(m.mode, m.param, s, a, Ch(dst, shifts[c]));
             EXPECT_NEAR(Ch(got, shifts[c]), want, 1)
                 << src.what << ", mode " << m.mode << "/" << m.param << ", bright " << br.r << "," << br.g << ","
                 << br.b << (scaled ? ", scaled" : "") << ", channel " << c;

@@ -1,6 +1,8 @@
 #include "image_fixtures.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 
 #include "platform/dx.h"
@@ -270,6 +272,21 @@ std::string MakeFlatJpeg(int blocksX, int blocksY, int y, int cb, int cr) {
   s += bits.out;
   s += "\xFF\xD9";
   return s;
+}
+
+int ExpectedBlend(int mode, int p, int s, int a, int d) {
+  const double k = (mode == 0 ? 255 : p) / 255.0, al = a / 255.0;
+  double v = d;
+  switch (mode) {
+    case 0: v = s + d * (1 - al); break;
+    case 1: v = s * k + d * (1 - al * k); break;
+    case 2: v = std::min(255.0, d + s * k); break;
+    case 3: v = std::max(0.0, d - s * k); break;
+    case 4: v = d * s / 255.0; break;
+    case 10: v = (a - s) * k + d * (1 - al * k); break;
+    case 11: v = d * (1 - al * k) + d * s * k / 255.0; break;
+  }
+  return static_cast<int>(std::lround(v));
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

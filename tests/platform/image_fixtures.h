@@ -32,6 +32,11 @@ std::string MakeTiff(const Pixels& p, bool alpha);
 // quantisation), in YCbCr.
 std::string MakeFlatJpeg(int blocksX, int blocksY, int y, int cb, int cr);
 
+// One channel of a draw by the textbook formulas, independently of the
+// compositor: d the target, s the source's premultiplied colour after
+// brightness, a its alpha (all 0..255), p the blend parameter.
+int ExpectedBlend(int mode, int p, int s, int a, int d);
+
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // The stored pixel of an image or of the back buffer.

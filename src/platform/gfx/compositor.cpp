@@ -162,6 +162,39 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
   Combine(*s.buffer, s.x + x1, s.y + y1, x2 - x1, y2 - y1, src, State().draw.blendMode, EffectiveParam());
 }
 
+void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* coverage, uint32_t argb) {
+  if (!s || !coverage || pixman_image_get_format(coverage) != PIXMAN_a8) return;
+  const int mw = pixman_image_get_width(coverage), mh = pixman_image_get_height(coverage);
+  const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
+  const int64_t x2 = std::min<int64_t>(int64_t{x} + mw, s.w), y2 = std::min<int64_t>(int64_t{y} + mh, s.h);
+  if (x1 >= x2 || y1 >= y2) return;
+  const int w = static_cast<int>(x2 - x1), h = static_cast<int>(y2 - y1);
+  const int mx = static_cast<int>(x1 - x), my = static_cast<int>(y1 - y);
+  const int bx = s.x + static_cast<int>(x1), by = s.y + static_cast<int>(y1);
+  const int mode = State().draw.blendMode, param = EffectiveParam();
+  if (IsHandCombined(mode)) {
+    const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(coverage));
+    const int stride = pixman_image_get_stride(coverage);
+    std::vector<uint32_t> span(static_cast<size_t>(w));
+    for (int j = 0; j < h; ++j) {
+      const uint8_t* m = bits + static_cast<size_t>(my + j) * stride + mx;
+      for (int i = 0; i < w; ++i) {
+        const uint32_t c = m[i];
+        span[i] = Pack(c, Div255(Ch(argb, 16) * c), Div255(Ch(argb, 8) * c), Div255(Ch(argb, 0) * c));
+      }
+      CombineSpanByHand(mode, param, span.data(), 1, 0, s.buffer->Row(by + j) + bx, w);
+    }
+    return;
+  }
+  if (param <= 0) return;
+  // The parameter goes into the solid colour, so the coverage stays the
+  // only mask and the fill is one pixman call.
+  const uint32_t p = static_cast<uint32_t>(param);
+  SolidImage solid(pixman_color_t{Wide(Div255(Ch(argb, 16) * p)), Wide(Div255(Ch(argb, 8) * p)),
+                                  Wide(Div255(Ch(argb, 0) * p)), Wide(p)});
+  pixman_image_composite32(PixmanOp(mode), solid.image, coverage, s.buffer->Image(), 0, 0, mx, my, bx, by, w, h);
+}
+
 int DrawImage(const ImageDraw& d) {
   const Surface t = CurrentTarget();
   if (!t || !d.image || !d.image->buffer) return -1;

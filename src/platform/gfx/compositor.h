@@ -43,6 +43,11 @@ uint32_t BrightenedColor(unsigned color);
 // with an opaque colour under the current blend mode and parameter.
 void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb);
 
+// Fills through an 8-bit coverage mask (a PIXMAN_a8 image such as a glyph)
+// whose top-left corner lands on (x, y) of the surface: each pixel gets the
+// opaque colour at its coverage, under the blend mode and parameter.
+void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* coverage, uint32_t argb);
+
 // An image draw: the rectangle (sx, sy, sw, sh) of a view mapped onto the
 // destination box with corners (x1, y1) and (x2, y2) in target coordinates
 // (reversed corners mirror). Destination pixels whose centres lie inside the
