@@ -1,22 +1,13 @@
 #include <png.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/gfx/decoders.h"
 
 namespace narv::platform {
 namespace {
-struct MemoryReader {
-  const uint8_t* p;
-  size_t n, pos;
-};
-
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t len) {
-  auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (r->n - r->pos < len) png_error(png, "truncated");
-  std::memcpy(out, r->p + r->pos, len);
-  r->pos += len;
+  if (static_cast<ByteCursor*>(png_get_io_ptr(png))->Read(out, len) != len) png_error(png, "truncated");
 }
 
 // These two are kept free of objects with destructors: libpng reports
@@ -56,7 +47,7 @@ std::shared_ptr<PixelBuffer> DecodePng(const uint8_t* p, size_t n) {
     return nullptr;
   }
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
-  MemoryReader reader{p, n, 0};
+  ByteCursor reader{p, n, 0};
   png_set_read_fn(png, &reader, &ReadFromMemory);
   std::shared_ptr<PixelBuffer> out;
   int w = 0, h = 0;

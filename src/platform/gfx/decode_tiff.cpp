@@ -1,7 +1,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -9,28 +8,18 @@
 
 namespace narv::platform {
 namespace {
-struct MemoryFile {
-  const uint8_t* p;
-  toff_t n, pos;
-};
-
 tsize_t Read(thandle_t h, tdata_t out, tsize_t len) {
-  auto* f = static_cast<MemoryFile*>(h);
-  if (len <= 0 || f->pos >= f->n) return 0;
-  const toff_t take = std::min<toff_t>(static_cast<toff_t>(len), f->n - f->pos);
-  std::memcpy(out, f->p + f->pos, take);
-  f->pos += take;
-  return static_cast<tsize_t>(take);
+  return len <= 0 ? 0 : static_cast<tsize_t>(static_cast<ByteCursor*>(h)->Read(out, static_cast<size_t>(len)));
 }
 tsize_t Write(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t Seek(thandle_t h, toff_t off, int whence) {
-  auto* f = static_cast<MemoryFile*>(h);
-  toff_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->n : 0;
-  f->pos = base + off;
+  auto* f = static_cast<ByteCursor*>(h);
+  const toff_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->n : 0;
+  f->pos = static_cast<size_t>(base + off);
   return f->pos;
 }
 int Close(thandle_t) { return 0; }
-toff_t Size(thandle_t h) { return static_cast<MemoryFile*>(h)->n; }
+toff_t Size(thandle_t h) { return static_cast<ByteCursor*>(h)->n; }
 int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 void Unmap(thandle_t, tdata_t, toff_t) {}
 
@@ -48,7 +37,7 @@ std::shared_ptr<PixelBuffer> DecodeTiff(const uint8_t* p, size_t n) {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
   });
-  MemoryFile file{p, static_cast<toff_t>(n), 0};
+  ByteCursor file{p, n, 0};
   TiffCloser tif{TIFFClientOpen("memory", "rm", &file, &Read, &Write, &Seek, &Close, &Size, &Map, &Unmap)};
   if (!tif.t) return nullptr;
   uint32_t w = 0, h = 0;

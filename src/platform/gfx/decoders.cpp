@@ -1,8 +1,16 @@
 #include "platform/gfx/decoders.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace narv::platform {
+
+size_t ByteCursor::Read(void* out, size_t len) {
+  const size_t take = pos >= n ? 0 : std::min(len, n - pos);
+  if (take) std::memcpy(out, p + pos, take);
+  pos += take;
+  return take;
+}
 
 ImageFormat SniffImageFormat(const uint8_t* p, size_t n) {
   auto starts = [&](const char* sig, size_t len) { return n >= len && std::memcmp(p, sig, len) == 0; };

@@ -11,6 +11,14 @@
 
 namespace narv::platform {
 
+// A read position in bytes held in memory, for libraries that pull input.
+struct ByteCursor {
+  const uint8_t* p = nullptr;
+  size_t n = 0, pos = 0;
+  // Copies up to len bytes; answers how many.
+  size_t Read(void* out, size_t len);
+};
+
 enum class ImageFormat { kUnknown, kPng, kJpeg, kTiff, kBmp, kOgg };
 
 ImageFormat SniffImageFormat(const uint8_t* p, size_t n);
