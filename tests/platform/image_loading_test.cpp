@@ -129,6 +129,30 @@ TEST_F(ImageLoading, DamagedAndForeignBytesAreRefused) {
   EXPECT_EQ(DxGetImageHandleCount(), 0) << "nothing was left behind";
 }
 
+// Bytes flipped at random places: each decode either fails or gives an
+// image; it never crashes or reads outside the bytes.
+TEST_F(ImageLoading, RandomDamageNeverCrashes) {
+  Pixels big = Flat(19, 13, 0x80402010u);
+  for (int i = 0; i < 19 * 13; ++i) big.argb[i] = 0x01000000u * (i % 256) | static_cast<uint32_t>(i * 2654435761u) >> 8;
+  const std::string files[] = {MakePng(big, PngKind::kRgba), MakePng(big, PngKind::kPaletteWithTransparency),
+                               MakeBmp(big, BmpKind::kRgb24),  MakeBmp(big, BmpKind::kBitFields32WithAlpha),
+                               MakeBmp(big, BmpKind::kPalette8TopDown), MakeTiff(big, true),
+                               MakeFlatJpeg(3, 2, 90, 60, 200)};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const std::string& file : files) {
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes = file;
+      const int flips = 1 + static_cast<int>(next() % 4);
+      for (int f = 0; f < flips; ++f) bytes[next() % bytes.size()] = static_cast<char>(next());
+      if (round % 5 == 0) bytes.resize(next() % bytes.size());
+      const int img = DxCreateImageFromMemory(bytes.data(), static_cast<int>(bytes.size()), 0, 0, 1, 0);
+      if (img > 0) DxDeleteHandle(img);
+    }
+  }
+  EXPECT_EQ(DxGetImageHandleCount(), 0);
+}
+
 TEST_F(ImageLoading, FilesLoadWithEitherSeparator) {
   TempDir dir;
   std::filesystem::create_directories(dir.Path() / "Picture");

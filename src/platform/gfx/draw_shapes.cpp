@@ -98,8 +98,9 @@ class SpanSet {
 // whose pixel reaches inside, that is x - 1/2 <= rx * sqrt(1 - y^2 / ry^2).
 int HalfWidth(int rx, int ry, int y) {
   if (ry == 0) return rx;
-  const int64_t rhs = 4 * int64_t{rx} * rx * (int64_t{ry} * ry - int64_t{y} * y);
-  auto inside = [&](int64_t x) { return (2 * x - 1) * (2 * x - 1) * int64_t{ry} * ry <= rhs; };
+  using Wide = __int128;  // radii up to 2^20 square to 2^80
+  const Wide rhs = Wide{4} * rx * rx * (Wide{ry} * ry - Wide{y} * y);
+  auto inside = [&](int64_t x) { return Wide{2 * x - 1} * (2 * x - 1) * ry * ry <= rhs; };
   int64_t x = static_cast<int64_t>(rx * std::sqrt(std::max(0.0, 1.0 - double(y) * y / (double(ry) * ry))) + 0.5);
   while (x > 0 && !inside(x)) --x;
   while (x < rx && inside(x + 1)) ++x;
@@ -142,7 +143,9 @@ int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thick
     const int irx = rx - thickness, iry = ry - thickness;
     const bool solid = fill || irx < 0 || iry < 0;
     SpanSet spans(t);
-    for (int y = -ry; y <= ry; ++y) {
+    // Only the rows inside the target are worked out.
+    const int yFrom = std::max(-ry, -cy), yTo = std::min(ry, t.h - 1 - cy);
+    for (int y = yFrom; y <= yTo; ++y) {
       const int ay = std::abs(y), hx = HalfWidth(rx, ry, ay);
       int lo = 0;  // the inner edge of the ring in this row
       if (solid) {
