@@ -190,6 +190,19 @@ TEST_F(DrawImageTest, StretchedAndPartialDrawsLandOnTheNamedPixels) {
   }
 }
 
+TEST_F(DrawImageTest, StrongDownscalesKeepTheirPrecision) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  // 3000 columns squeezed into one pixel far from the origin: the centre
+  // samples column 1500.
+  const int wide = MakeImage(3000, 1, 0xFF000000u, false);
+  SetImagePixel(wide, 1500, 0, 0xFFFFFFFFu);
+  ASSERT_EQ(DxDrawImageStretched(37, 20, 38, 21, wide, 0), 0);
+  EXPECT_EQ(BackPixel(37, 20), 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(36, 20), 0u);
+  EXPECT_EQ(BackPixel(38, 20), 0u);
+}
+
 TEST_F(DrawImageTest, SubImagesDrawTheirOwnCellWithoutBleeding) {
   ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);

@@ -246,16 +246,16 @@ int DrawImage(const ImageDraw& d) {
     const pixman_fixed_t bias = nearest ? pixman_fixed_e : 0;
     pixman_transform_t tr;
     pixman_transform_init_identity(&tr);
+    // Measured from the first covered pixel, so every term stays within
+    // the source's size and pixman's 16.16 fixed point.
     tr.matrix[0][0] = pixman_double_to_fixed(ax);
-    tr.matrix[0][2] = pixman_double_to_fixed(-(t.x + d.x1) * ax) + bias;
+    tr.matrix[0][2] = pixman_double_to_fixed((ix1 - d.x1) * ax) + bias;
     tr.matrix[1][1] = pixman_double_to_fixed(ay);
-    tr.matrix[1][2] = pixman_double_to_fixed(-(t.y + d.y1) * ay) + bias;
+    tr.matrix[1][2] = pixman_double_to_fixed((iy1 - d.y1) * ay) + bias;
     pixman_image_set_transform(view.image, &tr);
     pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
     src.image = view.image;
-    src.srcX = bx;
-    src.srcY = by;
   }
 
   // The scratch pass: only when brightness changes, or when a hand-combined
