@@ -123,6 +123,7 @@ TEST_F(DrawImageTest, StretchedAndPartialDrawsLandOnTheNamedPixels) {
   ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
   const int sheet = CodedSheet(4, 3);
+  const int cell = DxCreateSubImage(1, 1, 3, 2, sheet);
   auto in = [](int v, int lo, int hi) { return v >= lo && v < hi; };
   struct Case {
     const char* what;
@@ -181,6 +182,21 @@ TEST_F(DrawImageTest, StretchedAndPartialDrawsLandOnTheNamedPixels) {
        [&](int x, int y, int* sx, int* sy) {
          *sx = 25 - x, *sy = 0;  // columns 3, 2 land on 22, 23
          return in(x, 22, 24) && y == 20;
+       }},
+      {"sub-image", [&] { DxDrawImage(30, 2, cell, 1); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = x - 29, *sy = y - 1;
+         return in(x, 30, 33) && in(y, 2, 4);
+       }},
+      {"mirrored part of a sub-image", [&] { DxDrawImagePart(30, 2, 1, 0, 2, 2, cell, 1, 1, 0); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = 33 - x, *sy = y - 1;  // cell columns 1, 2 are sheet columns 2, 3
+         return in(x, 30, 32) && in(y, 2, 4);
+       }},
+      {"doubled sub-image", [&] { DxDrawImageStretched(30, 2, 36, 6, cell, 1); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = 1 + (x - 30) / 2, *sy = 1 + (y - 2) / 2;
+         return in(x, 30, 36) && in(y, 2, 6);
        }},
   };
   for (const Case& c : cases) {
