@@ -39,7 +39,9 @@ TEST_F(Compositor, FillThroughACoverageMask) {
         const int want = ExpectedBlend(m.mode, m.param, s, cover[i], (dst >> shift) & 0xFF);
         EXPECT_NEAR(static_cast<int>((BackPixel(4 + i, 3) >> shift) & 0xFF), want, 1)
             << "mode " << m.mode << "/" << m.param << " coverage " << int{cover[i]} << " shift " << shift;
-        if (i >= 2) EXPECT_EQ(BackPixel(i - 2, 3), BackPixel(4 + i, 3)) << "clipped copy";
+        if (i >= 2) {
+          EXPECT_EQ(BackPixel(i - 2, 3), BackPixel(4 + i, 3)) << "clipped copy";
+        }
       }
     }
     EXPECT_EQ(BackPixel(8, 3), dst);
