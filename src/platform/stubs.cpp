@@ -11,6 +11,5 @@ int DxSetUseMaskScreen(int on) noexcept {
   return 0;
 }
 int DxDeleteAllMasks() noexcept { return 0; }
-int DxDeleteAllSoftImages() noexcept { return 0; }
 int DxDeleteAllSounds(int) noexcept { return 0; }
 int DxDeleteAllFonts() noexcept { return 0; }

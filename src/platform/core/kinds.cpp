@@ -4,11 +4,13 @@
 
 #include "platform/core/handles.h"
 #include "platform/gfx/images.h"
+#include "platform/gfx/soft_images.h"
 
 namespace narv::platform {
 
 void RegisterBuiltinKinds(std::array<KindDeleter, kKindCount>& table) {
   table[kKindImage] = &DeleteImageHandle;
+  table[kKindSoftImage] = &DeleteSoftImageHandle;
 }
 
 }  // namespace narv::platform
