@@ -1,5 +1,7 @@
 #include "data/scrambler.h"
 
+#include <cstring>
+
 namespace narv {
 namespace {
 uint32_t g_RuntimeRandState = 1;  // the run-time's state before any reseed
@@ -26,21 +28,23 @@ void ScramblePasses(uint8_t* buffer, size_t start, size_t end, int seedCount, co
 }
 
 uint8_t ByteSum(const uint8_t* buffer, size_t start, size_t end) {
-  // Wide additions: the low byte of a sum of 64-bit words is the low byte of
-  // the sum of their bytes.
-  uint64_t sum = 0;
+  // Eight bytes at a time: the bytes of a word are added in 16-bit lanes,
+  // which cannot overflow within a block of 128 words. The order of the bytes
+  // in a word does not matter to a sum.
+  constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  uint64_t total = 0;
   size_t i = start;
-  for (; i + 8 <= end; i += 8) {
-    uint64_t word = 0;
-    for (int b = 0; b < 8; ++b) word |= static_cast<uint64_t>(buffer[i + b]) << (8 * b);
-    // Add the eight bytes of the word: fold halves together.
-    word = (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
-    word = (word & 0x0000FFFF0000FFFFull) + ((word >> 16) & 0x0000FFFF0000FFFFull);
-    word = (word & 0x00000000FFFFFFFFull) + (word >> 32);
-    sum += word;
+  while (i + 8 <= end) {
+    uint64_t lanes = 0;
+    for (int k = 0; k < 128 && i + 8 <= end; ++k, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, buffer + i, 8);
+      lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    }
+    total += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
   }
-  for (; i < end; ++i) sum += buffer[i];
-  return static_cast<uint8_t>(sum);
+  for (; i < end; ++i) total += buffer[i];
+  return static_cast<uint8_t>(total);
 }
 
 bool IsPlainDataFileHeader(const uint8_t* header, size_t size, const DataFileHeaderLayout& layout, char typeLetter) {
