@@ -1,0 +1,94 @@
+// Feeds arbitrary bytes to the data-file header tests, the scrambler, the
+// loading pattern with its closing check, the byte streams and the reader of
+// Game.dat. Nothing may crash, read out of bounds or leak.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/data_file.h"
+#include "data/data_report.h"
+#include "platform/testing.h"
+
+namespace narv {
+// The reporter shows reports (so no message box is written per input) and
+// does nothing else here.
+void ReportError(bool, std::string, std::string, std::string) {}
+bool ReportErrorGateOpen() { return true; }
+}  // namespace narv
+
+namespace {
+struct Exited {};
+
+void ReadLikeALoader() {
+  try {
+    for (int i = 0; i < 64 && narv::DataFileStream::Remaining() > 0; ++i) {
+      int32_t v = 0;
+      std::string s;
+      narv::DataFileStream::ReadInt32(&v);
+      if (v & 1) narv::DataFileStream::ReadString(&s);
+      if (v & 2) narv::DataFileStream::ReadCount(static_cast<int>((v >> 2) & 7));
+    }
+  } catch (const narv::DataFileDamaged&) {
+  }
+}
+
+void SaveStreamOver(const uint8_t* data, size_t size) {
+  narv::g_SaveBuffer.assign(data, data + size);
+  narv::g_SaveSize = static_cast<int>(size);
+  narv::g_SavePos = 0;
+  narv::g_SaveError = 0;
+  std::string s;
+  int32_t v = 0;
+  uint8_t b = 0;
+  while (!narv::g_SaveError) {
+    if (!narv::SaveDataStream::ReadByte(&b)) break;
+    if (b & 1) narv::SaveDataStream::ReadString(&s, (b & 2) ? 2 : 4);
+    else narv::SaveDataStream::ReadInt32(&v);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool once = [] {
+    PlatformTest_SetExitHook([](int) { throw Exited{}; });
+    return true;
+  }();
+  (void)once;
+  const std::vector<uint8_t> input(data, data + size);
+
+  // The scrambler is its own inverse over any range and seeds.
+  if (size >= 3) {
+    std::vector<uint8_t> bytes = input;
+    uint8_t check = 0;
+    narv::ScrambleDataBuffer(bytes.data(), 3, bytes.size(), 3, data, -1, &check, nullptr);
+    narv::ScrambleDataBuffer(bytes.data(), 3, bytes.size(), 3, data, 0, nullptr, nullptr);
+    if (bytes != input) __builtin_trap();
+  }
+
+  // The loading pattern with every header form.
+  const narv::DataFileHeaderLayout* layouts[] = {&narv::kDataFileHeader, &narv::kMapFileHeader};
+  for (const narv::DataFileHeaderLayout* layout : layouts) {
+    for (char type : {narv::kDataFileTypeMain, narv::kDataFileTypeCommon}) {
+      if (narv::OpenDataFileBytes(input, *layout, type) != narv::DataFileOpen::kOpened) continue;
+      ReadLikeALoader();
+      try {
+        narv::CloseDataFile("fuzz-input-that-is-not-on-disk.dat", *layout);
+      } catch (const Exited&) {
+        narv::ReleaseDataFile();
+      }
+    }
+  }
+
+  // Game.dat.
+  const int language = narv::g_MessageLanguage;
+  narv::BasicDataRecord record;
+  record.LoadBytes("Game.dat", input, false);
+  narv::g_MessageLanguage = language;
+
+  SaveStreamOver(data, size);
+  narv::ResetDataStreams();
+  return 0;
+}
