@@ -1,0 +1,277 @@
+#include "data/data_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "catalogue/message_catalogue.h"
+#include "data/data_report.h"
+#include "data/file_layer.h"
+#include "data/text_helpers.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+#include "platform/services_files.h"
+
+namespace narv {
+
+int g_LocaleRow = 1;
+std::string g_ArchiveExtension = ".narv";
+
+std::vector<uint8_t> g_DataFileBuffer;
+int g_DataFilePos = 0;
+int g_DataFileItemSize = 0;
+int g_TextIsUtf8 = 0;
+
+std::vector<uint8_t> g_SaveBuffer;
+int g_SavePos = 0;
+int g_SaveSize = 0;
+int g_SaveItemSize = 0;
+uint8_t g_SaveError = 0;
+int g_SaveMeasureOnly = 0;
+int16_t g_SaveFormatVersion = 0;
+int g_SaveTextIsUtf8 = 0;
+uint8_t g_UseSaveStream = 0;
+
+namespace {
+constexpr const char* kBrokenFileMessage =
+    "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。";
+// Far more than any game leaves behind; the loop must end even on a folder
+// that answers every name as taken.
+constexpr int kMaxBrokenNameTries = 100;
+
+// The bytes [g_DataFilePos, g_DataFilePos + n) or a throw.
+const uint8_t* TakeDataFileBytes(int n, const void* out) {
+  if (!out || n < 0 || n > DataFileStream::Remaining()) throw DataFileDamaged{};
+  const uint8_t* p = g_DataFileBuffer.data() + g_DataFilePos;
+  g_DataFilePos += n;
+  g_DataFileItemSize = n;
+  return p;
+}
+
+uint32_t LittleEndian(const uint8_t* p, int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+std::string TextUpToZero(const uint8_t* p, size_t n) {
+  const void* zero = std::memchr(p, 0, n);
+  return std::string(reinterpret_cast<const char*>(p), zero ? static_cast<const uint8_t*>(zero) - p : n);
+}
+
+// Room in the save buffer for a write of n bytes at g_SavePos.
+uint8_t* SaveWriteSpace(int n) {
+  const int at = g_SavePos;
+  g_SavePos += n;
+  g_SaveItemSize = n;
+  if (g_SaveMeasureOnly) return nullptr;
+  if (g_SaveBuffer.size() < static_cast<size_t>(g_SavePos)) g_SaveBuffer.resize(static_cast<size_t>(g_SavePos));
+  return g_SaveBuffer.data() + at;
+}
+
+void PutLittleEndian(uint8_t* p, uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The bytes of a save read, or null (with g_SaveError set) when they do not fit.
+const uint8_t* SaveReadBytes(int64_t n) {
+  const int64_t end = std::min<int64_t>(g_SaveSize, static_cast<int64_t>(g_SaveBuffer.size()));
+  if (g_SaveError || n < 0 || g_SavePos < 0 || g_SavePos + n > end) {
+    g_SaveError = 1;
+    return nullptr;
+  }
+  const uint8_t* p = g_SaveBuffer.data() + g_SavePos;
+  g_SavePos += static_cast<int>(n);
+  g_SaveItemSize = static_cast<int>(n);
+  return p;
+}
+
+DataFileOpen AfterRead(const DataFileHeaderLayout& layout, char typeLetter) {
+  if (g_DataFileBuffer.size() < layout.size ||
+      g_DataFileBuffer.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    ReleaseDataFile();
+    return DataFileOpen::kDamaged;
+  }
+  const uint8_t* header = g_DataFileBuffer.data();
+  g_TextIsUtf8 = HeaderSaysUtf8(header, layout) ? 1 : 0;
+  g_DataFilePos = static_cast<int>(layout.size);
+  g_DataFileItemSize = 0;
+  if (!IsPlainDataFileHeader(header, g_DataFileBuffer.size(), layout, typeLetter)) {
+    const std::array<uint8_t, 3> seeds = DataFileSeeds(header, layout);
+    ScrambleDataBuffer(g_DataFileBuffer.data(), layout.size, g_DataFileBuffer.size(), 3, seeds.data(), 0, nullptr,
+                       nullptr);
+  }
+  return DataFileOpen::kOpened;
+}
+}  // namespace
+
+const char* CurrentLocaleName() {
+  const int row = g_LocaleRow >= 1 && g_LocaleRow < static_cast<int>(g_LocaleTable.size()) ? g_LocaleRow : 1;
+  return g_LocaleTable[static_cast<size_t>(row)];
+}
+
+namespace DataFileStream {
+int Remaining() {
+  const int64_t rest = static_cast<int64_t>(g_DataFileBuffer.size()) - g_DataFilePos;
+  return rest < 0 || g_DataFilePos < 0 ? 0 : static_cast<int>(rest);
+}
+
+void ReadInt32(int32_t* out) { *out = static_cast<int32_t>(LittleEndian(TakeDataFileBytes(4, out), 4)); }
+void ReadInt16(int16_t* out) { *out = static_cast<int16_t>(LittleEndian(TakeDataFileBytes(2, out), 2)); }
+void ReadByte(uint8_t* out) { *out = *TakeDataFileBytes(1, out); }
+void ReadByte(int8_t* out) { *out = static_cast<int8_t>(*TakeDataFileBytes(1, out)); }
+
+void ReadString(std::string* out) {
+  if (!out) throw DataFileDamaged{};
+  int32_t count = 0;
+  ReadInt32(&count);
+  const uint8_t* bytes = TakeDataFileBytes(count, out);
+  std::string text = TextUpToZero(bytes, static_cast<size_t>(count));
+  *out = g_TextIsUtf8 ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
+}
+
+int32_t ReadCount(int minItemSize) {
+  int32_t count = 0;
+  ReadInt32(&count);
+  if (count < 0 || (minItemSize > 0 && count > Remaining() / minItemSize)) throw DataFileDamaged{};
+  return count;
+}
+}  // namespace DataFileStream
+
+namespace SaveDataStream {
+void WriteInt32(int32_t value) {
+  if (uint8_t* p = SaveWriteSpace(4)) PutLittleEndian(p, static_cast<uint32_t>(value), 4);
+}
+void WriteInt16(int16_t value) {
+  if (uint8_t* p = SaveWriteSpace(2)) PutLittleEndian(p, static_cast<uint16_t>(value), 2);
+}
+void WriteByte(uint8_t value) {
+  if (uint8_t* p = SaveWriteSpace(1)) *p = value;
+}
+void WriteString(const std::string& text, int countBytes) {
+  const size_t limit = countBytes == 2 ? 0xFFFE : static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1);
+  const size_t length = std::min(text.size(), limit);
+  if (countBytes == 2) {
+    WriteInt16(static_cast<int16_t>(length + 1));
+  } else {
+    WriteInt32(static_cast<int32_t>(length + 1));
+  }
+  const int n = static_cast<int>(length + 1);
+  if (uint8_t* p = SaveWriteSpace(n)) {
+    std::memcpy(p, text.data(), length);
+    p[length] = 0;
+  }
+}
+
+bool ReadInt32(int32_t* out) {
+  const uint8_t* p = SaveReadBytes(4);
+  if (p) *out = static_cast<int32_t>(LittleEndian(p, 4));
+  return p != nullptr;
+}
+bool ReadInt16(int16_t* out) {
+  const uint8_t* p = SaveReadBytes(2);
+  if (p) *out = static_cast<int16_t>(LittleEndian(p, 2));
+  return p != nullptr;
+}
+bool ReadByte(uint8_t* out) {
+  const uint8_t* p = SaveReadBytes(1);
+  if (p) *out = *p;
+  return p != nullptr;
+}
+bool ReadString(std::string* out, int countBytes) {
+  const int start = g_SavePos;
+  const uint8_t* c = SaveReadBytes(countBytes == 2 ? 2 : 4);
+  if (!c) return false;
+  const int64_t count = countBytes == 2 ? LittleEndian(c, 2) : static_cast<int32_t>(LittleEndian(c, 4));
+  const uint8_t* bytes = SaveReadBytes(count);
+  if (!bytes) {
+    g_SavePos = start;
+    return false;
+  }
+  *out = TextUpToZero(bytes, static_cast<size_t>(count));
+  return true;
+}
+}  // namespace SaveDataStream
+
+void ResetDataStreams() {
+  ReleaseDataFile();
+  g_DataFilePos = 0;
+  g_DataFileItemSize = 0;
+  g_TextIsUtf8 = 0;
+  g_SaveBuffer.clear();
+  g_SavePos = g_SaveSize = g_SaveItemSize = 0;
+  g_SaveError = 0;
+  g_SaveMeasureOnly = 0;
+  g_SaveFormatVersion = 0;
+  g_SaveTextIsUtf8 = 0;
+  g_UseSaveStream = 0;
+  g_LocaleRow = 1;
+}
+
+void ScrambleDataBuffer(uint8_t* buffer, size_t start, size_t end, int seedCount, const uint8_t* seeds, int checkMode,
+                        uint8_t* checkByte, const char* fileName) {
+  if (seedCount > 3) seedCount = 3;
+  if (seedCount >= 1) {
+    bool allZero = true;
+    for (int k = 0; k < seedCount; ++k) allZero = allZero && seeds[k] == 0;
+    if (allZero) return;
+  }
+  if (checkMode < 0 && checkByte) *checkByte = ByteSum(buffer, start, end);
+  ScramblePasses(buffer, start, end, seedCount, seeds);
+  if (checkMode > 0 && checkByte && ByteSum(buffer, start, end) != *checkByte) {
+    const std::string name = fileName ? fileName : "";
+    RenameBrokenFile(name);
+    ReportDataFileError(FormatMessageText(LocalizeMessage(kBrokenFileMessage), name.c_str()), true);
+    SvcExitProcess(1);
+  }
+}
+
+std::string RenameBrokenFile(const std::string& path) {
+  if (path.empty()) return {};
+  std::string candidate = path + ".broken";
+  for (int i = 0; i < kMaxBrokenNameTries; ++i, candidate += 'x') {
+    if (SvcRenameFile(path.c_str(), candidate.c_str(), false)) return candidate;
+    if (!SvcPathExists(candidate.c_str())) return {};  // not taken: the file itself cannot move
+  }
+  return {};
+}
+
+void ReportDataFileError(const std::string& message, bool allowBox) {
+  const bool shown = ReportErrorGateOpen && ReportErrorGateOpen();
+  if (ReportError) ReportError(true, message, "", "");
+  if (!shown && allowBox) SvcMessageBox(nullptr, message.c_str(), LocalizeMessage("エラー"), kSvcButtonsOk);
+}
+
+DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter) {
+  const int handle = FileLayer::OpenFile(path);
+  if (handle == 0) return DataFileOpen::kMissing;
+  const int64_t size = FileLayer::GetFileSize(path);
+  std::vector<uint8_t> bytes;
+  bool whole = size >= 0 && size <= std::numeric_limits<int>::max();
+  if (whole) {
+    bytes.assign(static_cast<size_t>(size), 0);
+    whole = FileLayer::ReadFile(bytes.data(), size, handle) == size;
+  }
+  DxDeleteHandle(handle);
+  if (!whole) return DataFileOpen::kDamaged;
+  return OpenDataFileBytes(std::move(bytes), layout, typeLetter);
+}
+
+DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter) {
+  g_DataFileBuffer = std::move(bytes);
+  return AfterRead(layout, typeLetter);
+}
+
+void CloseDataFile(const char* path, const DataFileHeaderLayout& layout) {
+  if (layout.checkOffset >= 0 && g_DataFileBuffer.size() >= layout.size &&
+      !AllSeedsZero(DataFileSeeds(g_DataFileBuffer.data(), layout))) {
+    uint8_t check = g_DataFileBuffer[static_cast<size_t>(layout.checkOffset)];
+    const size_t end = std::min(static_cast<size_t>(std::max(g_DataFilePos, 0)), g_DataFileBuffer.size());
+    ScrambleDataBuffer(g_DataFileBuffer.data(), layout.size, std::max(end, layout.size), 0, nullptr, 3, &check, path);
+  }
+  ReleaseDataFile();
+}
+
+void ReleaseDataFile() { std::vector<uint8_t>().swap(g_DataFileBuffer); }
+
+}  // namespace narv

@@ -1,0 +1,117 @@
+// Reading data files: the loading pattern every loader follows (open, read
+// whole, unscramble, closing check), the bounds-checked byte streams of data
+// files and of save data, and the tables they use.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/scrambler.h"
+
+namespace narv {
+
+// ---- Tables ---------------------------------------------------------------
+// Locale rows of text that is not UTF-8; the code page is the number after
+// the ".". Row 0 is never selected.
+inline constexpr std::array<const char*, 7> g_LocaleTable = {
+    "jpn_jpn.932", "jpn_jpn.932", "KOR_KOR.949", "cht_hkg.950", "chs_chn.936", "ENU_USA.1252", "DEU_DEU.1252"};
+extern int g_LocaleRow;  // 1..6, set by the basic data
+const char* CurrentLocaleName();
+
+extern std::string g_ArchiveExtension;  // ".narv" until archive discovery picks another
+
+// ---- The data-file stream -------------------------------------------------
+extern std::vector<uint8_t> g_DataFileBuffer;  // the whole current file
+extern int g_DataFilePos;
+extern int g_DataFileItemSize;  // 4, 2, 1 or a string's byte count
+extern int g_TextIsUtf8;        // strings of the current file are UTF-8
+
+// Thrown by a read that would pass the end of the file, asks for a count the
+// rest of the file cannot hold, or has no place to store into. Loaders catch
+// it and take their damaged-file path; it never leaves the data layer.
+struct DataFileDamaged {};
+
+namespace DataFileStream {
+void ReadInt32(int32_t* out);
+void ReadInt16(int16_t* out);
+void ReadByte(uint8_t* out);
+void ReadByte(int8_t* out);
+// An int32 byte count that includes the terminating zero, then the bytes;
+// the text ends at the first zero. Converted from the code page of the
+// current locale row unless the file's strings are UTF-8.
+void ReadString(std::string* out);
+// An int32 count of items that take at least `minItemSize` bytes each.
+int32_t ReadCount(int minItemSize);
+int Remaining();
+}  // namespace DataFileStream
+
+// ---- The save-data stream -------------------------------------------------
+extern std::vector<uint8_t> g_SaveBuffer;
+extern int g_SavePos;
+extern int g_SaveSize;       // valid bytes for reads
+extern int g_SaveItemSize;
+extern uint8_t g_SaveError;  // a read would have passed g_SaveSize
+extern int g_SaveMeasureOnly;
+extern int16_t g_SaveFormatVersion;
+extern int g_SaveTextIsUtf8;
+// Switches the record readers and writers that data files and saves share
+// from the data-file stream to the save stream.
+extern uint8_t g_UseSaveStream;
+
+namespace SaveDataStream {
+// Writers store at g_SavePos (the buffer grows when a writer passes its
+// end) or, with g_SaveMeasureOnly, only advance it.
+void WriteInt32(int32_t value);
+void WriteInt16(int16_t value);
+void WriteByte(uint8_t value);
+// `countBytes` is 2 or 4: the width of the count that includes the zero.
+void WriteString(const std::string& text, int countBytes);
+// Readers answer false and set g_SaveError when the item does not fit into
+// [g_SavePos, g_SaveSize), or when g_SaveError is already set; they store
+// nothing then. Strings come back as stored.
+bool ReadInt32(int32_t* out);
+bool ReadInt16(int16_t* out);
+bool ReadByte(uint8_t* out);
+bool ReadString(std::string* out, int countBytes);
+}  // namespace SaveDataStream
+
+// Both streams and their flags back to the start state.
+void ResetDataStreams();
+
+// ---- Scrambler with check -------------------------------------------------
+// Works on [start, end). With seedCount >= 1 and all given seeds 0 nothing
+// happens. checkMode < 0 stores the byte sum into *checkByte before the
+// passes; > 0 compares the sum after the passes with *checkByte and, when
+// they differ, renames `fileName` to its ".broken" name, reports and ends
+// the process with exit code 1.
+void ScrambleDataBuffer(uint8_t* buffer, size_t start, size_t end, int seedCount, const uint8_t* seeds, int checkMode,
+                        uint8_t* checkByte, const char* fileName);
+
+// Appends ".broken" to the file's name, one more "x" while that name is
+// taken; never replaces a file. Answers the new path, or empty when the
+// file keeps its name (it lives in an archive, or cannot be renamed).
+std::string RenameBrokenFile(const std::string& path);
+
+// A data-file problem that fails a load: it goes to the error reporter; when
+// the reporter does not show reports yet (start-up) and boxes are allowed, it
+// is shown in a message box instead.
+void ReportDataFileError(const std::string& message, bool allowBox);
+
+// ---- The loading pattern --------------------------------------------------
+enum class DataFileOpen { kOpened, kMissing, kDamaged };
+
+// Reads the file whole into g_DataFileBuffer, sets g_TextIsUtf8, puts the
+// read position after the header and unscrambles a scrambled body. A file
+// shorter than its header is damaged (the buffer is released then).
+DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter);
+// The same over bytes already in memory.
+DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter);
+// The closing check over the bytes the loader consumed, for layouts that
+// have one and headers whose seeds are not all 0; then the buffer is freed.
+void CloseDataFile(const char* path, const DataFileHeaderLayout& layout);
+void ReleaseDataFile();
+
+}  // namespace narv
