@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "catalogue/message_catalogue.h"
-#include "shell/error_reporter.h"
+#include "data/data_file.h"
+#include "data/data_report.h"
 #include "shell/random_source.h"
 
 namespace narv {
@@ -33,7 +35,7 @@ ReplayReportFunction& ReportOverride() {
 void Report(std::string message) {
   if (ReportOverride()) {
     ReportOverride()(true, std::move(message), std::string(), std::string());
-  } else {
+  } else if (ReportError) {
     ReportError(true, std::move(message), std::string(), std::string());
   }
 }
@@ -48,27 +50,6 @@ uint8_t ReplayInputMask(bool up, bool down, bool left, bool right, bool decide, 
     if (bits[i]) mask = static_cast<uint8_t>(mask | (1u << i));
   }
   return mask;
-}
-
-bool SaveReadCursor::ReadByte(uint8_t& out) {
-  if (error || Remaining() < 1) {
-    error = true;
-    return false;
-  }
-  out = data[pos++];
-  return true;
-}
-
-bool SaveReadCursor::ReadInt32(int32_t& out) {
-  if (error || Remaining() < 4) {
-    error = true;
-    return false;
-  }
-  const uint32_t v = static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
-                     static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
-  pos += 4;
-  out = static_cast<int32_t>(v);
-  return true;
 }
 
 ReplayRecord::ReplayRecord() { Append(kReplaySeedMarker, RandomSource(1)); }
@@ -130,31 +111,33 @@ void ReplayRecord::PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8
   ++playedFrames;
 }
 
-bool ReplayRecord::ReadSave(SaveReadCursor& in) {
+bool ReplayRecord::ReadSave() {
   uint8_t flag = 0;
-  if (!in.ReadByte(flag)) return false;
+  if (!SaveDataStream::ReadByte(&flag)) return false;
   if (flag != 1) return true;
   int32_t rawCount = 0;
-  if (!in.ReadInt32(rawCount)) return false;
+  if (!SaveDataStream::ReadInt32(&rawCount)) return false;
   const uint32_t count = static_cast<uint32_t>(rawCount);
 
-  // A damaged count must not allocate what the bytes cannot hold; the read
+  // A damaged count must not allocate what the stream cannot hold; the read
   // below runs short before it passes what was kept.
-  const size_t kept = std::min<size_t>(count, in.Remaining() / kSmallestEntryBytes);
+  const size_t remaining = g_SaveSize > g_SavePos ? static_cast<size_t>(g_SaveSize - g_SavePos) : 0;
+  const size_t kept = std::min<size_t>(count, remaining / kSmallestEntryBytes);
   codes.resize(kept, 0);
   values.resize(kept, 0);
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t code = 0;
-    if (i >= kept || !in.ReadByte(code)) {
-      in.error = true;
+    if (i >= kept) {
+      g_SaveError = 1;
       return false;
     }
+    if (!SaveDataStream::ReadByte(&code)) return false;
     codes[i] = code;
     if (code < kFirstWideValueCode) {
       uint8_t narrow = 0;
-      if (!in.ReadByte(narrow)) return false;
+      if (!SaveDataStream::ReadByte(&narrow)) return false;
       values[i] = narrow;
-    } else if (!in.ReadInt32(values[i])) {
+    } else if (!SaveDataStream::ReadInt32(&values[i])) {
       return false;
     }
   }

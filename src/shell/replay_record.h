@@ -4,7 +4,6 @@
 // poll takes its input from it instead of the devices.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,20 +22,6 @@ constexpr uint8_t kReplaySeedCheck = 251;
 // 5 cancel, 6 sub, 7 the fourth button.
 uint8_t ReplayInputMask(bool up, bool down, bool left, bool right, bool decide, bool cancel, bool sub,
                         bool fourth);
-
-// Save bytes being read, bounds-checked at every item: a read that does not
-// fit before the end raises `error`, reads nothing and leaves `pos`; once
-// `error` is up every further read fails too.
-struct SaveReadCursor {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
-  bool error = false;
-
-  size_t Remaining() const { return pos < size ? size - pos : 0; }
-  bool ReadByte(uint8_t& out);
-  bool ReadInt32(int32_t& out);  // little-endian
-};
 
 class ReplayRecord {
  public:
@@ -62,10 +47,10 @@ class ReplayRecord {
   void PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8_t& right, uint8_t& decide,
                     uint8_t& cancel, uint8_t& sub, uint8_t& fourth);
 
-  // Reads the record's save form. A flag byte other than 1 leaves the record
-  // as it is. False when the bytes ran short (the cursor's error is raised
-  // and the entries read so far stay).
-  bool ReadSave(SaveReadCursor& in);
+  // Reads the record's save form from the save stream. A flag byte other
+  // than 1 leaves the record as it is. False when the stream ran short (its
+  // error flag is raised and the entries read so far stay).
+  bool ReadSave();
 
   uint8_t runMask = 0;
   int32_t runCount = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/message_catalogue.h"
+#include "data/data_file.h"
 #include "shell/random_source.h"
 #include "support/test_support.h"
 
@@ -38,6 +39,7 @@ class ReplayRecordTest : public test::PlatformTest {
   void TearDown() override {
     SetReplayReportFunction(nullptr);
     ResetReplayState();
+    ResetDataStreams();
     ResetRandomSource();
     PlatformTest::TearDown();
   }
@@ -267,7 +269,7 @@ TEST_F(ReplayRecordTest, RecordedInputReplaysWithItsSeedChecks) {
   EXPECT_EQ(reports[0].message.rfind("Random seed differs: saved=", 0), 0u) << reports[0].message;
 }
 
-// Save bytes as the reader expects them.
+// Save bytes as the reader expects them, put into the save stream.
 class SaveBytes {
  public:
   SaveBytes& Byte(uint8_t b) {
@@ -278,11 +280,22 @@ class SaveBytes {
     for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return *this;
   }
-  SaveReadCursor Cursor() const { return {bytes_.data(), bytes_.size()}; }
-  size_t Size() const { return bytes_.size(); }
+  // Bytes of earlier save parts, already read when the record's turn comes.
+  SaveBytes& EarlierPart(size_t n) {
+    bytes_.insert(bytes_.end(), n, 0xEE);
+    start_ = static_cast<int>(bytes_.size());
+    return *this;
+  }
+  void Load() const {
+    ResetDataStreams();
+    g_SaveBuffer = bytes_;
+    g_SaveSize = static_cast<int>(bytes_.size());
+    g_SavePos = start_;
+  }
 
  private:
   std::vector<uint8_t> bytes_;
+  int start_ = 0;
 };
 
 TEST_F(ReplayRecordTest, ReadSave) {
@@ -292,7 +305,7 @@ TEST_F(ReplayRecordTest, ReadSave) {
     bool ok;
     std::vector<uint8_t> codes;
     std::vector<int32_t> values;
-    size_t endPos;
+    int endPos;
   };
   const std::vector<uint8_t> keptCodes = {kReplaySeedMarker, 3};
   const std::vector<int32_t> keptValues = {77, 0x10};
@@ -308,6 +321,18 @@ TEST_F(ReplayRecordTest, ReadSave) {
        {240, kReplaySeedMarker, 0, kReplaySeedCheck},
        {200, -7, 7, 123456},
        19},
+      {"reading starts where the stream stands",
+       SaveBytes().EarlierPart(3).Byte(1).Int32(1).Byte(2).Byte(0x30),
+       true,
+       {2},
+       {0x30},
+       10},
+      {"a huge count after earlier parts is bounded by what is left",
+       SaveBytes().EarlierPart(40).Byte(1).Int32(0x80000000).Byte(1).Byte(0x01),
+       false,
+       {1},
+       {0x01},
+       47},
       {"a missing count fails", SaveBytes().Byte(1).Byte(0).Byte(0), false, keptCodes, keptValues, 1},
       {"a missing entry fails and keeps what was read",
        SaveBytes().Byte(1).Int32(2).Byte(9).Byte(0x04),
@@ -334,10 +359,10 @@ TEST_F(ReplayRecordTest, ReadSave) {
     r.codes = keptCodes;
     r.values = keptValues;
     r.playedFrames = 4;
-    SaveReadCursor in = c.bytes.Cursor();
-    EXPECT_EQ(r.ReadSave(in), c.ok);
-    EXPECT_EQ(in.error, !c.ok);
-    EXPECT_EQ(in.pos, c.endPos);
+    c.bytes.Load();
+    EXPECT_EQ(r.ReadSave(), c.ok);
+    EXPECT_EQ(g_SaveError != 0, !c.ok);
+    EXPECT_EQ(g_SavePos, c.endPos);
     EXPECT_EQ(r.codes, c.codes);
     EXPECT_EQ(r.values, c.values);
     EXPECT_EQ(r.playedFrames, 4) << "reading touches only the entries";
