@@ -1,0 +1,79 @@
+// The input replay record: the player's directions and buttons poll by poll
+// in run-length form, with the random seed they started from. While no
+// replay runs every poll appends to the global record; during a replay every
+// poll takes its input from it instead of the devices.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+// Entry codes. Codes 1..kMaxRunPolls are runs of that many polls (a run
+// that has played down to 0 stays behind as code 0).
+constexpr uint8_t kReplayPlayedRun = 0;
+constexpr int32_t kMaxRunPolls = 240;
+constexpr uint8_t kReplaySeedMarker = 250;
+constexpr uint8_t kReplaySeedCheck = 251;
+
+// The input mask of one poll: bit 0 up, 1 down, 2 left, 3 right, 4 decide,
+// 5 cancel, 6 sub, 7 the fourth button.
+uint8_t ReplayInputMask(bool up, bool down, bool left, bool right, bool decide, bool cancel, bool sub,
+                        bool fourth);
+
+class ReplayRecord {
+ public:
+  struct NoEntries {};
+
+  // One entry: the seed marker with the random source's current seed.
+  ReplayRecord();
+  // No entries at all, without touching the random source: the global's
+  // state before the first title load.
+  explicit ReplayRecord(NoEntries);
+
+  // Appends the run being recorded, if any, and starts over with no run.
+  void CloseRun();
+
+  // The record step of a live poll with that poll's input mask. A run never
+  // grows past kMaxRunPolls: a long unchanged input becomes several runs.
+  void RecordPoll(uint8_t mask);
+
+  // One poll of playback: sets the eight flags from the next run and
+  // consumes one poll of it. Seed checks met on the way are compared with
+  // the random source (from entry 10 on) and a mismatch is reported; past
+  // the last entry the end is reported and g_ReplayFinished raised.
+  void PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8_t& right, uint8_t& decide,
+                    uint8_t& cancel, uint8_t& sub, uint8_t& fourth);
+
+  // Reads the record's save form from the save stream. A flag byte other
+  // than 1 leaves the record as it is. False when the stream ran short (its
+  // error flag is raised and the entries read so far stay).
+  bool ReadSave();
+
+  uint8_t runMask = 0;
+  int32_t runCount = 0;
+  std::vector<uint8_t> codes;
+  std::vector<int32_t> values;
+  int32_t playPosition = 0;
+  int32_t playedFrames = 0;
+
+ private:
+  void Append(uint8_t code, int32_t value);
+};
+
+extern ReplayRecord g_ReplayRecord;
+extern int g_ReplayActive;    // a replay plays back
+extern int g_ReplayFinished;  // the record of the replay has run out
+
+// Puts the record and both flags back to their program-load state.
+void ResetReplayState();
+
+// Where playback's reports go; an empty function restores the error
+// reporter. For tests, which cannot sit in the reporter's wait.
+using ReplayReportFunction =
+    std::function<void(bool flushSaves, std::string message, std::string location, std::string detail)>;
+void SetReplayReportFunction(ReplayReportFunction report);
+
+}  // namespace narv
