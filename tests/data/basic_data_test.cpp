@@ -249,7 +249,9 @@ TEST_F(BasicDataTest, AMissingFileShowsItsBoxInTheCurrentLanguage) {
     EXPECT_EQ(box.text, FormatMessageText(LocalizeMessage(kMissingKey), path.c_str()));
     EXPECT_NE(box.text.find(path), std::string::npos);
     EXPECT_EQ(box.buttons, kSvcButtonsOkCancel);
-    if (language == 1) EXPECT_EQ(box.text.find("基本情報"), std::string::npos) << "English";
+    if (language == 1) {
+      EXPECT_EQ(box.text.find("基本情報"), std::string::npos) << "English";
+    }
   }
   const int boxes = Boxes();
   EXPECT_EQ(g_BasicData.Load(dir_.Str() + "/Game.dat", false), 0);
