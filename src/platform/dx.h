@@ -117,3 +117,4 @@ int DxGetTickMs() noexcept;
 int64_t DxGetTickMicros() noexcept;
 int DxWait(int ms) noexcept;
 int DxLogWrite(const char* s) noexcept;
+#include "platform/dx_text.h"

@@ -4,11 +4,13 @@
 
 #include "platform/core/handles.h"
 #include "platform/gfx/images.h"
+#include "platform/text/fonts.h"
 
 namespace narv::platform {
 
 void RegisterBuiltinKinds(std::array<KindDeleter, kKindCount>& table) {
   table[kKindImage] = &DeleteImageHandle;
+  table[kKindFont] = &DeleteFontHandle;
 }
 
 }  // namespace narv::platform

@@ -1,0 +1,192 @@
+// Drawing and measuring strings. Glyph coverage goes through the same
+// blend state as every other draw: the colour is multiplied by the draw
+// brightness, then combined with the blend mode and its parameter.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/core/state.h"
+#include "platform/dx_text.h"
+#include "platform/gfx/compositor.h"
+#include "platform/text/char_bytes.h"
+#include "platform/text/fonts.h"
+
+namespace narv::platform {
+namespace {
+
+// Calls f(glyph, pen x) for each character of the first n bytes and answers
+// the advance of them all. Control characters take no room and draw nothing.
+template <class F>
+int WalkGlyphs(Font& font, const char* s, size_t n, F&& f) {
+  int pen = 0;
+  size_t i = 0;
+  while (i < n && s[i]) {
+    // A character cut by the byte count is not part of the text.
+    const int len = Utf8Length(static_cast<unsigned char>(s[i]));
+    if (len > 1 && static_cast<size_t>(len) > n - i) break;
+    int used = 1;
+    const char32_t c = DecodeUtf8(s + i, n - i, &used);
+    i += static_cast<size_t>(used);
+    if (c < 0x20 || c == 0x7F) continue;
+    const Glyph& g = font.Get(c);
+    f(g, pen);
+    pen += g.advance;
+  }
+  return pen;
+}
+
+size_t TextBytes(const char* s, int bytes) {
+  const size_t len = std::strlen(s);
+  return bytes < 0 ? len : std::min(len, static_cast<size_t>(bytes));
+}
+
+// One string's colour under the current blend state, ready to composite.
+class Ink {
+ public:
+  explicit Ink(unsigned color) {
+    const auto& d = State().draw;
+    mode_ = d.blendMode;
+    param_ = d.blendParam;
+    rgb_ = BrightenedColor(color) & 0xFFFFFF;
+    if (!HandMode()) {
+      // Modes pixman combines itself take the parameter as the colour's
+      // alpha: premultiplied, then masked by the coverage.
+      const uint32_t a = mode_ == kBlendNone ? 255 : static_cast<uint32_t>(param_);
+      auto ch = [&](int shift) { return static_cast<uint16_t>(Div255(((rgb_ >> shift) & 0xFF) * a) * 257); };
+      const pixman_color_t c{ch(16), ch(8), ch(0), static_cast<uint16_t>(a * 257)};
+      solid_ = pixman_image_create_solid_fill(&c);
+    }
+  }
+  ~Ink() {
+    if (solid_) pixman_image_unref(solid_);
+  }
+  Ink(const Ink&) = delete;
+  Ink& operator=(const Ink&) = delete;
+
+  // Draws cov with its top-left pixel at (x, y) of the surface.
+  void Draw(const Surface& t, int x, int y, const Coverage& cov) const {
+    if (!cov.mask) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + cov.w, t.w), y1 = std::min(y + cov.h, t.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (!HandMode()) {
+      pixman_image_composite32(Op(), solid_, cov.mask, t.buffer->Image(), 0, 0, x0 - x, y0 - y, t.x + x0, t.y + y0,
+                               x1 - x0, y1 - y0);
+      return;
+    }
+    thread_local std::vector<uint32_t> span;
+    span.resize(static_cast<size_t>(x1 - x0));
+    for (int row = y0; row < y1; ++row) {
+      const uint8_t* c = cov.Row(row - y) + (x0 - x);
+      for (int i = 0; i < x1 - x0; ++i) span[i] = SourcePixel(c[i]);
+      CombineSpanByHand(mode_, param_, span.data(), 1, t.buffer->Row(t.y + row) + t.x + x0, x1 - x0);
+    }
+  }
+
+ private:
+  bool HandMode() const { return mode_ == kBlendSubtract || mode_ == kBlendMultiply || mode_ == kBlendInvert; }
+  pixman_op_t Op() const {
+    return mode_ == kBlendAdd ? PIXMAN_OP_ADD : mode_ == kBlendMultiplyAlpha ? PIXMAN_OP_MULTIPLY : PIXMAN_OP_OVER;
+  }
+  uint32_t SourcePixel(uint32_t cov) const {
+    auto ch = [&](int shift) { return (rgb_ >> shift) & 0xFF; };
+    if (mode_ == kBlendMultiply) {
+      // The multiply ignores alpha, so uncovered pixels must multiply by
+      // white rather than by transparent black.
+      auto m = [&](uint32_t c) { return 255 - Div255((255 - c) * cov); };
+      return 0xFF000000u | (m(ch(16)) << 16) | (m(ch(8)) << 8) | m(ch(0));
+    }
+    return (cov << 24) | (Div255(ch(16) * cov) << 16) | (Div255(ch(8) * cov) << 8) | Div255(ch(0) * cov);
+  }
+
+  int mode_ = 0, param_ = 255;
+  uint32_t rgb_ = 0;
+  pixman_image_t* solid_ = nullptr;
+};
+
+int DrawText(Font& font, int x, int y, const char* s, size_t n, unsigned color, unsigned edgeColor) {
+  const Surface t = CurrentTarget();
+  if (!t) return -1;
+  const int baseline = y + font.Ascent();
+  // All edges first, so an edge never covers the fill of the glyph before.
+  if (font.HasEdge()) {
+    const Ink edge(edgeColor);
+    WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
+      edge.Draw(t, x + pen + g.edge.left, baseline - g.edge.top, g.edge);
+    });
+  }
+  const Ink fill(color);
+  WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
+    fill.Draw(t, x + pen + g.fill.left, baseline - g.fill.top, g.fill);
+  });
+  return 0;
+}
+
+}  // namespace
+}  // namespace narv::platform
+
+using namespace narv::platform;
+
+int DxDrawStringWithFont(int x, int y, const char* s, unsigned col, int font, unsigned edge, int) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = FontOf(font);
+    if (!f) return -1;
+    return DrawText(*f, x, y, s, std::strlen(s), col, edge);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxGetStringWidthWithFont(const char* s, int bytes, int font, int) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = FontOf(font);
+    if (!f) return -1;
+    return WalkGlyphs(*f, s, TextBytes(s, bytes), [](const Glyph&, int) {});
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawString(int x, int y, const char* s, unsigned col, unsigned edge) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = DefaultFont();
+    if (!f) return -1;
+    return DrawText(*f, x, y, s, std::strlen(s), col, edge);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawFormatString(int x, int y, unsigned col, const char* fmt, ...) noexcept {
+  if (!fmt) return -1;
+  try {
+    std::vector<char> buf(256);
+    for (;;) {
+      va_list ap;
+      va_start(ap, fmt);
+      const int n = std::vsnprintf(buf.data(), buf.size(), fmt, ap);
+      va_end(ap);
+      if (n < 0) return -1;
+      if (static_cast<size_t>(n) < buf.size()) break;
+      buf.resize(static_cast<size_t>(n) + 1);
+    }
+    return DxDrawString(x, y, buf.data(), col, 0);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxGetStringWidth(const char* s, int bytes) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = DefaultFont();
+    if (!f) return -1;
+    return WalkGlyphs(*f, s, TextBytes(s, bytes), [](const Glyph&, int) {});
+  } catch (...) {
+    return -1;
+  }
+}
