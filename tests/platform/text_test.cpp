@@ -217,6 +217,21 @@ TEST_F(Text, JapaneseDrawsWithTheAliasedGothicFace) {
   EXPECT_EQ(DxGetStringWidthWithFont(s, -1, aliased, 0), 72) << "full-width characters are one em each";
 }
 
+TEST_F(Text, CharactersALatinFaceLacksComeFromTheJapaneseFace) {
+  const int latin = CreateFontToHandle("Arial", 20, 5, 2, -1, 0, 0);
+  const int gothic = CreateFontToHandle("MS Gothic", 20, 5, 2, -1, 0, 0);
+  ASSERT_GT(latin, 0);
+  ASSERT_GT(gothic, 0);
+  EXPECT_EQ(DxGetStringWidthWithFont("日本", -1, latin, 0), 40) << "kanji advance one em, not a missing-glyph box";
+  EXPECT_NE(DxGetStringWidthWithFont("abc", -1, latin, 0), DxGetStringWidthWithFont("abc", -1, gothic, 0))
+      << "Latin letters stay in the Latin face";
+  DxDrawStringWithFont(0, 0, "日", kWhite, latin, 0, 0);
+  const auto fromLatin = InkColumns();
+  Clear();
+  DxDrawStringWithFont(0, 0, "日", kWhite, gothic, 0, 0);
+  EXPECT_EQ(InkColumns(), fromLatin) << "the same glyph as the Japanese face draws";
+}
+
 TEST_F(Text, EdgedGlyphHasItsEdgeInTheEdgeColour) {
   const int edged = CreateFontToHandle("MS Gothic", 40, 5, 35, -1, 2, 0);
   const int plain = CreateFontToHandle("MS Gothic", 40, 5, 34, -1, 2, 0);

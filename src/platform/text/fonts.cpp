@@ -61,6 +61,11 @@ bool KnownType(int type) {
 
 FT_Pos Round26(FT_Pos v) { return (v + 32) >> 6; }
 
+void SetItalic(FT_Face face) {
+  FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // a slant of 0.2
+  FT_Set_Transform(face, &shear, nullptr);
+}
+
 void CopyBitmap(const FT_Bitmap& bm, Coverage* out) {
   out->Allocate(static_cast<int>(bm.width), static_cast<int>(bm.rows));
   for (int y = 0; y < out->h; ++y) {
@@ -106,6 +111,9 @@ std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
   if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(spec.size)) != 0) return nullptr;
   font->path_ = file->path;
   font->family_ = file->family;
+  font->size_ = spec.size;
+  font->bold_ = bold;
+  font->italic_ = spec.italic;
   font->embolden_ = bold && !file->bold;
   font->mono_ = spec.type == kDxFontTypeNormal || spec.type == kDxFontTypeEdge;
   font->edge_ = (spec.type & 1) ? std::clamp(spec.edge, 0, kMaxEdge) : 0;
@@ -113,16 +121,31 @@ std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
   font->ascent_ = static_cast<int>(Round26(m.ascender));
   font->descent_ = static_cast<int>(Round26(-m.descender));
   if (font->ascent_ + font->descent_ <= 0) font->ascent_ = spec.size;
-  if (spec.italic) {
-    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // a slant of 0.2
-    FT_Set_Transform(font->face_, &shear, nullptr);
-  }
+  if (spec.italic) SetItalic(font->face_);
   return font;
 }
 
 Font::~Font() {
   cache_.Clear();
+  if (fallback_) FT_Done_Face(fallback_);
   if (face_) FT_Done_Face(face_);
+}
+
+FT_Face Font::Fallback() {
+  if (fallbackTried_) return fallback_;
+  fallbackTried_ = true;
+  const auto file = FallbackFace(bold_);
+  if (!file || file->path == path_) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(FreeTypeLibrary(), file->path.c_str(), file->index, &face) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  if (italic_) SetItalic(face);
+  fallback_ = face;
+  fallbackEmbolden_ = bold_ && !file->bold;
+  return fallback_;
 }
 
 const Glyph& Font::Get(char32_t c) {
@@ -132,14 +155,27 @@ const Glyph& Font::Get(char32_t c) {
 
 std::unique_ptr<Glyph> Font::Render(char32_t c) {
   auto g = std::make_unique<Glyph>();
-  const FT_UInt index = FT_Get_Char_Index(face_, c);
+  FT_Face face = face_;
+  bool embolden = embolden_;
+  FT_UInt index = FT_Get_Char_Index(face_, c);
+  if (index == 0) {
+    // Latin faces lack kana and kanji; draw those from the Japanese face
+    // rather than as empty boxes, as the system's font linking does.
+    if (FT_Face fb = Fallback()) {
+      if (const FT_UInt i = FT_Get_Char_Index(fb, c)) {
+        face = fb;
+        index = i;
+        embolden = fallbackEmbolden_;
+      }
+    }
+  }
   const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
-  if (FT_Load_Glyph(face_, index, flags) == 0) {
-    FT_GlyphSlot slot = face_->glyph;
+  if (FT_Load_Glyph(face, index, flags) == 0) {
+    FT_GlyphSlot slot = face->glyph;
     FT_Pos advance = slot->advance.x;
-    if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       // A face without a bold file is thickened by about a 24th of its size.
-      const FT_Pos strength = std::max<FT_Pos>(64, FT_MulFix(face_->units_per_EM, face_->size->metrics.y_scale) / 24);
+      const FT_Pos strength = std::max<FT_Pos>(64, FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
       FT_Outline_Embolden(&slot->outline, strength);
       advance += strength;
     }

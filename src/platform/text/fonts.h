@@ -40,9 +40,16 @@ class Font {
  private:
   Font() = default;
   std::unique_ptr<Glyph> Render(char32_t c);
+  // The face for characters the font lacks, opened at the first such one.
+  FT_FaceRec_* Fallback();
 
   FT_FaceRec_* face_ = nullptr;
+  FT_FaceRec_* fallback_ = nullptr;
+  bool fallbackTried_ = false;
+  bool fallbackEmbolden_ = false;
   std::string path_, family_;
+  int size_ = 0;
+  bool bold_ = false, italic_ = false;
   bool mono_ = false;
   bool embolden_ = false;
   int edge_ = 0;
