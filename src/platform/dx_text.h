@@ -46,6 +46,13 @@ int DxGetStringWidth(const char* s, int bytes) noexcept;
 
 int DxDrawStringWithFont(int x, int y, const char* s, unsigned col, int font, unsigned edge,
                          int vertical) noexcept;
+// Glyphs scaled by (sx, sy) from (x, y), sampled with the current draw mode.
+int DxDrawStringScaledF(float x, float y, double sx, double sy, const char* s, unsigned col, int font, unsigned edge,
+                        int vertical) noexcept;
+// Scaled, then turned by `angle` radians clockwise about string point
+// (cx, cy) of the unscaled cell, which lands on (x, y).
+int DxDrawStringRotated(int x, int y, double sx, double sy, int cx, int cy, double angle, unsigned col, int font,
+                        unsigned edge, int vertical, const char* s) noexcept;
 // The advance drawing uses: the sum of the rounded glyph advances.
 int DxGetStringWidthWithFont(const char* s, int bytes, int font, int vertical) noexcept;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +43,21 @@ class Text : public narv::test::PlatformTest {
       }
     }
     return {first, last};
+  }
+  struct Box {
+    int x0, y0, x1, y1;  // inclusive; x0 > x1 when empty
+    bool operator==(const Box&) const = default;
+  };
+  static Box InkBox() {
+    const auto& b = *State().back;
+    Box box{b.Width(), b.Height(), -1, -1};
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        if (!(b.Row(y)[x] & 0xFFFFFF)) continue;
+        box = Box{std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+      }
+    }
+    return box;
   }
   static std::vector<uint32_t> Snapshot() {
     const auto& b = *State().back;
@@ -267,6 +283,52 @@ TEST_F(Text, EdgedGlyphHasItsEdgeInTheEdgeColour) {
   EXPECT_EQ(Pixel(right + 4, rowY), 0u);
   EXPECT_EQ(DxGetStringWidthWithFont("■", -1, edged, 0), DxGetStringWidthWithFont("■", -1, plain, 0))
       << "the edge does not change the advance";
+}
+
+TEST_F(Text, ScaledAndTurnedStringsMapEveryPixelThroughTheirPlacement) {
+  const int font = CreateFontToHandle("MS Gothic", 16, 5, 35, -1, 1, 0);
+  ASSERT_GT(font, 0);
+  const char* s = "■文字";
+  DxDrawStringWithFont(10, 10, s, kWhite, font, kRed, 0);
+  const auto plain = Snapshot();
+  const Box box = InkBox();
+  ASSERT_LT(box.x0, box.x1);
+
+  Clear();
+  ASSERT_EQ(DxDrawStringScaledF(10, 10, 1.0, 1.0, s, kWhite, font, kRed, 0), 0);
+  EXPECT_EQ(Snapshot(), plain) << "scale 1 with nearest sampling is the plain drawing";
+  Clear();
+  ASSERT_EQ(DxDrawStringRotated(10, 10, 1.0, 1.0, 0, 0, 0.0, kWhite, font, kRed, 0, s), 0);
+  EXPECT_EQ(Snapshot(), plain) << "no turn is the plain drawing";
+
+  Clear();
+  DxDrawStringScaledF(10, 10, 2.0, 3.0, s, kWhite, font, kRed, 0);
+  EXPECT_EQ(InkBox(), (Box{10 + 2 * (box.x0 - 10), 10 + 3 * (box.y0 - 10), 10 + 2 * (box.x1 - 10) + 1,
+                           10 + 3 * (box.y1 - 10) + 2}))
+      << "each pixel becomes a 2 x 3 block";
+
+  // A quarter turn clockwise about the cell's top-left: string point (u, v)
+  // lands on (x - v, y + u).
+  Clear();
+  DxDrawStringRotated(200, 10, 1.0, 1.0, 0, 0, M_PI / 2, kWhite, font, kRed, 0, s);
+  EXPECT_EQ(InkBox(), (Box{200 - 1 - (box.y1 - 10), 10 + (box.x0 - 10), 200 - 1 - (box.y0 - 10), 10 + (box.x1 - 10)}));
+  // The centre argument is the string point that lands on (x, y).
+  Clear();
+  DxDrawStringRotated(50, 30, 1.0, 1.0, 8, 4, 0.0, kWhite, font, kRed, 0, s);
+  EXPECT_EQ(InkBox(), (Box{box.x0 + 32, box.y0 + 16, box.x1 + 32, box.y1 + 16}));
+
+  DxSetDrawMode(1);
+  Clear();
+  DxDrawStringScaledF(10, 10, 1.5, 1.5, "■", kWhite, font, kRed, 0);
+  bool between = false;
+  for (uint32_t p : Snapshot()) between |= (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+  EXPECT_TRUE(between) << "bilinear sampling blends the scaled edge";
+  DxSetDrawMode(0);
+
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, 0.0, 1.0, s, kWhite, font, 0, 0), -1) << "a zero scale";
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, NAN, 1.0, s, kWhite, font, 0, 0), -1);
+  EXPECT_EQ(DxDrawStringRotated(0, 0, 1, 1, 0, 0, 0.5, kWhite, 0, 0, 0, s), -1) << "no font";
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, 1, 1, nullptr, kWhite, font, 0, 0), -1);
 }
 
 TEST_F(Text, PlainTypesAreMonochromeAndAntialiasedTypesAreNot) {

@@ -1,6 +1,7 @@
 // Drawing and measuring strings. Glyph coverage goes through the same
 // blend state as every other draw: the colour is multiplied by the draw
 // brightness, then combined with the blend mode and its parameter.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,10 +124,115 @@ int DrawText(Font& font, int x, int y, const char* s, size_t n, unsigned color, 
   return 0;
 }
 
+// Where string space (the unscaled cell, origin at its top-left) lands on
+// the surface: p' = A p + b.
+struct Placement {
+  double a, b, c, d;  // A = [a b; c d]
+  double tx, ty;
+};
+
+// Draws cov, whose top-left sits at (ox, oy) of string space, through the
+// placement: the surface pixels its transformed outline may touch sample the
+// coverage at their inverse-mapped centres, with the current sampling.
+void DrawPlaced(const Ink& ink, const Surface& t, const Placement& p, double ox, double oy, const Coverage& cov) {
+  if (!cov.mask) return;
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (const auto& [u, v] : {std::pair{0, 0}, {cov.w, 0}, {0, cov.h}, {cov.w, cov.h}}) {
+    const double X = p.a * (ox + u) + p.b * (oy + v) + p.tx;
+    const double Y = p.c * (ox + u) + p.d * (oy + v) + p.ty;
+    minX = std::min(minX, X);
+    maxX = std::max(maxX, X);
+    minY = std::min(minY, Y);
+    maxY = std::max(maxY, Y);
+  }
+  const int bx = static_cast<int>(std::max(std::floor(minX), 0.0));
+  const int by = static_cast<int>(std::max(std::floor(minY), 0.0));
+  const int ex = static_cast<int>(std::min(std::ceil(maxX), static_cast<double>(t.w)));
+  const int ey = static_cast<int>(std::min(std::ceil(maxY), static_cast<double>(t.h)));
+  if (bx >= ex || by >= ey) return;
+
+  const double det = p.a * p.d - p.b * p.c;
+  const double ia = p.d / det, ib = -p.b / det, ic = -p.c / det, id = p.a / det;
+  // Scratch pixel o (centre o + 0.5) is surface point (bx, by) + o + 0.5.
+  const double rx = bx - p.tx, ry = by - p.ty;
+  pixman_f_transform f{};
+  f.m[0][0] = ia;
+  f.m[0][1] = ib;
+  f.m[0][2] = ia * rx + ib * ry - ox;
+  f.m[1][0] = ic;
+  f.m[1][1] = id;
+  f.m[1][2] = ic * rx + id * ry - oy;
+  f.m[2][2] = 1;
+  pixman_transform_t xf;
+  if (!pixman_transform_from_pixman_f_transform(&xf, &f)) return;
+
+  thread_local Coverage scratch;
+  scratch.Allocate(ex - bx, ey - by);
+  if (!scratch.mask) return;
+  const bool bilinear = State().draw.sampling != 0;
+  pixman_image_set_transform(cov.mask, &xf);
+  pixman_image_set_filter(cov.mask, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pixman_image_composite32(PIXMAN_OP_SRC, cov.mask, nullptr, scratch.mask, 0, 0, 0, 0, 0, 0, scratch.w, scratch.h);
+  // The coverage is cached and drawn untransformed elsewhere.
+  pixman_image_set_transform(cov.mask, nullptr);
+  pixman_image_set_filter(cov.mask, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  ink.Draw(t, bx, by, scratch);
+}
+
+int DrawTextPlaced(Font& font, const Placement& p, const char* s, unsigned color, unsigned edgeColor) {
+  const Surface t = CurrentTarget();
+  if (!t) return -1;
+  const double det = p.a * p.d - p.b * p.c;
+  if (!std::isfinite(det) || std::abs(det) < 1e-12 || !std::isfinite(p.tx) || !std::isfinite(p.ty)) return -1;
+  const size_t n = std::strlen(s);
+  const int ascent = font.Ascent();
+  if (font.HasEdge()) {
+    const Ink edge(edgeColor);
+    WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
+      DrawPlaced(edge, t, p, pen + g.edge.left, ascent - g.edge.top, g.edge);
+    });
+  }
+  const Ink fill(color);
+  WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
+    DrawPlaced(fill, t, p, pen + g.fill.left, ascent - g.fill.top, g.fill);
+  });
+  return 0;
+}
+
 }  // namespace
 }  // namespace narv::platform
 
 using namespace narv::platform;
+
+int DxDrawStringScaledF(float x, float y, double sx, double sy, const char* s, unsigned col, int font, unsigned edge,
+                        int) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = FontOf(font);
+    if (!f) return -1;
+    return DrawTextPlaced(*f, Placement{sx, 0, 0, sy, x, y}, s, col, edge);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawStringRotated(int x, int y, double sx, double sy, int cx, int cy, double angle, unsigned col, int font,
+                        unsigned edge, int, const char* s) noexcept {
+  if (!s) return -1;
+  try {
+    Font* f = FontOf(font);
+    if (!f) return -1;
+    // Scaled, then turned clockwise on screen; string point (cx, cy) lands
+    // on (x, y).
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    Placement p{cs * sx, -sn * sy, sn * sx, cs * sy, 0, 0};
+    p.tx = x - (p.a * cx + p.b * cy);
+    p.ty = y - (p.c * cx + p.d * cy);
+    return DrawTextPlaced(*f, p, s, col, edge);
+  } catch (...) {
+    return -1;
+  }
+}
 
 int DxDrawStringWithFont(int x, int y, const char* s, unsigned col, int font, unsigned edge, int) noexcept {
   if (!s) return -1;
