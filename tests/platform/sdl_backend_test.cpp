@@ -74,6 +74,9 @@ class SdlWindow : public ::testing::Test {
     setenv("NARV_BACKEND", "sdl", 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // An offscreen window never has the focus, and SDL drops pad input
+    // without it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     PlatformTest_Reset();
   }
   void TearDown() override {
@@ -184,6 +187,79 @@ TEST_F(SdlWindow, WindowOperationsReachTheWindow) {
   EXPECT_EQ(DxFlipScreen(), 0) << "a new graph mode gets a new texture";
   EXPECT_EQ(DxEnd(), 0);
   EXPECT_FALSE(sdl_probe::WindowSize(&w, &h)) << "the window is gone after the end";
+}
+
+TEST_F(SdlWindow, GameControllerButtonsComeInTheXInputOrder) {
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  if (!sdl_probe::AttachVirtualPad(true)) GTEST_SKIP() << "no virtual pads in this SDL";
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0);
+  PadXState xs;
+  ASSERT_EQ(DxGetPadXInputState(1, &xs), 0) << "a game controller reads as an XInput pad";
+
+  // SDL's controller buttons: 0 A, 1 B, 2 X, 3 Y, 4 Back, 5 Guide, 6 Start,
+  // 7 left stick, 8 right stick, 9 LB, 10 RB, 11-14 d-pad up, down, left, right.
+  struct Case {
+    int button, bits;
+    const char* what;
+  } cases[] = {
+      {0, 0x10, "A is button 1"},       {1, 0x20, "B is button 2"},      {2, 0x40, "X is button 3"},
+      {3, 0x80, "Y is button 4"},       {9, 0x100, "LB is button 5"},    {10, 0x200, "RB is button 6"},
+      {4, 0x400, "Back is button 7"},   {6, 0x800, "Start is button 8"}, {7, 0x1000, "left stick is 9"},
+      {8, 0x2000, "right stick is 10"}, {11, kPadUp, "d-pad up"},        {12, kPadDown, "d-pad down"},
+      {13, kPadLeft, "d-pad left"},     {14, kPadRight, "d-pad right"},  {5, 0, "the guide button is not read"},
+  };
+  for (const auto& c : cases) {
+    sdl_probe::SetVirtualButton(c.button, true);
+    DxProcessMessages();
+    EXPECT_EQ(DxGetPadInput(1), c.bits) << c.what;
+    sdl_probe::SetVirtualButton(c.button, false);
+    DxProcessMessages();
+  }
+
+  sdl_probe::SetVirtualButton(14, true);  // d-pad right
+  sdl_probe::SetVirtualAxis(0, 32767);    // left stick fully right
+  sdl_probe::SetVirtualAxis(1, -32768);   // and up
+  sdl_probe::SetVirtualAxis(2, 3000);     // right stick inside the dead zone
+  sdl_probe::SetVirtualAxis(5, 32767);    // right trigger
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), kPadRight | kPadUp);
+  PadDirectState ds;
+  ASSERT_EQ(DxGetPadDirectInputState(1, &ds), 0);
+  EXPECT_EQ(ds.x, 1000);
+  EXPECT_EQ(ds.y, -1000);
+  EXPECT_EQ(ds.rx, 0) << "inside the dead zone";
+  EXPECT_EQ(ds.pov[0], 9000) << "the hat points right";
+  ASSERT_EQ(DxGetPadXInputState(1, &xs), 0);
+  EXPECT_EQ(xs.buttons[3], 1) << "d-pad right in the XInput record";
+  EXPECT_EQ(xs.thumbLX, 32767);
+  EXPECT_EQ(xs.thumbLY, 32767) << "XInput sticks grow upwards";
+  EXPECT_EQ(xs.rightTrigger, 255);
+  EXPECT_EQ(xs.leftTrigger, 0);
+
+  ASSERT_TRUE(sdl_probe::DetachVirtualPad());
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0) << "the pad went away";
+  EXPECT_EQ(DxGetPadDirectInputState(1, &ds), -1);
+}
+
+TEST_F(SdlWindow, RawJoystickUsesItsOwnButtonNumbersAndHat) {
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  if (!sdl_probe::AttachVirtualPad(false)) GTEST_SKIP() << "no virtual pads in this SDL";
+  DxProcessMessages();
+  PadXState xs;
+  EXPECT_EQ(DxGetPadXInputState(1, &xs), -1) << "a raw joystick is no XInput pad";
+  sdl_probe::SetVirtualButton(2, true);
+  sdl_probe::SetVirtualHat(8 | 1);  // left and up
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0x40 | kPadLeft | kPadUp);
+  PadDirectState ds;
+  ASSERT_EQ(DxGetPadDirectInputState(1, &ds), 0);
+  EXPECT_EQ(ds.pov[0], 31500);
+  EXPECT_EQ(ds.buttons[2], 128);
+  sdl_probe::DetachVirtualPad();
 }
 
 TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {

@@ -501,6 +501,56 @@ const char* WindowTitle() { return g_active && g_active->Window() ? SDL_GetWindo
 
 int PresentCount() { return g_active ? g_active->Presents() : 0; }
 
+namespace {
+SDL_Joystick* g_virtualPad = nullptr;
+int g_virtualIndex = -1;
+}  // namespace
+
+bool AttachVirtualPad(bool controller) {
+  if (!g_active || g_virtualPad) return false;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  if (controller) {
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << desc.naxes) - 1;
+    desc.name = "Virtual controller";
+  } else {
+    desc.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
+    desc.naxes = 2;
+    desc.nbuttons = 4;
+    desc.nhats = 1;
+    desc.name = "Virtual joystick";
+  }
+  g_virtualIndex = SDL_JoystickAttachVirtualEx(&desc);
+  if (g_virtualIndex < 0) return false;
+  g_virtualPad = SDL_JoystickOpen(g_virtualIndex);
+  return g_virtualPad != nullptr;
+}
+
+bool SetVirtualButton(int button, bool down) {
+  return g_virtualPad && SDL_JoystickSetVirtualButton(g_virtualPad, button, down ? 1 : 0) == 0;
+}
+
+bool SetVirtualAxis(int axis, int value) {
+  return g_virtualPad && SDL_JoystickSetVirtualAxis(g_virtualPad, axis, static_cast<Sint16>(value)) == 0;
+}
+
+bool SetVirtualHat(int value) {
+  return g_virtualPad && SDL_JoystickSetVirtualHat(g_virtualPad, 0, static_cast<Uint8>(value)) == 0;
+}
+
+bool DetachVirtualPad() {
+  if (!g_virtualPad) return false;
+  SDL_JoystickClose(g_virtualPad);
+  g_virtualPad = nullptr;
+  const bool ok = SDL_JoystickDetachVirtual(g_virtualIndex) == 0;
+  g_virtualIndex = -1;
+  return ok;
+}
+
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h) { return g_active && g_active->ReadBack(pixels, w, h); }
 
 }  // namespace sdl_probe

@@ -28,6 +28,14 @@ bool WindowSize(int* w, int* h);
 bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable);
 const char* WindowTitle();
 int PresentCount();
+// A virtual pad: a game controller (SDL's button and axis order) or a raw
+// joystick with 2 axes, 4 buttons and a hat. Values take effect at the next
+// message pump.
+bool AttachVirtualPad(bool controller);
+bool SetVirtualButton(int button, bool down);
+bool SetVirtualAxis(int axis, int value);
+bool SetVirtualHat(int value);  // SDL hat bits: 1 up, 2 right, 4 down, 8 left
+bool DetachVirtualPad();
 // The last presented frame as the window shows it (0x00RRGGBB).
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
 }  // namespace sdl_probe
