@@ -17,6 +17,7 @@
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
+#include "platform/services/headless_text.h"
 
 namespace narv::platform {
 namespace {
@@ -198,7 +199,10 @@ class SdlBackend final : public Backend {
 
   int MessageBox(const char* text, const char* caption, int buttons) override {
     const int answer = ShowBox(window_, text, caption, buttons);
-    return answer > 0 ? answer : kSvcOk;
+    if (answer > 0) return answer;
+    // No box could be shown: the message still goes somewhere a player sees.
+    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
+    return kSvcOk;
   }
 
   // ---- for the probes and the display queries ----

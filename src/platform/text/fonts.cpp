@@ -169,7 +169,9 @@ std::unique_ptr<Glyph> Font::Render(char32_t c) {
       }
     }
   }
-  const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+  // Light hinting for every type, monochrome ones included, so glyph shapes
+  // and advances agree between the plain and the antialiased types.
+  const FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
   if (FT_Load_Glyph(face, index, flags) == 0) {
     FT_GlyphSlot slot = face->glyph;
     FT_Pos advance = slot->advance.x;
@@ -262,7 +264,7 @@ int CreateFontToHandle(const char* face, int size, int thick, int type, int, int
     spec.thickness = thick == -1 ? d.thickness : std::clamp(thick, 0, 10);
     spec.type = type == -1 ? d.type : type;
     spec.edge = edge == -1 ? d.edge : std::clamp(edge, 0, kMaxEdge);
-    spec.italic = italic > 0;
+    spec.italic = italic != 0;
     if (spec.size <= 0 || spec.size > kMaxFontSize || !KnownType(spec.type)) return -1;
     auto font = Font::Open(spec);
     if (!font) return -1;
