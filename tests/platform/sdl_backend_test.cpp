@@ -11,6 +11,7 @@
 #include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/input/dik_map.h"
+#include "platform/services.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
 
@@ -260,6 +261,25 @@ TEST_F(SdlWindow, RawJoystickUsesItsOwnButtonNumbersAndHat) {
   EXPECT_EQ(ds.pov[0], 31500);
   EXPECT_EQ(ds.buttons[2], 128);
   sdl_probe::DetachVirtualPad();
+}
+
+TEST_F(SdlWindow, DisplayQueriesAskSdlRatherThanTheFixedDesktop) {
+  setenv("NARV_SCREEN", "1500x900", 1);
+  PlatformTest_Reset();
+  // Asked before the start, as the start-up does to place the window.
+  const auto monitors = SvcMonitorRects();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].right, 1024) << "the offscreen driver's display, not NARV_SCREEN";
+  EXPECT_EQ(monitors[0].bottom, 768);
+  const SvcRect at = SvcMonitorRectAt(5000, 5000);
+  EXPECT_EQ(at.right, 1024) << "a point off every screen gets the first monitor";
+  EXPECT_EQ(SvcDesktopColorDepth(), 32);
+  ASSERT_EQ(DxInit(), 0);
+  int w = 0, h = 0;
+  SvcFullScreenClientSize(&w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  unsetenv("NARV_SCREEN");
 }
 
 TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
