@@ -1,7 +1,8 @@
 // Fonts and text. Faces are found by name: the game's private fonts first,
 // then the installed families, then the alias table that maps the face names
 // games ask for to installed fonts. (x, y) of a draw is the top-left corner
-// of the text cell, which spans the face's ascender to its descender.
+// of the text cell, which spans the face's ascender to its descender. Text
+// runs left to right only: the `vertical` arguments are accepted and ignored.
 #pragma once
 
 // The default font serves the system screens, status texts and the text

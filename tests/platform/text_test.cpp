@@ -325,6 +325,10 @@ TEST_F(Text, ScaledAndTurnedStringsMapEveryPixelThroughTheirPlacement) {
   EXPECT_TRUE(between) << "bilinear sampling blends the scaled edge";
   DxSetDrawMode(0);
 
+  Clear();
+  EXPECT_EQ(DxDrawStringScaledF(1e30f, -1e30f, 1e100, 1e100, s, kWhite, font, 0, 0), 0) << "far off: nothing drawn";
+  EXPECT_EQ(DxDrawStringRotated(-100000, 5, 1e-9, 1e9, 0, 0, 1.0, kWhite, font, 0, 0, s), 0);
+  EXPECT_EQ(DxDrawStringWithFont(0x7FFFFFF0, -0x7FFFFFF0, s, kWhite, font, 0, 0), 0);
   EXPECT_EQ(DxDrawStringScaledF(0, 0, 0.0, 1.0, s, kWhite, font, 0, 0), -1) << "a zero scale";
   EXPECT_EQ(DxDrawStringScaledF(0, 0, NAN, 1.0, s, kWhite, font, 0, 0), -1);
   EXPECT_EQ(DxDrawStringRotated(0, 0, 1, 1, 0, 0, 0.5, kWhite, 0, 0, 0, s), -1) << "no font";

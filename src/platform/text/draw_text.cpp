@@ -65,21 +65,24 @@ class Ink {
   Ink(const Ink&) = delete;
   Ink& operator=(const Ink&) = delete;
 
-  // Draws cov with its top-left pixel at (x, y) of the surface.
-  void Draw(const Surface& t, int x, int y, const Coverage& cov) const {
+  // Draws cov with its top-left pixel at (x, y) of the surface; positions
+  // are wide so text far off the surface cannot overflow.
+  void Draw(const Surface& t, long long x, long long y, const Coverage& cov) const {
     if (!cov.mask) return;
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + cov.w, t.w), y1 = std::min(y + cov.h, t.h);
+    if (x >= t.w || y >= t.h || x + cov.w <= 0 || y + cov.h <= 0) return;
+    const int x0 = static_cast<int>(std::max(x, 0LL)), y0 = static_cast<int>(std::max(y, 0LL));
+    const int x1 = static_cast<int>(std::min<long long>(x + cov.w, t.w));
+    const int y1 = static_cast<int>(std::min<long long>(y + cov.h, t.h));
     if (x0 >= x1 || y0 >= y1) return;
     if (!HandMode()) {
-      pixman_image_composite32(Op(), solid_, cov.mask, t.buffer->Image(), 0, 0, x0 - x, y0 - y, t.x + x0, t.y + y0,
-                               x1 - x0, y1 - y0);
+      pixman_image_composite32(Op(), solid_, cov.mask, t.buffer->Image(), 0, 0, static_cast<int>(x0 - x),
+                               static_cast<int>(y0 - y), t.x + x0, t.y + y0, x1 - x0, y1 - y0);
       return;
     }
     thread_local std::vector<uint32_t> span;
     span.resize(static_cast<size_t>(x1 - x0));
     for (int row = y0; row < y1; ++row) {
-      const uint8_t* c = cov.Row(row - y) + (x0 - x);
+      const uint8_t* c = cov.Row(static_cast<int>(row - y)) + (x0 - x);
       for (int i = 0; i < x1 - x0; ++i) span[i] = SourcePixel(c[i]);
       CombineSpanByHand(mode_, param_, span.data(), 1, t.buffer->Row(t.y + row) + t.x + x0, x1 - x0);
     }
@@ -109,17 +112,18 @@ class Ink {
 int DrawText(Font& font, int x, int y, const char* s, size_t n, unsigned color, unsigned edgeColor) {
   const Surface t = CurrentTarget();
   if (!t) return -1;
-  const int baseline = y + font.Ascent();
+  const long long left = x;
+  const long long baseline = static_cast<long long>(y) + font.Ascent();
   // All edges first, so an edge never covers the fill of the glyph before.
   if (font.HasEdge()) {
     const Ink edge(edgeColor);
     WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
-      edge.Draw(t, x + pen + g.edge.left, baseline - g.edge.top, g.edge);
+      edge.Draw(t, left + pen + g.edge.left, baseline - g.edge.top, g.edge);
     });
   }
   const Ink fill(color);
   WalkGlyphs(font, s, n, [&](const Glyph& g, int pen) {
-    fill.Draw(t, x + pen + g.fill.left, baseline - g.fill.top, g.fill);
+    fill.Draw(t, left + pen + g.fill.left, baseline - g.fill.top, g.fill);
   });
   return 0;
 }
@@ -145,6 +149,7 @@ void DrawPlaced(const Ink& ink, const Surface& t, const Placement& p, double ox,
     minY = std::min(minY, Y);
     maxY = std::max(maxY, Y);
   }
+  if (!(maxX > 0 && maxY > 0 && minX < t.w && minY < t.h)) return;  // off the surface (or not a number)
   const int bx = static_cast<int>(std::max(std::floor(minX), 0.0));
   const int by = static_cast<int>(std::max(std::floor(minY), 0.0));
   const int ex = static_cast<int>(std::min(std::ceil(maxX), static_cast<double>(t.w)));
