@@ -117,4 +117,6 @@ int DxGetTickMs() noexcept;
 int64_t DxGetTickMicros() noexcept;
 int DxWait(int ms) noexcept;
 int DxLogWrite(const char* s) noexcept;
+#include "platform/dx_images.h"
+#include "platform/dx_files.h"
 #include "platform/dx_text.h"

@@ -43,4 +43,5 @@ int SvcOsPlatformId() noexcept;
 // install a hook (see testing.h) that sees the code instead; it is the one
 // platform call that may throw, so such a hook can unwind its caller.
 void SvcExitProcess(int code);
+#include "platform/services_files.h"
 #include "platform/services_fonts.h"

@@ -11,5 +11,4 @@ int DxSetUseMaskScreen(int on) noexcept {
   return 0;
 }
 int DxDeleteAllMasks() noexcept { return 0; }
-int DxDeleteAllSoftImages() noexcept { return 0; }
 int DxDeleteAllSounds(int) noexcept { return 0; }

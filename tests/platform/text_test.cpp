@@ -471,7 +471,8 @@ TEST_F(Text, PrivateFontsAreFoundByEveryFamilyNameUntilRemoved) {
   std::ofstream("not a font.ttf") << "plain text";
   EXPECT_FALSE(SvcAddPrivateFont("not a font.ttf"));
   EXPECT_FALSE(SvcAddPrivateFont(nullptr));
-  ASSERT_TRUE(SvcAddPrivateFont("game font.ttf")) << "registered by a name relative to the current folder";
+  ASSERT_TRUE(SvcAddPrivateFont("GAME Font.TTF")) << "registered by a name relative to the current folder, any case";
+  EXPECT_TRUE(SvcAddPrivateFont("game font.ttf")) << "the same file again is no error";
   ASSERT_TRUE(SvcSetCurrentDirectory(before.c_str()));
 
   EXPECT_EQ(DxFontExists("NarvTestA", 7), 1);

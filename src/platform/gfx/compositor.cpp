@@ -1,6 +1,8 @@
 #include "platform/gfx/compositor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/core/state.h"
 
@@ -31,7 +33,7 @@ inline uint32_t CombineOne(int mode, uint32_t p, uint32_t s, uint32_t d) {
       // Inverted premultiplied colour is alpha - colour; then alpha-blended.
       const uint32_t a = Div255(sa * p);
       const uint32_t keep = 255 - a;
-      auto mix = [&](uint32_t sc, uint32_t dc) { return Div255((sa - sc) * p) + Div255(dc * keep); };
+      auto mix = [&](uint32_t sc, uint32_t dc) { return Div255((sa - std::min(sa, sc)) * p) + Div255(dc * keep); };
       return Pack(std::min<uint32_t>(255, a + Div255(da * keep)), mix(sr, dr), mix(sg, dg), mix(sb, db));
     }
     default:
@@ -46,6 +48,71 @@ pixman_op_t PixmanOp(int mode) {
     default: return PIXMAN_OP_OVER;
   }
 }
+
+uint16_t Wide(uint32_t v) { return static_cast<uint16_t>(v * 257); }
+
+struct SolidImage {
+  pixman_image_t* image;
+  explicit SolidImage(pixman_color_t c) : image(pixman_image_create_solid_fill(&c)) {}
+  ~SolidImage() {
+    if (image) pixman_image_unref(image);
+  }
+  SolidImage(const SolidImage&) = delete;
+  SolidImage& operator=(const SolidImage&) = delete;
+};
+
+// What the combine step reads: pixman samples `image` from (srcX, srcY);
+// the hand-combined modes read `rows` directly, which is only set when the
+// source needs no transform.
+struct CombineSource {
+  pixman_image_t* image = nullptr;
+  int srcX = 0, srcY = 0;
+  const uint32_t* rows = nullptr;
+  int rowPixels = 0;
+  int step = 1;
+  uint32_t alphaOr = 0;
+  bool opaque = false;
+};
+
+void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource& src, int mode, int param) {
+  if (IsHandCombined(mode)) {
+    for (int y = 0; y < h; ++y) {
+      CombineSpanByHand(mode, param, src.rows + static_cast<size_t>(y) * src.rowPixels, src.step, src.alphaOr,
+                        dst.Row(by + y) + bx, w);
+    }
+    return;
+  }
+  pixman_op_t op = PixmanOp(mode);
+  if (param <= 0) return;
+  if (param < 255) {
+    SolidImage mask(pixman_color_t{0, 0, 0, Wide(static_cast<uint32_t>(std::max(param, 0)))});
+    pixman_image_composite32(op, src.image, mask.image, dst.Image(), src.srcX, src.srcY, 0, 0, bx, by, w, h);
+    return;
+  }
+  if (op == PIXMAN_OP_OVER && src.opaque) op = PIXMAN_OP_SRC;
+  pixman_image_composite32(op, src.image, nullptr, dst.Image(), src.srcX, src.srcY, 0, 0, bx, by, w, h);
+}
+
+int EffectiveParam() {
+  const auto& d = State().draw;
+  return d.blendMode == kBlendNone ? 255 : d.blendParam;
+}
+
+// Pixels for the pass before the combine, kept between draws.
+pixman_image_t* ScratchImage(int w, int h, uint32_t** data) {
+  static std::vector<uint32_t> pixels;
+  const size_t need = static_cast<size_t>(w) * h;
+  if (pixels.size() < need) pixels.resize(need);
+  *data = pixels.data();
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
+}
+
+struct ImageRef {
+  pixman_image_t* image = nullptr;
+  ~ImageRef() {
+    if (image) pixman_image_unref(image);
+  }
+};
 }  // namespace
 
 bool IsKnownBlendMode(int mode) {
@@ -63,9 +130,12 @@ bool IsKnownBlendMode(int mode) {
   }
 }
 
-void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t* dst, int n) {
+bool IsHandCombined(int mode) { return mode == kBlendSubtract || mode == kBlendMultiply || mode == kBlendInvert; }
+
+void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t alphaOr, uint32_t* dst,
+                       int n) {
   const uint32_t p = static_cast<uint32_t>(std::clamp(param, 0, 255));
-  for (int i = 0; i < n; ++i, src += srcStep) dst[i] = CombineOne(mode, p, *src, dst[i]);
+  for (int i = 0; i < n; ++i, src += srcStep) dst[i] = CombineOne(mode, p, *src | alphaOr, dst[i]);
 }
 
 uint32_t BrightenedColor(unsigned color) {
@@ -83,28 +153,145 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
   x2 = std::min(x2, s.w);
   y2 = std::min(y2, s.h);
   if (x1 >= x2 || y1 >= y2) return;
-  const int bx = s.x + x1, by = s.y + y1, w = x2 - x1, h = y2 - y1;
-  const auto& d = State().draw;
-  const int mode = d.blendMode;
-  const int param = mode == kBlendNone ? 255 : d.blendParam;
+  SolidImage solid(pixman_color_t{Wide(Ch(argb, 16)), Wide(Ch(argb, 8)), Wide(Ch(argb, 0)), Wide(Ch(argb, 24))});
+  CombineSource src;
+  src.image = solid.image;
+  src.rows = &argb;
+  src.step = 0;
+  src.opaque = Ch(argb, 24) == 255;
+  Combine(*s.buffer, s.x + x1, s.y + y1, x2 - x1, y2 - y1, src, State().draw.blendMode, EffectiveParam());
+}
 
-  if (mode == kBlendSubtract || mode == kBlendMultiply || mode == kBlendInvert) {
-    for (int y = 0; y < h; ++y) {
-      CombineSpanByHand(mode, param, &argb, 0, s.buffer->Row(by + y) + bx, w);
+void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* coverage, uint32_t argb) {
+  if (!s || !coverage || pixman_image_get_format(coverage) != PIXMAN_a8) return;
+  const int mw = pixman_image_get_width(coverage), mh = pixman_image_get_height(coverage);
+  const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
+  const int64_t x2 = std::min<int64_t>(int64_t{x} + mw, s.w), y2 = std::min<int64_t>(int64_t{y} + mh, s.h);
+  if (x1 >= x2 || y1 >= y2) return;
+  const int w = static_cast<int>(x2 - x1), h = static_cast<int>(y2 - y1);
+  const int mx = static_cast<int>(x1 - x), my = static_cast<int>(y1 - y);
+  const int bx = s.x + static_cast<int>(x1), by = s.y + static_cast<int>(y1);
+  const int mode = State().draw.blendMode, param = EffectiveParam();
+  if (IsHandCombined(mode)) {
+    const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(coverage));
+    const int stride = pixman_image_get_stride(coverage);
+    std::vector<uint32_t> span(static_cast<size_t>(w));
+    for (int j = 0; j < h; ++j) {
+      const uint8_t* m = bits + static_cast<size_t>(my + j) * stride + mx;
+      for (int i = 0; i < w; ++i) {
+        const uint32_t c = m[i];
+        if (mode == kBlendMultiply) {
+          // This multiply ignores alpha, so the coverage fades the colour
+          // towards white: uncovered pixels stay as they are.
+          auto fade = [c](uint32_t v) { return 255 - Div255((255 - v) * c); };
+          span[i] = Pack(255, fade(Ch(argb, 16)), fade(Ch(argb, 8)), fade(Ch(argb, 0)));
+          continue;
+        }
+        span[i] = Pack(c, Div255(Ch(argb, 16) * c), Div255(Ch(argb, 8) * c), Div255(Ch(argb, 0) * c));
+      }
+      CombineSpanByHand(mode, param, span.data(), 1, 0, s.buffer->Row(by + j) + bx, w);
     }
     return;
   }
-  const auto c16 = [](uint32_t v) { return static_cast<uint16_t>(v * 257); };
-  const pixman_color_t color{c16(Ch(argb, 16)), c16(Ch(argb, 8)), c16(Ch(argb, 0)), c16(Ch(argb, 24))};
-  pixman_image_t* src = pixman_image_create_solid_fill(&color);
-  pixman_image_t* mask = nullptr;
-  if (param < 255) {
-    const pixman_color_t m{0, 0, 0, c16(static_cast<uint32_t>(std::max(param, 0)))};
-    mask = pixman_image_create_solid_fill(&m);
+  if (param <= 0) return;
+  // The parameter goes into the solid colour, so the coverage stays the
+  // only mask and the fill is one pixman call.
+  const uint32_t p = static_cast<uint32_t>(param);
+  SolidImage solid(pixman_color_t{Wide(Div255(Ch(argb, 16) * p)), Wide(Div255(Ch(argb, 8) * p)),
+                                  Wide(Div255(Ch(argb, 0) * p)), Wide(p)});
+  pixman_image_composite32(PixmanOp(mode), solid.image, coverage, s.buffer->Image(), 0, 0, mx, my, bx, by, w, h);
+}
+
+int DrawImage(const ImageDraw& d) {
+  const Surface t = CurrentTarget();
+  if (!t || !d.image || !d.image->buffer) return -1;
+  if (d.sw <= 0 || d.sh <= 0 || d.x1 == d.x2 || d.y1 == d.y2) return 0;
+  if (!std::isfinite(d.x1) || !std::isfinite(d.x2) || !std::isfinite(d.y1) || !std::isfinite(d.y2)) return -1;
+  PixelBuffer& buf = *d.image->buffer;
+
+  // Destination pixels whose centres lie in [lo, hi), clipped to the target.
+  auto cover = [](double a, double b, int limit, int* from, int* to) {
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    *from = static_cast<int>(std::clamp(std::ceil(lo - 0.5), 0.0, static_cast<double>(limit)));
+    *to = static_cast<int>(std::clamp(std::ceil(hi - 0.5), 0.0, static_cast<double>(limit)));
+  };
+  int ix1, ix2, iy1, iy2;
+  cover(d.x1, d.x2, t.w, &ix1, &ix2);
+  cover(d.y1, d.y2, t.h, &iy1, &iy2);
+  if (ix1 >= ix2 || iy1 >= iy2) return 0;
+
+  const auto& state = State().draw;
+  const int mode = state.blendMode;
+  const int param = EffectiveParam();
+  const bool bright = state.brightR != 255 || state.brightG != 255 || state.brightB != 255;
+  const bool alpha = d.useAlpha && buf.HasAlpha();
+  const int bx = t.x + ix1, by = t.y + iy1, w = ix2 - ix1, h = iy2 - iy1;
+  const int vx = d.image->x + d.sx, vy = d.image->y + d.sy;
+  const bool plain = d.x2 - d.x1 == d.sw && d.y2 - d.y1 == d.sh && d.x1 == std::floor(d.x1) &&
+                     d.y1 == std::floor(d.y1);
+
+  CombineSource src;
+  src.alphaOr = alpha ? 0 : 0xFF000000u;
+  src.opaque = !alpha;
+  ImageRef view;
+  if (plain) {
+    src.image = alpha ? buf.Image() : buf.OpaqueImage();
+    src.srcX = vx + ix1 - static_cast<int>(d.x1);
+    src.srcY = vy + iy1 - static_cast<int>(d.y1);
+    src.rows = buf.Row(src.srcY) + src.srcX;
+    src.rowPixels = buf.Width();
+  } else {
+    // A pixman image over just the source rectangle, so bilinear sampling
+    // pads with its own edge instead of bleeding into neighbouring cells.
+    view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh, buf.Row(vy) + vx,
+                                          buf.StrideBytes());
+    if (!view.image) return -1;
+    const double ax = d.sw / (d.x2 - d.x1), ay = d.sh / (d.y2 - d.y1);
+    const bool nearest = state.sampling == 0;
+    // pixman's nearest sampling rounds an exact pixel edge down; one fixed
+    // step makes a centre that lands on an edge take the pixel after it.
+    const pixman_fixed_t bias = nearest ? pixman_fixed_e : 0;
+    pixman_transform_t tr;
+    pixman_transform_init_identity(&tr);
+    // Measured from the first covered pixel, so every term stays within
+    // the source's size and pixman's 16.16 fixed point.
+    tr.matrix[0][0] = pixman_double_to_fixed(ax);
+    tr.matrix[0][2] = pixman_double_to_fixed((ix1 - d.x1) * ax) + bias;
+    tr.matrix[1][1] = pixman_double_to_fixed(ay);
+    tr.matrix[1][2] = pixman_double_to_fixed((iy1 - d.y1) * ay) + bias;
+    pixman_image_set_transform(view.image, &tr);
+    pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
+    src.image = view.image;
   }
-  pixman_image_composite32(PixmanOp(mode), src, mask, s.buffer->Image(), 0, 0, 0, 0, bx, by, w, h);
-  if (mask) pixman_image_unref(mask);
-  pixman_image_unref(src);
+
+  // The scratch pass: only when brightness changes, or when a hand-combined
+  // mode needs the transformed pixels in memory.
+  ImageRef scratch;
+  if (bright || (IsHandCombined(mode) && !plain)) {
+    uint32_t* data = nullptr;
+    scratch.image = ScratchImage(w, h, &data);
+    if (!scratch.image) return -1;
+    if (bright) {
+      // Component alpha multiplies each colour channel by its own value.
+      SolidImage mask(pixman_color_t{Wide(static_cast<uint32_t>(state.brightR)),
+                                     Wide(static_cast<uint32_t>(state.brightG)),
+                                     Wide(static_cast<uint32_t>(state.brightB)), 0xFFFF});
+      pixman_image_set_component_alpha(mask.image, 1);
+      pixman_image_composite32(PIXMAN_OP_SRC, src.image, mask.image, scratch.image, src.srcX, src.srcY, 0, 0, 0, 0,
+                               w, h);
+    } else {
+      pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, scratch.image, src.srcX, src.srcY, 0, 0, 0, 0, w,
+                               h);
+    }
+    src.image = scratch.image;
+    src.srcX = src.srcY = 0;
+    src.rows = data;
+    src.rowPixels = w;
+    src.alphaOr = 0;
+  }
+  Combine(*t.buffer, bx, by, w, h, src, mode, param);
+  return 0;
 }
 
 }  // namespace narv::platform

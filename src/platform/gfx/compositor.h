@@ -1,4 +1,6 @@
-// Combining pixels into a surface under the current blend mode.
+// The one pipeline every draw goes through: sample the source, apply the
+// transparency flag and the draw brightness, combine into the target under
+// the blend mode and its parameter.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ enum BlendMode : int {
 };
 
 bool IsKnownBlendMode(int mode);
+// Subtract, multiply and inverted source have no pixman operator.
+bool IsHandCombined(int mode);
 
 // Rounded x / 255 for x in 0..255*255.
 inline uint32_t Div255(uint32_t x) {
@@ -25,9 +29,11 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// Combines n premultiplied source pixels into dst by one of the modes that
-// pixman has no operator for (subtract, multiply, inverted source).
-void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t* dst, int n);
+// Combines n premultiplied source pixels (advancing srcStep each) into dst by
+// one of the hand-combined modes. alphaOr is ORed into each source pixel:
+// 0xFF000000 draws an alpha image opaque.
+void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t alphaOr, uint32_t* dst,
+                       int n);
 
 // The packed 0x00RRGGBB colour times the draw brightness, as an opaque
 // premultiplied pixel.
@@ -36,5 +42,25 @@ uint32_t BrightenedColor(unsigned color);
 // Fills [x1, x2) x [y1, y2) of the surface (in its own coordinates, clipped)
 // with an opaque colour under the current blend mode and parameter.
 void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb);
+
+// Fills through an 8-bit coverage mask (a PIXMAN_a8 image such as a glyph)
+// whose top-left corner lands on (x, y) of the surface: each pixel gets the
+// opaque colour at its coverage, under the blend mode and parameter.
+void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* coverage, uint32_t argb);
+
+// An image draw: the rectangle (sx, sy, sw, sh) of a view mapped onto the
+// destination box with corners (x1, y1) and (x2, y2) in target coordinates
+// (reversed corners mirror). Destination pixels whose centres lie inside the
+// box are drawn; each samples the source at its inverse-mapped centre.
+struct ImageDraw {
+  const ImageRecord* image = nullptr;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool useAlpha = true;  // the transparency flag
+};
+
+// Draws into the current target under the drawing state; -1 when there is no
+// target.
+int DrawImage(const ImageDraw& d);
 
 }  // namespace narv::platform

@@ -40,4 +40,20 @@ Surface BackBufferSurface();
 // Adds a drawable image of its own buffer; -1 on failure.
 int AddScreenImage(int w, int h, bool alpha);
 
+// Adds a whole image over the buffer; -1 when the table is full.
+int AddWholeImage(std::shared_ptr<PixelBuffer> buffer, std::string sourcePath);
+
+// Puts new pixels under an image handle. Same size and format: copied in
+// place; otherwise the image and every view of its old buffer move to the
+// new one (views clipped to it). false when img is a view of another image
+// and the size differs.
+bool ReplaceImagePixels(int img, std::shared_ptr<PixelBuffer> pixels);
+
+// Copies the rectangle [x1, x2) x [y1, y2) of a surface to (dx, dy) of
+// another, both clipped; alpha becomes 255 when the source has none.
+void CopyRect(const Surface& from, int x1, int y1, int x2, int y2, const Surface& to, int dx, int dy);
+
+// The bytes of a game file; empty when it cannot be read.
+std::vector<uint8_t> ReadImageFileBytes(const char* path);
+
 }  // namespace narv::platform

@@ -19,7 +19,14 @@ std::shared_ptr<PixelBuffer> PixelBuffer::Create(int w, int h, bool alpha) {
   return b;
 }
 
+pixman_image_t* PixelBuffer::OpaqueImage() {
+  if (!alpha_) return image_;
+  if (!opaque_) opaque_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, w_, h_, pixels_.get(), w_ * 4);
+  return opaque_ ? opaque_ : image_;
+}
+
 PixelBuffer::~PixelBuffer() {
+  if (opaque_) pixman_image_unref(opaque_);
   if (image_) pixman_image_unref(image_);
 }
 

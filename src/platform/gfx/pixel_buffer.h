@@ -19,6 +19,8 @@ class PixelBuffer {
   PixelBuffer& operator=(const PixelBuffer&) = delete;
 
   pixman_image_t* Image() const { return image_; }
+  // The same pixels read as x8r8g8b8: alpha forced to 255, colour kept.
+  pixman_image_t* OpaqueImage();
   int Width() const { return w_; }
   int Height() const { return h_; }
   bool HasAlpha() const { return alpha_; }
@@ -32,6 +34,7 @@ class PixelBuffer {
   bool alpha_ = false;
   std::unique_ptr<uint32_t[]> pixels_;
   pixman_image_t* image_ = nullptr;
+  pixman_image_t* opaque_ = nullptr;
 };
 
 constexpr int kMaxImageSide = 16384;

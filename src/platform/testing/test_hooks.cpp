@@ -62,6 +62,7 @@ bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
 void PlatformTest_Reset() {
   DxEnd();
   Images().Clear();
+  DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
   ResetState();
 }

@@ -13,24 +13,6 @@ int Utf8Length(unsigned char lead) {
   return -1;
 }
 
-char32_t DecodeUtf8(const char* p, size_t avail, int* consumed) {
-  *consumed = 1;
-  const unsigned char lead = static_cast<unsigned char>(p[0]);
-  const int n = Utf8Length(lead);
-  if (n == 1) return lead;
-  if (n < 0 || static_cast<size_t>(n) > avail) return 0xFFFD;
-  char32_t c = lead & (0x7F >> n);
-  for (int i = 1; i < n; ++i) {
-    const unsigned char b = static_cast<unsigned char>(p[i]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0xFFFD;
-  *consumed = n;
-  return c;
-}
-
 }  // namespace narv::platform
 
 int DxGetCharBytes(int cp, const char* p) noexcept {

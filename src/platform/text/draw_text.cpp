@@ -5,10 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/state.h"
 #include "platform/dx_text.h"
+#include "platform/files/utf8.h"
 #include "platform/gfx/compositor.h"
 #include "platform/text/char_bytes.h"
 #include "platform/text/fonts.h"
@@ -26,9 +28,11 @@ int WalkGlyphs(Font& font, const char* s, size_t n, F&& f) {
     // A character cut by the byte count is not part of the text.
     const int len = Utf8Length(static_cast<unsigned char>(s[i]));
     if (len > 1 && static_cast<size_t>(len) > n - i) break;
-    int used = 1;
-    const char32_t c = DecodeUtf8(s + i, n - i, &used);
-    i += static_cast<size_t>(used);
+    uint32_t c = 0;
+    const int used = DecodeUtf8(std::string_view(s, n), i, &c);
+    // A malformed run draws as one replacement character.
+    if (used < 0) c = 0xFFFD;
+    i += static_cast<size_t>(used < 0 ? -used : used);
     if (c < 0x20 || c == 0x7F) continue;
     const Glyph& g = font.Get(c);
     f(g, pen);
@@ -42,71 +46,22 @@ size_t TextBytes(const char* s, int bytes) {
   return bytes < 0 ? len : std::min(len, static_cast<size_t>(bytes));
 }
 
-// One string's colour under the current blend state, ready to composite.
+// One string's colour: the draw brightness applies once per string; the
+// compositor blends each glyph's coverage under the current blend state.
 class Ink {
  public:
-  explicit Ink(unsigned color) {
-    const auto& d = State().draw;
-    mode_ = d.blendMode;
-    param_ = d.blendParam;
-    rgb_ = BrightenedColor(color) & 0xFFFFFF;
-    if (!HandMode()) {
-      // Modes pixman combines itself take the parameter as the colour's
-      // alpha: premultiplied, then masked by the coverage.
-      const uint32_t a = mode_ == kBlendNone ? 255 : static_cast<uint32_t>(param_);
-      auto ch = [&](int shift) { return static_cast<uint16_t>(Div255(((rgb_ >> shift) & 0xFF) * a) * 257); };
-      const pixman_color_t c{ch(16), ch(8), ch(0), static_cast<uint16_t>(a * 257)};
-      solid_ = pixman_image_create_solid_fill(&c);
-    }
-  }
-  ~Ink() {
-    if (solid_) pixman_image_unref(solid_);
-  }
-  Ink(const Ink&) = delete;
-  Ink& operator=(const Ink&) = delete;
+  explicit Ink(unsigned color) : argb_(BrightenedColor(color)) {}
 
   // Draws cov with its top-left pixel at (x, y) of the surface; positions
   // are wide so text far off the surface cannot overflow.
   void Draw(const Surface& t, long long x, long long y, const Coverage& cov) const {
     if (!cov.mask) return;
     if (x >= t.w || y >= t.h || x + cov.w <= 0 || y + cov.h <= 0) return;
-    const int x0 = static_cast<int>(std::max(x, 0LL)), y0 = static_cast<int>(std::max(y, 0LL));
-    const int x1 = static_cast<int>(std::min<long long>(x + cov.w, t.w));
-    const int y1 = static_cast<int>(std::min<long long>(y + cov.h, t.h));
-    if (x0 >= x1 || y0 >= y1) return;
-    if (!HandMode()) {
-      pixman_image_composite32(Op(), solid_, cov.mask, t.buffer->Image(), 0, 0, static_cast<int>(x0 - x),
-                               static_cast<int>(y0 - y), t.x + x0, t.y + y0, x1 - x0, y1 - y0);
-      return;
-    }
-    thread_local std::vector<uint32_t> span;
-    span.resize(static_cast<size_t>(x1 - x0));
-    for (int row = y0; row < y1; ++row) {
-      const uint8_t* c = cov.Row(static_cast<int>(row - y)) + (x0 - x);
-      for (int i = 0; i < x1 - x0; ++i) span[i] = SourcePixel(c[i]);
-      CombineSpanByHand(mode_, param_, span.data(), 1, t.buffer->Row(t.y + row) + t.x + x0, x1 - x0);
-    }
+    FillSolidThroughMask(t, static_cast<int>(x), static_cast<int>(y), cov.mask, argb_);
   }
 
  private:
-  bool HandMode() const { return mode_ == kBlendSubtract || mode_ == kBlendMultiply || mode_ == kBlendInvert; }
-  pixman_op_t Op() const {
-    return mode_ == kBlendAdd ? PIXMAN_OP_ADD : mode_ == kBlendMultiplyAlpha ? PIXMAN_OP_MULTIPLY : PIXMAN_OP_OVER;
-  }
-  uint32_t SourcePixel(uint32_t cov) const {
-    auto ch = [&](int shift) { return (rgb_ >> shift) & 0xFF; };
-    if (mode_ == kBlendMultiply) {
-      // The multiply ignores alpha, so uncovered pixels must multiply by
-      // white rather than by transparent black.
-      auto m = [&](uint32_t c) { return 255 - Div255((255 - c) * cov); };
-      return 0xFF000000u | (m(ch(16)) << 16) | (m(ch(8)) << 8) | m(ch(0));
-    }
-    return (cov << 24) | (Div255(ch(16) * cov) << 16) | (Div255(ch(8) * cov) << 8) | Div255(ch(0) * cov);
-  }
-
-  int mode_ = 0, param_ = 255;
-  uint32_t rgb_ = 0;
-  pixman_image_t* solid_ = nullptr;
+  uint32_t argb_;
 };
 
 int DrawText(Font& font, int x, int y, const char* s, size_t n, unsigned color, unsigned edgeColor) {

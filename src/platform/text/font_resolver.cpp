@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/state.h"
+#include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "platform/text/freetype.h"
 
@@ -214,34 +215,11 @@ std::vector<PrivateFace>& PrivateFaces() {
   return faces;
 }
 
+// Name-table strings of the Unicode and Microsoft platforms are UTF-16BE.
 std::string Utf16BeToUtf8(const FT_Byte* p, FT_UInt len) {
-  std::string out;
-  for (FT_UInt i = 0; i + 1 < len; i += 2) {
-    uint32_t c = (uint32_t(p[i]) << 8) | p[i + 1];
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < len) {
-      const uint32_t lo = (uint32_t(p[i + 2]) << 8) | p[i + 3];
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-        i += 2;
-      }
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  std::u16string wide;
+  for (FT_UInt i = 0; i + 1 < len; i += 2) wide += static_cast<char16_t>((p[i] << 8) | p[i + 1]);
+  return SvcFromWide(0, wide);
 }
 
 // Every family name the face's name table gives, in any language: games
@@ -278,9 +256,7 @@ std::string AbsolutePath(const char* path) {
 }
 
 // A file removed from disk can still be unregistered by the name it had.
-std::string LexicalAbsolutePath(const char* path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
+std::string LexicalAbsolutePath(const std::string& p) {
   if (!p.empty() && p[0] == '/') return p;
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return p;
@@ -361,7 +337,9 @@ std::optional<FaceFile> FallbackFace(bool bold) {
 
 bool AddPrivateFontFile(const char* path) {
   if (!path || !*path) return false;
-  const std::string abs = AbsolutePath(path);
+  // Game folders name their files with any case and either separator.
+  const std::string resolved = SvcResolvePath(path);
+  const std::string abs = resolved.empty() ? std::string() : AbsolutePath(resolved.c_str());
   FT_Library lib = FreeTypeLibrary();
   if (abs.empty() || !lib) return false;
   auto& faces = PrivateFaces();
@@ -374,7 +352,7 @@ bool AddPrivateFontFile(const char* path) {
     count = face->num_faces;
     PrivateFace pf;
     pf.path = abs;
-    pf.given = LexicalAbsolutePath(path);
+    pf.given = LexicalAbsolutePath(resolved);
     pf.index = static_cast<int>(i);
     pf.family = face->family_name ? face->family_name : "";
     pf.names = FamilyNames(face);
@@ -390,8 +368,9 @@ bool AddPrivateFontFile(const char* path) {
 
 bool RemovePrivateFontFile(const char* path) {
   if (!path || !*path) return false;
-  const std::string abs = AbsolutePath(path);
-  const std::string given = LexicalAbsolutePath(path);
+  const std::string resolved = SvcResolvePath(path);
+  const std::string abs = AbsolutePath(resolved.c_str());
+  const std::string given = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
   auto& faces = PrivateFaces();
   const auto before = faces.size();
   faces.erase(std::remove_if(faces.begin(), faces.end(),

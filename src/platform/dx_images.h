@@ -1,0 +1,40 @@
+// Images, soft images and the draws of images and shapes. All operations
+// obey the drawing state (blend mode and parameter, brightness, sampling,
+// target) and clip to the draw target.
+#pragma once
+
+// ---- Images ---------------------------------------------------------------
+// PNG (with alpha), JPEG, TIFF and BMP, sniffed from the bytes.
+int DxLoadImageFile(const char* path, int reserved = 0) noexcept;
+int DxCreateImageFromMemory(const void* p, int size, int a = 0, int b = 0, int c = 1, int d = 0) noexcept;
+// New pixels under the same handle; its sub-images follow.
+int DxReloadImageFile(const char* path, int img, int reserved = 0) noexcept;
+int DxReloadImageFromMemory(const void* p, int size, int img, int a = 0, int b = 0, int c = 1, int d = 0) noexcept;
+// Drawable images: blank ones are opaque black, screen images transparent
+// when alpha is set.
+int DxCreateBlankImage(int w, int h) noexcept;
+int DxCreateScreenImage(int w, int h, int alpha) noexcept;
+// A view sharing src's pixels, clipped to it.
+int DxCreateSubImage(int x, int y, int w, int h, int src) noexcept;
+// Copies [x1, x2) x [y1, y2) of the current target into img at (0, 0).
+int DxCaptureScreenToImage(int x1, int y1, int x2, int y2, int img, int reserved = 0) noexcept;
+int DxSaveImageToPng(const char* path, int img, int level) noexcept;
+
+// ---- Soft images (CPU copies) --------------------------------------------
+int DxCreateSoftImage(int w, int h) noexcept;
+// Copies [x1, x2) x [y1, y2) of the current target into the soft image at (dx, dy).
+int DxCaptureScreenToSoftImage(int x1, int y1, int x2, int y2, int soft, int dx = 0, int dy = 0) noexcept;
+int DxCreateImageFromSoftImage(int soft) noexcept;
+
+// ---- Drawing --------------------------------------------------------------
+// trans 1 uses the image's alpha; 0 draws it opaque.
+int DxDrawImage(int x, int y, int img, int trans) noexcept;
+int DxDrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int trans, int flipX = 0,
+                    int flipY = 0) noexcept;
+// The image fills the box with corners (x1, y1) and (x2, y2).
+int DxDrawImageStretched(int x1, int y1, int x2, int y2, int img, int trans) noexcept;
+int DxDrawImageStretchedF(float x1, float y1, float x2, float y2, int img, int trans) noexcept;
+// The end point itself is not drawn, so joined lines meet without overlap.
+int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness = 1) noexcept;
+int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness = 1) noexcept;
+int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned col, int fill) noexcept;

@@ -1,0 +1,72 @@
+// The image draws: whole, part (with mirroring) and stretched.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/dx.h"
+#include "platform/gfx/compositor.h"
+
+using namespace narv::platform;
+
+namespace {
+int DrawBox(const ImageRecord* r, double x1, double y1, double x2, double y2, int trans) noexcept {
+  if (!r) return -1;
+  try {
+    ImageDraw d;
+    d.image = r;
+    d.sw = r->w;
+    d.sh = r->h;
+    d.x1 = x1;
+    d.y1 = y1;
+    d.x2 = x2;
+    d.y2 = y2;
+    d.useAlpha = trans != 0;
+    return DrawImage(d);
+  } catch (...) {
+    return -1;
+  }
+}
+}  // namespace
+
+int DxDrawImage(int x, int y, int img, int trans) noexcept {
+  const ImageRecord* r = Images().Get(img);
+  if (!r) return -1;
+  return DrawBox(r, x, y, static_cast<double>(x) + r->w, static_cast<double>(y) + r->h, trans);
+}
+
+int DxDrawImageStretched(int x1, int y1, int x2, int y2, int img, int trans) noexcept {
+  return DrawBox(Images().Get(img), x1, y1, x2, y2, trans);
+}
+
+int DxDrawImageStretchedF(float x1, float y1, float x2, float y2, int img, int trans) noexcept {
+  return DrawBox(Images().Get(img), x1, y1, x2, y2, trans);
+}
+
+int DxDrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int trans, int flipX, int flipY) noexcept {
+  const ImageRecord* r = Images().Get(img);
+  if (!r) return -1;
+  if (w <= 0 || h <= 0) return 0;
+  // Only the part inside the image is drawn, at the place it would have had.
+  const int64_t cx1 = std::max(sx, 0), cx2 = std::min<int64_t>(int64_t{sx} + w, r->w);
+  const int64_t cy1 = std::max(sy, 0), cy2 = std::min<int64_t>(int64_t{sy} + h, r->h);
+  if (cx1 >= cx2 || cy1 >= cy2) return 0;
+  const double dx = static_cast<double>(x) + (flipX ? int64_t{sx} + w - cx2 : cx1 - sx);
+  const double dy = static_cast<double>(y) + (flipY ? int64_t{sy} + h - cy2 : cy1 - sy);
+  const double cw = static_cast<double>(cx2 - cx1), ch = static_cast<double>(cy2 - cy1);
+  try {
+    ImageDraw d;
+    d.image = r;
+    d.sx = static_cast<int>(cx1);
+    d.sy = static_cast<int>(cy1);
+    d.sw = static_cast<int>(cw);
+    d.sh = static_cast<int>(ch);
+    // Reversed corners mirror.
+    d.x1 = flipX ? dx + cw : dx;
+    d.x2 = flipX ? dx : dx + cw;
+    d.y1 = flipY ? dy + ch : dy;
+    d.y2 = flipY ? dy : dy + ch;
+    d.useAlpha = trans != 0;
+    return DrawImage(d);
+  } catch (...) {
+    return -1;
+  }
+}

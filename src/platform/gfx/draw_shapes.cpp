@@ -1,0 +1,188 @@
+// Lines, ovals and triangles, without antialiasing. Each shape is collected
+// as horizontal spans and every pixel is drawn once, so blended shapes stay
+// even where their parts meet.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dx.h"
+#include "platform/gfx/compositor.h"
+
+using namespace narv::platform;
+
+namespace {
+// Coordinates far outside any target are pulled in, so the arithmetic below
+// cannot overflow; such shapes are clipped anyway.
+constexpr int kFar = 1 << 20;
+int Near(int v) { return std::clamp(v, -kFar, kFar); }
+
+struct Point {
+  double x, y;
+};
+
+class SpanSet {
+ public:
+  explicit SpanSet(const Surface& t) : t_(t) {}
+
+  // [x1, x2) of row y.
+  void Add(int y, int x1, int x2) {
+    if (y < 0 || y >= t_.h || x1 >= x2 || x2 <= 0 || x1 >= t_.w) return;
+    spans_.push_back({y, std::max(x1, 0), std::min(x2, t_.w)});
+  }
+
+  // Pixels whose centres lie inside a convex polygon (top-left rule).
+  void AddConvex(const Point* p, int n) {
+    double top = p[0].y, bottom = p[0].y;
+    for (int i = 1; i < n; ++i) {
+      top = std::min(top, p[i].y);
+      bottom = std::max(bottom, p[i].y);
+    }
+    const int y1 = static_cast<int>(std::max(std::ceil(top - 0.5), -1.0));
+    const int y2 = static_cast<int>(std::min(std::ceil(bottom - 0.5), static_cast<double>(t_.h)));
+    for (int y = y1; y < y2; ++y) {
+      const double yc = y + 0.5;
+      double lo = INFINITY, hi = -INFINITY;
+      for (int i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % n];
+        if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
+        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+      if (lo < hi) Add(y, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)));
+    }
+  }
+
+  // One-pixel line from (x1, y1) up to, not including, (x2, y2).
+  void AddLine(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    while (x1 != x2 || y1 != y2) {
+      Add(y1, x1, x1 + 1);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x1 += stepX;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y1 += stepY;
+      }
+    }
+  }
+
+  void Fill(unsigned col) {
+    std::sort(spans_.begin(), spans_.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
+    const uint32_t c = BrightenedColor(col);
+    for (size_t i = 0; i < spans_.size();) {
+      Span s = spans_[i++];
+      while (i < spans_.size() && spans_[i].y == s.y && spans_[i].x1 <= s.x2) s.x2 = std::max(s.x2, spans_[i++].x2);
+      FillSolid(t_, s.x1, s.y, s.x2, s.y + 1, c);
+    }
+  }
+
+ private:
+  struct Span {
+    int y, x1, x2;
+  };
+  Surface t_;
+  std::vector<Span> spans_;
+};
+
+// Half the width of row y of the ellipse with radii (rx, ry): the largest x
+// whose pixel reaches inside, that is x - 1/2 <= rx * sqrt(1 - y^2 / ry^2).
+int HalfWidth(int rx, int ry, int y) {
+  if (ry == 0) return rx;
+  using Wide = __int128;  // radii up to 2^20 square to 2^80
+  const Wide rhs = Wide{4} * rx * rx * (Wide{ry} * ry - Wide{y} * y);
+  auto inside = [&](int64_t x) { return Wide{2 * x - 1} * (2 * x - 1) * ry * ry <= rhs; };
+  int64_t x = static_cast<int64_t>(rx * std::sqrt(std::max(0.0, 1.0 - double(y) * y / (double(ry) * ry))) + 0.5);
+  while (x > 0 && !inside(x)) --x;
+  while (x < rx && inside(x + 1)) ++x;
+  return static_cast<int>(x);
+}
+}  // namespace
+
+int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noexcept {
+  try {
+    const Surface t = CurrentTarget();
+    if (!t) return -1;
+    x1 = Near(x1), y1 = Near(y1), x2 = Near(x2), y2 = Near(y2);
+    SpanSet spans(t);
+    if (thickness <= 1) {
+      spans.AddLine(x1, y1, x2, y2);
+    } else {
+      // A thick line is the rectangle around the segment between the pixel
+      // centres.
+      const double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
+      if (len == 0) return 0;
+      const double nx = -dy / len * thickness / 2, ny = dx / len * thickness / 2;
+      const Point a{x1 + 0.5, y1 + 0.5}, b{x2 + 0.5, y2 + 0.5};
+      const Point quad[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+      spans.AddConvex(quad, 4);
+    }
+    spans.Fill(col);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness) noexcept {
+  if (rx < 0 || ry < 0) return -1;
+  try {
+    const Surface t = CurrentTarget();
+    if (!t) return -1;
+    cx = Near(cx), cy = Near(cy), rx = std::min(rx, kFar), ry = std::min(ry, kFar);
+    thickness = std::max(thickness, 1);
+    const int irx = rx - thickness, iry = ry - thickness;
+    const bool solid = fill || irx < 0 || iry < 0;
+    SpanSet spans(t);
+    // Only the rows inside the target are worked out.
+    const int yFrom = std::max(-ry, -cy), yTo = std::min(ry, t.h - 1 - cy);
+    for (int y = yFrom; y <= yTo; ++y) {
+      const int ay = std::abs(y), hx = HalfWidth(rx, ry, ay);
+      int lo = 0;  // the inner edge of the ring in this row
+      if (solid) {
+        lo = 0;
+      } else if (thickness == 1) {
+        // A connected one-pixel outline: reach over to the next row's edge.
+        lo = ay == ry ? 0 : std::min(hx, HalfWidth(rx, ry, ay + 1) + 1);
+      } else {
+        lo = ay > iry ? 0 : HalfWidth(irx, iry, ay) + 1;
+      }
+      spans.Add(cy + y, cx - hx, cx - lo + 1);
+      spans.Add(cy + y, cx + lo, cx + hx + 1);
+    }
+    spans.Fill(col);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned col, int fill) noexcept {
+  try {
+    const Surface t = CurrentTarget();
+    if (!t) return -1;
+    x1 = Near(x1), y1 = Near(y1), x2 = Near(x2), y2 = Near(y2), x3 = Near(x3), y3 = Near(y3);
+    SpanSet spans(t);
+    if (fill) {
+      const Point tri[3] = {{x1 + 0.5, y1 + 0.5}, {x2 + 0.5, y2 + 0.5}, {x3 + 0.5, y3 + 0.5}};
+      spans.AddConvex(tri, 3);
+    } else {
+      spans.AddLine(x1, y1, x2, y2);
+      spans.AddLine(x2, y2, x3, y3);
+      spans.AddLine(x3, y3, x1, y1);
+    }
+    spans.Fill(col);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}

@@ -1,0 +1,176 @@
+// Conversion between UTF-16 and the code pages of game data. UTF-8 is done
+// by hand; the Windows code pages go through iconv with one pair of
+// converters per thread and code page.
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+
+#include "platform/files/utf8.h"
+#include "platform/services_files.h"
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsUtf8(int cp) { return cp == 0 || cp == 65001; }
+
+const char* IconvName(int cp) {
+  switch (cp) {
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1252: return "CP1252";
+    default: return nullptr;
+  }
+}
+
+// The five bytes CP1252 leaves undefined map to the C1 controls of the same
+// value, as Windows does; iconv refuses them.
+bool Cp1252Undefined(unsigned b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+
+struct Converters {
+  iconv_t toWide = reinterpret_cast<iconv_t>(-1);
+  iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
+  ~Converters() {
+    if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
+    if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
+  }
+};
+
+Converters* ConvertersFor(int cp) {
+  thread_local std::map<int, std::unique_ptr<Converters>> perThread;
+  auto& slot = perThread[cp];
+  if (!slot) {
+    const char* name = IconvName(cp);
+    if (!name) return nullptr;
+    auto c = std::make_unique<Converters>();
+    c->toWide = iconv_open("UTF-16LE", name);
+    c->fromWide = iconv_open(name, "UTF-16LE");
+    if (c->toWide == reinterpret_cast<iconv_t>(-1) || c->fromWide == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    slot = std::move(c);
+  }
+  return slot.get();
+}
+
+void AppendUtf16Le(std::u16string& out, const char* bytes, size_t n) {
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    uint32_t c;
+    const int len = narv::platform::DecodeUtf8(s, i, &c);
+    if (len < 0) {  // one replacement for the malformed run
+      out += kReplacement;
+      i += static_cast<size_t>(-len);
+      continue;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 | (c >> 10));
+      out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+    }
+    narv::platform::AppendUtf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool SvcIsSupportedCodePage(int cp) noexcept { return IsUtf8(cp) || IconvName(cp) != nullptr; }
+
+std::u16string SvcToWide(int cp, std::string_view text) noexcept {
+  try {
+    if (IsUtf8(cp)) return Utf8ToUtf16(text);
+    Converters* c = ConvertersFor(cp);
+    if (!c) return {};
+    iconv(c->toWide, nullptr, nullptr, nullptr, nullptr);
+    std::u16string out;
+    char buf[1024];
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+      char* o = buf;
+      size_t oLeft = sizeof buf;
+      const size_t r = iconv(c->toWide, &in, &inLeft, &o, &oLeft);
+      AppendUtf16Le(out, buf, sizeof buf - oLeft);
+      if (r != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      const auto b = static_cast<unsigned char>(*in);
+      out += (cp == 1252 && Cp1252Undefined(b)) ? static_cast<char16_t>(b) : kReplacement;
+      if (errno == EINVAL) break;  // a lead byte cut off by the end
+      ++in;
+      --inLeft;
+      iconv(c->toWide, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string SvcFromWide(int cp, std::u16string_view text) noexcept {
+  try {
+    if (IsUtf8(cp)) return Utf16ToUtf8(text);
+    Converters* c = ConvertersFor(cp);
+    if (!c) return {};
+    iconv(c->fromWide, nullptr, nullptr, nullptr, nullptr);
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t u : text) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+    std::string out;
+    char buf[1024];
+    char* in = bytes.data();
+    size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+      char* o = buf;
+      size_t oLeft = sizeof buf;
+      const size_t r = iconv(c->fromWide, &in, &inLeft, &o, &oLeft);
+      out.append(buf, sizeof buf - oLeft);
+      if (r != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      const char16_t u = inLeft >= 2 ? static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
+                                                             (static_cast<unsigned char>(in[1]) << 8))
+                                     : 0;
+      size_t skip = 2;
+      if (u >= 0xD800 && u <= 0xDBFF && inLeft >= 4) skip = 4;
+      out += (cp == 1252 && u < 0x100 && Cp1252Undefined(u)) ? static_cast<char>(u) : '?';
+      if (inLeft < skip) break;
+      in += skip;
+      inLeft -= skip;
+      iconv(c->fromWide, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+  } catch (...) {
+    return {};
+  }
+}

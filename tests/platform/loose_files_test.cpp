@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "in_folder.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class LooseFiles : public narv::test::InFolderTest {};
+
+TEST_F(LooseFiles, OpensWhateverCaseAndSeparatorTheDataUses) {
+  Put(Root() / "Data/BasicData/Game.dat", "0123456789");
+  for (const char* path : {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData\\game.Dat",
+                           "./Data//BasicData/Game.dat"}) {
+    int64_t size = -1;
+    const uintptr_t f = DxFileOpenRead(path, &size);
+    ASSERT_NE(f, 0u) << path;
+    EXPECT_EQ(size, 10) << path;
+    EXPECT_EQ(DxFileCloseRead(f), 0);
+  }
+  EXPECT_EQ(DxFileOpenRead("Data/BasicData/Missing.dat", nullptr), 0u);
+  EXPECT_EQ(DxFileOpenRead("Data/BasicData", nullptr), 0u) << "a folder is not a file";
+  EXPECT_EQ(DxFileOpenRead(nullptr, nullptr), 0u);
+}
+
+TEST_F(LooseFiles, ReadsAreBoundedBySizeAndSeeksClamp) {
+  Put(Root() / "a.bin", "abcdef");
+  int64_t size = 0;
+  const uintptr_t f = DxFileOpenRead("A.BIN", &size);
+  ASSERT_NE(f, 0u);
+  char buf[16] = {};
+  EXPECT_EQ(DxFileRead(buf, 4, f), 4);
+  EXPECT_EQ(std::string(buf, 4), "abcd");
+  EXPECT_EQ(DxFileRead(buf, 16, f), 2) << "only what is left";
+  EXPECT_EQ(DxFileRead(buf, 16, f), 0);
+  EXPECT_EQ(DxFileSeek(f, -5), 0);
+  EXPECT_EQ(DxFileRead(buf, 1, f), 1);
+  EXPECT_EQ(buf[0], 'a') << "a negative position goes to the start";
+  EXPECT_EQ(DxFileSeek(f, 99), 0);
+  EXPECT_EQ(DxFileRead(buf, 1, f), 0) << "past the end goes to the end";
+  EXPECT_EQ(DxFileIdleCheck(f), 1);
+  EXPECT_EQ(DxFileCloseRead(f), 0);
+
+  for (uintptr_t bad : {f, uintptr_t{0}, uintptr_t{123456}}) {
+    EXPECT_EQ(DxFileRead(buf, 1, bad), -1);
+    EXPECT_EQ(DxFileSeek(bad, 0), -1);
+    EXPECT_EQ(DxFileCloseRead(bad), -1);
+  }
+}
+
+TEST_F(LooseFiles, WritesReplaceTheFileInWhateverCaseItExists) {
+  Put(Root() / "Save/Save01.sav", "old contents");
+  const uintptr_t f = DxFileOpenWrite("save\\SAVE01.sav");
+  ASSERT_NE(f, 0u);
+  EXPECT_EQ(DxFileWrite("new", 3, f), 3);
+  EXPECT_EQ(DxFileSeekWrite(f, 0), 0);
+  EXPECT_EQ(DxFileWrite("N", 1, f), 1);
+  EXPECT_EQ(DxFileCloseWrite(f), 0);
+  EXPECT_EQ(narv::test::ReadFile(Root() / "Save/Save01.sav"), "New");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Root() / "Save"), fs::directory_iterator()), 1)
+      << "no second file in another case";
+  EXPECT_EQ(DxFileOpenWrite("NoSuchFolder/x.txt"), 0u);
+}
+
+TEST_F(LooseFiles, WritingOverASymbolicLinkReplacesTheLinkNotItsTarget) {
+  narv::test::TempDir outside;
+  Put(outside.Path() / "victim.txt", "keep");
+  fs::create_symlink(outside.Path() / "victim.txt", Root() / "shot.png");
+  const uintptr_t f = DxFileOpenWrite("shot.png");
+  ASSERT_NE(f, 0u);
+  EXPECT_EQ(DxFileWrite("png", 3, f), 3);
+  EXPECT_EQ(DxFileCloseWrite(f), 0);
+  EXPECT_EQ(narv::test::ReadFile(outside.Path() / "victim.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(Root() / "shot.png"));
+  EXPECT_EQ(narv::test::ReadFile(Root() / "shot.png"), "png");
+}
+
+std::vector<std::string> Find(const char* pattern) {
+  std::vector<std::string> names;
+  DxFileInfo info;
+  const intptr_t s = DxFileFindFirst(pattern, &info);
+  if (s == -1) return names;
+  do names.push_back(info.name + (info.directory ? "/" : ""));
+  while (DxFileFindNext(s, &info) == 0);
+  EXPECT_EQ(DxFileFindClose(s), 0);
+  return names;
+}
+
+TEST_F(LooseFiles, FindUsesWindowsWildcardsWithoutRegardToCase) {
+  Put(Root() / "Data/Map/Map001.mps", "12345");
+  Put(Root() / "Data/Map/map002.MPS", "");
+  Put(Root() / "Data/Map/README", "");
+  fs::create_directories(Root() / "Data/Map/Sub");
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* pattern;
+    V want;
+  };
+  const Case cases[] = {
+      {"data\\map\\*", {"./", "../", "Map001.mps", "map002.MPS", "README", "Sub/"}},
+      {"Data/Map/*.*", {"./", "../", "Map001.mps", "map002.MPS", "README", "Sub/"}},  // "*.*" takes dotless names
+      {"Data/Map/*.mps", {"Map001.mps", "map002.MPS"}},
+      {"Data/Map/MAP00?.mps", {"Map001.mps", "map002.MPS"}},
+      {"Data/Map/map001.MPS", {"Map001.mps"}},  // a plain name finds the file in any case
+      {"Data/Map/Map0?.mps", {}},
+      {"Data/Nowhere/*", {}},
+      {"Data/Map/", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.pattern), c.want) << c.pattern;
+
+  DxFileInfo info;
+  const intptr_t s = DxFileFindFirst("data/MAP/map001.mps", &info);
+  ASSERT_NE(s, -1);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_EQ(info.directory, 0);
+  EXPECT_GE(info.lastWriteTime.year, 2000);
+  EXPECT_EQ(DxFileFindNext(s, &info), -1);
+  EXPECT_EQ(DxFileFindClose(s), 0);
+  EXPECT_EQ(DxFileFindClose(s), -1);
+  EXPECT_EQ(DxFileFindNext(s, &info), -1);
+}
+
+TEST(FileTime, ConvertsFileTimesToLocalDates) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  DxDateRecord d;
+  // 2001-02-03 04:05:06.789 UTC in 100 ns units since 1601.
+  const uint64_t ft = (uint64_t{981173106} + 11644473600ULL) * 10000000ULL + 7890000;
+  ASSERT_EQ(DxFileTimeToDate(ft, &d), 0);
+  EXPECT_EQ(d.year, 2001);
+  EXPECT_EQ(d.month, 2);
+  EXPECT_EQ(d.day, 3);
+  EXPECT_EQ(d.hour, 4);
+  EXPECT_EQ(d.minute, 5);
+  EXPECT_EQ(d.second, 6);
+  EXPECT_EQ(d.millisecond, 789);
+  EXPECT_EQ(DxFileTimeToDate(ft, nullptr), -1);
+}
+
+TEST_F(LooseFiles, FolderServicesResolveCaseAndNeverFollowLinksOutOnRename) {
+  Put(Root() / "Data/Picture/a.png", "a");
+  EXPECT_TRUE(SvcPathExists("data\\picture\\A.PNG"));
+  EXPECT_TRUE(SvcIsDirectory("DATA/picture"));
+  EXPECT_FALSE(SvcIsDirectory("Data/Picture/a.png"));
+  EXPECT_TRUE(SvcCreateDirectory("data/PICTURE")) << "an existing folder in another case is no error";
+  EXPECT_FALSE(fs::exists(Root() / "data")) << "and no second folder appears";
+  EXPECT_TRUE(SvcCreateDirectory("Data/Picture/New"));
+  EXPECT_TRUE(SvcRemoveDirectory("data/picture/new"));
+  EXPECT_FALSE(SvcRemoveDirectory("Data/Picture")) << "not empty";
+  EXPECT_EQ(SvcResolvePath("data/picture/A.PNG"), "Data/Picture/a.png");
+  EXPECT_EQ(SvcResolvePath("data/picture/b.png"), "Data/Picture/b.png");
+  EXPECT_EQ(SvcResolvePath("nowhere/b.png"), "");
+
+  Put(Root() / "Data/Picture/b.png", "b");
+  EXPECT_FALSE(SvcRenameFile("Data/Picture/a.png", "Data/Picture/B.PNG", false)) << "no-replace keeps b.png";
+  EXPECT_EQ(narv::test::ReadFile(Root() / "Data/Picture/b.png"), "b");
+  EXPECT_TRUE(SvcRenameFile("Data/Picture/a.png", "Data/Picture/B.PNG", true));
+  EXPECT_EQ(narv::test::ReadFile(Root() / "Data/Picture/b.png"), "a");
+  EXPECT_TRUE(SvcDeleteFile("data/picture/b.png"));
+  EXPECT_FALSE(SvcDeleteFile("Data/Picture")) << "folders are not files";
+}
+
+TEST_F(LooseFiles, PlainWritesAppendOrTruncate) {
+  const intptr_t f = SvcOpenWriteFile("log.txt", kSvcWriteAppend);
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(SvcWriteFile(f, "ab", 2), 2);
+  EXPECT_EQ(SvcFlushFile(f), 0);
+  EXPECT_EQ(SvcCloseFile(f), 0);
+  const intptr_t g = SvcOpenWriteFile("LOG.TXT", kSvcWriteAppend);
+  EXPECT_EQ(SvcWriteFile(g, "cd", 2), 2);
+  EXPECT_EQ(SvcCloseFile(g), 0);
+  EXPECT_EQ(narv::test::ReadFile(Root() / "log.txt"), "abcd");
+  const intptr_t h = SvcOpenWriteFile("log.txt", kSvcWriteTruncate);
+  EXPECT_EQ(SvcCloseFile(h), 0);
+  EXPECT_EQ(narv::test::ReadFile(Root() / "log.txt"), "");
+  EXPECT_LT(SvcOpenWriteFile("missing/log.txt", kSvcWriteAppend), 0);
+  EXPECT_EQ(SvcWriteFile(h, "x", 1), -1) << "closed";
+  EXPECT_EQ(SvcCloseFile(h), -1);
+}
+
+TEST_F(LooseFiles, PathsStayInsideUnlessALinkLeadsOut) {
+  narv::test::TempDir outside;
+  fs::create_directories(Root() / "Data/Real");
+  fs::create_directory_symlink(outside.Path(), Root() / "Data/Out");
+  fs::create_directory_symlink(Root() / "Data/Real", Root() / "Data/In");
+  fs::create_symlink(outside.Path() / "nothing-there", Root() / "Data/Dangling");
+  fs::create_symlink("../..", Root() / "Data/Up");
+  struct Case {
+    const char* path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"Data/Real/a.txt", true},
+      {"Data/New/Deeper/a.txt", true},  // folders not made yet
+      {"data/real/A.TXT", true},
+      {"Data/In/a.txt", true},  // a link that stays in the game folder
+      {"Data/Out/a.txt", false},
+      {"data\\out\\a.txt", false},
+      {"Data/Dangling", false},
+      {"Data/Up/etc/passwd", false},
+      {"Data/Missing/../../../x", false},
+      {"", true},
+  };
+  const std::string root = Root().string();
+  for (const Case& c : cases) EXPECT_EQ(SvcPathStaysInside(root.c_str(), c.path), c.inside) << c.path;
+}
+
+TEST(CodePages, ConvertsTheGameCodePagesBothWays) {
+  struct Case {
+    int cp;
+    std::string bytes;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {932, "\x82\xA0", u"\u3042"},                    // Shift-JIS hiragana a
+      {932, "A\x83\x41\xB1", u"A\u30A2\uFF71"},        // katakana and half-width katakana
+      {949, "\xB0\xA1", u"\uAC00"},                    // Hangul ga
+      {936, "\xC4\xE3", u"\u4F60"},
+      {950, "\xA4\xA4", u"\u4E2D"},
+      {1252, "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
+      {1252, "\x81\x8D", u"\u0081\u008D"},             // the bytes CP1252 leaves undefined
+      {65001, "\xE3\x81\x82", u"\u3042"},
+      {0, "\xF0\x9F\x98\x80", u"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SvcToWide(c.cp, c.bytes), c.wide) << c.cp << " " << c.bytes;
+    EXPECT_EQ(SvcFromWide(c.cp, c.wide), c.bytes) << c.cp << " " << c.bytes;
+  }
+}
+
+TEST(CodePages, MalformedAndUnmappableTextIsReplacedNotDropped) {
+  EXPECT_EQ(SvcToWide(932, "a\x82"), u"a\uFFFD") << "a lead byte cut off by the end";
+  EXPECT_EQ(SvcToWide(65001, "a\xE3\x81"), u"a\uFFFD");
+  EXPECT_EQ(SvcToWide(65001, "\x80z"), u"\uFFFDz");
+  EXPECT_EQ(SvcToWide(65001, "\xED\xA0\x80"), u"\uFFFD") << "an encoded surrogate";
+  EXPECT_EQ(SvcFromWide(1252, u"a\u3042b"), "a?b");
+  EXPECT_EQ(SvcFromWide(932, u"\U0001F600x"), "?x") << "a surrogate pair is one character";
+  EXPECT_EQ(SvcFromWide(65001, u"\xD800x"), "\xEF\xBF\xBDx") << "a lone surrogate";
+  EXPECT_EQ(SvcToWide(437, "abc"), u"") << "unknown code page";
+  EXPECT_FALSE(SvcIsSupportedCodePage(437));
+  EXPECT_TRUE(SvcIsSupportedCodePage(949));
+  std::string big;  // longer than one conversion buffer
+  for (int i = 0; i < 3000; ++i) big += "\x82\xA0";
+  EXPECT_EQ(SvcToWide(932, big), std::u16string(3000, u'\u3042'));
+  EXPECT_EQ(SvcFromWide(932, std::u16string(3000, u'\u3042')), big);
+}
+
+}  // namespace
