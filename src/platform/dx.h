@@ -119,3 +119,4 @@ int DxWait(int ms) noexcept;
 int DxLogWrite(const char* s) noexcept;
 #include "platform/dx_images.h"
 #include "platform/dx_files.h"
+#include "platform/dx_text.h"

@@ -44,3 +44,4 @@ int SvcOsPlatformId() noexcept;
 // platform call that may throw, so such a hook can unwind its caller.
 void SvcExitProcess(int code);
 #include "platform/services_files.h"
+#include "platform/services_fonts.h"

@@ -12,4 +12,3 @@ int DxSetUseMaskScreen(int on) noexcept {
 }
 int DxDeleteAllMasks() noexcept { return 0; }
 int DxDeleteAllSounds(int) noexcept { return 0; }
-int DxDeleteAllFonts() noexcept { return 0; }

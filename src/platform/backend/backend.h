@@ -9,7 +9,7 @@ namespace narv::platform {
 struct PlatformState;
 class PixelBuffer;
 
-enum class WindowChange { kTitle, kSize, kPosition, kMode, kStyle, kIcon, kCursor, kResizable };
+enum class WindowChange { kTitle, kSize, kPosition, kMode, kStyle, kIcon, kCursor, kResizable, kMousePosition };
 
 class Backend {
  public:

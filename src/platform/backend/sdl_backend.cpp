@@ -1,10 +1,562 @@
+// The windowed backend: an SDL window and renderer presenting the front
+// buffer through a streaming texture, letterboxed into the client area, and
+// SDL's events turned into the same input and window state the headless
+// backend fills from its script.
+#include "platform/backend/sdl_backend.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "platform/backend/backend.h"
+#include "platform/backend/present.h"
+#include "platform/core/state.h"
+#include "platform/input/dik_map.h"
+#include "platform/input/pads.h"
+#include "platform/services.h"
+#include "platform/services/headless_text.h"
 
 namespace narv::platform {
+namespace {
 
-// The windowed backend is not part of this build yet: every run is headless.
-std::unique_ptr<Backend> MakeSdlBackend() { return nullptr; }
+constexpr int kGameIconId = 100;
 
-int ShowWindowedMessageBox(const char*, const char*, int) { return -1; }
+class SdlBackend;
+SdlBackend* g_active = nullptr;
+
+int MouseBit(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+int ShowBox(SDL_Window* owner, const char* text, const char* caption, int buttons) {
+  SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"};
+  SDL_MessageBoxButtonData both[2] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kSvcCancel, "Cancel"},
+  };
+  const bool withCancel = buttons == kSvcButtonsOkCancel;
+  SDL_MessageBoxData data{};
+  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  data.window = owner;
+  data.title = caption ? caption : "";
+  data.message = text ? text : "";
+  data.numbuttons = withCancel ? 2 : 1;
+  data.buttons = withCancel ? both : &ok;
+  int answer = -1;
+  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
+  if (answer < 0) return withCancel ? kSvcCancel : kSvcOk;  // closed without a button
+  return answer;
+}
+
+// icon.png of the game folder, as an SDL surface; null when there is none.
+SDL_Surface* LoadIconPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
+  image.format = PNG_FORMAT_BGRA;
+  if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                                     static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surf) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  if (!png_image_finish_read(&image, nullptr, surf->pixels, surf->pitch, nullptr)) {
+    SDL_FreeSurface(surf);
+    return nullptr;
+  }
+  return surf;
+}
+
+class SdlBackend final : public Backend {
+ public:
+  ~SdlBackend() override { Close(); }
+
+  bool Open(PlatformState& s) override {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_ = true;
+    pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
+    const auto& o = s.options;
+    auto& w = s.window;
+    const int display = ChooseDisplay(o.displayIndex);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!w.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (w.style == 2) flags |= SDL_WINDOW_BORDERLESS;
+    if (Resizable(s)) flags |= SDL_WINDOW_RESIZABLE;
+    if (w.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), ScaledWidth(s), ScaledHeight(s), flags);
+    if (!window_) {
+      std::fprintf(stderr, "window: %s\n", SDL_GetError());
+      Close();
+      return false;
+    }
+    windowId_ = SDL_GetWindowID(window_);
+    if (!MakeRenderer(s)) {
+      std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
+      Close();
+      return false;
+    }
+    // Typed text is only wanted while a text input is active.
+    SDL_StopTextInput();
+    SDL_ShowCursor(s.extras.mouseVisible ? SDL_ENABLE : SDL_DISABLE);
+    SDL_GetWindowPosition(window_, &w.x, &w.y);
+    if (w.icon == kGameIconId) ApplyIcon();
+    g_active = this;
+    return true;
+  }
+
+  void Close() override {
+    if (g_active == this) g_active = nullptr;
+    if (state_) padReader_.Close(state_->input);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    pads_ = video_ = false;
+    state_ = nullptr;
+  }
+
+  void Present(PlatformState& s, const PixelBuffer& front) override {
+    if (!renderer_) return;
+    if (!texture_ || textureW_ != front.Width() || textureH_ != front.Height()) {
+      if (!MakeTexture(front.Width(), front.Height())) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, front.Data(), front.StrideBytes());
+    Draw(s);
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+  }
+
+  void Pump(PlatformState& s) override {
+    state_ = &s;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(s, e);
+    // Without always-run an inactive window waits here until it is active
+    // again or goes away.
+    while (!s.extras.active && !s.extras.alwaysRun && !s.closed) {
+      if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
+    }
+    padReader_.Poll(s.input);
+  }
+
+  void WindowChanged(PlatformState& s, WindowChange what) override {
+    if (!window_) return;
+    auto& w = s.window;
+    switch (what) {
+      case WindowChange::kTitle:
+        SDL_SetWindowTitle(window_, w.title.c_str());
+        break;
+      case WindowChange::kSize:
+        SDL_SetWindowSize(window_, ScaledWidth(s), ScaledHeight(s));
+        break;
+      case WindowChange::kPosition:
+        SDL_SetWindowPosition(window_, w.x, w.y);
+        break;
+      case WindowChange::kMode:
+        SDL_SetWindowFullscreen(window_, w.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+      case WindowChange::kStyle:
+        SDL_SetWindowBordered(window_, w.style == 2 ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(window_, Resizable(s) ? SDL_TRUE : SDL_FALSE);
+        break;
+      case WindowChange::kResizable:
+        SDL_SetWindowResizable(window_, Resizable(s) ? SDL_TRUE : SDL_FALSE);
+        break;
+      case WindowChange::kIcon:
+        if (w.icon == kGameIconId) ApplyIcon();
+        break;
+      case WindowChange::kCursor:
+        SDL_ShowCursor(s.extras.mouseVisible ? SDL_ENABLE : SDL_DISABLE);
+        break;
+      case WindowChange::kMousePosition: {
+        int wx = 0, wy = 0;
+        BufferToWindow(WindowBox(s), s.options.graphW, s.options.graphH, s.input.mouseX, s.input.mouseY, &wx, &wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+        break;
+      }
+    }
+  }
+
+  bool Headless() const override { return false; }
+
+  int MessageBox(const char* text, const char* caption, int buttons) override {
+    const int answer = ShowBox(window_, text, caption, buttons);
+    if (answer > 0) return answer;
+    // No box could be shown: the message still goes somewhere a player sees.
+    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
+    return kSvcOk;
+  }
+
+  // ---- for the probes and the display queries ----
+  SDL_Window* Window() const { return window_; }
+  int Presents() const { return presents_; }
+  bool ReadBack(std::vector<uint32_t>* pixels, int* w, int* h) {
+    if (!renderer_ || !texture_ || !state_) return false;
+    if (SDL_GetRendererOutputSize(renderer_, w, h) != 0) return false;
+    Draw(*state_);
+    pixels->assign(static_cast<size_t>(*w) * *h, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), *w * 4) != 0) return false;
+    for (auto& p : *pixels) p &= 0xFFFFFF;
+    return true;
+  }
+
+ private:
+  static int ScaledWidth(const PlatformState& s) {
+    return std::max(1, static_cast<int>(std::lround(s.options.graphW * s.window.scaleX)));
+  }
+  static int ScaledHeight(const PlatformState& s) {
+    return std::max(1, static_cast<int>(std::lround(s.options.graphH * s.window.scaleY)));
+  }
+  // Style 7 is a normal, resizable window; a borderless one is resizable
+  // only when the game allows it.
+  static bool Resizable(const PlatformState& s) { return s.window.resizable || s.window.style != 2; }
+
+  static int ChooseDisplay(int index) {
+    const int count = SDL_GetNumVideoDisplays();
+    if (count <= 0) return 0;
+    if (index >= 0) return index < count ? index : 0;
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    const SDL_Point p{mx, my};
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r)) return i;
+    }
+    return 0;
+  }
+
+  bool MakeRenderer(PlatformState& s) {
+    const Uint32 preferred = s.options.hardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    renderer_ = SDL_CreateRenderer(window_, -1, preferred);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    state_ = &s;
+    return renderer_ != nullptr && MakeTexture(s.options.graphW, s.options.graphH);
+  }
+
+  bool MakeTexture(int w, int h) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    textureW_ = texture_ ? w : 0;
+    textureH_ = texture_ ? h : 0;
+    return texture_ != nullptr;
+  }
+
+  Letterbox WindowBox(const PlatformState& s) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return FitLetterbox(s.options.graphW, s.options.graphH, w, h);
+  }
+
+  void Draw(const PlatformState& s) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Letterbox box = FitLetterbox(textureW_, textureH_, ow, oh);
+    bool nearest = box.wholeScale;
+    if (!s.window.windowed) nearest = s.options.fullScreenScaling == 1;  // 0 smooth, 1 nearest
+    SDL_SetTextureScaleMode(texture_, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect dst{box.x, box.y, box.w, box.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+
+  void ApplyIcon() {
+    SDL_Surface* icon = LoadIconPng(SvcExeFolder() + "/icon.png");
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  void HandleWindowEvent(PlatformState& s, const SDL_WindowEvent& e) {
+    if (e.windowID != windowId_) return;
+    auto& w = s.window;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        s.closed = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        s.extras.active = true;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        s.extras.active = false;
+        // Keys held while the focus went would otherwise stay down.
+        s.input.ReleaseAll();
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The scale callers read is what the window shows now.
+        w.scaleX = static_cast<double>(e.data1) / s.options.graphW;
+        w.scaleY = static_cast<double>(e.data2) / s.options.graphH;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (w.windowed) {
+          w.x = e.data1;
+          w.y = e.data2;
+        }
+        break;
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        w.maximized = true;
+        if (s.extras.hook) s.extras.hook(DxGetMainWindowHandle(), kMsgSysCommand, kScMaximize, 0);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (w.maximized) {
+          w.maximized = false;
+          if (s.extras.hook) s.extras.hook(DxGetMainWindowHandle(), kMsgSysCommand, kScRestore, 0);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void MouseAt(PlatformState& s, int wx, int wy) {
+    WindowToBuffer(WindowBox(s), s.options.graphW, s.options.graphH, wx, wy, &s.input.mouseX, &s.input.mouseY);
+  }
+
+  void Handle(PlatformState& s, const SDL_Event& e) {
+    auto& in = s.input;
+    switch (e.type) {
+      case SDL_QUIT:
+        s.closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        HandleWindowEvent(s, e.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const int dik = DikFromScancode(e.key.keysym.scancode);
+        if (dik == 0) break;
+        if (e.type == SDL_KEYDOWN) in.KeyDown(dik);
+        else in.KeyUp(dik);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        in.typed += e.text.text;
+        break;
+      case SDL_MOUSEMOTION:
+        MouseAt(s, e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        MouseAt(s, e.button.x, e.button.y);
+        in.mouseButtons |= MouseBit(e.button.button);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        MouseAt(s, e.button.x, e.button.y);
+        in.mouseButtons &= ~MouseBit(e.button.button);
+        break;
+      case SDL_MOUSEWHEEL:
+        in.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        padReader_.Added(e.cdevice.which, in);
+        break;
+      case SDL_JOYDEVICEADDED:
+        // Controllers announce themselves twice; the controller event opens them.
+        if (!SDL_IsGameController(e.jdevice.which)) padReader_.Added(e.jdevice.which, in);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_JOYDEVICEREMOVED:
+        padReader_.Removed(e.jdevice.which, in);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        // The texture's pixels may be gone; the next present refills it.
+        MakeTexture(textureW_, textureH_);
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        MakeRenderer(s);
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  Uint32 windowId_ = 0;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  bool video_ = false, pads_ = false;
+  PadReader padReader_;
+  PlatformState* state_ = nullptr;
+  int presents_ = 0;
+};
+
+bool PushEvent(SDL_Event& e) {
+  if (!g_active) return false;
+  e.common.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
+}
+
+Uint32 ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+int ShowWindowedMessageBox(const char* text, const char* caption, int buttons) {
+  if (!StartSdlVideo()) return -1;
+  return ShowBox(g_active ? g_active->Window() : nullptr, text, caption, buttons);
+}
+
+bool StartSdlVideo() {
+  static int started = -1;
+  if (started < 0) started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+  return started == 1;
+}
+
+int SdlWindowDisplay() {
+  if (!g_active || !g_active->Window()) return 0;
+  const int i = SDL_GetWindowDisplayIndex(g_active->Window());
+  return i < 0 ? 0 : i;
+}
+
+namespace sdl_probe {
+
+bool PushKey(int scancode, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = ActiveWindowId();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  return PushEvent(e);
+}
+
+bool PushMouseMotion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = ActiveWindowId();
+  e.motion.x = x;
+  e.motion.y = y;
+  return PushEvent(e);
+}
+
+bool PushMouseButton(int button, bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = ActiveWindowId();
+  e.button.button = static_cast<Uint8>(button);
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  return PushEvent(e);
+}
+
+bool PushWheel(int notches) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = ActiveWindowId();
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return PushEvent(e);
+}
+
+bool PushFocus(bool gained) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = ActiveWindowId();
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return PushEvent(e);
+}
+
+bool PushQuit() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  return PushEvent(e);
+}
+
+bool WindowSize(int* w, int* h) {
+  if (!g_active || !g_active->Window()) return false;
+  SDL_GetWindowSize(g_active->Window(), w, h);
+  return true;
+}
+
+bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable) {
+  if (!g_active || !g_active->Window()) return false;
+  const Uint32 f = SDL_GetWindowFlags(g_active->Window());
+  *fullscreen = (f & SDL_WINDOW_FULLSCREEN) != 0;
+  *borderless = (f & SDL_WINDOW_BORDERLESS) != 0;
+  *resizable = (f & SDL_WINDOW_RESIZABLE) != 0;
+  return true;
+}
+
+const char* WindowTitle() { return g_active && g_active->Window() ? SDL_GetWindowTitle(g_active->Window()) : ""; }
+
+int PresentCount() { return g_active ? g_active->Presents() : 0; }
+
+namespace {
+SDL_Joystick* g_virtualPad = nullptr;
+int g_virtualIndex = -1;
+}  // namespace
+
+bool AttachVirtualPad(bool controller) {
+  if (!g_active || g_virtualPad) return false;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  if (controller) {
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << desc.naxes) - 1;
+    desc.name = "Virtual controller";
+  } else {
+    desc.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
+    desc.naxes = 2;
+    desc.nbuttons = 4;
+    desc.nhats = 1;
+    desc.name = "Virtual joystick";
+  }
+  g_virtualIndex = SDL_JoystickAttachVirtualEx(&desc);
+  if (g_virtualIndex < 0) return false;
+  g_virtualPad = SDL_JoystickOpen(g_virtualIndex);
+  return g_virtualPad != nullptr;
+}
+
+bool SetVirtualButton(int button, bool down) {
+  return g_virtualPad && SDL_JoystickSetVirtualButton(g_virtualPad, button, down ? 1 : 0) == 0;
+}
+
+bool SetVirtualAxis(int axis, int value) {
+  return g_virtualPad && SDL_JoystickSetVirtualAxis(g_virtualPad, axis, static_cast<Sint16>(value)) == 0;
+}
+
+bool SetVirtualHat(int value) {
+  return g_virtualPad && SDL_JoystickSetVirtualHat(g_virtualPad, 0, static_cast<Uint8>(value)) == 0;
+}
+
+bool DetachVirtualPad() {
+  if (!g_virtualPad) return false;
+  SDL_JoystickClose(g_virtualPad);
+  g_virtualPad = nullptr;
+  const bool ok = SDL_JoystickDetachVirtual(g_virtualIndex) == 0;
+  g_virtualIndex = -1;
+  return ok;
+}
+
+bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h) { return g_active && g_active->ReadBack(pixels, w, h); }
+
+}  // namespace sdl_probe
 
 }  // namespace narv::platform

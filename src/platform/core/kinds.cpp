@@ -5,12 +5,14 @@
 #include "platform/core/handles.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/soft_images.h"
+#include "platform/text/fonts.h"
 
 namespace narv::platform {
 
 void RegisterBuiltinKinds(std::array<KindDeleter, kKindCount>& table) {
   table[kKindImage] = &DeleteImageHandle;
   table[kKindSoftImage] = &DeleteSoftImageHandle;
+  table[kKindFont] = &DeleteFontHandle;
 }
 
 }  // namespace narv::platform

@@ -180,6 +180,13 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
       const uint8_t* m = bits + static_cast<size_t>(my + j) * stride + mx;
       for (int i = 0; i < w; ++i) {
         const uint32_t c = m[i];
+        if (mode == kBlendMultiply) {
+          // This multiply ignores alpha, so the coverage fades the colour
+          // towards white: uncovered pixels stay as they are.
+          auto fade = [c](uint32_t v) { return 255 - Div255((255 - v) * c); };
+          span[i] = Pack(255, fade(Ch(argb, 16)), fade(Ch(argb, 8)), fade(Ch(argb, 0)));
+          continue;
+        }
         span[i] = Pack(c, Div255(Ch(argb, 16) * c), Div255(Ch(argb, 8) * c), Div255(Ch(argb, 0) * c));
       }
       CombineSpanByHand(mode, param, span.data(), 1, 0, s.buffer->Row(by + j) + bx, w);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend/backend.h"
 #include "platform/core/state.h"
 
 namespace narv::platform {
@@ -82,9 +83,10 @@ int DxGetMousePosition(int* x, int* y) noexcept {
 }
 
 int DxSetMousePosition(int x, int y) noexcept {
-  auto& in = State().input;
-  in.mouseX = x;
-  in.mouseY = y;
+  auto& s = State();
+  s.input.mouseX = x;
+  s.input.mouseY = y;
+  if (s.started && s.backend) s.backend->WindowChanged(s, narv::platform::WindowChange::kMousePosition);
   return 0;
 }
 

@@ -1,0 +1,43 @@
+// The windowed backend's helpers for the rest of the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace narv::platform {
+
+// A message box before or without the game window; -1 when none can show.
+int ShowWindowedMessageBox(const char* text, const char* caption, int buttons);
+
+// Starts SDL's video subsystem alone, for display queries made before or
+// without a window; false when there is no display.
+bool StartSdlVideo();
+// The display the game window is on; 0 without a window.
+int SdlWindowDisplay();
+
+// Probes for the smoke tests of the windowed backend, which run on SDL's
+// offscreen video driver. Scancodes are SDL's (USB HID) numbers.
+namespace sdl_probe {
+bool PushKey(int scancode, bool down);
+bool PushMouseMotion(int x, int y);
+bool PushMouseButton(int button, bool down, int x, int y);
+bool PushWheel(int notches);
+bool PushFocus(bool gained);
+bool PushQuit();
+bool WindowSize(int* w, int* h);
+bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable);
+const char* WindowTitle();
+int PresentCount();
+// A virtual pad: a game controller (SDL's button and axis order) or a raw
+// joystick with 2 axes, 4 buttons and a hat. Values take effect at the next
+// message pump.
+bool AttachVirtualPad(bool controller);
+bool SetVirtualButton(int button, bool down);
+bool SetVirtualAxis(int axis, int value);
+bool SetVirtualHat(int value);  // SDL hat bits: 1 up, 2 right, 4 down, 8 left
+bool DetachVirtualPad();
+// The last presented frame as the window shows it (0x00RRGGBB).
+bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
+}  // namespace sdl_probe
+
+}  // namespace narv::platform

@@ -1,0 +1,409 @@
+#include "platform/text/font_resolver.h"
+
+#include <fontconfig/fontconfig.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/core/state.h"
+#include "platform/services.h"
+#include "platform/services_fonts.h"
+#include "platform/text/freetype.h"
+
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+
+namespace narv::platform {
+namespace {
+
+FT_Library g_library = nullptr;
+
+// Families of the font packages the test machines install; a headless run
+// looks at no other installed font.
+constexpr std::array<std::string_view, 7> kHeadlessFamilies = {
+    "ipagothic", "ipapgothic", "ipamincho", "ipapmincho", "dejavusans", "dejavusansmono", "dejavuserif",
+};
+
+enum class AliasGroup { kJpGothic, kJpPGothic, kJpMincho, kJpPMincho, kKorean, kSimplified, kTraditional,
+                        kLatinSans, kLatinSerif, kLatinMono };
+
+struct Alias {
+  std::string_view face;
+  AliasGroup group;
+};
+
+// The face names games and the system screens ask for. Each group lists the
+// installed families to try, best first; the last entries fall back to a face
+// that has the characters, if not the look.
+constexpr Alias kAliases[] = {
+    {"MS Gothic", AliasGroup::kJpGothic},
+    {"ＭＳ ゴシック", AliasGroup::kJpGothic},
+    {"MS UI Gothic", AliasGroup::kJpGothic},
+    {"MS PGothic", AliasGroup::kJpPGothic},
+    {"ＭＳ Ｐゴシック", AliasGroup::kJpPGothic},
+    {"Meiryo", AliasGroup::kJpPGothic},
+    {"メイリオ", AliasGroup::kJpPGothic},
+    {"Meiryo UI", AliasGroup::kJpPGothic},
+    {"Yu Gothic", AliasGroup::kJpPGothic},
+    {"Yu Gothic UI", AliasGroup::kJpPGothic},
+    {"游ゴシック", AliasGroup::kJpPGothic},
+    {"MS Mincho", AliasGroup::kJpMincho},
+    {"ＭＳ 明朝", AliasGroup::kJpMincho},
+    {"MS PMincho", AliasGroup::kJpPMincho},
+    {"ＭＳ Ｐ明朝", AliasGroup::kJpPMincho},
+    {"Yu Mincho", AliasGroup::kJpPMincho},
+    {"游明朝", AliasGroup::kJpPMincho},
+    {"Malgun Gothic", AliasGroup::kKorean},
+    {"맑은 고딕", AliasGroup::kKorean},
+    {"Gulim", AliasGroup::kKorean},
+    {"굴림", AliasGroup::kKorean},
+    {"Batang", AliasGroup::kKorean},
+    {"바탕", AliasGroup::kKorean},
+    {"Dotum", AliasGroup::kKorean},
+    {"Microsoft YaHei", AliasGroup::kSimplified},
+    {"微软雅黑", AliasGroup::kSimplified},
+    {"SimHei", AliasGroup::kSimplified},
+    {"黑体", AliasGroup::kSimplified},
+    {"SimSun", AliasGroup::kSimplified},
+    {"宋体", AliasGroup::kSimplified},
+    {"SimSun-ExtB", AliasGroup::kSimplified},
+    {"中易宋体", AliasGroup::kSimplified},
+    {"KaiTi", AliasGroup::kSimplified},
+    {"楷体", AliasGroup::kSimplified},
+    {"Microsoft JhengHei", AliasGroup::kTraditional},
+    {"微軟正黑體", AliasGroup::kTraditional},
+    {"PMingLiU", AliasGroup::kTraditional},
+    {"MingLiU", AliasGroup::kTraditional},
+    {"新細明體", AliasGroup::kTraditional},
+    {"Arial", AliasGroup::kLatinSans},
+    {"Segoe UI", AliasGroup::kLatinSans},
+    {"Tahoma", AliasGroup::kLatinSans},
+    {"Verdana", AliasGroup::kLatinSans},
+    {"MS Sans Serif", AliasGroup::kLatinSans},
+    {"System", AliasGroup::kLatinSans},
+    {"Times New Roman", AliasGroup::kLatinSerif},
+    {"MS Serif", AliasGroup::kLatinSerif},
+    {"Courier New", AliasGroup::kLatinMono},
+    {"Consolas", AliasGroup::kLatinMono},
+};
+
+std::vector<std::string_view> GroupFamilies(AliasGroup g) {
+  switch (g) {
+    case AliasGroup::kJpGothic:
+      return {"IPAGothic", "IPAPGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP", "VL Gothic", "TakaoGothic"};
+    case AliasGroup::kJpPGothic:
+      return {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"};
+    case AliasGroup::kJpMincho:
+      return {"IPAMincho", "IPAPMincho", "Noto Serif CJK JP", "TakaoMincho", "IPAGothic"};
+    case AliasGroup::kJpPMincho:
+      return {"IPAPMincho", "IPAMincho", "Noto Serif CJK JP", "TakaoPMincho", "IPAPGothic"};
+    case AliasGroup::kKorean:
+      return {"Noto Sans CJK KR", "NanumGothic", "UnDotum", "IPAGothic"};
+    case AliasGroup::kSimplified:
+      return {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "IPAGothic"};
+    case AliasGroup::kTraditional:
+      return {"Noto Sans CJK TC", "AR PL UMing TW", "WenQuanYi Zen Hei", "IPAGothic"};
+    case AliasGroup::kLatinSans:
+      return {"Liberation Sans", "DejaVu Sans"};
+    case AliasGroup::kLatinSerif:
+      return {"Liberation Serif", "DejaVu Serif"};
+    case AliasGroup::kLatinMono:
+      return {"Liberation Mono", "DejaVu Sans Mono"};
+  }
+  return {};
+}
+
+struct InstalledFace {
+  std::string path;
+  int index = 0;
+  std::string family;  // the first family name
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+  int width = FC_WIDTH_NORMAL;
+  bool headlessVisible = false;
+};
+
+using FamilyIndex = std::map<std::string, std::vector<InstalledFace>>;
+
+// Every installed family, keyed by each of its normalised names. Built once:
+// the installed set does not change while a game runs.
+const FamilyIndex& Installed() {
+  static const FamilyIndex index = [] {
+    FamilyIndex out;
+    if (!FcInit()) return out;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcFontSet* set = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcPattern* p = set->fonts[i];
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+      InstalledFace face;
+      face.path = reinterpret_cast<const char*>(file);
+      FcPatternGetInteger(p, FC_INDEX, 0, &face.index);
+      FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
+      FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
+      FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
+      std::vector<std::string> names;
+      FcChar8* fam = nullptr;
+      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
+        names.push_back(NormalizeFaceName(reinterpret_cast<const char*>(fam)));
+        if (n == 0) face.family = reinterpret_cast<const char*>(fam);
+      }
+      for (const auto& n : names) {
+        if (std::find(kHeadlessFamilies.begin(), kHeadlessFamilies.end(), n) != kHeadlessFamilies.end()) {
+          face.headlessVisible = true;
+        }
+      }
+      for (const auto& n : names) out[n].push_back(face);
+    }
+    if (set) FcFontSetDestroy(set);
+    if (os) FcObjectSetDestroy(os);
+    if (pat) FcPatternDestroy(pat);
+    return out;
+  }();
+  return index;
+}
+
+bool HeadlessRun() {
+  const auto& s = State();
+  return s.started ? s.headless : WantHeadless(s.env);
+}
+
+// The plainest face of a family: upright, normal width, the weight nearest
+// to regular (or bold), ties broken by path so every machine picks alike.
+std::optional<FaceFile> PickInstalled(const std::string& normalized, bool bold) {
+  const auto& index = Installed();
+  auto it = index.find(normalized);
+  if (it == index.end()) return std::nullopt;
+  const bool headless = HeadlessRun();
+  const int wantWeight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  const InstalledFace* best = nullptr;
+  long bestScore = LONG_MAX;
+  for (const auto& f : it->second) {
+    if (headless && !f.headlessVisible) continue;
+    const long score = (f.slant != FC_SLANT_ROMAN ? 100000L : 0L) + std::abs(f.width - FC_WIDTH_NORMAL) * 1000L +
+                       std::abs(f.weight - wantWeight);
+    if (!best || score < bestScore || (score == bestScore && f.path < best->path)) {
+      best = &f;
+      bestScore = score;
+    }
+  }
+  if (!best) return std::nullopt;
+  return FaceFile{best->path, best->index, best->family, best->weight >= FC_WEIGHT_DEMIBOLD};
+}
+
+// ---- Private fonts ----------------------------------------------------------
+
+struct PrivateFace {
+  std::string path;  // absolute, so later changes of the current folder do not matter
+  std::string given;  // the path as named, made absolute without resolving links
+  int index = 0;
+  std::string family;
+  std::vector<std::string> names;  // normalised, localised ones included
+  bool bold = false;
+};
+
+std::vector<PrivateFace>& PrivateFaces() {
+  static std::vector<PrivateFace> faces;
+  return faces;
+}
+
+// Name-table strings of the Unicode and Microsoft platforms are UTF-16BE.
+std::string Utf16BeToUtf8(const FT_Byte* p, FT_UInt len) {
+  std::u16string wide;
+  for (FT_UInt i = 0; i + 1 < len; i += 2) wide += static_cast<char16_t>((p[i] << 8) | p[i + 1]);
+  return SvcFromWide(0, wide);
+}
+
+// Every family name the face's name table gives, in any language: games
+// name their fonts by the Japanese family name as often as by the Latin one.
+std::vector<std::string> FamilyNames(FT_Face face) {
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& n) {
+    const std::string norm = NormalizeFaceName(n);
+    if (!norm.empty() && std::find(names.begin(), names.end(), norm) == names.end()) names.push_back(norm);
+  };
+  if (face->family_name) add(face->family_name);
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName n;
+    if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+    if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) continue;
+    if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
+      add(Utf16BeToUtf8(n.string, n.string_len));
+    } else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN) {
+      std::string ascii;
+      for (FT_UInt k = 0; k < n.string_len; ++k) {
+        if (n.string[k] < 0x80) ascii += char(n.string[k]);
+      }
+      add(ascii);
+    }
+  }
+  return names;
+}
+
+std::string AbsolutePath(const char* path) {
+  char buf[PATH_MAX];
+  if (::realpath(path, buf)) return buf;
+  return {};
+}
+
+// A file removed from disk can still be unregistered by the name it had.
+std::string LexicalAbsolutePath(const std::string& p) {
+  if (!p.empty() && p[0] == '/') return p;
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return p;
+  return std::string(buf) + "/" + p;
+}
+
+void RebuildFontconfigAppFonts() {
+  FcConfigAppFontClear(nullptr);
+  std::vector<std::string> done;
+  for (const auto& f : PrivateFaces()) {
+    if (std::find(done.begin(), done.end(), f.path) != done.end()) continue;
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(f.path.c_str()));
+    done.push_back(f.path);
+  }
+}
+
+std::optional<FaceFile> PickPrivate(const std::string& normalized, bool bold) {
+  const PrivateFace* best = nullptr;
+  for (const auto& f : PrivateFaces()) {
+    if (std::find(f.names.begin(), f.names.end(), normalized) == f.names.end()) continue;
+    if (!best || (f.bold == bold && best->bold != bold)) best = &f;
+  }
+  if (!best) return std::nullopt;
+  return FaceFile{best->path, best->index, best->family, best->bold};
+}
+
+const Alias* FindAlias(const std::string& normalized) {
+  for (const auto& a : kAliases) {
+    if (NormalizeFaceName(a.face) == normalized) return &a;
+  }
+  return nullptr;
+}
+
+std::optional<FaceFile> PickGroup(AliasGroup g, bool bold) {
+  for (auto family : GroupFamilies(g)) {
+    if (auto f = PickInstalled(NormalizeFaceName(family), bold)) return f;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FT_Library FreeTypeLibrary() {
+  if (!g_library && FT_Init_FreeType(&g_library) != 0) g_library = nullptr;
+  return g_library;
+}
+
+std::string NormalizeFaceName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == ' ' || c == '\t') continue;
+    // U+3000, the ideographic blank.
+    if (c == 0xE3 && i + 2 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x80 &&
+        static_cast<unsigned char>(name[i + 2]) == 0x80) {
+      i += 2;
+      continue;
+    }
+    out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+  }
+  return out;
+}
+
+std::optional<FaceFile> FindFace(std::string_view name, bool bold) {
+  const std::string norm = NormalizeFaceName(name);
+  if (norm.empty()) return std::nullopt;
+  if (auto f = PickPrivate(norm, bold)) return f;
+  if (auto f = PickInstalled(norm, bold)) return f;
+  if (const Alias* a = FindAlias(norm)) return PickGroup(a->group, bold);
+  return std::nullopt;
+}
+
+std::optional<FaceFile> FallbackFace(bool bold) {
+  if (auto f = PickGroup(AliasGroup::kJpGothic, bold)) return f;
+  return PickGroup(AliasGroup::kLatinSans, bold);
+}
+
+bool AddPrivateFontFile(const char* path) {
+  if (!path || !*path) return false;
+  // Game folders name their files with any case and either separator.
+  const std::string resolved = SvcResolvePath(path);
+  const std::string abs = resolved.empty() ? std::string() : AbsolutePath(resolved.c_str());
+  FT_Library lib = FreeTypeLibrary();
+  if (abs.empty() || !lib) return false;
+  auto& faces = PrivateFaces();
+  if (std::any_of(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == abs; })) return true;
+  std::vector<PrivateFace> found;
+  FT_Long count = 1;
+  for (FT_Long i = 0; i < count; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, abs.c_str(), i, &face) != 0) break;
+    count = face->num_faces;
+    PrivateFace pf;
+    pf.path = abs;
+    pf.given = LexicalAbsolutePath(resolved);
+    pf.index = static_cast<int>(i);
+    pf.family = face->family_name ? face->family_name : "";
+    pf.names = FamilyNames(face);
+    pf.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    FT_Done_Face(face);
+    if (!pf.names.empty()) found.push_back(std::move(pf));
+  }
+  if (found.empty()) return false;
+  faces.insert(faces.end(), found.begin(), found.end());
+  FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
+  return true;
+}
+
+bool RemovePrivateFontFile(const char* path) {
+  if (!path || !*path) return false;
+  const std::string resolved = SvcResolvePath(path);
+  const std::string abs = AbsolutePath(resolved.c_str());
+  const std::string given = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
+  auto& faces = PrivateFaces();
+  const auto before = faces.size();
+  faces.erase(std::remove_if(faces.begin(), faces.end(),
+                             [&](const PrivateFace& f) { return (!abs.empty() && f.path == abs) || f.given == given; }),
+              faces.end());
+  if (faces.size() == before) return false;
+  RebuildFontconfigAppFonts();
+  return true;
+}
+
+void ShutDownFontResolver() {
+  if (!PrivateFaces().empty()) {
+    PrivateFaces().clear();
+    FcConfigAppFontClear(nullptr);
+  }
+  if (g_library) FT_Done_FreeType(g_library);
+  g_library = nullptr;
+}
+
+}  // namespace narv::platform
+
+bool SvcAddPrivateFont(const char* path) noexcept {
+  try {
+    return narv::platform::AddPrivateFontFile(path);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SvcRemovePrivateFont(const char* path) noexcept {
+  try {
+    return narv::platform::RemovePrivateFontFile(path);
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,35 @@
+// Finding a font file by face name: the game's private fonts first, then the
+// installed families, then the alias table for the face names games ask for.
+// Headless runs see only private fonts and the families the test machines
+// install, so their pixels do not depend on the desktop's fonts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace narv::platform {
+
+struct FaceFile {
+  std::string path;
+  int index = 0;          // face index inside a collection
+  std::string family;
+  bool bold = false;      // the file's own weight is bold
+};
+
+// Case- and blank-insensitive form of a face name.
+std::string NormalizeFaceName(std::string_view name);
+
+// The file for a face name, preferring a bold file when `bold`; nothing when
+// the name is unknown.
+std::optional<FaceFile> FindFace(std::string_view name, bool bold);
+// The face taken for names nothing knows: the Japanese Gothic alias.
+std::optional<FaceFile> FallbackFace(bool bold);
+
+bool AddPrivateFontFile(const char* path);
+bool RemovePrivateFontFile(const char* path);
+
+// Forgets the private fonts and closes FreeType (platform shut-down).
+void ShutDownFontResolver();
+
+}  // namespace narv::platform

@@ -1,0 +1,284 @@
+#include "platform/text/fonts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dx_text.h"
+#include "platform/text/font_resolver.h"
+#include "platform/text/freetype.h"
+
+#include FT_OUTLINE_H
+
+namespace narv::platform {
+
+void AddShutdownHook(void (*fn)());
+
+namespace {
+
+constexpr int kMaxFontSize = 512;
+constexpr int kMaxEdge = 9;
+constexpr int kBoldThickness = 7;
+constexpr size_t kMinCacheChars = 64;
+
+struct TextSystem {
+  FontSpec defaults;  // the default font's settings, and the defaults of -1 arguments
+  std::unique_ptr<Font> defaultFont;
+  bool defaultDirty = true;
+  size_t cacheChars = 256;
+};
+
+TextSystem& Text();
+
+void ShutDownText() {
+  Fonts().Clear();
+  Text() = TextSystem{};
+  ShutDownFontResolver();
+}
+
+TextSystem& Text() {
+  static TextSystem t;
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    AddShutdownHook(&ShutDownText);
+  }
+  return t;
+}
+
+bool KnownType(int type) {
+  switch (type) {
+    case kDxFontTypeNormal:
+    case kDxFontTypeEdge:
+    case kDxFontTypeAntialiasing:
+    case kDxFontTypeAntialiasingEdge:
+    case kDxFontTypeAntialiasing8x8:
+    case kDxFontTypeAntialiasing8x8Edge:
+      return true;
+    default:
+      return false;
+  }
+}
+
+FT_Pos Round26(FT_Pos v) { return (v + 32) >> 6; }
+
+void SetItalic(FT_Face face) {
+  FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // a slant of 0.2
+  FT_Set_Transform(face, &shear, nullptr);
+}
+
+void CopyBitmap(const FT_Bitmap& bm, Coverage* out) {
+  out->Allocate(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+  for (int y = 0; y < out->h; ++y) {
+    const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    uint8_t* dst = out->Row(y);
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int x = 0; x < out->w; ++x) dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    } else {
+      std::memcpy(dst, src, static_cast<size_t>(out->w));
+    }
+  }
+}
+
+}  // namespace
+
+HandleTable<std::unique_ptr<Font>>& Fonts() {
+  static HandleTable<std::unique_ptr<Font>> table(kKindFont, kFontCapacity);
+  return table;
+}
+
+int DeleteFontHandle(int handle) { return Fonts().Remove(handle) ? 0 : -1; }
+
+Font* FontOf(int handle) {
+  auto* f = Fonts().Get(handle);
+  return f ? f->get() : nullptr;
+}
+
+std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
+  FT_Library lib = FreeTypeLibrary();
+  if (!lib) return nullptr;
+  const bool bold = spec.thickness >= kBoldThickness;
+  std::optional<FaceFile> file;
+  if (!spec.face.empty()) file = FindFace(spec.face, bold);
+  if (!file && !Text().defaults.face.empty()) file = FindFace(Text().defaults.face, bold);
+  if (!file) file = FallbackFace(bold);
+  if (!file) return nullptr;
+
+  std::unique_ptr<Font> font(new Font());
+  if (FT_New_Face(lib, file->path.c_str(), file->index, &font->face_) != 0) {
+    font->face_ = nullptr;
+    return nullptr;
+  }
+  if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(spec.size)) != 0) return nullptr;
+  font->path_ = file->path;
+  font->family_ = file->family;
+  font->size_ = spec.size;
+  font->bold_ = bold;
+  font->italic_ = spec.italic;
+  font->embolden_ = bold && !file->bold;
+  font->mono_ = spec.type == kDxFontTypeNormal || spec.type == kDxFontTypeEdge;
+  font->edge_ = (spec.type & 1) ? std::clamp(spec.edge, 0, kMaxEdge) : 0;
+  const FT_Size_Metrics& m = font->face_->size->metrics;
+  font->ascent_ = static_cast<int>(Round26(m.ascender));
+  font->descent_ = static_cast<int>(Round26(-m.descender));
+  if (font->ascent_ + font->descent_ <= 0) font->ascent_ = spec.size;
+  if (spec.italic) SetItalic(font->face_);
+  return font;
+}
+
+Font::~Font() {
+  cache_.Clear();
+  if (fallback_) FT_Done_Face(fallback_);
+  if (face_) FT_Done_Face(face_);
+}
+
+FT_Face Font::Fallback() {
+  if (fallbackTried_) return fallback_;
+  fallbackTried_ = true;
+  const auto file = FallbackFace(bold_);
+  if (!file || file->path == path_) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(FreeTypeLibrary(), file->path.c_str(), file->index, &face) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  if (italic_) SetItalic(face);
+  fallback_ = face;
+  fallbackEmbolden_ = bold_ && !file->bold;
+  return fallback_;
+}
+
+const Glyph& Font::Get(char32_t c) {
+  if (const Glyph* g = cache_.Find(c)) return *g;
+  return *cache_.Insert(c, Render(c), std::max(Text().cacheChars, kMinCacheChars));
+}
+
+std::unique_ptr<Glyph> Font::Render(char32_t c) {
+  auto g = std::make_unique<Glyph>();
+  FT_Face face = face_;
+  bool embolden = embolden_;
+  FT_UInt index = FT_Get_Char_Index(face_, c);
+  if (index == 0) {
+    // Latin faces lack kana and kanji; draw those from the Japanese face
+    // rather than as empty boxes, as the system's font linking does.
+    if (FT_Face fb = Fallback()) {
+      if (const FT_UInt i = FT_Get_Char_Index(fb, c)) {
+        face = fb;
+        index = i;
+        embolden = fallbackEmbolden_;
+      }
+    }
+  }
+  // Light hinting for every type, monochrome ones included, so glyph shapes
+  // and advances agree between the plain and the antialiased types.
+  const FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+  if (FT_Load_Glyph(face, index, flags) == 0) {
+    FT_GlyphSlot slot = face->glyph;
+    FT_Pos advance = slot->advance.x;
+    if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // A face without a bold file is thickened by about a 24th of its size.
+      const FT_Pos strength = std::max<FT_Pos>(64, FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
+      FT_Outline_Embolden(&slot->outline, strength);
+      advance += strength;
+    }
+    g->advance = static_cast<int>(Round26(advance));
+    if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
+      CopyBitmap(slot->bitmap, &g->fill);
+      g->fill.left = slot->bitmap_left;
+      g->fill.top = slot->bitmap_top;
+    }
+  }
+  if (edge_ > 0) DilateCoverage(g->fill, edge_, &g->edge);
+  return g;
+}
+
+Font* DefaultFont() {
+  auto& t = Text();
+  if (t.defaultDirty || !t.defaultFont) {
+    t.defaultFont = Font::Open(t.defaults);
+    t.defaultDirty = false;
+  }
+  return t.defaultFont.get();
+}
+
+}  // namespace narv::platform
+
+using namespace narv::platform;
+
+int DxChangeDefaultFont(const char* face, int) noexcept {
+  if (!face) return -1;
+  try {
+    auto& t = Text();
+    t.defaults.face = face;
+    t.defaultDirty = true;
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxSetDefaultFontSize(int size) noexcept {
+  if (size <= 0 || size > kMaxFontSize) return -1;
+  auto& t = Text();
+  t.defaults.size = size;
+  t.defaultDirty = true;
+  return 0;
+}
+
+int DxSetDefaultFontType(int type) noexcept {
+  if (!KnownType(type)) return -1;
+  auto& t = Text();
+  t.defaults.type = type;
+  t.defaultDirty = true;
+  return 0;
+}
+
+int DxSetDefaultFontThickness(int thickness) noexcept {
+  auto& t = Text();
+  t.defaults.thickness = std::clamp(thickness, 0, 10);
+  t.defaultDirty = true;
+  return 0;
+}
+
+int DxSetFontCacheCharCount(int n) noexcept {
+  if (n <= 0) return -1;
+  Text().cacheChars = static_cast<size_t>(n);
+  return 0;
+}
+
+int DxFontExists(const char* face, int) noexcept {
+  if (!face) return 0;
+  try {
+    return FindFace(face, false) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int CreateFontToHandle(const char* face, int size, int thick, int type, int, int edge, int italic, int) noexcept {
+  try {
+    const FontSpec& d = Text().defaults;
+    FontSpec spec;
+    spec.face = (face && *face) ? face : d.face;
+    spec.size = size == -1 ? d.size : size;
+    spec.thickness = thick == -1 ? d.thickness : std::clamp(thick, 0, 10);
+    spec.type = type == -1 ? d.type : type;
+    spec.edge = edge == -1 ? d.edge : std::clamp(edge, 0, kMaxEdge);
+    spec.italic = italic != 0;
+    if (spec.size <= 0 || spec.size > kMaxFontSize || !KnownType(spec.type)) return -1;
+    auto font = Font::Open(spec);
+    if (!font) return -1;
+    return Fonts().Add(std::move(font));
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxIsFontHandleValid(int font) noexcept { return FontOf(font) ? 1 : 0; }
+
+int DxFontUsesGlyphCache(int font) noexcept { return FontOf(font) ? 1 : 0; }
+
+int DxDeleteAllFonts() noexcept {
+  Fonts().Clear();
+  return 0;
+}

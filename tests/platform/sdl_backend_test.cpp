@@ -1,0 +1,298 @@
+// The windowed backend on SDL's offscreen video driver, so no X server is
+// needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/backend/present.h"
+#include "platform/backend/sdl_backend.h"
+#include "platform/core/state.h"
+#include "platform/dx.h"
+#include "platform/input/dik_map.h"
+#include "platform/services.h"
+#include "platform/testing.h"
+#include "support/test_support.h"
+
+namespace narv::platform {
+namespace {
+
+// SDL scancodes (USB HID usage numbers).
+constexpr int kScA = 4, kScReturn = 40, kScEscape = 41, kScSpace = 44, kScPrintScreen = 70, kScUp = 82,
+              kScLeftGui = 227, kScRightGui = 231, kScYen = 137, kScKana = 136, kScF12 = 69, kScKpEnter = 88;
+
+TEST(DikMap, ScancodesMapByPhysicalPosition) {
+  struct Case {
+    int scancode, dik;
+  } cases[] = {
+      {kScEscape, 1},   {kScReturn, 28}, {kScSpace, 57},   {kScUp, 200},      {kScA, 30},
+      {kScLeftGui, 219}, {kScRightGui, 220}, {kScPrintScreen, 183}, {kScKana, 112}, {kScYen, 125},
+      {kScF12, 88},     {kScKpEnter, 156}, {0, 0},         {-5, 0},          {100000, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DikFromScancode(c.scancode), c.dik) << c.scancode;
+}
+
+TEST(Letterbox, FitsKeepingTheAspectRatio) {
+  struct Case {
+    int outW, outH;
+    Letterbox want;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480, true}},
+      {1280, 960, {0, 0, 1280, 960, true}},
+      {1920, 1080, {240, 0, 1440, 1080, false}},  // bars left and right
+      {800, 800, {0, 100, 800, 600, false}},      // bars above and below
+      {1280, 1000, {0, 20, 1280, 960, true}},
+  };
+  for (const auto& c : cases) {
+    const Letterbox b = FitLetterbox(640, 480, c.outW, c.outH);
+    EXPECT_EQ(b.x, c.want.x) << c.outW << "x" << c.outH;
+    EXPECT_EQ(b.y, c.want.y) << c.outW << "x" << c.outH;
+    EXPECT_EQ(b.w, c.want.w) << c.outW << "x" << c.outH;
+    EXPECT_EQ(b.h, c.want.h) << c.outW << "x" << c.outH;
+    EXPECT_EQ(b.wholeScale, c.want.wholeScale) << c.outW << "x" << c.outH;
+  }
+  const Letterbox wide = FitLetterbox(640, 480, 1920, 1080);
+  int bx = 0, by = 0;
+  WindowToBuffer(wide, 640, 480, 240, 0, &bx, &by);
+  EXPECT_EQ(bx, 0);
+  EXPECT_EQ(by, 0);
+  WindowToBuffer(wide, 640, 480, 1679, 1079, &bx, &by);
+  EXPECT_EQ(bx, 639);
+  EXPECT_EQ(by, 479);
+  WindowToBuffer(wide, 640, 480, 10, 540, &bx, &by);
+  EXPECT_LT(bx, 0) << "the bar left of the picture lies outside the buffer";
+  int wx = 0, wy = 0;
+  BufferToWindow(wide, 640, 480, 320, 240, &wx, &wy);
+  WindowToBuffer(wide, 640, 480, wx, wy, &bx, &by);
+  EXPECT_EQ(bx, 320);
+  EXPECT_EQ(by, 240);
+}
+
+class SdlWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("NARV_BACKEND", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // An offscreen window never has the focus, and SDL drops pad input
+    // without it.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    PlatformTest_Reset();
+  }
+  void TearDown() override {
+    PlatformTest_Reset();
+    setenv("NARV_BACKEND", "headless", 1);
+    PlatformTest_Reset();
+  }
+  static uint32_t At(const std::vector<uint32_t>& px, int w, int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+TEST_F(SdlWindow, OpensAtTheScaledSizePresentsAndTakesInput) {
+  DxSetGraphMode(320, 240, 32, 60);
+  DxSetWindowScale(2);
+  DxSetWindowTitle("Smoke");
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless) << "the windowed backend is running";
+  int w = 0, h = 0;
+  ASSERT_TRUE(sdl_probe::WindowSize(&w, &h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_STREQ(sdl_probe::WindowTitle(), "Smoke");
+
+  DxClearDrawScreen();
+  DxDrawBox(0, 0, 160, 120, 0xFF0000, 1);
+  DxDrawBox(319, 239, 320, 240, 0x00FF00, 1);
+  ASSERT_EQ(DxFlipScreen(), 0);
+  EXPECT_EQ(sdl_probe::PresentCount(), 1);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(sdl_probe::ReadWindow(&px, &w, &h));
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(At(px, w, 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(px, w, 319, 239), 0xFF0000u);
+  EXPECT_EQ(At(px, w, 320, 240), 0u);
+  EXPECT_EQ(At(px, w, 638, 478), 0x00FF00u) << "whole scales are drawn nearest: one pixel is 2 x 2";
+  EXPECT_EQ(At(px, w, 637, 477), 0u);
+
+  unsigned char keys[256];
+  ASSERT_TRUE(sdl_probe::PushKey(kScReturn, true));
+  ASSERT_TRUE(sdl_probe::PushKey(kScReturn, false));
+  ASSERT_EQ(DxProcessMessages(), 0);
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[28], 1) << "a tap between two reads reaches the key state";
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[28], 0);
+
+  sdl_probe::PushMouseMotion(101, 51);
+  sdl_probe::PushMouseButton(3, true, 101, 51);
+  sdl_probe::PushWheel(-2);
+  DxProcessMessages();
+  int mx = 0, my = 0;
+  DxGetMousePosition(&mx, &my);
+  EXPECT_EQ(mx, 50) << "window pixels undone through the scale";
+  EXPECT_EQ(my, 25);
+  EXPECT_EQ(DxGetMouseButtons(), 2) << "right button";
+  EXPECT_EQ(DxGetMouseWheel(), -2);
+
+  sdl_probe::PushKey(kScUp, true);
+  sdl_probe::PushFocus(false);
+  DxProcessMessages();
+  EXPECT_EQ(DxIsWindowActive(), 0);
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[200], 0) << "keys are let go when the focus goes";
+  sdl_probe::PushFocus(true);
+  DxProcessMessages();
+  EXPECT_EQ(DxIsWindowActive(), 1);
+
+  sdl_probe::PushQuit();
+  EXPECT_EQ(DxProcessMessages(), -1);
+  EXPECT_EQ(DxProcessMessages(), -1) << "closed stays closed";
+}
+
+TEST_F(SdlWindow, WindowOperationsReachTheWindow) {
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  DxSetWindowScale(1.5);
+  DxProcessMessages();
+  int w = 0, h = 0;
+  sdl_probe::WindowSize(&w, &h);
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 360);
+  EXPECT_DOUBLE_EQ(DxGetWindowScale(), 1.5);
+
+  DxDrawBox(0, 0, 320, 240, 0x808080, 1);
+  DxDrawBox(0, 0, 1, 240, 0xFFFFFF, 1);
+  DxFlipScreen();
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(sdl_probe::ReadWindow(&px, &w, &h));
+  EXPECT_NE(At(px, w, 1, 100), 0xFFFFFFu) << "a scale of 1.5 is drawn bilinear";
+  EXPECT_NE(At(px, w, 1, 100), 0x808080u);
+
+  // The offscreen driver keeps no border flag, so only resizing is seen here.
+  bool full = false, borderless = false, resizable = false;
+  DxSetWindowStyle(2);
+  DxSetWindowStyle(7);
+  sdl_probe::WindowFlags(&full, &borderless, &resizable);
+  EXPECT_TRUE(resizable) << "style 7 is a normal, resizable window";
+  ChangeWindowMode(0);
+  sdl_probe::WindowFlags(&full, &borderless, &resizable);
+  EXPECT_TRUE(full);
+  ChangeWindowMode(1);
+  sdl_probe::WindowFlags(&full, &borderless, &resizable);
+  EXPECT_FALSE(full);
+
+  DxSetWindowTitle("Renamed");
+  EXPECT_STREQ(sdl_probe::WindowTitle(), "Renamed");
+  EXPECT_EQ(DxSetGraphMode(400, 300, 32, 60), 0);
+  EXPECT_EQ(DxFlipScreen(), 0) << "a new graph mode gets a new texture";
+  EXPECT_EQ(DxEnd(), 0);
+  EXPECT_FALSE(sdl_probe::WindowSize(&w, &h)) << "the window is gone after the end";
+}
+
+TEST_F(SdlWindow, GameControllerButtonsComeInTheXInputOrder) {
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  if (!sdl_probe::AttachVirtualPad(true)) GTEST_SKIP() << "no virtual pads in this SDL";
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0);
+  PadXState xs;
+  ASSERT_EQ(DxGetPadXInputState(1, &xs), 0) << "a game controller reads as an XInput pad";
+
+  // SDL's controller buttons: 0 A, 1 B, 2 X, 3 Y, 4 Back, 5 Guide, 6 Start,
+  // 7 left stick, 8 right stick, 9 LB, 10 RB, 11-14 d-pad up, down, left, right.
+  struct Case {
+    int button, bits;
+    const char* what;
+  } cases[] = {
+      {0, 0x10, "A is button 1"},       {1, 0x20, "B is button 2"},      {2, 0x40, "X is button 3"},
+      {3, 0x80, "Y is button 4"},       {9, 0x100, "LB is button 5"},    {10, 0x200, "RB is button 6"},
+      {4, 0x400, "Back is button 7"},   {6, 0x800, "Start is button 8"}, {7, 0x1000, "left stick is 9"},
+      {8, 0x2000, "right stick is 10"}, {11, kPadUp, "d-pad up"},        {12, kPadDown, "d-pad down"},
+      {13, kPadLeft, "d-pad left"},     {14, kPadRight, "d-pad right"},  {5, 0, "the guide button is not read"},
+  };
+  for (const auto& c : cases) {
+    sdl_probe::SetVirtualButton(c.button, true);
+    DxProcessMessages();
+    EXPECT_EQ(DxGetPadInput(1), c.bits) << c.what;
+    sdl_probe::SetVirtualButton(c.button, false);
+    DxProcessMessages();
+  }
+
+  sdl_probe::SetVirtualButton(14, true);  // d-pad right
+  sdl_probe::SetVirtualAxis(0, 32767);    // left stick fully right
+  sdl_probe::SetVirtualAxis(1, -32768);   // and up
+  sdl_probe::SetVirtualAxis(2, 3000);     // right stick inside the dead zone
+  sdl_probe::SetVirtualAxis(5, 32767);    // right trigger
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), kPadRight | kPadUp);
+  PadDirectState ds;
+  ASSERT_EQ(DxGetPadDirectInputState(1, &ds), 0);
+  EXPECT_EQ(ds.x, 1000);
+  EXPECT_EQ(ds.y, -1000);
+  EXPECT_EQ(ds.rx, 0) << "inside the dead zone";
+  EXPECT_EQ(ds.pov[0], 9000) << "the hat points right";
+  ASSERT_EQ(DxGetPadXInputState(1, &xs), 0);
+  EXPECT_EQ(xs.buttons[3], 1) << "d-pad right in the XInput record";
+  EXPECT_EQ(xs.thumbLX, 32767);
+  EXPECT_EQ(xs.thumbLY, 32767) << "XInput sticks grow upwards";
+  EXPECT_EQ(xs.rightTrigger, 255);
+  EXPECT_EQ(xs.leftTrigger, 0);
+
+  ASSERT_TRUE(sdl_probe::DetachVirtualPad());
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0) << "the pad went away";
+  EXPECT_EQ(DxGetPadDirectInputState(1, &ds), -1);
+}
+
+TEST_F(SdlWindow, RawJoystickUsesItsOwnButtonNumbersAndHat) {
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  if (!sdl_probe::AttachVirtualPad(false)) GTEST_SKIP() << "no virtual pads in this SDL";
+  DxProcessMessages();
+  PadXState xs;
+  EXPECT_EQ(DxGetPadXInputState(1, &xs), -1) << "a raw joystick is no XInput pad";
+  sdl_probe::SetVirtualButton(2, true);
+  sdl_probe::SetVirtualHat(8 | 1);  // left and up
+  DxProcessMessages();
+  EXPECT_EQ(DxGetPadInput(1), 0x40 | kPadLeft | kPadUp);
+  PadDirectState ds;
+  ASSERT_EQ(DxGetPadDirectInputState(1, &ds), 0);
+  EXPECT_EQ(ds.pov[0], 31500);
+  EXPECT_EQ(ds.buttons[2], 128);
+  sdl_probe::DetachVirtualPad();
+}
+
+TEST_F(SdlWindow, DisplayQueriesAskSdlRatherThanTheFixedDesktop) {
+  setenv("NARV_SCREEN", "1500x900", 1);
+  PlatformTest_Reset();
+  // Asked before the start, as the start-up does to place the window.
+  const auto monitors = SvcMonitorRects();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].right, 1024) << "the offscreen driver's display, not NARV_SCREEN";
+  EXPECT_EQ(monitors[0].bottom, 768);
+  const SvcRect at = SvcMonitorRectAt(5000, 5000);
+  EXPECT_EQ(at.right, 1024) << "a point off every screen gets the first monitor";
+  EXPECT_EQ(SvcDesktopColorDepth(), 32);
+  ASSERT_EQ(DxInit(), 0);
+  int w = 0, h = 0;
+  SvcFullScreenClientSize(&w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  unsetenv("NARV_SCREEN");
+}
+
+TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
+  setenv("SDL_VIDEODRIVER", "nonexistent-driver", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  PlatformTest_Reset();
+  EXPECT_EQ(DxInit(), -1);
+  setenv("NARV_BACKEND", "auto", 1);
+  PlatformTest_Reset();
+  ASSERT_EQ(DxInit(), 0) << "auto falls back to headless";
+  EXPECT_TRUE(State().headless);
+}
+
+}  // namespace
+}  // namespace narv::platform

@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/state.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+#include "platform/text/font_resolver.h"
+#include "platform/text/fonts.h"
+#include "platform/text/glyph_cache.h"
+#include "support/test_support.h"
+
+namespace narv::platform {
+namespace {
+
+constexpr unsigned kWhite = 0xFFFFFF;
+constexpr unsigned kRed = 0xFF0000;
+
+class Text : public narv::test::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    DxSetGraphMode(320, 120, 32, 60);
+    ASSERT_EQ(DxInit(), 0);
+  }
+  static uint32_t Pixel(int x, int y) { return State().back->Row(y)[x] & 0xFFFFFF; }
+  static void Clear() { DxClearDrawScreen(); }
+  // Columns [first, last] that hold any non-black pixel; first > last when none.
+  static std::pair<int, int> InkColumns() {
+    const auto& b = *State().back;
+    int first = b.Width(), last = -1;
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        if (b.Row(y)[x] & 0xFFFFFF) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+    }
+    return {first, last};
+  }
+  struct Box {
+    int x0, y0, x1, y1;  // inclusive; x0 > x1 when empty
+    bool operator==(const Box&) const = default;
+  };
+  static Box InkBox() {
+    const auto& b = *State().back;
+    Box box{b.Width(), b.Height(), -1, -1};
+    for (int y = 0; y < b.Height(); ++y) {
+      for (int x = 0; x < b.Width(); ++x) {
+        if (!(b.Row(y)[x] & 0xFFFFFF)) continue;
+        box = Box{std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+      }
+    }
+    return box;
+  }
+  static std::vector<uint32_t> Snapshot() {
+    const auto& b = *State().back;
+    return std::vector<uint32_t>(b.Data(), b.Data() + static_cast<size_t>(b.Width()) * b.Height());
+  }
+};
+
+TEST(CharBytes, LeadBytesOfEachCodePage) {
+  struct Case {
+    int cp;
+    const char* bytes;
+    int want;
+    const char* what;
+  } cases[] = {
+      {65001, "A", 1, "ASCII"},
+      {65001, "\xC3\xA9", 2, "two-byte lead"},
+      {65001, "\xE3\x81\x82", 3, "kana"},
+      {65001, "\xF0\x9F\x98\x80", 4, "four-byte lead"},
+      {65001, "\x80", -1, "a continuation byte cannot start a character"},
+      {65001, "\xBF", -1, "last continuation byte"},
+      {65001, "\xF8", -1, "11111xxx starts nothing"},
+      {65001, "\xFF", -1, "0xFF starts nothing"},
+      {0, "\xE3\x81\x82", 3, "code page 0 is UTF-8"},
+      {932, "\x82\xA0", 2, "Shift_JIS first lead range"},
+      {932, "\xE0\x40", 2, "Shift_JIS second lead range"},
+      {932, "\xA0", 1, "half-width kana byte"},
+      {932, "\xFD", 1, "above the lead ranges"},
+      {936, "\x81\x40", 2, "GBK lead"},
+      {949, "\xFE\xA1", 2, "UHC lead"},
+      {950, "\x80", 1, "Big5: 0x80 is no lead"},
+      {1252, "\xE9", 1, "single-byte page"},
+      {12345, "A", -1, "unknown code page"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DxGetCharBytes(c.cp, c.bytes), c.want) << c.what;
+  EXPECT_EQ(DxGetCharBytes(65001, nullptr), -1);
+}
+
+TEST_F(Text, FaceNamesResolveThroughPrivateInstalledAndAliasedFamilies) {
+  struct Case {
+    const char* face;
+    const char* family;  // nullptr: unknown
+  } cases[] = {
+      {"MS Gothic", "IPAGothic"},
+      {"ms  GOTHIC", "IPAGothic"},  // case and blanks do not matter
+      {"ＭＳ ゴシック", "IPAGothic"},
+      {"Meiryo", "IPAPGothic"},
+      {"Yu Gothic UI", "IPAPGothic"},
+      {"MS Mincho", "IPAMincho"},
+      {"ＭＳ Ｐ明朝", "IPAPMincho"},
+      {"Arial", "DejaVu Sans"},
+      {"Segoe UI", "DejaVu Sans"},
+      {"Times New Roman", "DejaVu Serif"},
+      {"Malgun Gothic", "IPAGothic"},  // no Korean face on the test machines: a CJK face still draws it
+      {"IPAGothic", "IPAGothic"},
+      {"IPAゴシック", "IPAGothic"},  // installed families by their localised name
+      {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+      {"No Such Face", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto f = FindFace(c.face, false);
+    EXPECT_EQ(DxFontExists(c.face, -1), c.family ? 1 : 0) << c.face;
+    if (!c.family) {
+      EXPECT_FALSE(f) << c.face;
+      continue;
+    }
+    ASSERT_TRUE(f) << c.face;
+    EXPECT_EQ(f->family, c.family) << c.face;
+  }
+  EXPECT_EQ(DxFontExists(nullptr, -1), 0);
+
+  const auto bold = FindFace("Arial", true);
+  ASSERT_TRUE(bold);
+  EXPECT_TRUE(bold->bold) << "a family with a bold file gives that file";
+  EXPECT_NE(bold->path, FindFace("Arial", false)->path);
+}
+
+TEST_F(Text, HandlesAreValidUntilDeletedAndBadArgumentsFail) {
+  const int a = CreateFontToHandle("MS Gothic", 16, 5, 0, -1, 0, 0);
+  const int b = CreateFontToHandle(nullptr, -1, -1, 35, 7, 2, 0);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(DxIsFontHandleValid(a), 1);
+  EXPECT_EQ(DxFontUsesGlyphCache(b), 1);
+  EXPECT_EQ(DxDeleteHandle(a), 0);
+  EXPECT_EQ(DxIsFontHandleValid(a), 0);
+  EXPECT_EQ(DxDeleteHandle(a), -1) << "a stale handle is refused";
+  EXPECT_EQ(DxDrawStringWithFont(0, 0, "x", kWhite, a, 0, 0), -1);
+  EXPECT_EQ(DxGetStringWidthWithFont("x", 1, a, 0), -1);
+
+  const int c = CreateFontToHandle("MS Gothic", 16, 5, 0, -1, 0, 0);
+  ASSERT_GT(c, 0);
+  EXPECT_NE(c, a) << "the reused slot has a new generation";
+  EXPECT_EQ(DxDeleteAllFonts(), 0);
+  EXPECT_EQ(DxIsFontHandleValid(b), 0);
+  EXPECT_EQ(DxIsFontHandleValid(c), 0);
+  EXPECT_GT(DxGetStringWidth("abc", -1), 0) << "the default font survives deleting all fonts";
+
+  for (int bad : {0, -1, 0x7FFFFFFF}) EXPECT_EQ(DxIsFontHandleValid(bad), 0) << bad;
+  EXPECT_EQ(CreateFontToHandle("MS Gothic", 0, 5, 0, -1, 0, 0), -1) << "size 0";
+  EXPECT_EQ(CreateFontToHandle("MS Gothic", 100000, 5, 0, -1, 0, 0), -1) << "huge size";
+  EXPECT_EQ(CreateFontToHandle("MS Gothic", 16, 5, 7, -1, 0, 0), -1) << "unknown type";
+  EXPECT_EQ(DxDrawStringWithFont(0, 0, nullptr, kWhite, b, 0, 0), -1);
+  EXPECT_EQ(DxSetDefaultFontSize(0), -1);
+  EXPECT_EQ(DxSetDefaultFontType(9), -1);
+  EXPECT_EQ(DxChangeDefaultFont(nullptr, -1), -1);
+}
+
+TEST_F(Text, UnknownFaceFallsBackToADrawableFace) {
+  const int f = CreateFontToHandle("No Such Face", 16, 5, 2, -1, 0, 0);
+  ASSERT_GT(f, 0) << "a game's missing face still gives text, as on its own system";
+  EXPECT_EQ(FontOf(f)->Family(), "IPAGothic");
+  EXPECT_GT(DxGetStringWidthWithFont("あ", -1, f, 0), 0);
+}
+
+TEST_F(Text, DrawnStringAdvancesExactlyByItsReportedWidth) {
+  const int font = CreateFontToHandle("Meiryo", 20, 5, 34, -1, 0, 0);
+  ASSERT_GT(font, 0);
+  for (const char* s : {"Hello, world", "日本語のテキスト", "AVAV Wa", "ｱｲｳ漢字abc"}) {
+    Clear();
+    ASSERT_EQ(DxDrawStringWithFont(4, 10, s, kWhite, font, 0, 0), 0);
+    const auto whole = Snapshot();
+    // The same string one character at a time, each at the sum of the
+    // widths before it, must give the very same pixels.
+    Clear();
+    int pen = 4;
+    int sum = 0;
+    for (const char* p = s; *p;) {
+      const int n = DxGetCharBytes(65001, p);
+      ASSERT_GT(n, 0);
+      const std::string ch(p, static_cast<size_t>(n));
+      DxDrawStringWithFont(pen, 10, ch.c_str(), kWhite, font, 0, 0);
+      const int w = DxGetStringWidthWithFont(ch.c_str(), n, font, 0);
+      pen += w;
+      sum += w;
+      p += n;
+    }
+    EXPECT_EQ(Snapshot(), whole) << s;
+    EXPECT_EQ(DxGetStringWidthWithFont(s, -1, font, 0), sum) << s;
+  }
+  // Full-width blocks fill their em exactly: the ink spans the whole width.
+  Clear();
+  const char* blocks = "■■■";
+  ASSERT_EQ(DxDrawStringWithFont(10, 10, blocks, kWhite, font, 0, 0), 0);
+  const int width = DxGetStringWidthWithFont(blocks, -1, font, 0);
+  EXPECT_EQ(width, 60);
+  const auto [first, last] = InkColumns();
+  EXPECT_GE(first, 10);
+  EXPECT_LT(last, 10 + width);
+  EXPECT_GE(last, 10 + width - 3);
+  EXPECT_LE(first, 12);
+  EXPECT_EQ(DxGetStringWidthWithFont(blocks, 3, font, 0), 20) << "only the first character's bytes";
+  EXPECT_EQ(DxGetStringWidthWithFont(blocks, 4, font, 0), 20) << "a cut character is not counted";
+}
+
+TEST_F(Text, JapaneseDrawsWithTheAliasedGothicFace) {
+  const char* s = "日本語";
+  const int aliased = CreateFontToHandle("ＭＳ ゴシック", 24, 5, 2, 7, 0, 0);
+  const int direct = CreateFontToHandle("IPAGothic", 24, 5, 2, 7, 0, 0);
+  const int mincho = CreateFontToHandle("MS Mincho", 24, 5, 2, 7, 0, 0);
+  ASSERT_GT(aliased, 0);
+  ASSERT_GT(direct, 0);
+  ASSERT_GT(mincho, 0);
+  DxDrawStringWithFont(0, 0, s, kWhite, aliased, 0, 0);
+  const auto a = Snapshot();
+  EXPECT_GT(InkColumns().second, 40) << "glyphs were drawn";
+  Clear();
+  DxDrawStringWithFont(0, 0, s, kWhite, direct, 0, 0);
+  EXPECT_EQ(Snapshot(), a);
+  Clear();
+  DxDrawStringWithFont(0, 0, s, kWhite, mincho, 0, 0);
+  EXPECT_NE(Snapshot(), a) << "Mincho is a different face";
+  EXPECT_EQ(DxGetStringWidthWithFont(s, -1, aliased, 0), 72) << "full-width characters are one em each";
+}
+
+TEST_F(Text, CharactersALatinFaceLacksComeFromTheJapaneseFace) {
+  const int latin = CreateFontToHandle("Arial", 20, 5, 2, -1, 0, 0);
+  const int gothic = CreateFontToHandle("MS Gothic", 20, 5, 2, -1, 0, 0);
+  ASSERT_GT(latin, 0);
+  ASSERT_GT(gothic, 0);
+  EXPECT_EQ(DxGetStringWidthWithFont("日本", -1, latin, 0), 40) << "kanji advance one em, not a missing-glyph box";
+  EXPECT_NE(DxGetStringWidthWithFont("abc", -1, latin, 0), DxGetStringWidthWithFont("abc", -1, gothic, 0))
+      << "Latin letters stay in the Latin face";
+  DxDrawStringWithFont(0, 0, "日", kWhite, latin, 0, 0);
+  const auto fromLatin = InkColumns();
+  Clear();
+  DxDrawStringWithFont(0, 0, "日", kWhite, gothic, 0, 0);
+  EXPECT_EQ(InkColumns(), fromLatin) << "the same glyph as the Japanese face draws";
+}
+
+TEST_F(Text, EdgedGlyphHasItsEdgeInTheEdgeColour) {
+  const int edged = CreateFontToHandle("MS Gothic", 40, 5, 35, -1, 2, 0);
+  const int plain = CreateFontToHandle("MS Gothic", 40, 5, 34, -1, 2, 0);
+  ASSERT_GT(edged, 0);
+  ASSERT_GT(plain, 0);
+  // "■" is a solid square; find it in the plain drawing first.
+  DxDrawStringWithFont(20, 20, "■", kWhite, plain, kRed, 0);
+  int left = -1, right = -1, rowY = -1;
+  for (int y = 0; y < 120 && rowY < 0; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (Pixel(x, y) == kWhite) {
+        rowY = y + 10;  // well inside the square
+        break;
+      }
+    }
+  }
+  ASSERT_GE(rowY, 0);
+  for (int x = 0; x < 320; ++x) {
+    if (Pixel(x, rowY) == kWhite) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  }
+  for (int x = 0; x < 320; ++x) {
+    EXPECT_NE(Pixel(x, rowY), kRed) << "a font without edge draws no edge, column " << x;
+  }
+  Clear();
+  DxDrawStringWithFont(20, 20, "■", kWhite, edged, kRed, 0);
+  EXPECT_EQ(Pixel((left + right) / 2, rowY), kWhite) << "fill on top";
+  EXPECT_EQ(Pixel(left - 2, rowY), kRed) << "edge left of the fill";
+  EXPECT_EQ(Pixel(right + 2, rowY), kRed) << "edge right of the fill";
+  EXPECT_EQ(Pixel(left - 4, rowY), 0u) << "the edge is two pixels wide";
+  EXPECT_EQ(Pixel(right + 4, rowY), 0u);
+  EXPECT_EQ(DxGetStringWidthWithFont("■", -1, edged, 0), DxGetStringWidthWithFont("■", -1, plain, 0))
+      << "the edge does not change the advance";
+}
+
+TEST_F(Text, ScaledAndTurnedStringsMapEveryPixelThroughTheirPlacement) {
+  const int font = CreateFontToHandle("MS Gothic", 16, 5, 35, -1, 1, 0);
+  ASSERT_GT(font, 0);
+  const char* s = "■文字";
+  DxDrawStringWithFont(10, 10, s, kWhite, font, kRed, 0);
+  const auto plain = Snapshot();
+  const Box box = InkBox();
+  ASSERT_LT(box.x0, box.x1);
+
+  Clear();
+  ASSERT_EQ(DxDrawStringScaledF(10, 10, 1.0, 1.0, s, kWhite, font, kRed, 0), 0);
+  EXPECT_EQ(Snapshot(), plain) << "scale 1 with nearest sampling is the plain drawing";
+  Clear();
+  ASSERT_EQ(DxDrawStringRotated(10, 10, 1.0, 1.0, 0, 0, 0.0, kWhite, font, kRed, 0, s), 0);
+  EXPECT_EQ(Snapshot(), plain) << "no turn is the plain drawing";
+
+  Clear();
+  DxDrawStringScaledF(10, 10, 2.0, 3.0, s, kWhite, font, kRed, 0);
+  EXPECT_EQ(InkBox(), (Box{10 + 2 * (box.x0 - 10), 10 + 3 * (box.y0 - 10), 10 + 2 * (box.x1 - 10) + 1,
+                           10 + 3 * (box.y1 - 10) + 2}))
+      << "each pixel becomes a 2 x 3 block";
+
+  // A quarter turn clockwise about the cell's top-left: string point (u, v)
+  // lands on (x - v, y + u).
+  Clear();
+  DxDrawStringRotated(200, 10, 1.0, 1.0, 0, 0, M_PI / 2, kWhite, font, kRed, 0, s);
+  EXPECT_EQ(InkBox(), (Box{200 - 1 - (box.y1 - 10), 10 + (box.x0 - 10), 200 - 1 - (box.y0 - 10), 10 + (box.x1 - 10)}));
+  // The centre argument is the string point that lands on (x, y).
+  Clear();
+  DxDrawStringRotated(50, 30, 1.0, 1.0, 8, 4, 0.0, kWhite, font, kRed, 0, s);
+  EXPECT_EQ(InkBox(), (Box{box.x0 + 32, box.y0 + 16, box.x1 + 32, box.y1 + 16}));
+
+  DxSetDrawMode(1);
+  Clear();
+  DxDrawStringScaledF(10, 10, 1.5, 1.5, "■", kWhite, font, kRed, 0);
+  bool between = false;
+  for (uint32_t p : Snapshot()) between |= (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+  EXPECT_TRUE(between) << "bilinear sampling blends the scaled edge";
+  DxSetDrawMode(0);
+
+  Clear();
+  EXPECT_EQ(DxDrawStringScaledF(1e30f, -1e30f, 1e100, 1e100, s, kWhite, font, 0, 0), 0) << "far off: nothing drawn";
+  EXPECT_EQ(DxDrawStringRotated(-100000, 5, 1e-9, 1e9, 0, 0, 1.0, kWhite, font, 0, 0, s), 0);
+  EXPECT_EQ(DxDrawStringWithFont(0x7FFFFFF0, -0x7FFFFFF0, s, kWhite, font, 0, 0), 0);
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, 0.0, 1.0, s, kWhite, font, 0, 0), -1) << "a zero scale";
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, NAN, 1.0, s, kWhite, font, 0, 0), -1);
+  EXPECT_EQ(DxDrawStringRotated(0, 0, 1, 1, 0, 0, 0.5, kWhite, 0, 0, 0, s), -1) << "no font";
+  EXPECT_EQ(DxDrawStringScaledF(0, 0, 1, 1, nullptr, kWhite, font, 0, 0), -1);
+}
+
+TEST_F(Text, PlainTypesAreMonochromeAndAntialiasedTypesAreNot) {
+  struct Case {
+    int type;
+    bool gray;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {34, true}};
+  for (const auto& c : cases) {
+    Clear();
+    const int f = CreateFontToHandle("MS Gothic", 18, 5, c.type, -1, 0, 0);
+    ASSERT_GT(f, 0);
+    DxDrawStringWithFont(0, 0, "あいうえお abc", kWhite, f, 0, 0);
+    bool gray = false, white = false;
+    for (uint32_t p : Snapshot()) {
+      const uint32_t v = p & 0xFF;
+      gray |= v != 0 && v != 255;
+      white |= v == 255;
+    }
+    EXPECT_TRUE(white) << c.type;
+    EXPECT_EQ(gray, c.gray) << c.type;
+  }
+}
+
+TEST_F(Text, TextColourFollowsBrightnessAndBlendMode) {
+  const int f = CreateFontToHandle("MS Gothic", 40, 5, 0, -1, 0, 0);
+  ASSERT_GT(f, 0);
+  auto centre = [&](const auto& c) {
+    DxDrawBox(0, 0, 320, 120, 0x404040, 1);
+    DxSetDrawBlendMode(c.mode, c.param);
+    DxSetDrawBright(c.r, c.g, c.b);
+    DxDrawStringWithFont(0, 0, "■", c.col, f, 0, 0);
+    DxSetDrawBlendMode(0, 255);
+    DxSetDrawBright(255, 255, 255);
+    return Pixel(20, 20);
+  };
+  struct Case {
+    int mode, param, r, g, b;
+    unsigned col;
+    uint32_t want;
+    const char* what;
+  } cases[] = {
+      {0, 255, 255, 255, 255, 0x80C0FF, 0x80C0FF, "plain"},
+      {0, 0, 255, 255, 255, 0x80C0FF, 0x80C0FF, "mode 0 ignores the parameter"},
+      {0, 255, 128, 255, 0, 0xFFFFFF, 0x80FF00, "brightness multiplies the colour"},
+      {1, 128, 255, 255, 255, 0xFFFFFF, 0xA0A0A0, "alpha: half of white over grey"},
+      {2, 255, 255, 255, 255, 0x202020, 0x606060, "add"},
+      {3, 255, 255, 255, 255, 0x101010, 0x303030, "subtract"},
+      {4, 255, 255, 255, 255, 0x808080, 0x202020, "multiply"},
+  };
+  for (const auto& c : cases) {
+    const uint32_t got = centre(c);
+    for (int shift : {16, 8, 0}) {
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.want >> shift) & 0xFF), 1) << c.what;
+    }
+  }
+  // Multiply leaves the uncovered part of the cell alone.
+  DxDrawBox(0, 0, 320, 120, 0x404040, 1);
+  DxSetDrawBlendMode(4, 255);
+  DxDrawStringWithFont(0, 0, "■", 0x808080, f, 0, 0);
+  DxSetDrawBlendMode(0, 255);
+  EXPECT_EQ(Pixel(200, 100), 0x404040u);
+}
+
+TEST_F(Text, DefaultFontFollowsItsSettings) {
+  const int w16 = DxGetStringWidth("日本語abc", -1);
+  ASSERT_GT(w16, 0);
+  const int same = CreateFontToHandle(nullptr, -1, -1, -1, -1, -1, 0);
+  EXPECT_EQ(DxGetStringWidthWithFont("日本語abc", -1, same, 0), w16) << "-1 arguments take the default settings";
+  ASSERT_EQ(DxSetDefaultFontSize(32), 0);
+  EXPECT_GT(DxGetStringWidth("日本語abc", -1), w16 * 3 / 2);
+  EXPECT_EQ(DxGetStringWidth("日本語abc", 3), 32) << "the byte count limits the text";
+  ASSERT_EQ(DxChangeDefaultFont("Arial", -1), 0);
+  DxSetDefaultFontType(2);
+  DxSetDefaultFontThickness(5);
+  const int latin = DxGetStringWidth("iiii", -1);
+  ASSERT_EQ(DxChangeDefaultFont("MS Gothic", -1), 0);
+  EXPECT_NE(DxGetStringWidth("iiii", -1), latin) << "a monospaced face measures differently";
+  ASSERT_EQ(DxDrawString(0, 0, "Status 100%", kWhite), 0);
+  EXPECT_GT(InkColumns().second, 0);
+  Clear();
+  ASSERT_EQ(DxDrawFormatString(0, 0, kWhite, "%s %d%%", "Status", 100), 0);
+  const auto formatted = Snapshot();
+  Clear();
+  DxDrawString(0, 0, "Status 100%", kWhite);
+  EXPECT_EQ(Snapshot(), formatted);
+}
+
+TEST_F(Text, BoldThicknessWidensStrokes) {
+  const int thin = CreateFontToHandle("MS Gothic", 24, 5, 2, -1, 0, 0);
+  const int bold = CreateFontToHandle("MS Gothic", 24, 8, 2, -1, 0, 0);
+  auto inkSum = [&](int f) {
+    Clear();
+    DxDrawStringWithFont(0, 0, "一二三", kWhite, f, 0, 0);
+    long sum = 0;
+    for (uint32_t p : Snapshot()) sum += p & 0xFF;
+    return sum;
+  };
+  EXPECT_GT(inkSum(bold), inkSum(thin) * 11 / 10) << "a face without a bold file is thickened";
+}
+
+// A copy of an installed font renamed in its name table, so that only the
+// private registration can find it.
+std::filesystem::path RenamedFontCopy(const std::filesystem::path& dir) {
+  std::ifstream in("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto replaceAll = [&bytes](const std::string& from, const std::string& to) {
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+      bytes.replace(at, from.size(), to);
+    }
+  };
+  auto utf16be = [](const std::u16string& s) {
+    std::string out;
+    for (char16_t c : s) {
+      out += static_cast<char>(c >> 8);
+      out += static_cast<char>(c & 0xFF);
+    }
+    return out;
+  };
+  replaceAll("IPAGothic", "NarvTestA");
+  replaceAll(utf16be(u"IPAGothic"), utf16be(u"NarvTestA"));
+  replaceAll(utf16be(u"ゴシック"), utf16be(u"テスト体"));
+  const auto path = dir / "game font.ttf";
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST_F(Text, PrivateFontsAreFoundByEveryFamilyNameUntilRemoved) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")) GTEST_SKIP();
+  narv::test::TempDir dir;
+  const auto file = RenamedFontCopy(dir.Path());
+  const std::string before = SvcGetCurrentDirectory();
+  ASSERT_TRUE(SvcSetCurrentDirectory(dir.Str().c_str()));
+
+  EXPECT_EQ(DxFontExists("NarvTestA", 7), 0);
+  EXPECT_FALSE(SvcAddPrivateFont("missing.ttf"));
+  std::ofstream("not a font.ttf") << "plain text";
+  EXPECT_FALSE(SvcAddPrivateFont("not a font.ttf"));
+  EXPECT_FALSE(SvcAddPrivateFont(nullptr));
+  ASSERT_TRUE(SvcAddPrivateFont("GAME Font.TTF")) << "registered by a name relative to the current folder, any case";
+  EXPECT_TRUE(SvcAddPrivateFont("game font.ttf")) << "the same file again is no error";
+  ASSERT_TRUE(SvcSetCurrentDirectory(before.c_str()));
+
+  EXPECT_EQ(DxFontExists("NarvTestA", 7), 1);
+  EXPECT_EQ(DxFontExists("narvtest a", -1), 1);
+  EXPECT_EQ(DxFontExists("IPAテスト体", -1), 1) << "the localised family name from the name table";
+  const int f = CreateFontToHandle("NarvTestA", 20, 5, 2, 7, 0, 0);
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(std::filesystem::path(FontOf(f)->FilePath()), std::filesystem::canonical(file));
+
+  ASSERT_TRUE(SvcSetCurrentDirectory(dir.Str().c_str()));
+  EXPECT_TRUE(SvcRemovePrivateFont("game font.ttf"));
+  EXPECT_FALSE(SvcRemovePrivateFont("game font.ttf")) << "already removed";
+  ASSERT_TRUE(SvcSetCurrentDirectory(before.c_str()));
+  EXPECT_EQ(DxFontExists("NarvTestA", 7), 0);
+  EXPECT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, f, 0, 0), 0) << "a live handle keeps its face";
+  EXPECT_GT(InkColumns().second, 0);
+}
+
+TEST(GlyphCacheLru, EvictsTheLeastRecentlyUsedGlyph) {
+  GlyphCache cache;
+  for (char32_t c : {U'a', U'b', U'c'}) cache.Insert(c, std::make_unique<Glyph>(), 3);
+  ASSERT_NE(cache.Find(U'a'), nullptr);  // 'b' is now the oldest
+  cache.Insert(U'd', std::make_unique<Glyph>(), 3);
+  EXPECT_EQ(cache.Size(), 3u);
+  EXPECT_EQ(cache.Find(U'b'), nullptr);
+  EXPECT_NE(cache.Find(U'a'), nullptr);
+  EXPECT_NE(cache.Find(U'c'), nullptr);
+  EXPECT_NE(cache.Find(U'd'), nullptr);
+}
+
+TEST(Dilation, GrowsCoverageByARoundDisc) {
+  Coverage dot;
+  dot.Allocate(1, 1);
+  dot.Row(0)[0] = 200;
+  dot.left = 5;
+  dot.top = 7;
+  Coverage out;
+  DilateCoverage(dot, 2, &out);
+  ASSERT_EQ(out.w, 5);
+  ASSERT_EQ(out.h, 5);
+  EXPECT_EQ(out.left, 3);
+  EXPECT_EQ(out.top, 9);
+  const char* want[] = {".XXX.", "XXXXX", "XXXXX", "XXXXX", ".XXX."};
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(out.Row(y)[x], want[y][x] == 'X' ? 200 : 0) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace narv::platform
