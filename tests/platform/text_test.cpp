@@ -346,7 +346,8 @@ TEST_F(Text, PlainTypesAreMonochromeAndAntialiasedTypesAreNot) {
     ASSERT_GT(f, 0);
     DxDrawStringWithFont(0, 0, "あいうえお abc", kWhite, f, 0, 0);
     bool gray = false, white = false;
-    for (uint32_t p : Snapshot()) {
+    const std::vector<uint32_t> pixels = Snapshot();
+    for (uint32_t p : pixels) {
       const uint32_t v = p & 0xFF;
       gray |= v != 0 && v != 255;
       white |= v == 255;
