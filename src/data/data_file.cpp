@@ -237,8 +237,8 @@ std::string RenameBrokenFile(const std::string& path) {
 }
 
 void ReportDataFileError(const std::string& message, bool allowBox) {
-  const bool shown = ReportErrorGateOpen && ReportErrorGateOpen();
-  if (ReportError) ReportError(true, message, "", "");
+  const bool shown = ReportErrorGateOpen();
+  ReportError(true, message, "", "");
   if (!shown && allowBox) SvcMessageBox(nullptr, message.c_str(), LocalizeMessage("エラー"), kSvcButtonsOk);
 }
 

@@ -1,20 +1,29 @@
-// What the data layer needs of the shell's error reporter. Both functions
-// are defined with the reporter. The data layer refers to them weakly, so
-// programs and tests that link it without the shell still link; there the
-// reporter counts as closed and data-file problems go to message boxes.
+// Where every subsystem's reports of game-data and event-command problems
+// go. The shell installs its reporter (the box over the game) at start-up;
+// tests install their own. Without one, reports are dropped and the gate
+// counts as closed, so data-file problems go to message boxes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace narv {
 
+struct ErrorReporter {
+  std::function<void(bool flushSaves, std::string message, std::string location, std::string detail)> report;
+  // Whether a report would be shown now.
+  std::function<bool()> gateOpen;
+};
+
+void SetErrorReporter(ErrorReporter reporter);
+
 // Logs a report, draws its box over the game and waits for the player.
 // Dropped while the game is not running or a restart is pending; with
 // flushSaves, pending save writes go to disk first.
-[[gnu::weak]] void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
+void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
 
 // Whether ReportError would show a report now: the game runs and no restart
 // is pending.
-[[gnu::weak]] bool ReportErrorGateOpen();
+bool ReportErrorGateOpen();
 
 }  // namespace narv

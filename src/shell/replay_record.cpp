@@ -35,7 +35,7 @@ ReplayReportFunction& ReportOverride() {
 void Report(std::string message) {
   if (ReportOverride()) {
     ReportOverride()(true, std::move(message), std::string(), std::string());
-  } else if (ReportError) {
+  } else {
     ReportError(true, std::move(message), std::string(), std::string());
   }
 }

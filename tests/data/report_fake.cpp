@@ -5,13 +5,6 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 
-namespace narv {
-void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
-  test::Reporter().reports.push_back({flushSaves, std::move(message), std::move(location), std::move(detail)});
-}
-bool ReportErrorGateOpen() { return test::Reporter().gateOpen; }
-}  // namespace narv
-
 namespace narv::test {
 
 FakeReporter& Reporter() {
@@ -22,6 +15,11 @@ FakeReporter& Reporter() {
 namespace {
 void ResetAll() {
   Reporter() = FakeReporter();
+  SetErrorReporter({[](bool flushSaves, std::string message, std::string location, std::string detail) {
+                      Reporter().reports.push_back(
+                          {flushSaves, std::move(message), std::move(location), std::move(detail)});
+                    },
+                    [] { return Reporter().gateOpen; }});
   ResetDataStreams();
   ResetMessageLanguage();
   SeedRuntimeRand(1);
