@@ -13,8 +13,11 @@ constexpr int kSvcButtonsOkCancel = 1;
 // A message box; headless runs write "box: TITLE: TEXT" to standard error
 // and answer OK at once.
 int SvcMessageBox(void* owner, const char* text, const char* caption, int buttons) noexcept;
-// The headless form of the error report drawn over the game.
-void SvcReportLine(const char* text1, const char* text2, const char* text3) noexcept;
+// Hands an error report that the game draws over its screen to the platform.
+// A headless run writes it as "report: TEXT1 | TEXT2 | TEXT3" and answers 1:
+// the report counts as dismissed, so the caller does not wait for input.
+// With a window it answers 0.
+int SvcShowReport(const char* text1, const char* text2, const char* text3) noexcept;
 
 // "Japanese" or "English".
 std::string SvcSystemLanguageName() noexcept;

@@ -46,6 +46,10 @@ PlatformWindowState PlatformTest_WindowState();
 // it returns, SvcExitProcess returns too.
 void PlatformTest_SetExitHook(std::function<void(int code)> hook);
 
+// Runs inside DxInit, after the window opened: what a test sees there is the
+// state while the platform starts.
+void PlatformTest_SetInitHook(std::function<void()> hook);
+
 // Reads timed input events from a script (format in input_script.h).
 bool PlatformTest_LoadInputScript(const char* path, std::string* error);
 

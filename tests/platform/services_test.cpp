@@ -30,7 +30,7 @@ TEST_F(Services, HeadlessMessageBoxIsOneLineAndAnswersOk) {
 
 TEST_F(Services, ReportLineFormat) {
   testing::internal::CaptureStderr();
-  SvcReportLine("message", "where\nnext", "detail");
+  EXPECT_EQ(SvcShowReport("message", "where\nnext", "detail"), 1) << "a headless run answers the report itself";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "report: message | where\\nnext | detail\n");
 }
 

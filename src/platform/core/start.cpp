@@ -138,6 +138,7 @@ int DxInit() noexcept {
     s.backend = std::move(backend);
     s.window.open = true;
     s.started = true;
+    if (s.initHook) s.initHook();
     if (!s.env.inputScript.empty() && !ActiveInputScript().Loaded()) {
       std::string err;
       if (!ActiveInputScript().LoadFile(s.env.inputScript, &err)) {

@@ -70,6 +70,7 @@ struct PlatformState {
 
   PlatformMessageBox lastBox;
   std::function<void(int)> exitHook;
+  std::function<void()> initHook;
 };
 
 PlatformState& State();

@@ -49,9 +49,14 @@ int SvcMessageBox(void*, const char* text, const char* caption, int buttons) noe
   }
 }
 
-void SvcReportLine(const char* text1, const char* text2, const char* text3) noexcept {
+int SvcShowReport(const char* text1, const char* text2, const char* text3) noexcept {
   try {
+    auto& s = State();
+    const bool headless = s.started ? s.headless : WantHeadless(s.env);
+    if (!headless) return 0;
     WriteHeadlessLine("report: " + EscapeLine(text1) + " | " + EscapeLine(text2) + " | " + EscapeLine(text3));
+    return 1;
   } catch (...) {
+    return 1;
   }
 }

@@ -55,6 +55,8 @@ PlatformWindowState PlatformTest_WindowState() { return State().window; }
 
 void PlatformTest_SetExitHook(std::function<void(int)> hook) { State().exitHook = std::move(hook); }
 
+void PlatformTest_SetInitHook(std::function<void()> hook) { State().initHook = std::move(hook); }
+
 bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
   return path && ActiveInputScript().LoadFile(path, error);
 }
