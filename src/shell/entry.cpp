@@ -3,45 +3,19 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/dx.h"
 #include "platform/services.h"
+#include "shell/startup.h"
 
 namespace narv {
 namespace {
-FramePassObserver& Observer() {
-  static FramePassObserver observer;
-  return observer;
-}
+struct PassCounter {
+  FramePassObserver observer;
+  int passes = 0;
+};
 
-constexpr int64_t kFrameMicros = 16'667;
-
-// Until the real frame loop runs a game, a pass draws a plain scene, presents
-// it and waits out the rest of its sixtieth of a second.
-int RunStandInLoop() {
-  int pass = 0;
-  int64_t last = DxGetTickMicros();
-  while (DxProcessMessages() == 0) {
-    ++pass;
-    DxSetDrawScreen(kDxBackScreen);
-    DxClearDrawScreen();
-    int w = 0, h = 0;
-    DxGetGraphMode(&w, &h, nullptr);
-    DxDrawBox(0, 0, w, h, DxGetColor(16, 24, 48), 1);
-    const int x = (pass * 4) % (w > 32 ? w - 32 : 1);
-    DxDrawBox(x, h / 2 - 16, x + 32, h / 2 + 16, DxGetColor(240, 200, 64), 1);
-    DxFlipScreen();
-    NotifyFramePass(pass);
-    const int64_t elapsed = DxGetTickMicros() - last;
-    if (elapsed < kFrameMicros) {
-      const int ms = static_cast<int>((kFrameMicros - elapsed) / 1000);
-      if (ms > 1) DxWait(ms - 1);
-      while (DxGetTickMicros() - last < kFrameMicros) {
-        if (DxProcessMessages() != 0) break;
-      }
-    }
-    last = DxGetTickMicros();
-  }
-  return 0;
+PassCounter& Passes() {
+  static PassCounter counter;
+  return counter;
 }
 }  // namespace
 
@@ -67,26 +41,23 @@ int RunPlayer(int argc, char** argv) {
 }
 
 int RunPlayer(const Invocation& inv) {
-  if (!inv.gameFolder.empty() && !SvcSetCurrentDirectory(inv.gameFolder.c_str())) {
-    SvcMessageBox(nullptr, ("Cannot open the game folder " + inv.gameFolder).c_str(), "narv-player", kSvcButtonsOk);
-    return 1;
-  }
+  if (!inv.gameFolder.empty() && !SvcSetCurrentDirectory(inv.gameFolder.c_str())) return 1;
+  // The game folder plays the role of the executable's folder.
   SvcSetExeFolder(SvcGetCurrentDirectory());
-  DxSetCharCodeFormat(65001);
-  DxSetGraphMode(640, 480, 32, 60);
-  if (DxInit() != 0) {
-    SvcMessageBox(nullptr, "The platform could not start.", "narv-player", kSvcButtonsOk);
-    return 1;
-  }
-  const int code = RunStandInLoop();
-  DxEnd();
-  return code;
+  StartUp(inv.commandLine);
+  ShutDown();
+  return 0;
 }
 
-void SetFramePassObserver(FramePassObserver observer) { Observer() = std::move(observer); }
+void SetFramePassObserver(FramePassObserver observer) {
+  Passes().observer = std::move(observer);
+  Passes().passes = 0;
+}
 
-void NotifyFramePass(int pass) {
-  if (Observer()) Observer()(pass);
+void NotifyFramePass() {
+  auto& p = Passes();
+  ++p.passes;
+  if (p.observer) p.observer(p.passes);
 }
 
 }  // namespace narv

@@ -17,14 +17,17 @@ struct Invocation {
 };
 Invocation ParseInvocation(const std::vector<std::string>& args);
 
+// Enters the game folder and runs the game: start-up, the run-state loop,
+// shut-down. Answers the exit code when start-up failed; otherwise the
+// process ends through the platform's exit function.
 int RunPlayer(int argc, char** argv);
 int RunPlayer(const Invocation& inv);
 
-// Called after every pass of the frame loop with the pass number (from 1),
-// once the pass's frame has been presented. The headless runner stops and
-// captures through it.
+// Called after every pass of the frame loop with the pass number (from 1,
+// counted since the observer was set), once the pass's frame has been
+// presented. The headless runner stops and captures through it.
 using FramePassObserver = std::function<void(int pass)>;
 void SetFramePassObserver(FramePassObserver observer);
-void NotifyFramePass(int pass);
+void NotifyFramePass();
 
 }  // namespace narv

@@ -109,6 +109,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + i, argv + argc);
   narv::Invocation inv = narv::ParseInvocation(args);
   if (inv.gameFolder.empty()) return Usage(("not a folder: " + args[0]).c_str());
-  const int code = narv::RunPlayer(inv);
+  // The program ends through the platform's exit function; here that comes
+  // back as the exit code, so captures can still be reported.
+  struct ProgramExit {
+    int code;
+  };
+  PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
+  int code;
+  try {
+    code = narv::RunPlayer(inv);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
   return code != 0 ? code : (captureFailed ? 3 : 0);
 }

@@ -1,0 +1,38 @@
+// The three databases, the common events and the tile sets, as far as the
+// shell loads them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+struct CommonEvent {
+  std::string name;
+};
+
+class Database {
+ public:
+  int Load(const std::string& baseName);
+  int GetInt(int type, int data, int field) const;
+  int RowCount(int type) const;  // -1 when the type does not exist
+};
+
+struct TileSetList {
+  void Load();
+};
+
+extern std::vector<CommonEvent> g_CommonEvents;
+extern std::map<std::string, int> g_CommonEventNameIndex;
+extern Database g_SystemDb, g_UserDb, g_VariableDb;
+extern TileSetList g_TileSets;
+
+// 1 on success; 0 when the file is missing or damaged (after its report).
+int LoadCommonEvents(const std::string& path);
+void LoadDatabases(int keepVariableDb);
+void BuildDatabaseNameIndex();
+// Gives each database its links to the system, user and variable databases.
+void LinkDatabases();
+
+}  // namespace narv

@@ -1,0 +1,59 @@
+#include "interpreter/event_interpreter.h"
+
+namespace narv {
+
+int32_t g_CommandStepCounter = 0;
+int32_t g_RunningMapEventId = -1;
+int32_t g_RunningCommonEventId = -1;
+int32_t g_RunningLine = 0;
+
+void ResetInterpreterGlobals() {
+  g_CommandStepCounter = 0;
+  g_RunningMapEventId = -1;
+  g_RunningCommonEventId = -1;
+  g_RunningLine = 0;
+}
+
+EventInterpreter::EventInterpreter(const EventInterpreter& other) { *this = other; }
+
+EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
+  if (this == &other) return *this;
+  currentLine = other.currentLine;
+  mapEventId = other.mapEventId;
+  commonEventId = other.commonEventId;
+  parent = nullptr;
+  children.clear();
+  for (const auto& c : other.children) {
+    auto copy = std::make_unique<EventInterpreter>(*c);
+    copy->parent = this;
+    children.push_back(std::move(copy));
+  }
+  return *this;
+}
+
+EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = std::move(other); }
+
+// Children point back at their parent, so a moved interpreter re-points them.
+EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept {
+  if (this == &other) return *this;
+  currentLine = other.currentLine;
+  mapEventId = other.mapEventId;
+  commonEventId = other.commonEventId;
+  parent = other.parent;
+  children = std::move(other.children);
+  for (auto& c : children) c->parent = this;
+  return *this;
+}
+
+void EventInterpreter::Reset(int) {
+  currentLine = 0;
+  children.clear();
+}
+
+EventInterpreter& EventInterpreter::AddChild() {
+  children.push_back(std::make_unique<EventInterpreter>());
+  children.back()->parent = this;
+  return *children.back();
+}
+
+}  // namespace narv

@@ -1,0 +1,43 @@
+// The state of one running event.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace narv {
+
+class EventInterpreter {
+ public:
+  EventInterpreter() = default;
+  EventInterpreter(const EventInterpreter& other);
+  EventInterpreter& operator=(const EventInterpreter& other);
+  EventInterpreter(EventInterpreter&& other) noexcept;
+  EventInterpreter& operator=(EventInterpreter&& other) noexcept;
+
+  // Back to its start; with main set it is the main interpreter.
+  void Reset(int main);
+
+  // Adds a child (a called common event) and answers it.
+  EventInterpreter& AddChild();
+
+  int32_t currentLine = 0;
+  int32_t mapEventId = -1;     // -1 when not a map event's
+  int32_t commonEventId = -1;  // -1 when not running a common event
+  EventInterpreter* parent = nullptr;
+  std::vector<std::unique_ptr<EventInterpreter>> children;
+};
+
+// Commands and runner passes of all interpreters in this frame; at the limit
+// every interpreter stops.
+constexpr int32_t kCommandStepLimit = 5'000'000;
+extern int32_t g_CommandStepCounter;
+
+// The interpreter that ran last, for reports and the debug log.
+extern int32_t g_RunningMapEventId;
+extern int32_t g_RunningCommonEventId;
+extern int32_t g_RunningLine;
+
+void ResetInterpreterGlobals();
+
+}  // namespace narv

@@ -1,0 +1,8 @@
+#include "message/message_windows.h"
+
+namespace narv {
+
+void SelectDefaultFonts() {}
+void LoadMessageIcons() {}
+
+}  // namespace narv

@@ -1,0 +1,7 @@
+#include "net/download.h"
+
+namespace narv {
+
+void AbortDownload() {}
+
+}  // namespace narv

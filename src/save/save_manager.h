@@ -1,0 +1,13 @@
+// Save files and their snapshot cache.
+#pragma once
+
+namespace narv {
+
+class SaveManager {};
+
+extern SaveManager g_SaveManager;
+
+// Writes every save file whose cached snapshot has pending variable writes.
+void FlushDeferredSaves();
+
+}  // namespace narv

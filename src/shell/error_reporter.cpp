@@ -1,0 +1,165 @@
+#include "shell/error_reporter.h"
+
+#include <string>
+#include <vector>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/path_helpers.h"
+#include "data/text_helpers.h"
+#include "interpreter/event_interpreter.h"
+#include "picture/game_state.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+#include "save/save_manager.h"
+#include "shell/input_state.h"
+#include "shell/shell_globals.h"
+#include "shell/start_services.h"
+
+namespace narv {
+namespace {
+constexpr int kHeldPollsToDismiss = 10;
+
+// The game folder is cut from reports, so logs and boxes show game paths.
+void CutExeFolder(std::string& message, std::string& location, std::string& detail) {
+  if (g_ExeFolder.empty()) return;
+  if (const size_t at = message.find(g_ExeFolder); at != std::string::npos) message.erase(0, at + g_ExeFolder.size());
+  for (std::string* t : {&location, &detail}) {
+    if (t->rfind(g_ExeFolder, 0) == 0) t->erase(0, g_ExeFolder.size());
+  }
+}
+
+// A line as wide as the screen is drawn as two: the first half of its bytes,
+// then the rest ten pixels lower.
+void DrawReportLine(const std::string& text, int y, bool mayWrap) {
+  const unsigned white = DxGetColor(255, 255, 255);
+  if (mayWrap && DxGetStringWidth(text.c_str(), static_cast<int>(text.size())) >= g_ScreenWidth) {
+    const size_t half = text.size() / 2;
+    DxDrawString(10, y, text.substr(0, half).c_str(), white, 0);
+    DxDrawString(10, y + 10, text.substr(half).c_str(), white, 0);
+    return;
+  }
+  DxDrawString(10, y, text.c_str(), white, 0);
+}
+
+void DrawReportBox(const std::string& message, const std::string& location, const std::string& detail) {
+  DxChangeDefaultFont(LocalizeMessage("Meiryo"), -1);
+  DxSetDefaultFontSize(11);
+  DxSetDefaultFontType(2);
+  DxSetDefaultFontThickness(5);
+  DxSetDrawBlendMode(1, 240);
+  DxDrawBox(0, 192, g_ScreenWidth / g_ScreenScale * g_ScreenScale, 288, DxGetColor(0, 50, 0), 1);
+  DxSetDrawBlendMode(0, 255);
+  DxSetDrawBright(255, 255, 255);
+  DrawReportLine(message, 200, true);
+  DrawReportLine(location, 234, true);
+  DrawReportLine(detail, 260, false);
+  DxFlipScreen();
+}
+
+void EndBecauseTheWindowIsGone() {
+  g_CommandStepCounter = kCommandStepLimit;
+  g_GameStateBlock.RunState = -1;
+}
+
+// Two pumps per step, as the other modal loops do; true when the window went.
+bool PumpTwice() {
+  DxProcessMessages();
+  return DxProcessMessages() != 0;
+}
+
+void AppendDebugLine(const std::string& utf8) {
+  g_DebugLogText += Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
+  g_DebugLogText += "\r\n";
+}
+
+}  // namespace
+
+bool WaitForReportDismissal() {
+  if (PumpTwice()) return false;
+  int held = 0;
+  for (;;) {
+    g_Input.Poll();
+    if (g_Input.f12Held || g_Input.f11Held) {
+      HandleHotkeys();
+      return true;
+    }
+    if (g_Input.buttonPressed[0] || g_Input.mouseLeftPressed) return true;
+    if (g_Input.buttonHeld[0] || g_Input.mouseLeftHeld) {
+      if (++held > kHeldPollsToDismiss) return true;
+    } else {
+      held = 0;
+    }
+    DxWait(16);
+    if (PumpTwice()) return false;
+  }
+}
+
+void InstallErrorReporter() { SetErrorReporter({&ShowErrorReport, &ErrorReportGateOpen}); }
+
+bool ErrorReportGateOpen() { return !g_GameStateBlock.RestartPending && g_GameStateBlock.RunState > 0; }
+
+void ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
+  if (!ErrorReportGateOpen()) return;
+  if (g_MaskLayer.created == 1) DxSetUseMaskScreen(0);
+  if (flushSaves) FlushDeferredSaves();
+
+  CutExeFolder(message, location, detail);
+  for (const std::string* line : {&message, &location, &detail}) AppendErrorLog(*line);
+  AppendErrorLog("--------------------");
+
+  if (DxGetDisplayChangeCloseFlag() != 0 || g_GameStateBlock.RunState == -1) {
+    EndBecauseTheWindowIsGone();
+    return;
+  }
+
+  DrawReportBox(message, location, detail);
+
+  for (const std::string* line : {&message, &location, &detail}) AppendDebugLine(*line);
+  g_LastErrorText = message + "\n" + location + "\n" + detail;
+
+  std::string where = " -->[";
+  if (g_RunningMapEventId != -1) where += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
+  if (g_RunningCommonEventId != -1) where += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
+  where += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
+  AppendDebugLine(where);
+  DebugWindow::Refresh();
+
+  // A headless run answers the report itself.
+  const bool answered = SvcShowReport(message.c_str(), location.c_str(), detail.c_str()) != 0;
+  if (!answered && !WaitForReportDismissal()) {
+    EndBecauseTheWindowIsGone();
+    return;
+  }
+  DxSetDefaultFontSize(g_SystemState.defaultFontSize);
+}
+
+std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward) {
+  if (!interpreter) return {};
+  auto entry = [](const EventInterpreter& in) {
+    std::string s;
+    if (in.mapEventId != -1) s += "Ev" + std::to_string(in.mapEventId) + " ";
+    if (in.commonEventId != -1) s += "Common" + std::to_string(in.commonEventId);
+    // With a child running, the line shown is the one that called it.
+    const int line = in.children.empty() ? in.currentLine : in.currentLine - 1;
+    return s + " line" + std::to_string(line);
+  };
+  std::string out;
+  if (upward) {
+    for (const EventInterpreter* in = interpreter; in; in = in->parent) {
+      if (!out.empty()) out += " <- \r\n";
+      out += entry(*in);
+    }
+    return out;
+  }
+  const EventInterpreter* top = interpreter;
+  while (top->parent) top = top->parent;
+  for (const EventInterpreter* in = top; in; in = in->children.empty() ? nullptr : in->children.front().get()) {
+    if (!out.empty()) out += " -> \r\n";
+    out += entry(*in);
+  }
+  return out;
+}
+
+}  // namespace narv

@@ -1,0 +1,32 @@
+// The one place through which game-data and event-command problems are
+// reported while the game runs. A report never ends the program.
+#pragma once
+
+#include <string>
+
+#include "data/data_report.h"
+
+namespace narv {
+
+class EventInterpreter;
+
+// Makes ShowErrorReport the reporter behind ReportError.
+void InstallErrorReporter();
+
+// The reporter: logs the report, draws its box over the game and waits until
+// the player dismisses it. Dropped while a restart is pending or the game is
+// not running; with flushSaves, pending save writes go to disk first.
+void ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail);
+bool ErrorReportGateOpen();
+
+// The reporter's wait: polls input until the decide button or the left
+// mouse button is newly pressed, or one of them has been held for more than
+// ten polls, or F11 or F12 is held (which runs the hot keys once). False when
+// the window closed meanwhile.
+bool WaitForReportDismissal();
+
+// The chain of callers of an interpreter: upward from it to the top, or
+// downward from its top through the first children.
+std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward);
+
+}  // namespace narv

@@ -1,0 +1,32 @@
+// The player's own settings file, Game.ini, in the game folder.
+#pragma once
+
+#include <string>
+
+namespace narv {
+
+struct GameIniCore {
+  int startMarker = 0;
+  int softMode = 0;
+  int windowMode = 1;
+  int soundMode = 3;
+  int frameSkip = 0;
+};
+
+// Reads the settings from the text of a Game.ini; the core values come back,
+// the others go to their globals. Keys that are missing take their defaults.
+GameIniCore ParseGameIni(const std::string& text);
+
+// Reads Game.ini from the game folder into the globals and answers the start
+// marker.
+int ReadGameIni();
+
+// The text WriteGameIni writes (before the line ends become CR LF).
+std::string FormatGameIni(int startMarker, int frameSkip);
+
+// Writes Game.ini from the template with the given marker and frame skip and
+// the current settings: 1 when written, 0 after the failure box (the old
+// file is kept).
+int WriteGameIni(int startMarker, int frameSkip);
+
+}  // namespace narv

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace narv {
+
+// Registers every "*.ttf" and then every "*.ttc" file of the game folder and
+// of the data folder for this process, entering each in g_FontFiles relative
+// to the game folder.
+void RegisterPrivateFonts();
+// Unregisters every entry of g_FontFiles, in order.
+void UnregisterPrivateFonts();
+
+}  // namespace narv

@@ -1,0 +1,184 @@
+#include "shell/reload.h"
+
+#include <algorithm>
+
+#include "data/basic_data.h"
+#include "data/game_database.h"
+#include "interpreter/variable_store.h"
+#include "map/map_state.h"
+#include "message/message_windows.h"
+#include "picture/game_state.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
+#include "save/save_manager.h"
+#include "shell/game_scene.h"
+#include "shell/random_source.h"
+#include "shell/replay_record.h"
+#include "shell/input_state.h"
+#include "shell/shell_globals.h"
+#include "shell/start_services.h"
+#include "shell/startup.h"
+#include "sound/sound_manager.h"
+
+namespace narv {
+
+bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
+  DxSetDrawScreen(kDxBackScreen);
+
+  ClearGraphicCache();
+  DxDeleteAllImages(0);
+  DxDeleteAllSoftImages();
+  ClearMasks();
+  g_GameStateBlock.CreateTransitionScreens();
+  g_PictureList.Clear(true);
+  scene.ReloadWindowImages();
+
+  if (g_BasicData.Load(g_ExeFolder + g_DataFolder + "BasicData/Game.dat", false) == 0) {
+    g_BasicData.Load(g_ExeFolder + "Game.dat", true);
+  }
+
+  g_DrawSamplingMode = g_BasicData.Option(18);
+  DxSetAlwaysRun(g_BasicData.Option(19));
+  g_AlwaysRun = g_BasicData.Option(19);
+  DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
+
+  g_CommonEventNameIndex.clear();
+  g_CommonEvents = std::vector<CommonEvent>();
+  if (LoadCommonEvents("BasicData/CommonEvent.dat") == 0) {
+    return false;
+  }
+  g_CommonEventNameIndex.clear();
+  for (size_t i = 0; i < g_CommonEvents.size(); ++i) {
+    if (!g_CommonEvents[i].name.empty()) g_CommonEventNameIndex[g_CommonEvents[i].name] = static_cast<int>(i);
+  }
+
+  SetWindowTitleText(2);
+
+  for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) g_SoundManager.Play(kind, -1, 0, 0, -1);
+  for (int i = 0; i < 3; ++i) g_SoundManager.UpdateFades();
+  DxDeleteAllSounds(0);
+  g_SoundManager = SoundManager();
+  g_SoundManager.ResizeEntryTables();
+  g_SoundManager.UpdateFades();
+
+  g_GameJustLoaded = 0;
+  if (!g_ReplayActive) {
+    g_ReplayRecord = ReplayRecord();
+  } else if (!g_ReplayRecord.values.empty()) {
+    // A replay starts from the seed its record began with.
+    RandomSource(2, g_ReplayRecord.values.front());
+  }
+
+  if (!databasesJustLoaded || g_TestPlay) LoadDatabases(0);
+
+  SelectDefaultFonts();
+  LoadMessageIcons();
+
+  g_GameStateBlock.CreateTransitionScreens();
+  {
+    // The fresh block must not lower a pending restart: the first frame
+    // after the reload acts on it.
+    const uint8_t restartPending = g_GameStateBlock.RestartPending;
+    const int transitionScreen = g_GameStateBlock.transitionScreen;
+    const int freezeScreen = g_GameStateBlock.freezeScreen;
+    g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.RestartPending = restartPending;
+    g_GameStateBlock.transitionScreen = transitionScreen;
+    g_GameStateBlock.freezeScreen = freezeScreen;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int rows = g_SystemDb.RowCount(k + 1);
+    g_GameStateBlock.firstSpareRow[k] = rows < 0 ? -11 : rows - 10;
+    g_GameStateBlock.nextSpare[k] = 0;
+  }
+
+  {
+    Database fresh;
+    fresh.Load("BasicData/CDataBase");
+    g_VariableDb = std::move(fresh);
+  }
+  g_VariableStore = VariableStore();
+  g_SystemState = SystemState();
+  g_Player = Game_Player();
+  g_Player.SetGraphic(g_BasicData.String(7));
+  g_MapState = MapState();
+  g_PictureList = PictureList();
+
+  InputState::Reset();
+
+  g_VariableStore.AttachSystemState(&g_SystemState);
+  for (int i = 1; i <= 4; ++i) g_VariableStore.WriteSystemValue(i, -1);
+
+  g_Player.dashFlag = g_BasicData.Option(9) == 1 ? 1 : 0;
+  g_Player.stepSize = g_BasicData.Option(8) == 1 ? 2 : 1;
+  if (g_BasicData.Option(7) == 3) {
+    g_Player.basePattern = 1;
+    g_Player.restPattern = 1;
+  } else if (g_BasicData.Option(7) == 5) {
+    g_Player.basePattern = 2;
+    g_Player.restPattern = 2;
+  }
+
+  g_FrameSkip = std::clamp(g_FrameSkip, 0, 2);
+  g_SystemState.frameSkip = g_FrameSkip;
+  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
+  g_SystemState.drawStep = kDrawSteps[g_FrameSkip];
+
+  g_SaveManager = SaveManager();
+
+  g_GameStateBlock.RunState = 1;
+  g_MapState.currentMapId = -1;
+  g_GameStateBlock.TransferPending = 0;
+
+  g_GameStateBlock.TransferMapId = g_SystemDb.GetInt(7, 0, 0);
+  g_GameStateBlock.TransferX = 2 * g_SystemDb.GetInt(7, 0, 1);
+  g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
+
+  g_GameStateBlock.CreateTransitionScreens();
+  g_TileSets.Load();
+
+  if (g_TestPlay) {
+    BuildDatabaseNameIndex();
+    g_GameStateBlock.statusDisplayMode = 1;
+  } else {
+    g_GameStateBlock.statusDisplayMode = -10;
+  }
+
+  SetWindowTitleText(3);
+  g_VariableStore.SpeedUpCommonEvents();
+  SetWindowTitleText(4);
+
+  g_SystemState.mainInterpreter.Reset(1);
+  LinkDatabases();
+  return true;
+}
+
+int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
+  if (!ReloadTitleAndData(*scene, databasesJustLoaded)) {
+    ShutDown();
+    return 0;
+  }
+  bool windowClosed = false;
+  for (;;) {
+    if (DxProcessMessages() != 0) {
+      windowClosed = true;
+      break;
+    }
+    scene->RunHandler(g_GameStateBlock.RunState);
+    if (g_GameStateBlock.RunState == 0) {
+      g_GameStateBlock.RestartPending = 1;
+      if (!ReloadTitleAndData(*scene, false)) {
+        ShutDown();
+        return 0;
+      }
+    } else if (g_GameStateBlock.RunState == -1) {
+      break;
+    }
+  }
+  scene.reset();
+  FlushDeferredSaves();
+  if (windowClosed) ShutDown();
+  return 0;
+}
+
+}  // namespace narv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+namespace narv {
+
+class GameScene;
+
+// The title and data (re)load: drops every image, reads the basic data and
+// the common events again and replaces every part of the game state with a
+// freshly built one. Answers false when the common events cannot be loaded.
+bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded);
+
+// Runs the (re)load and the run-state loop until the game quits or the
+// window closes; destroys the scene and writes pending saves at the end.
+int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded);
+
+}  // namespace narv

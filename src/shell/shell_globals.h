@@ -1,0 +1,62 @@
+// The shell's folder, mode and settings globals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+// Font files registered privately for this run, as paths relative to the
+// game folder, in registration order.
+class FontFileList {
+ public:
+  void Add(std::string path) { files_.push_back(std::move(path)); }
+  int Count() const { return static_cast<int>(files_.size()); }
+  // Empties the list; the fonts stay registered.
+  void Clear() { files_.clear(); }
+  const std::vector<std::string>& Files() const { return files_; }
+
+ private:
+  std::vector<std::string> files_;
+};
+
+extern int g_TestPlay;
+extern std::string g_DataFolder;      // relative to the game folder, ends in "/"
+extern std::string g_ExeFolder;       // the game folder, ends in "/"
+extern std::string g_DataFolderPath;  // g_ExeFolder + g_DataFolder
+extern int g_PosErrorStop;
+extern void* g_MainWindow;
+extern FontFileList g_FontFiles;
+extern int g_DrawSamplingMode;
+extern int g_AlwaysRun;
+extern int g_MidiAvailable;
+extern int g_GameJustLoaded;
+extern int g_DesktopColorDepth;
+extern int g_ScreenWidth;   // drawing-screen width in pixels, already scaled
+extern int g_ScreenHeight;
+extern int g_ScreenScale;   // 2 for a 320 x 240 game, else 1
+
+// The debug log the debug window shows, in the locale's code page, lines
+// ending in CR LF; and the three texts of the last error report.
+extern std::string g_DebugLogText;
+extern std::string g_LastErrorText;
+
+// Game.ini settings.
+extern int g_SoftMode;
+extern int g_WindowMode;
+extern int g_SoundMode;
+extern int g_FrameSkip;
+extern std::string g_Proxy;
+extern std::string g_ProxyPort;
+extern int g_ScreenShotFlag;
+extern int g_F12Reset;
+extern int g_DisplayNumber;
+extern int g_OldDirectXUse;
+extern int g_ClipBoardUse;
+extern int g_MainTextToClipBoard;
+extern int g_SelectedTextToClipBoardF2;
+
+void ResetShellGlobals();
+
+}  // namespace narv

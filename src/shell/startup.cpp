@@ -1,0 +1,154 @@
+#include "shell/startup.h"
+
+#include <memory>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/file_layer.h"
+#include "data/game_database.h"
+#include "data/path_helpers.h"
+#include "picture/game_state.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+#include "platform/services_files.h"
+#include "shell/command_line.h"
+#include "shell/error_reporter.h"
+#include "shell/game_ini.h"
+#include "shell/game_scene.h"
+#include "shell/private_fonts.h"
+#include "shell/reload.h"
+#include "shell/shell_globals.h"
+#include "shell/start_services.h"
+
+namespace narv {
+namespace {
+void LogInTestPlay(const char* key) {
+  if (g_TestPlay) DxLogWrite(LocalizeMessage(key));
+}
+
+void ShowBox(const char* textKey, const char* captionKey) {
+  const std::string text = LocalizeMessage(textKey);
+  const std::string caption = LocalizeMessage(captionKey);
+  SvcMessageBox(nullptr, text.c_str(), caption.c_str(), kSvcButtonsOk);
+}
+
+std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Game.dat"; }
+}  // namespace
+
+int StartUp(const std::string& commandLine) {
+  InstallErrorReporter();
+  g_TestPlay = 0;
+
+  // First scan of the command line: test play and the data folder.
+  const std::vector<std::string> tokens = ExaminedTokens(TokenizeCommandLine(commandLine));
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] == "Test_Of_Main") {
+      g_TestPlay = 1;
+    } else if (tokens[i] == "-f") {
+      g_DataFolder = i + 1 < tokens.size() ? tokens[i + 1] + "/" : "/";
+      ++i;
+    }
+  }
+
+  DxSetLogEnabled(g_TestPlay);
+  DxSetCharCodeFormat(65001);
+
+  g_MessageLanguage = SvcSystemLanguageName() == "Japanese" ? 0 : 1;
+  g_DesktopColorDepth = SvcDesktopColorDepth();
+  LogInTestPlay("Main 初期化開始\n");
+
+  DxSetUseDirectInput(1);
+  DxSetWindowIcon(100);
+  DxSetUseHardwareRendering(1);
+
+  g_ExeFolder = GetExeFolder();
+  for (char& c : g_ExeFolder) {
+    if (c == '\\') c = '/';
+  }
+  g_DataFolderPath = g_ExeFolder + g_DataFolder;
+
+  if (g_TestPlay && SvcPathExists((g_ExeFolder + "Game_PosErrorStop.txt").c_str())) g_PosErrorStop |= 1;
+
+  FileLayer::SetUseArchives(1);
+  MergeNetDownloadFolder(g_DataFolderPath);
+
+  if (!DiscoverArchives()) return -1;
+
+  g_BasicData.Load(BasicDataPath(), true);
+  DxSetVolumeCurve(g_BasicData.DataVersion() <= 210 ? 1 : 0);
+  DxSetAlwaysRun(1);
+  g_MidiAvailable = 1;
+  for (size_t i : {size_t{15}, size_t{16}}) {
+    if (g_BasicData.optionBytes.size() > i && g_BasicData.optionBytes[i] < 4) g_BasicData.optionBytes[i] = 4;
+  }
+  LogInTestPlay("ゲーム基本情報ファイル読み込み完了\n");
+
+  SetUpDisplayFirstHalf();
+  g_SystemState.ResetDefaults();
+  const int startMarker = ReadGameIni();
+  SetUpDisplaySecondHalf();
+
+  // A marker left at 1 means the last start died while the platform started.
+  if (startMarker == 1) {
+    g_WindowMode = 1;
+    ChangeWindowMode(1);
+    ShowBox(
+        "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試し"
+        "ください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- "
+        "または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。",
+        "起動中です、初期化処理を行っています");
+  }
+
+  if (g_SoftMode == 1) {
+    DxSetUseHardwareRendering(0);
+  } else {
+    WriteGameIni(1, 0);
+  }
+
+  DxSetWindowStyle(7);
+  SetWindowTitleText(-1);
+  DxSetWindowScale(1.0, -1.0);
+
+  if (DxInit() == -1) {
+    ShowBox(
+        "起動に失敗しました。\r\nすでにEngine.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもEngineを"
+        "確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からEngineプロセスを切ってください。",
+        "エラー");
+    WriteGameIni(0, 0);
+    return -1;
+  }
+
+  SetWindowTitleText(0);
+  for (int i = 0; i < 11; ++i) DxWait(16);
+
+  RegisterPrivateFonts();
+
+  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  PreloadArchives();
+
+  g_MainWindow = DxGetMainWindowHandle();
+  DxSetMessageHook(&OnWindowSysCommand);
+  SvcDeleteFile("Game_ErrorLog.txt");
+  DxSetHookMessageHandled(0);
+  SetWindowTitleText(1);
+
+  // Second scan: the debug window opens whenever the game is not in full
+  // screen.
+  for (const std::string& t : tokens) {
+    if (t == "Use_Debug_Window" && g_WindowMode != 0) DebugWindow::Open();
+  }
+
+  LoadMidiPlayerIfUsed();
+  WriteGameIni(0, 0);
+
+  LoadDatabases(0);
+  BuildDatabaseNameIndex();
+
+  auto scene = std::make_unique<GameScene>();
+  DxSetGraphicsRestoreCallback(&RestoreGraphicsCallback);
+  LogInTestPlay("タイトル処理開始\n");
+
+  return RunGame(std::move(scene), /*databasesJustLoaded=*/true);
+}
+
+}  // namespace narv

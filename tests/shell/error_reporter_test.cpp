@@ -1,0 +1,138 @@
+#include "shell/error_reporter.h"
+
+#include <gtest/gtest.h>
+
+#include "interpreter/event_interpreter.h"
+#include "picture/game_state.h"
+#include "platform/core/state.h"
+#include "platform/dx.h"
+#include "platform/services.h"
+#include "platform/testing.h"
+#include "shell/input_state.h"
+#include "shell/shell_globals.h"
+#include "shell_test_support.h"
+
+namespace narv {
+namespace {
+
+class ErrorReporter : public narv::test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ResetInterpreterGlobals();
+    InstallErrorReporter();
+    SvcSetCurrentDirectory(game_.Root().c_str());
+    g_ExeFolder = game_.Root().string() + "/";
+    ASSERT_EQ(DxInit(), 0);
+    g_GameStateBlock.RunState = 1;
+  }
+  void TearDown() override {
+    ResetInterpreterGlobals();
+    g_Input = InputState();
+    ShellTest::TearDown();
+  }
+  std::string ErrorLog() { return narv::test::ReadFile(game_.PathOf("Game_ErrorLog.txt")); }
+};
+
+TEST_F(ErrorReporter, AReportIsLoggedShownAndKept) {
+  g_RunningMapEventId = 3;
+  g_RunningLine = 12;
+  testing::internal::CaptureStderr();
+  ReportError(false, "Something broke", "Map 1 event 3", "a detail");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "report: Something broke | Map 1 event 3 | a detail\n");
+  EXPECT_EQ(ErrorLog(), "Something broke\r\nMap 1 event 3\r\na detail\r\n--------------------\r\n");
+  EXPECT_EQ(g_LastErrorText, "Something broke\nMap 1 event 3\na detail");
+  EXPECT_NE(g_DebugLogText.find("Something broke\r\nMap 1 event 3\r\na detail\r\n -->[MapEv3/"), std::string::npos)
+      << g_DebugLogText;
+  EXPECT_NE(g_DebugLogText.find("12"), std::string::npos);
+  EXPECT_EQ(g_GameStateBlock.RunState, 1) << "a report never ends the game";
+
+  // The box was drawn over the game and presented: dark green at 240/255.
+  auto& front = *narv::platform::State().front;
+  const uint32_t inBox = front.Row(250)[5] & 0xFFFFFF;
+  EXPECT_EQ(inBox >> 16, 0u);
+  EXPECT_NEAR(static_cast<int>((inBox >> 8) & 0xFF), 47, 1);
+  EXPECT_EQ(front.Row(100)[5] & 0xFFFFFF, 0u) << "above the box";
+}
+
+TEST_F(ErrorReporter, DroppedWhileRestartingOrNotRunning) {
+  for (auto set : {+[] { g_GameStateBlock.RunState = 0; }, +[] { g_GameStateBlock.RestartPending = 1; }}) {
+    g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.RunState = 1;
+    set();
+    testing::internal::CaptureStderr();
+    ReportError(false, "m", "l", "d");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ErrorLog(), "");
+    EXPECT_EQ(g_LastErrorText, "");
+  }
+}
+
+TEST_F(ErrorReporter, TheGameFolderIsCutFromTheTexts) {
+  const std::string f = g_ExeFolder;
+  ReportError(false, "cannot read " + f + "Data/a.png", f + "Data/x", "see " + f + "y");
+  EXPECT_EQ(g_LastErrorText, "Data/a.png\nData/x\nsee " + f + "y")
+      << "the message loses everything up to the folder; the others only a leading folder";
+}
+
+TEST_F(ErrorReporter, AClosedWindowEndsTheGameWithoutABox) {
+  PlatformTest_CloseWindow();
+  DxProcessMessages();
+  testing::internal::CaptureStderr();
+  ReportError(false, "m", "l", "d");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_GameStateBlock.RunState, -1);
+  EXPECT_EQ(g_CommandStepCounter, kCommandStepLimit);
+  EXPECT_NE(ErrorLog().find("m\r\n"), std::string::npos) << "still logged";
+  EXPECT_EQ(g_LastErrorText, "");
+}
+
+TEST_F(ErrorReporter, WaitEndsOnANewPressAtOnceAndOnAHeldKeyOnThe11thPoll) {
+  // A fresh press dismisses at the first poll: no wait step at all.
+  PlatformTest_KeyDown(28);
+  int64_t t0 = DxGetTickMicros();
+  EXPECT_TRUE(WaitForReportDismissal());
+  EXPECT_LT(DxGetTickMicros() - t0, 16'000);
+
+  // Held from before the report: ten waits, dismissed on the 11th poll.
+  g_Input.buttonHeld[0] = 1;
+  t0 = DxGetTickMicros();
+  EXPECT_TRUE(WaitForReportDismissal());
+  const int64_t waited = DxGetTickMicros() - t0;
+  EXPECT_GE(waited, 10 * 16'000);
+  EXPECT_LT(waited, 11 * 16'000);
+  PlatformTest_KeyUp(28);
+}
+
+TEST_F(ErrorReporter, WaitEndsOnF12AndOnAClosedWindow) {
+  g_Input = InputState();
+  PlatformTest_KeyDown(88);
+  EXPECT_TRUE(WaitForReportDismissal());
+  PlatformTest_KeyUp(88);
+  g_Input = InputState();
+  PlatformTest_CloseWindow();
+  EXPECT_FALSE(WaitForReportDismissal());
+}
+
+TEST(EventCallChain, EntriesAndSeparators) {
+  EXPECT_EQ(BuildEventCallChainText(nullptr, true), "");
+  EventInterpreter top;
+  top.mapEventId = 5;
+  top.currentLine = 4;
+  EXPECT_EQ(BuildEventCallChainText(&top, true), "Ev5  line4") << "a map event alone leaves two blanks";
+  EventInterpreter& child = top.AddChild();
+  child.commonEventId = 12;
+  child.currentLine = 3;
+  EXPECT_EQ(BuildEventCallChainText(&child, true), "Common12 line3 <- \r\nEv5  line3")
+      << "a caller shows the line that called";
+  EXPECT_EQ(BuildEventCallChainText(&child, false), "Ev5  line3 -> \r\nCommon12 line3");
+  EventInterpreter both;
+  both.mapEventId = 5;
+  both.commonEventId = 12;
+  both.currentLine = 3;
+  EXPECT_EQ(BuildEventCallChainText(&both, false), "Ev5 Common12 line3");
+}
+
+}  // namespace
+}  // namespace narv

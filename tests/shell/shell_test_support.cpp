@@ -1,0 +1,58 @@
+#include "shell_test_support.h"
+
+#include "catalogue/message_catalogue.h"
+#include "picture/game_state.h"
+#include "platform/services.h"
+#include "platform/testing.h"
+#include "shell/entry.h"
+#include "shell/shell_globals.h"
+#include "shell/start_services.h"
+
+namespace narv::test {
+namespace {
+void ResetEverything() {
+  ResetShellGlobals();
+  ResetGameStateGlobals();
+  ResetMessageCatalogue();
+  DebugWindow::Close();
+  SetFramePassObserver(nullptr);
+}
+}  // namespace
+
+void ShellTest::SetUp() {
+  PlatformTest::SetUp();
+  savedCwd_ = SvcGetCurrentDirectory();
+  ResetEverything();
+  ASSERT_TRUE(fixture::WriteMinimalGame(game_));
+}
+
+void ShellTest::TearDown() {
+  SvcSetCurrentDirectory(savedCwd_.c_str());
+  SvcSetExeFolder("");
+  ResetEverything();
+  PlatformTest::TearDown();
+}
+
+ShellTest::RunResult ShellTest::RunGame(const std::string& commandLine, int passes) {
+  RunResult r;
+  InstallThrowingExitHook();
+  SetFramePassObserver([this, passes](int pass) {
+    if (pass == 1 && duringPlay_) duringPlay_();
+    if (pass >= passes) PlatformTest_CloseWindow();
+  });
+  Invocation inv;
+  inv.gameFolder = game_.Root().string();
+  inv.commandLine = commandLine;
+  testing::internal::CaptureStderr();
+  try {
+    r.startUpResult = RunPlayer(inv);
+  } catch (const ExitCalled& e) {
+    r.exited = true;
+    r.exitCode = e.code;
+  }
+  r.stderrText = testing::internal::GetCapturedStderr();
+  SvcSetCurrentDirectory(savedCwd_.c_str());
+  return r;
+}
+
+}  // namespace narv::test

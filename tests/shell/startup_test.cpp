@@ -1,0 +1,205 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "picture/game_state.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/shell_globals.h"
+#include "shell/entry.h"
+#include "shell/start_services.h"
+#include "platform/services.h"
+#include "platform/services_fonts.h"
+#include "shell_test_support.h"
+
+namespace narv {
+namespace {
+
+using StartUpTest = narv::test::ShellTest;
+
+TEST_F(StartUpTest, StartsRunsTheLoopAndEndsThroughShutDownWithCodeZero) {
+  const auto r = RunGame("", 5);
+  EXPECT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(g_DataFolder, "Data/");
+  EXPECT_EQ(g_TestPlay, 0);
+  EXPECT_FALSE(DebugWindow::IsOpen());
+  EXPECT_EQ(g_GameStateBlock.RunState, 1);
+  EXPECT_EQ(g_SystemState.drawStep, 1.0f);
+  EXPECT_EQ(PlatformTest_FrameCount(), 5);
+  const std::string ini = narv::test::ReadFile(game_.PathOf("Game.ini"));
+  EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos) << "the marker is cleared at exit";
+}
+
+TEST_F(StartUpTest, CommandLineVariants) {
+  struct Case {
+    const char* line;
+    const char* dataFolder;
+    int testPlay;
+    bool debugWindow;
+  };
+  const Case cases[] = {
+      {"-f Foo", "Foo/", 0, false},
+      {"-f", "/", 0, false},
+      {"Test_Of_Main", "Data/", 1, false},
+      {"Use_Debug_Window", "Data/", 0, true},
+      {"Test_Of_Main -f Other Use_Debug_Window", "Other/", 1, true},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(game_.Dir(std::string(c.dataFolder) + "BasicData"));
+    bool debugWindow = false;
+    duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
+    const auto r = RunGame(c.line, 2);
+    EXPECT_TRUE(r.exited) << c.line;
+    EXPECT_EQ(r.exitCode, 0) << c.line;
+    EXPECT_EQ(g_DataFolder, c.dataFolder) << c.line;
+    EXPECT_EQ(g_TestPlay, c.testPlay) << c.line;
+    EXPECT_EQ(debugWindow, c.debugWindow) << c.line;
+    EXPECT_FALSE(DebugWindow::IsOpen()) << "shut-down closes it";
+    EXPECT_EQ(g_DataFolderPath, g_ExeFolder + c.dataFolder) << c.line;
+  }
+}
+
+TEST_F(StartUpTest, DebugWindowOnlyWhenNotInFullScreen) {
+  bool debugWindow = false;
+  duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
+  ASSERT_TRUE(game_.Text("Game.ini", "WindowModeFlag=0\r\n"));
+  RunGame("Use_Debug_Window", 1);
+  EXPECT_FALSE(debugWindow);
+  ASSERT_TRUE(game_.Text("Game.ini", "WindowModeFlag=5\r\n"));
+  RunGame("Use_Debug_Window", 1);
+  EXPECT_TRUE(debugWindow) << "any window mode other than 0";
+}
+
+TEST_F(StartUpTest, TheStartMarkerIsOneExactlyWhileThePlatformStarts) {
+  std::string duringInit;
+  PlatformTest_SetInitHook([&] { duringInit = narv::test::ReadFile(game_.PathOf("Game.ini")); });
+  const auto r = RunGame("", 1);
+  EXPECT_NE(duringInit.find("Start=1\r\n"), std::string::npos) << duringInit;
+  EXPECT_NE(duringInit.find("FrameSkip=0\r\n"), std::string::npos);
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
+}
+
+TEST_F(StartUpTest, AMarkerLeftByACrashedStartShowsTheAdviceAndStartsInAWindow) {
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game_, 0)) << "a game whose messages are in Japanese";
+  ASSERT_TRUE(game_.Text("Game.ini", "[DEFAULT]\r\r\nStart=1\r\nWindowModeFlag=0\r\n"));
+  std::string duringInit;
+  PlatformTest_SetInitHook([&] { duringInit = narv::test::ReadFile(game_.PathOf("Game.ini")); });
+  const auto r = RunGame("", 1);
+  const auto box = PlatformTest_LastMessageBox();
+  EXPECT_EQ(box.caption, "起動中です、初期化処理を行っています") << r.stderrText;
+  EXPECT_EQ(box.text.rfind("前回の起動失敗を検知しました。", 0), 0u);
+  EXPECT_TRUE(PlatformTest_WindowState().windowed);
+  EXPECT_EQ(g_WindowMode, 1);
+  EXPECT_NE(duringInit.find("Start=1\r\n"), std::string::npos) << "the marker is stored again";
+  EXPECT_NE(duringInit.find("WindowModeFlag=1\r\n"), std::string::npos);
+}
+
+TEST_F(StartUpTest, SoftwareModeNeverWritesTheMarker) {
+  ASSERT_TRUE(game_.Text("Game.ini", "SoftModeFlag=1\r\n"));
+  std::string duringInit = "unread";
+  PlatformTest_SetInitHook([&] { duringInit = narv::test::ReadFile(game_.PathOf("Game.ini")); });
+  RunGame("", 1);
+  EXPECT_EQ(duringInit.find("Start=1"), std::string::npos) << duringInit;
+  EXPECT_EQ(DxIsHardwareRendering(), 0);
+  EXPECT_NE(narv::test::ReadFile(game_.PathOf("Game.ini")).find("SoftModeFlag=1\r\n"), std::string::npos);
+}
+
+TEST_F(StartUpTest, FrameSkipFromTheSettingsIsClamped) {
+  struct Case {
+    const char* ini;
+    int skip;
+    float step;
+  };
+  for (const Case& c : {Case{"FrameSkip=7\r\n", 2, 0.25f}, Case{"FrameSkip=1\r\n", 1, 0.5f},
+                        Case{"FrameSkip=-1\r\n", 0, 1.0f}}) {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(game_.Text("Game.ini", c.ini));
+    RunGame("", 1);
+    EXPECT_EQ(g_SystemState.frameSkip, c.skip) << c.ini;
+    EXPECT_EQ(g_SystemState.drawStep, c.step) << c.ini;
+  }
+}
+
+TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
+  g_MessageLanguage = 0;
+  g_BasicData.strings[0] = "My <TITLE_PLUS>Game";
+  g_BasicData.strings[8] = " Plus";
+  EXPECT_EQ(GameCaptionText(), "My  PlusGame Plus　 　 F4:画面変更 / F8:情報変更")
+      << "the title goes in first, so its own placeholder is replaced too";
+  EXPECT_EQ(StartUpCaptionText(1), "起動中です、初期化処理を行っています ■ □ □ □   ");
+  g_SoftMode = 1;
+  EXPECT_EQ(StartUpCaptionText(4), "起動中です、初期化処理を行っています ■ ■ ■ ■   【ソフトウェアモード】");
+  EXPECT_EQ(GameCaptionText().find("ソフトウェア"), std::string::npos) << "the game's caption never shows it";
+  g_MessageLanguage = 1;
+  EXPECT_NE(StartUpCaptionText(2).find(" //||"), std::string::npos) << StartUpCaptionText(2);
+  g_BasicData = BasicDataRecord();
+}
+
+TEST_F(StartUpTest, TheCaptionIsOnTheWindowAfterStartUp) {
+  g_MessageLanguage = 1;
+  RunGame("", 1);
+  EXPECT_EQ(PlatformTest_WindowState().title.find("F4:"), std::string::npos)
+      << "the last stage before play is the start-up gauge";
+  EXPECT_NE(PlatformTest_WindowState().title.find(" ////"), std::string::npos) << PlatformTest_WindowState().title;
+}
+
+}  // namespace
+}  // namespace narv
+
+namespace narv {
+namespace {
+
+class PrivateFonts : public narv::test::ShellTest {
+ protected:
+  void CopyFonts() {
+    const std::string font = narv::test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    const std::vector<uint8_t> bytes(font.begin(), font.end());
+    ASSERT_TRUE(game_.Bytes("one.ttf", bytes));
+    ASSERT_TRUE(game_.Bytes("Two.TTC", bytes));
+    ASSERT_TRUE(game_.Bytes("Data/three.ttf", bytes));
+    ASSERT_TRUE(game_.Bytes("Data/BasicData/nested.ttf", bytes)) << "not searched";
+    ASSERT_TRUE(game_.Text("notes.txt", "not a font"));
+  }
+  std::vector<std::string> Paths() {
+    std::vector<std::string> out;
+    for (const auto& rel : g_FontFiles.Files()) out.push_back(game_.Root().string() + "/" + rel);
+    return out;
+  }
+};
+
+TEST_F(PrivateFonts, FontFilesOfBothFoldersAreRegisteredDuringPlay) {
+  CopyFonts();
+  std::vector<bool> registered;
+  SetFramePassObserver([&](int pass) {
+    if (pass == 1) {
+      for (const auto& p : Paths()) registered.push_back(SvcRemovePrivateFont(p.c_str()));
+    }
+    PlatformTest_CloseWindow();
+  });
+  narv::test::InstallThrowingExitHook();
+  Invocation inv{game_.Root().string(), ""};
+  try {
+    RunPlayer(inv);
+  } catch (const narv::test::ExitCalled&) {
+  }
+  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"one.ttf", "Two.TTC", "Data/three.ttf"}))
+      << "*.ttf then *.ttc of the game folder, then the data folder's, relative to the game folder";
+  EXPECT_EQ(registered, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(PrivateFonts, ShutDownUnregistersEveryOne) {
+  CopyFonts();
+  RunGame("", 1);
+  ASSERT_EQ(g_FontFiles.Count(), 3);
+  for (const auto& p : Paths()) EXPECT_FALSE(SvcRemovePrivateFont(p.c_str())) << p << " was still registered";
+}
+
+}  // namespace
+}  // namespace narv
