@@ -17,6 +17,9 @@ int g_DesktopColorDepth = 32;
 int g_ScreenWidth = 640;
 int g_ScreenHeight = 480;
 int g_ScreenScale = 1;
+int g_TileSize = 16;
+int g_FrameStep = 1;
+MonitorRect g_MonitorRect;
 std::string g_DebugLogText;
 std::string g_LastErrorText;
 
@@ -50,6 +53,9 @@ void ResetShellGlobals() {
   g_ScreenWidth = 640;
   g_ScreenHeight = 480;
   g_ScreenScale = 1;
+  g_TileSize = 16;
+  g_FrameStep = 1;
+  g_MonitorRect = MonitorRect();
   g_DebugLogText.clear();
   g_LastErrorText.clear();
   g_SoftMode = 0;

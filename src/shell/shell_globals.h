@@ -36,6 +36,12 @@ extern int g_DesktopColorDepth;
 extern int g_ScreenWidth;   // drawing-screen width in pixels, already scaled
 extern int g_ScreenHeight;
 extern int g_ScreenScale;   // 2 for a 320 x 240 game, else 1
+extern int g_TileSize;
+extern int g_FrameStep;     // game frames one pass of the frame loop stands for
+struct MonitorRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+extern MonitorRect g_MonitorRect;
 
 // The debug log the debug window shows, in the locale's code page, lines
 // ending in CR LF; and the three texts of the last error report.
