@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "picture/game_state.h"
@@ -12,6 +15,7 @@
 #include "shell/start_services.h"
 #include "platform/services.h"
 #include "platform/services_fonts.h"
+#include "fixture/data_file_writer.h"
 #include "shell_test_support.h"
 
 namespace narv {
@@ -199,6 +203,54 @@ TEST_F(PrivateFonts, ShutDownUnregistersEveryOne) {
   RunGame("", 1);
   ASSERT_EQ(g_FontFiles.Count(), 3);
   for (const auto& p : Paths()) EXPECT_FALSE(SvcRemovePrivateFont(p.c_str())) << p << " was still registered";
+}
+
+}  // namespace
+}  // namespace narv
+
+namespace narv {
+namespace {
+
+using BasicDataAtStartUp = narv::test::ShellTest;
+
+TEST_F(BasicDataAtStartUp, EveryFormOfGameDatIsReadAtStartUp) {
+  struct Case {
+    bool utf8;
+    std::array<uint8_t, 3> seeds;
+    const char* what;
+  };
+  const Case cases[] = {
+      {true, {0, 0, 0}, "plain, UTF-8"},
+      {true, {12, 200, 7}, "scrambled, UTF-8"},
+      {false, {0, 0, 0}, "plain, Shift-JIS"},
+      {false, {3, 4, 5}, "scrambled, Shift-JIS"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    narv::fixture::BasicDataFile file;
+    file.utf8 = c.utf8;
+    file.seeds = c.seeds;
+    file.strings[0] = "試験のゲーム";
+    file.optionBytes[narv::fixture::kMinimalGameLanguageOption] = 1;
+    file.settings[15] = 231;
+    ASSERT_TRUE(game_.Bytes("Data/BasicData/Game.dat", narv::fixture::EncodeBasicData(file)));
+    std::string caption;
+    duringPlay_ = [&] { caption = GameCaptionText(); };
+    const auto r = RunGame("", 1);
+    EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << c.what << ": " << r.stderrText;
+    EXPECT_EQ(g_BasicData.String(0), "試験のゲーム") << c.what;
+    EXPECT_EQ(g_BasicData.DataVersion(), 231) << c.what;
+    EXPECT_EQ(caption.rfind("試験のゲーム", 0), 0u) << c.what << ": " << caption;
+  }
+}
+
+TEST_F(BasicDataAtStartUp, AMissingGameDatShowsItsBoxAndTheGameStillStarts) {
+  std::filesystem::remove(game_.PathOf("Data/BasicData/Game.dat"));
+  const auto r = RunGame("", 1);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.stderrText.find("box: Read Error: "), std::string::npos) << r.stderrText;
 }
 
 }  // namespace
