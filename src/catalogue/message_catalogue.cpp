@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "catalogue/message_table.h"
-#include "catalogue/wide_text.h"
+#include "platform/services_files.h"
 
 namespace narv {
 
@@ -142,7 +142,7 @@ const char* LocalizeMessage(std::string_view key) {
 const char16_t* LocalizeMessageW(std::string_view key) {
   SharedTables& tables = Tables();
   std::lock_guard guard(tables.lock);
-  tables.wide.Refresh([](std::string_view row) { return catalogue::WidenUtf8(row); });
+  tables.wide.Refresh([](std::string_view row) { return SvcToWide(65001, row); });
   const std::u16string* found = tables.wide.Find(key);
   return found ? found->c_str() : kErrorStringW;
 }

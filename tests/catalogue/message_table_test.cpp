@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/wide_text.h"
+#include "platform/services_files.h"
 
 namespace narv {
 namespace {
@@ -99,7 +99,7 @@ TEST(MessageTableTest, TextsAreWholeUtf8AndKeepLineEndsAndTags) {
   for (const MessageRow& row : MessageRows()) {
     for (std::string_view text : {row.key, row.english}) {
       ASSERT_FALSE(text.empty());
-      EXPECT_EQ(catalogue::WidenUtf8(text).find(u'\uFFFD'), std::u16string::npos) << Shown(text);
+      EXPECT_EQ(SvcToWide(65001, text).find(u'\uFFFD'), std::u16string::npos) << Shown(text);
       EXPECT_EQ(text.find('\0'), std::string_view::npos);
     }
     // A log or debug line ends its line in both languages, and a message box

@@ -1,11 +1,13 @@
-#include "catalogue/wide_text.h"
-
 #include <gtest/gtest.h>
 
-namespace narv::catalogue {
+#include "platform/services_files.h"
+
 namespace {
 
-TEST(WidenUtf8Test, ConvertsValidTextAndReplacesEachBadByte) {
+// A malformed run (a bad lead byte alone, or a lead byte with the trail
+// bytes it got before the sequence broke) becomes one U+FFFD, so damaged
+// input never stops the conversion.
+TEST(Utf8ToWide, ConvertsValidTextAndReplacesEachMalformedSequence) {
   struct Case {
     const char* what;
     std::string_view utf8;
@@ -20,16 +22,15 @@ TEST(WidenUtf8Test, ConvertsValidTextAndReplacesEachBadByte) {
       {"outside the basic plane becomes a surrogate pair", "\xF0\x9F\x8E\xAE", u"\U0001F3AE"},
       {"highest scalar", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
       {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
-      {"overlong form", "\xC0\x80", u"\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-      {"above the highest scalar", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"overlong lead byte, then a lone trail byte", "\xC0\x80", u"\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+      {"above the highest scalar", "\xF4\x90\x80\x80", u"\uFFFD"},
       {"invalid lead byte", "\xFF" "x", u"\uFFFDx"},
-      {"sequence cut short by the end", "\xE3\x81", u"\uFFFD\uFFFD"},
-      {"sequence cut short by ASCII", "\xE3\x81" "A", u"\uFFFD\uFFFDA"},
+      {"sequence cut short by the end", "\xE3\x81", u"\uFFFD"},
+      {"sequence cut short by ASCII", "\xE3\x81" "A", u"\uFFFDA"},
       {"embedded zero is kept", std::string_view("a\0b", 3), std::u16string_view(u"a\0b", 3)},
   };
-  for (const Case& c : cases) EXPECT_EQ(WidenUtf8(c.utf8), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(SvcToWide(65001, c.utf8), c.expected) << c.what;
 }
 
 }  // namespace
-}  // namespace narv::catalogue
