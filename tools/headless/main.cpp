@@ -63,14 +63,14 @@ int main(int argc, char** argv) {
       inputFile = argv[i];
     } else if (a == "--capture") {
       if (++i >= argc) return Usage("--capture takes N:FILE.png");
-      const std::string spec = argv[i];
-      const auto colon = spec.find(':');
+      const std::string arg = argv[i];
+      const auto colon = arg.find(':');
       int n = 0;
-      if (colon == std::string::npos || colon + 1 >= spec.size() ||
-          !ParseCount(spec.substr(0, colon).c_str(), &n)) {
+      if (colon == std::string::npos || colon + 1 >= arg.size() ||
+          !ParseCount(arg.substr(0, colon).c_str(), &n)) {
         return Usage("--capture takes N:FILE.png");
       }
-      captures[n].push_back(spec.substr(colon + 1));
+      captures[n].push_back(arg.substr(colon + 1));
     } else if (a == "--realtime") {
       realtime = true;
     } else if (a.rfind("--", 0) == 0) {

@@ -93,12 +93,12 @@ Font* FontOf(int handle) {
   return f ? f->get() : nullptr;
 }
 
-std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
+std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return nullptr;
-  const bool bold = spec.thickness >= kBoldThickness;
+  const bool bold = request.thickness >= kBoldThickness;
   std::optional<FaceFile> file;
-  if (!spec.face.empty()) file = FindFace(spec.face, bold);
+  if (!request.face.empty()) file = FindFace(request.face, bold);
   if (!file && !Text().defaults.face.empty()) file = FindFace(Text().defaults.face, bold);
   if (!file) file = FallbackFace(bold);
   if (!file) return nullptr;
@@ -108,20 +108,20 @@ std::unique_ptr<Font> Font::Open(const FontSpec& spec) {
     font->face_ = nullptr;
     return nullptr;
   }
-  if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(spec.size)) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
   font->path_ = file->path;
   font->family_ = file->family;
-  font->size_ = spec.size;
+  font->size_ = request.size;
   font->bold_ = bold;
-  font->italic_ = spec.italic;
+  font->italic_ = request.italic;
   font->embolden_ = bold && !file->bold;
-  font->mono_ = spec.type == kDxFontTypeNormal || spec.type == kDxFontTypeEdge;
-  font->edge_ = (spec.type & 1) ? std::clamp(spec.edge, 0, kMaxEdge) : 0;
+  font->mono_ = request.type == kDxFontTypeNormal || request.type == kDxFontTypeEdge;
+  font->edge_ = (request.type & 1) ? std::clamp(request.edge, 0, kMaxEdge) : 0;
   const FT_Size_Metrics& m = font->face_->size->metrics;
   font->ascent_ = static_cast<int>(Round26(m.ascender));
   font->descent_ = static_cast<int>(Round26(-m.descender));
-  if (font->ascent_ + font->descent_ <= 0) font->ascent_ = spec.size;
-  if (spec.italic) SetItalic(font->face_);
+  if (font->ascent_ + font->descent_ <= 0) font->ascent_ = request.size;
+  if (request.italic) SetItalic(font->face_);
   return font;
 }
 
@@ -258,15 +258,15 @@ int DxFontExists(const char* face, int) noexcept {
 int CreateFontToHandle(const char* face, int size, int thick, int type, int, int edge, int italic, int) noexcept {
   try {
     const FontSpec& d = Text().defaults;
-    FontSpec spec;
-    spec.face = (face && *face) ? face : d.face;
-    spec.size = size == -1 ? d.size : size;
-    spec.thickness = thick == -1 ? d.thickness : std::clamp(thick, 0, 10);
-    spec.type = type == -1 ? d.type : type;
-    spec.edge = edge == -1 ? d.edge : std::clamp(edge, 0, kMaxEdge);
-    spec.italic = italic != 0;
-    if (spec.size <= 0 || spec.size > kMaxFontSize || !KnownType(spec.type)) return -1;
-    auto font = Font::Open(spec);
+    FontSpec request;
+    request.face = (face && *face) ? face : d.face;
+    request.size = size == -1 ? d.size : size;
+    request.thickness = thick == -1 ? d.thickness : std::clamp(thick, 0, 10);
+    request.type = type == -1 ? d.type : type;
+    request.edge = edge == -1 ? d.edge : std::clamp(edge, 0, kMaxEdge);
+    request.italic = italic != 0;
+    if (request.size <= 0 || request.size > kMaxFontSize || !KnownType(request.type)) return -1;
+    auto font = Font::Open(request);
     if (!font) return -1;
     return Fonts().Add(std::move(font));
   } catch (...) {

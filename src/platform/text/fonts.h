@@ -22,8 +22,8 @@ struct FontSpec {
 
 class Font {
  public:
-  // Null when no face can be opened for the spec.
-  static std::unique_ptr<Font> Open(const FontSpec& spec);
+  // Null when no face can be opened for the request.
+  static std::unique_ptr<Font> Open(const FontSpec& request);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
