@@ -6,7 +6,9 @@
 
 // The player's entry points, as SvcMidiProc hands them out. Each answers 0
 // on success and -1 on failure unless its comment says otherwise.
-using MidiOpenDeviceFn = int (*)(int device, int flags) noexcept;  // device -1 or -1100
+// Opens the device (-1 or -1100) once the platform has started; the
+// platform's end closes it again.
+using MidiOpenDeviceFn = int (*)(int device, int flags) noexcept;
 using MidiCloseDeviceFn = int (*)() noexcept;
 using MidiAddDlsWFn = int (*)(const char16_t* path) noexcept;
 using MidiAddDlsAFn = int (*)(const char* path) noexcept;
@@ -43,8 +45,7 @@ void* SvcLoadMidiPlayer(const char* exeFolder) noexcept;
 // has none of that name.
 void* SvcMidiProc(void* lib, const char* name) noexcept;
 
-// Test hook: what the player holds now. The platform's end closes the
-// device and empties the list.
+// Test hook: what the player holds now.
 struct PlatformMidiState {
   bool open = false;
   int device = 0;     // the device of the last open

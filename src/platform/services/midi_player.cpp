@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/shutdown.h"
+#include "platform/core/state.h"
 
 namespace narv::platform {
 namespace {
@@ -97,7 +98,11 @@ void PutInt32(void* record, int offset, int32_t v) { std::memcpy(static_cast<cha
 
 // ---- the entry points ----
 
+// The synth renders into the mixer, which lives from the platform's start to
+// its end.
 int OpenDevice(int device, int) noexcept {
+  if (!State().started) return -1;
+  AddShutdownHook(&ClosePlayer);
   g_player.open = true;
   g_player.device = device;
   ++g_player.opens;
@@ -160,7 +165,7 @@ int AddListFromFileW(const char16_t*, int, int) noexcept { return -1; }
 int AddListFromFileA(const char*, int, int) noexcept { return -1; }
 
 int AddListFromMemory(const void* bytes, int size, int, int item) noexcept {
-  if (!bytes || size <= 0) return -1;
+  if (!g_player.open || !bytes || size <= 0) return -1;
   try {
     const auto* p = static_cast<const uint8_t*>(bytes);
     g_player.songs[item].assign(p, p + size);
@@ -260,8 +265,6 @@ using namespace narv::platform;
 void* SvcLoadMidiPlayer(const char* exeFolder) noexcept {
   try {
     if (!FluidSynthStarts() || FindSoundfont(exeFolder).empty()) return nullptr;
-    // The synth goes with the mixer when the platform ends.
-    AddShutdownHook(&ClosePlayer);
     return &g_library;
   } catch (...) {
     return nullptr;
