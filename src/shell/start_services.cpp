@@ -2,9 +2,6 @@
 // folder is read as loose files and there is no debug window.
 #include "shell/start_services.h"
 
-#include "platform/dx.h"
-#include "shell/shell_globals.h"
-
 namespace narv {
 namespace {
 bool g_debugWindowOpen = false;
