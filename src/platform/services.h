@@ -48,3 +48,4 @@ int SvcOsPlatformId() noexcept;
 void SvcExitProcess(int code);
 #include "platform/services_files.h"
 #include "platform/services_fonts.h"
+#include "platform/midi_player.h"

@@ -1,5 +1,7 @@
 #include "shell/shell_globals.h"
 
+#include "shell/midi_player_loader.h"
+
 namespace narv {
 
 int g_TestPlay = 0;
@@ -17,7 +19,7 @@ int g_DesktopColorDepth = 32;
 int g_ScreenWidth = 640;
 int g_ScreenHeight = 480;
 int g_ScreenScale = 1;
-int g_TileSize = 16;
+int g_TileSize = 32;
 int g_FrameStep = 1;
 MonitorRect g_MonitorRect;
 std::string g_DebugLogText;
@@ -53,7 +55,7 @@ void ResetShellGlobals() {
   g_ScreenWidth = 640;
   g_ScreenHeight = 480;
   g_ScreenScale = 1;
-  g_TileSize = 16;
+  g_TileSize = 32;
   g_FrameStep = 1;
   g_MonitorRect = MonitorRect();
   g_DebugLogText.clear();
@@ -71,6 +73,7 @@ void ResetShellGlobals() {
   g_ClipBoardUse = 1;
   g_MainTextToClipBoard = 0;
   g_SelectedTextToClipBoardF2 = 0;
+  ResetMidiPlayer();
 }
 
 }  // namespace narv

@@ -9,6 +9,7 @@
 #include "net/download.h"
 #include "shell/game_ini.h"
 #include "shell/game_scene.h"
+#include "shell/midi_player_loader.h"
 #include "shell/private_fonts.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
@@ -27,7 +28,7 @@ void ShutDown() {
   DxDeleteAllSoftImages();
   DxDeleteAllFonts();
   DxDeleteAllSounds(0);
-  if (g_MidiAvailable == 1) ClearMidiPlayerList();
+  if (g_MidiAvailable == 1) GetMidiPlayer()->ClearList();
   WriteGameIni(0, g_SystemState.frameSkip);
   SvcSleep(100);
   SvcSetCurrentDirectory(g_ExeFolder.c_str());

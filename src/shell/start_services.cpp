@@ -1,10 +1,6 @@
 // The least each of these steps does until its own code is built: the data
-// folder is read as loose files, the window keeps the platform's default
-// size, there is no MIDI, and no debug window.
+// folder is read as loose files and there is no debug window.
 #include "shell/start_services.h"
-
-#include "platform/dx.h"
-#include "shell/shell_globals.h"
 
 namespace narv {
 namespace {
@@ -14,16 +10,6 @@ bool g_debugWindowOpen = false;
 bool DiscoverArchives() { return true; }
 void PreloadArchives() {}
 void ReleasePreloadedArchives() {}
-
-void SetUpDisplayFirstHalf() {
-  DxSetGraphMode(640, 480, 32, 60);
-  DxSetWindowResizable(1, 1);
-}
-
-void SetUpDisplaySecondHalf() { ChangeWindowMode(g_WindowMode == 1 ? 1 : 0); }
-
-void LoadMidiPlayerIfUsed() { g_MidiAvailable = 0; }
-void ClearMidiPlayerList() {}
 
 void DebugWindow::Open() { g_debugWindowOpen = true; }
 void DebugWindow::Close() { g_debugWindowOpen = false; }

@@ -1,6 +1,6 @@
-// Start-up steps whose full behaviour lives elsewhere in the shell: display
-// and window set-up, archive discovery and preloading, the external MIDI
-// player, the debug window, the window hook, input and the replay record.
+// Start-up steps whose full behaviour lives elsewhere in the shell: archive
+// discovery and preloading, the debug window, the window hook, input and the
+// replay record.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,6 @@ namespace narv {
 bool DiscoverArchives();
 void PreloadArchives();
 void ReleasePreloadedArchives();
-
-// The display set-up around Game.ini: graph mode, resizing, scaling filter
-// and frame step first; the full-screen rules, the monitor, the window mode
-// and the graphics back end after.
-void SetUpDisplayFirstHalf();
-void SetUpDisplaySecondHalf();
-
-// Loads the external MIDI player when the game uses MIDI.
-void LoadMidiPlayerIfUsed();
-void ClearMidiPlayerList();
 
 struct DebugWindow {
   static void Open();

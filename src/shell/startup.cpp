@@ -12,24 +12,21 @@
 #include "platform/services.h"
 #include "platform/services_files.h"
 #include "shell/command_line.h"
+#include "shell/display_setup.h"
 #include "shell/error_reporter.h"
 #include "shell/game_ini.h"
 #include "shell/game_scene.h"
+#include "shell/midi_player_loader.h"
 #include "shell/private_fonts.h"
 #include "shell/reload.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
+#include "shell/system_box.h"
 
 namespace narv {
 namespace {
 void LogInTestPlay(const char* key) {
   if (g_TestPlay) DxLogWrite(LocalizeMessage(key));
-}
-
-void ShowBox(const char* textKey, const char* captionKey) {
-  const std::string text = LocalizeMessage(textKey);
-  const std::string caption = LocalizeMessage(captionKey);
-  SvcMessageBox(nullptr, text.c_str(), caption.c_str(), kSvcButtonsOk);
 }
 
 std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Game.dat"; }
@@ -92,7 +89,7 @@ int StartUp(const std::string& commandLine) {
   if (startMarker == 1) {
     g_WindowMode = 1;
     ChangeWindowMode(1);
-    ShowBox(
+    ShowSystemBox(
         "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試し"
         "ください。\r\n\r\n-「Config」を起動し「グラフィック表示モード」を「ソフトウェアモード」にする。\r\n\r\n- "
         "または「Game.ini」を開き「SoftModeFlag」の行を「SoftModeFlag=1」に書き替える。",
@@ -110,7 +107,7 @@ int StartUp(const std::string& commandLine) {
   DxSetWindowScale(1.0, -1.0);
 
   if (DxInit() == -1) {
-    ShowBox(
+    ShowSystemBox(
         "起動に失敗しました。\r\nすでにEngine.exeが実行されている可能性があります。\r\n\r\n※タスクバー上にもEngineを"
         "確認できない場合は、\r\n　Ctrl+Alt+Delの「タスクマネージャ」からEngineプロセスを切ってください。",
         "エラー");
@@ -138,7 +135,7 @@ int StartUp(const std::string& commandLine) {
     if (t == "Use_Debug_Window" && g_WindowMode != 0) DebugWindow::Open();
   }
 
-  LoadMidiPlayerIfUsed();
+  LoadMidiPlayer();
   WriteGameIni(0, 0);
 
   LoadDatabases(0);

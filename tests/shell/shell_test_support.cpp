@@ -1,5 +1,8 @@
 #include "shell_test_support.h"
 
+#include <cstdlib>
+#include <fstream>
+
 #include "catalogue/message_catalogue.h"
 #include "picture/game_state.h"
 #include "platform/services.h"
@@ -23,12 +26,17 @@ void ShellTest::SetUp() {
   PlatformTest::SetUp();
   savedCwd_ = SvcGetCurrentDirectory();
   ResetEverything();
+  // Games use MIDI by default: give them a soundfont, so the player loads.
+  const auto soundfont = dir_.Path() / "soundfont.sf2";
+  std::ofstream(soundfont) << "RIFF";
+  setenv("NARV_SOUNDFONT", soundfont.c_str(), 1);
   ASSERT_TRUE(fixture::WriteMinimalGame(game_));
 }
 
 void ShellTest::TearDown() {
   SvcSetCurrentDirectory(savedCwd_.c_str());
   SvcSetExeFolder("");
+  unsetenv("NARV_SOUNDFONT");
   ResetEverything();
   PlatformTest::TearDown();
 }

@@ -6,6 +6,7 @@
 #include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/services.h"
 #include "platform/testing/input_script.h"
 
 using narv::platform::State;
@@ -106,7 +107,10 @@ int DxSetFullScreenScalingMode(int mode, int reserved) noexcept {
 }
 
 int DxGetDisplayCount() noexcept {
-  return 1;
+  // The monitor list answers SDL's displays, or the one fixed desktop of a
+  // headless run.
+  const size_t count = SvcMonitorRects().size();
+  return count > 0 ? static_cast<int>(count) : -1;
 }
 
 int DxSetDisplayIndex(int i) noexcept {

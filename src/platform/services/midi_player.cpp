@@ -1,0 +1,289 @@
+// The MIDI player library and its entry points. The sequencer that will play
+// the songs through FluidSynth is not built yet: the entry points keep the
+// device, the song list and the play flags, and report positions and
+// lengths as 0.
+#include "platform/midi_player.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/shutdown.h"
+#include "platform/core/state.h"
+
+namespace narv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDebianSoundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+struct MidiLibrary {
+  char tag = 0;  // only its address matters
+};
+MidiLibrary g_library;
+
+enum PlayState : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
+
+struct MidiPlayerState {
+  bool open = false;
+  int device = 0;
+  int opens = 0;
+  std::map<int, std::vector<uint8_t>> songs;
+  PlayState state = kStopped;
+  int item = -1;
+  float tempo = 1.0f;
+  int volume = -127;
+};
+MidiPlayerState g_player;
+
+void ClosePlayer() { g_player = MidiPlayerState(); }
+
+bool IsRegularFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool HasSf2Extension(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".sf2";
+}
+
+// The first soundfont of the folder by name, so the choice does not depend
+// on the order the folder lists its files in.
+std::string FirstSoundfontIn(const char* folder) {
+  if (!folder || !*folder) return {};
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  std::vector<std::string> found;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (HasSf2Extension(it->path()) && IsRegularFile(it->path())) found.push_back(it->path().string());
+  }
+  if (found.empty()) return {};
+  return *std::min_element(found.begin(), found.end());
+}
+
+// An explicit NARV_SOUNDFONT is the only choice, so a wrong one shows.
+std::string FindSoundfont(const char* exeFolder) {
+  const char* env = std::getenv("NARV_SOUNDFONT");
+  if (env && *env) return IsRegularFile(env) ? env : std::string();
+  std::string inGame = FirstSoundfontIn(exeFolder);
+  if (!inGame.empty()) return inGame;
+  return IsRegularFile(kDebianSoundfont) ? kDebianSoundfont : std::string();
+}
+
+bool FluidSynthStarts() {
+  static int starts = -1;
+  if (starts < 0) {
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
+    starts = synth ? 1 : 0;
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+  return starts == 1;
+}
+
+void PutInt32(void* record, int offset, int32_t v) { std::memcpy(static_cast<char*>(record) + offset, &v, 4); }
+
+// ---- the entry points ----
+
+// The synth renders into the mixer, which lives from the platform's start to
+// its end.
+int OpenDevice(int device, int) noexcept {
+  if (!State().started) return -1;
+  AddShutdownHook(&ClosePlayer);
+  g_player.open = true;
+  g_player.device = device;
+  ++g_player.opens;
+  return 0;
+}
+
+int CloseDevice() noexcept {
+  g_player.open = false;
+  g_player.state = kStopped;
+  return 0;
+}
+
+int AddDlsW(const char16_t*) noexcept { return -1; }
+int AddDlsA(const char*) noexcept { return -1; }
+
+int Play(int, int item, int, int, int) noexcept {
+  if (!g_player.open || g_player.songs.count(item) == 0) return -1;
+  g_player.item = item;
+  g_player.state = kPlaying;
+  return 0;
+}
+
+int Stop(int) noexcept {
+  g_player.state = kStopped;
+  return 0;
+}
+
+int Pause() noexcept {
+  if (g_player.state == kPlaying) g_player.state = kPaused;
+  return 0;
+}
+
+int Restart() noexcept {
+  if (g_player.state == kPaused) g_player.state = kPlaying;
+  return 0;
+}
+
+int SetMasterTempo(float factor) noexcept {
+  if (!(factor > 0)) return -1;
+  g_player.tempo = factor;
+  return 0;
+}
+
+int SetMasterVolume(int volume) noexcept {
+  g_player.volume = volume;
+  return 0;
+}
+
+int SetMasterPitch(int) noexcept { return -1; }
+
+int GetPlayerStatus(void* record, int size) noexcept {
+  if (!record || size < 20) return -1;
+  std::memset(record, 0, 20);
+  PutInt32(record, 0, g_player.state);
+  PutInt32(record, 4, static_cast<int32_t>(g_player.tempo * 100.0f + 0.5f));
+  return 0;
+}
+
+int AddListFromFileW(const char16_t*, int, int) noexcept { return -1; }
+int AddListFromFileA(const char*, int, int) noexcept { return -1; }
+
+int AddListFromMemory(const void* bytes, int size, int, int item) noexcept {
+  if (!g_player.open || !bytes || size <= 0) return -1;
+  try {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    g_player.songs[item].assign(p, p + size);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DeleteListItem(int item) noexcept {
+  if (g_player.item == item) g_player.state = kStopped;
+  return g_player.songs.erase(item) ? 0 : -1;
+}
+
+int ClearList() noexcept {
+  g_player.songs.clear();
+  g_player.state = kStopped;
+  return 0;
+}
+
+int EnumList(int* items, int capacity) noexcept {
+  int n = 0;
+  for (const auto& [item, song] : g_player.songs) {
+    if (items && n < capacity) items[n] = item;
+    ++n;
+  }
+  return n;
+}
+
+int GetSmfInformation(void* record, int size, int item) noexcept {
+  if (!record || size < 36 || g_player.songs.count(item) == 0) return -1;
+  std::memset(record, 0, 36);
+  return 0;
+}
+
+struct Entry {
+  const char* name;
+  void* fn;
+};
+
+template <typename Fn>
+void* Address(Fn fn) {
+  return reinterpret_cast<void*>(fn);
+}
+
+const std::vector<Entry>& Entries() {
+  static const std::vector<Entry> entries = {
+      {"GGS4OpenDevice", Address(&OpenDevice)},
+      {"GGS4CloseDevice", Address(&CloseDevice)},
+      {"GGS4AddDlsW", Address(&AddDlsW)},
+      {"GGS4AddDlsA", Address(&AddDlsA)},
+      {"GGS4Play", Address(&Play)},
+      {"GGS4Stop", Address(&Stop)},
+      {"GGS4Pause", Address(&Pause)},
+      {"GGS4Restart", Address(&Restart)},
+      {"GGS4SetMasterTempo", Address(&SetMasterTempo)},
+      {"GGS4SetMasterVolume", Address(&SetMasterVolume)},
+      {"GGS4SetMasterPitch", Address(&SetMasterPitch)},
+      {"GGS4GetPlayerStatus", Address(&GetPlayerStatus)},
+      {"GGS4AddListFromFileW", Address(&AddListFromFileW)},
+      {"GGS4AddListFromFileA", Address(&AddListFromFileA)},
+      {"GGS4AddListFromMemory", Address(&AddListFromMemory)},
+      {"GGS4DeleteListItem", Address(&DeleteListItem)},
+      {"GGS4ClearList", Address(&ClearList)},
+      {"GGS4EnumList", Address(&EnumList)},
+      {"GGS4GetSmfInformation", Address(&GetSmfInformation)},
+  };
+  return entries;
+}
+
+// Each entry point has the type its callers cast to.
+static_assert(std::is_same_v<decltype(&OpenDevice), MidiOpenDeviceFn>);
+static_assert(std::is_same_v<decltype(&CloseDevice), MidiCloseDeviceFn>);
+static_assert(std::is_same_v<decltype(&AddDlsW), MidiAddDlsWFn>);
+static_assert(std::is_same_v<decltype(&AddDlsA), MidiAddDlsAFn>);
+static_assert(std::is_same_v<decltype(&Play), MidiPlayFn>);
+static_assert(std::is_same_v<decltype(&Stop), MidiStopFn>);
+static_assert(std::is_same_v<decltype(&Pause), MidiPauseFn>);
+static_assert(std::is_same_v<decltype(&Restart), MidiRestartFn>);
+static_assert(std::is_same_v<decltype(&SetMasterTempo), MidiSetMasterTempoFn>);
+static_assert(std::is_same_v<decltype(&SetMasterVolume), MidiSetMasterVolumeFn>);
+static_assert(std::is_same_v<decltype(&SetMasterPitch), MidiSetMasterPitchFn>);
+static_assert(std::is_same_v<decltype(&GetPlayerStatus), MidiGetPlayerStatusFn>);
+static_assert(std::is_same_v<decltype(&AddListFromFileW), MidiAddListFromFileWFn>);
+static_assert(std::is_same_v<decltype(&AddListFromFileA), MidiAddListFromFileAFn>);
+static_assert(std::is_same_v<decltype(&AddListFromMemory), MidiAddListFromMemoryFn>);
+static_assert(std::is_same_v<decltype(&DeleteListItem), MidiDeleteListItemFn>);
+static_assert(std::is_same_v<decltype(&ClearList), MidiClearListFn>);
+static_assert(std::is_same_v<decltype(&EnumList), MidiEnumListFn>);
+static_assert(std::is_same_v<decltype(&GetSmfInformation), MidiGetSmfInformationFn>);
+
+}  // namespace
+}  // namespace narv::platform
+
+using namespace narv::platform;
+
+void* SvcLoadMidiPlayer(const char* exeFolder) noexcept {
+  try {
+    if (!FluidSynthStarts() || FindSoundfont(exeFolder).empty()) return nullptr;
+    return &g_library;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void* SvcMidiProc(void* lib, const char* name) noexcept {
+  if (lib != &g_library || !name) return nullptr;
+  for (const Entry& e : Entries()) {
+    if (std::strcmp(e.name, name) == 0) return e.fn;
+  }
+  return nullptr;
+}
+
+PlatformMidiState PlatformTest_MidiState() {
+  PlatformMidiState s;
+  s.open = g_player.open;
+  s.device = g_player.device;
+  s.songs = static_cast<int>(g_player.songs.size());
+  s.opens = g_player.opens;
+  return s;
+}
