@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/services_write.h"
 #include "shell/shell_globals.h"
+#include "shell/system_box.h"
 
 namespace narv {
 namespace {
@@ -119,9 +120,7 @@ std::string FormatGameIni(int startMarker, int frameSkip) {
 int WriteGameIni(int startMarker, int frameSkip) {
   const std::string onDisk = ReplaceAll(FormatGameIni(startMarker, frameSkip), "\n", "\r\n");
   if (SvcWriteFileAtomic(GameIniPath().c_str(), onDisk.data(), onDisk.size())) return 1;
-  const std::string text = LocalizeMessage("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。");
-  const std::string caption = LocalizeMessage("書き込みエラー");
-  SvcMessageBox(nullptr, text.c_str(), caption.c_str(), kSvcButtonsOk);
+  ShowSystemBox("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。", "書き込みエラー");
   return 0;
 }
 
