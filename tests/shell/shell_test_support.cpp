@@ -5,6 +5,8 @@
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "shell/entry.h"
+#include "shell/frame_rate.h"
+#include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 
@@ -13,6 +15,8 @@ namespace {
 void ResetEverything() {
   ResetShellGlobals();
   ResetGameStateGlobals();
+  ResetFrameRateState();
+  g_Input = InputState();
   ResetMessageCatalogue();
   DebugWindow::Close();
   SetFramePassObserver(nullptr);
