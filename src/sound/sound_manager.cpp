@@ -6,9 +6,10 @@ namespace narv {
 
 SoundManager g_SoundManager;
 
-void SoundManager::Play(int, int, int, int, int) {
+void SoundManager::Play(int kind, int row, int, int, int) {
   g_CallTrace.Note("SoundManager::Play");
   ++playCalls_;
+  if (kind >= 0 && kind < 3) lastRow_[kind] = row;
 }
 void SoundManager::UpdateFades() { g_CallTrace.Note("SoundManager::UpdateFades"); }
 void SoundManager::StopSe(int) { g_CallTrace.Note("SoundManager::StopSe"); }
