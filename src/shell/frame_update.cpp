@@ -75,21 +75,27 @@ bool UpdateStopped() {
   return g_GameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
 }
 
-void StepTimers() {
-  auto& t = g_GameStateBlock.waitTimers;
-  t[0] = std::max(-10, t[0] - g_FrameStep);
-  t[1] = std::max(-10, t[0] - g_FrameStep);
+// The main interpreter and the parallel common events; false when the frame
+// goes no further.
+bool RunInterpreters() {
+  g_SystemState.mainInterpreter.RunFrame();
+  RunParallelCommonEvents();
+  return !UpdateStopped();
 }
 
-void ClipCursorWhenActive() {
-  if (DxIsWindowActive()) g_GameStateBlock.UpdateCursorClip(-1);
-}
-
-void UpdateWindowsPicturesAndFades(GameScene& scene) {
+// Everything after the hero: the transfer, windows, pictures, fades, timers,
+// cursor clip and screen effects.
+void UpdateAfterHero(GameScene& scene) {
+  GameStateBlock& b = g_GameStateBlock;
+  if (b.TransferPending) scene.ApplyTransfer();
   scene.choiceWindow.Update();
   scene.messageWindow.Update();
   UpdatePictures();
   g_SoundManager.UpdateFades();
+  b.waitTimers[0] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  b.waitTimers[1] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  if (DxIsWindowActive()) b.UpdateCursorClip(-1);
+  g_SystemState.StepEffects();
 }
 
 void ScrollBackdrops(GameScene& scene) {
@@ -161,26 +167,14 @@ void GameScene::UpdateFrame() {
     g_Player.Update(0, 1);
     ScrollBackdrops(*this);
     PollDownload();
-    s.mainInterpreter.RunFrame();
-    RunParallelCommonEvents();
-    if (UpdateStopped()) return EndUpdateTiming();
+    if (!RunInterpreters()) return EndUpdateTiming();
     g_Player.Update(1, 0);
-    if (b.TransferPending) ApplyTransfer();
-    UpdateWindowsPicturesAndFades(*this);
-    StepTimers();
-    ClipCursorWhenActive();
-    s.StepEffects();
+    UpdateAfterHero(*this);
   } else {
     g_MapState.Update();
-    s.mainInterpreter.RunFrame();
-    RunParallelCommonEvents();
-    if (UpdateStopped()) return EndUpdateTiming();
+    if (!RunInterpreters()) return EndUpdateTiming();
     g_Player.Update(1, 1);
-    if (b.TransferPending) ApplyTransfer();
-    UpdateWindowsPicturesAndFades(*this);
-    StepTimers();
-    ClipCursorWhenActive();
-    s.StepEffects();
+    UpdateAfterHero(*this);
     ScrollBackdrops(*this);
     PollDownload();
   }

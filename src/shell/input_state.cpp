@@ -43,6 +43,18 @@ bool CodeDown(const std::array<uint8_t, 256>& keys, int32_t code) {
   return k >= 0 && k < 256 && keys[k];
 }
 
+// One side of a last-pressed-wins pair: newly held takes the pick; let go
+// hands it to the other side when that is held.
+void TakePick(uint8_t held, uint8_t before, uint8_t otherHeld, uint8_t& mine, uint8_t& other) {
+  if (held && !before) {
+    mine = 1;
+    other = 0;
+  } else if (!held) {
+    mine = 0;
+    if (otherHeld) other = 1;
+  }
+}
+
 bool RepeatCount(int32_t count, int32_t delay, int32_t interval) {
   return count == delay || (count > delay && (count - delay) % interval == 0);
 }
@@ -191,26 +203,11 @@ void InputState::ReadReplayButtons() {
 }
 
 void InputState::DerivePicks() {
-  const auto pick = [](uint8_t firstHeld, uint8_t firstBefore, uint8_t secondHeld, uint8_t secondBefore,
-                       uint8_t& first, uint8_t& second) {
-    if (firstHeld && !firstBefore) {
-      first = 1;
-      second = 0;
-    } else if (!firstHeld) {
-      first = 0;
-      if (secondHeld) second = 1;
-    }
-    // The second is handled after the first, so it wins when both are new.
-    if (secondHeld && !secondBefore) {
-      second = 1;
-      first = 0;
-    } else if (!secondHeld) {
-      second = 0;
-      if (firstHeld) first = 1;
-    }
-  };
-  pick(upHeld, prev_.up, downHeld, prev_.down, lastVerticalUp, lastVerticalDown);
-  pick(leftHeld, prev_.left, rightHeld, prev_.right, lastHorizontalLeft, lastHorizontalRight);
+  // Down after up and right after left, so those win when both are new.
+  TakePick(upHeld, prev_.up, downHeld, lastVerticalUp, lastVerticalDown);
+  TakePick(downHeld, prev_.down, upHeld, lastVerticalDown, lastVerticalUp);
+  TakePick(leftHeld, prev_.left, rightHeld, lastHorizontalLeft, lastHorizontalRight);
+  TakePick(rightHeld, prev_.right, leftHeld, lastHorizontalRight, lastHorizontalLeft);
 
   horizontalDirection = lastHorizontalLeft ? 4 : (lastHorizontalRight ? 6 : 0);
   if (lastVerticalUp) {
