@@ -3,7 +3,6 @@
 #include "data/call_trace.h"
 #include "map/map_state.h"
 #include "picture/game_state.h"
-#include "platform/dx.h"
 #include "shell/frame_loop.h"
 #include "sound/sound_manager.h"
 

@@ -13,6 +13,7 @@
 #include "picture/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
+#include "platform/testing_pad.h"
 #include "shell/entry.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
@@ -189,6 +190,20 @@ TEST_F(FrameLoopTest, FastReplayFollowsTheLiveButtons) {
   EXPECT_EQ(intervals, (std::vector<int>{17, 5, 5, 1, 1, 1, 1})) << "held decide speeds up, sub even more";
   EXPECT_EQ(g_GameStateBlock.RunState, 0) << "cancel ends the replay at the next pass";
   EXPECT_EQ(g_ReplayActive, 0);
+}
+
+TEST_F(FrameLoopTest, AHatOffCentreAtTheStartIsNotTrustedUntilCentred) {
+  PadDirectState pad{};
+  for (auto& p : pad.pov) p = -1;
+  pad.pov[0] = 9000;
+  PlatformTest_PadState(pad, nullptr);
+  std::vector<int> right;
+  Run(4, [&](int pass) {
+    right.push_back(g_Input.rightHeld);
+    pad.pov[0] = pass == 1 ? -1 : 9000;
+    PlatformTest_PadState(pad, nullptr);
+  });
+  EXPECT_EQ(right, (std::vector<int>{0, 0, 1, 1}));
 }
 
 }  // namespace
