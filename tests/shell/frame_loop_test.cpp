@@ -192,6 +192,22 @@ TEST_F(FrameLoopTest, FastReplayFollowsTheLiveButtons) {
   EXPECT_EQ(g_ReplayActive, 0);
 }
 
+TEST_F(FrameLoopTest, FastReplayDoesNotSpeedUpThePreciseRegime) {
+  g_ReplayActive = 1;
+  g_ReplayRecord = ReplayRecord(ReplayRecord::NoEntries{});
+  for (int i = 0; i < 400; ++i) g_ReplayRecord.RecordPoll(0);
+  g_ReplayRecord.CloseRun();
+  Run(300, [&](int pass) {
+    if (pass == 150) PlatformTest_KeyDown(kKeyEnter);
+  });
+  ASSERT_EQ(passes_.size(), 300u);
+  ASSERT_GE(passes_[150].measuredFps, 54);
+  EXPECT_EQ(scene_->frameInterval, 5);
+  for (size_t i = 160; i < passes_.size(); ++i) {
+    ASSERT_EQ(passes_[i].startMicros - passes_[i - 1].startMicros, 16'700) << "pass " << i;
+  }
+}
+
 TEST_F(FrameLoopTest, AHatOffCentreAtTheStartIsNotTrustedUntilCentred) {
   PadDirectState pad{};
   for (auto& p : pad.pov) p = -1;
