@@ -303,6 +303,15 @@ void InputState::ReadFunctionKeys(bool active) {
   f10Released = prev_.function[8] && !f10Held ? 1 : 0;
 }
 
+// Injected inputs last exactly one poll.
+void InputState::ClearInjected() {
+  forcedButton = {};
+  forcedUp = forcedDown = forcedLeft = forcedRight = 0;
+  forcedKeys.fill(0);
+  forcedMouseLeft = forcedMouseMiddle = forcedMouseRight = forcedWheel = 0;
+  forcedMouseX = forcedMouseY = forcedWheelValue = kNoForcedValue;
+}
+
 void InputState::Poll() {
   if (g_ReplayActive && g_ReplayFinished) return;
 
@@ -391,11 +400,7 @@ void InputState::Poll() {
   DeriveRepeat();
   ReadFunctionKeys(active);
 
-  forcedButton = {};
-  forcedUp = forcedDown = forcedLeft = forcedRight = 0;
-  forcedKeys.fill(0);
-  forcedMouseLeft = forcedMouseMiddle = forcedMouseRight = forcedWheel = 0;
-  forcedMouseX = forcedMouseY = forcedWheelValue = kNoForcedValue;
+  ClearInjected();
 
   prev_.ctrl = ctrlHeld;
   prev_.shift = shiftHeld;
@@ -423,11 +428,7 @@ void InputState::Reset() {
   in.inputEnabled.fill(1);
   in.heroEnabled.fill(1);
   in.mouseEnabled = in.padEnabled = 1;
-  in.forcedButton = {};
-  in.forcedUp = in.forcedDown = in.forcedLeft = in.forcedRight = 0;
-  in.forcedKeys.fill(0);
-  in.forcedMouseLeft = in.forcedMouseMiddle = in.forcedMouseRight = in.forcedWheel = 0;
-  in.forcedMouseX = in.forcedMouseY = in.forcedWheelValue = kNoForcedValue;
+  in.ClearInjected();
   in.escHeld = in.escPressed = 0;
   in.screenshotKeyHeld = in.screenshotKeyPressed = 0;
   in.lastVerticalUp = in.lastVerticalDown = in.lastHorizontalLeft = in.lastHorizontalRight = 0;

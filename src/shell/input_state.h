@@ -147,6 +147,7 @@ struct InputState {
   void DerivePicks();
   void DeriveRepeat();
   void ReadFunctionKeys(bool active);
+  void ClearInjected();
 
   // Held values of the previous poll, for the newly-pressed forms.
   struct Previous {
