@@ -1,5 +1,7 @@
 #include "data/game_database.h"
 
+#include "data/call_trace.h"
+
 namespace narv {
 
 std::vector<CommonEvent> g_CommonEvents;
@@ -12,8 +14,13 @@ TileSetList g_TileSets;
 int Database::Load(const std::string&) { return 1; }
 int Database::GetInt(int, int, int) const { return 0; }
 int Database::RowCount(int) const { return -1; }
+void Database::SetInt(int, int, int, int) {}
+void Database::SetString(int, int, int, const std::string&) {}
 void TileSetList::Load() {}
-int LoadCommonEvents(const std::string&) { return 1; }
+int LoadCommonEvents(const std::string&) {
+  g_CallTrace.Note("LoadCommonEvents");
+  return 1;
+}
 void LoadDatabases(int) {}
 void BuildDatabaseNameIndex() {}
 void LinkDatabases() {}

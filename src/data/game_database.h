@@ -2,20 +2,31 @@
 // shell loads them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace narv {
 
+// One event command: int argument 0 is the code; texts count from 0.
+struct EventCommand {
+  std::vector<int32_t> ints;
+  std::vector<std::string> texts;
+};
+using CommandList = std::vector<EventCommand>;
+
 struct CommonEvent {
   std::string name;
+  CommandList commands;
 };
 
 class Database {
  public:
   int Load(const std::string& baseName);
   int GetInt(int type, int data, int field) const;
+  void SetInt(int type, int data, int field, int value);
+  void SetString(int type, int data, int field, const std::string& value);
   int RowCount(int type) const;  // -1 when the type does not exist
 };
 

@@ -1,5 +1,7 @@
 #include "interpreter/event_interpreter.h"
 
+#include "data/call_trace.h"
+
 namespace narv {
 
 int32_t g_CommandStepCounter = 0;
@@ -21,6 +23,9 @@ EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
   currentLine = other.currentLine;
   mapEventId = other.mapEventId;
   commonEventId = other.commonEventId;
+  selfMapId = other.selfMapId;
+  commands = other.commands;
+  branchSlots = other.branchSlots;
   parent = nullptr;
   children.clear();
   for (const auto& c : other.children) {
@@ -39,6 +44,9 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
   currentLine = other.currentLine;
   mapEventId = other.mapEventId;
   commonEventId = other.commonEventId;
+  selfMapId = other.selfMapId;
+  commands = other.commands;
+  branchSlots = other.branchSlots;
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
@@ -49,6 +57,18 @@ void EventInterpreter::Reset(int) {
   currentLine = 0;
   children.clear();
 }
+
+void EventInterpreter::Clear() {
+  currentLine = 0;
+  mapEventId = -1;
+  commonEventId = -1;
+  selfMapId = -1;
+  commands = nullptr;
+  branchSlots.fill(0);
+  children.clear();
+}
+
+void EventInterpreter::RunFrame() { g_CallTrace.Note("EventInterpreter::RunFrame"); }
 
 EventInterpreter& EventInterpreter::AddChild() {
   children.push_back(std::make_unique<EventInterpreter>());

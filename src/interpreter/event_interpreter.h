@@ -1,9 +1,12 @@
 // The state of one running event.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "data/game_database.h"
 
 namespace narv {
 
@@ -18,12 +21,21 @@ class EventInterpreter {
   // Back to its start; with main set it is the main interpreter.
   void Reset(int main);
 
+  // Empties the interpreter: no command list, no children, no waits.
+  void Clear();
+
+  // One frame of this interpreter and its children.
+  void RunFrame();
+
   // Adds a child (a called common event) and answers it.
   EventInterpreter& AddChild();
 
   int32_t currentLine = 0;
   int32_t mapEventId = -1;     // -1 when not a map event's
   int32_t commonEventId = -1;  // -1 when not running a common event
+  int32_t selfMapId = -1;      // map whose self variables it uses
+  const CommandList* commands = nullptr;  // null once it has finished
+  std::array<int32_t, 500> branchSlots{};  // one per indent level
   EventInterpreter* parent = nullptr;
   std::vector<std::unique_ptr<EventInterpreter>> children;
 };

@@ -1,8 +1,12 @@
-// The live map and the hero, as far as the shell resets them.
+// The live map, its events and the hero, as far as the shell drives them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "interpreter/event_interpreter.h"
 
 namespace narv {
 
@@ -22,12 +26,61 @@ class Game_Character {
 
 class Game_Player : public Game_Character {
  public:
+  // One frame of the hero: the movement part and the event-start part,
+  // which newer data runs on either side of the interpreters.
+  void Update(int movePart, int startPart);
+
   uint8_t dashFlag = 0;  // follows option byte 9 of the basic data
 };
 
-struct MapState {
-  int32_t currentMapId = -1;
+struct Game_Event {
+  EventInterpreter interpreter;  // the event's own interpreter
 };
+
+// A parallel common event of the current map: its common event and at most
+// one interpreter.
+struct ParallelCommonEventSlot {
+  int32_t commonEventId = 0;
+  std::vector<EventInterpreter> interpreters;
+};
+
+struct MapState {
+  // One frame of the map: its events move and run their own interpreters.
+  void Update();
+  void LoadMap(int mapId);
+  void StartMapSound();
+  void ReloadTileLayers(int mapId);
+
+  int32_t currentMapId = -1;
+  int32_t displayX = 0;  // display origin, quarter pixels
+  int32_t displayY = 0;
+  std::vector<Game_Event> events;
+  std::vector<ParallelCommonEventSlot> parallelCommonEvents;
+};
+
+// The drawing pieces of the map screen that the scene owns.
+class CharacterSprite {
+ public:
+  void LoadChipImages();
+};
+
+class TileLayerDrawer {
+ public:
+  void Refresh();
+  void LoadTilesetImages();
+};
+
+class BackdropLayer {
+ public:
+  void UpdatePanoramaScroll();
+  void UpdateFogScroll();
+  int images[2] = {-1, -1};
+};
+
+// While set, an event whose active page is picked again keeps its current
+// graphic and movement settings, so state restored from a save survives a
+// restart.
+extern int g_RefreshKeepsEventSettings;
 
 extern MapState g_MapState;
 extern Game_Player g_Player;

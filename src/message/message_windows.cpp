@@ -1,6 +1,15 @@
 #include "message/message_windows.h"
 
+#include "data/call_trace.h"
+
 namespace narv {
+
+void MessageWindow::Close() { g_CallTrace.Note("MessageWindow::Close"); }
+void MessageWindow::Update() { g_CallTrace.Note("MessageWindow::Update"); }
+void MessageWindow::Draw() { g_CallTrace.Note("MessageWindow::Draw"); }
+void ChoiceWindow::Reset() { g_CallTrace.Note("ChoiceWindow::Reset"); }
+void ChoiceWindow::Update() { g_CallTrace.Note("ChoiceWindow::Update"); }
+void ChoiceWindow::Draw() { g_CallTrace.Note("ChoiceWindow::Draw"); }
 
 void SelectDefaultFonts() {}
 void LoadMessageIcons() {}

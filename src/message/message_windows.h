@@ -8,6 +8,9 @@ class MessageText {};
 class MessageWindow {
  public:
   void LoadImages() { ++loads; }
+  void Close();
+  void Update();
+  void Draw();
   MessageText texts[2];
   int loads = 0;
 };
@@ -15,6 +18,9 @@ class MessageWindow {
 class ChoiceWindow {
  public:
   void LoadImages() { ++loads; }
+  void Reset();
+  void Update();
+  void Draw();
   MessageText text;
   int loads = 0;
 };

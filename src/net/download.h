@@ -6,4 +6,7 @@ namespace narv {
 // Abandons a running download; nothing happens without one.
 void AbortDownload();
 
+// Per-frame check of the running download, on the main thread.
+void PollDownload();
+
 }  // namespace narv

@@ -4,6 +4,7 @@
 // fills in the rest as it lands.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +20,31 @@ struct GameStateBlock {
   int32_t TransferMapId = 0;
   int32_t TransferX = 0;  // half tiles
   int32_t TransferY = 0;
+  uint8_t TransferTransition = 0;  // the transition of a transfer is running
+
+  uint8_t g_StringInputOpen = 0;
 
   int32_t statusDisplayMode = -10;
+  int32_t cursorClip = 0;         // the cursor lock, 0 or 1
+  int32_t cursorClipAllowed = 0;  // non-zero when the cursor lock may be used
+
+  // Requests the per-frame update acts on.
   uint8_t tileRefresh = 0;
+  uint8_t tileReload = 0;
+  uint8_t eventSpriteReload = 0;
+  uint8_t clearAndFlip = 0;
+  uint8_t frozenScreen = 0;
+  int captureImage = -1;  // drawn in place of the map while map drawing is off
+
+  // Timing. Entry 0 of FrameStartMicros is the start of the current pass
+  // until the update turns it into the length of its update phase; the
+  // older entries are the update lengths of the previous passes.
+  std::array<int64_t, 5> FrameStartMicros{};
+  int64_t drawMicros = 0;  // length of the last drawing phase
+  int32_t frameCounter = 0;  // per-frame counter the status overlay shows
+  std::array<int32_t, 2> waitTimers{};
+  int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
+  int32_t secondStartMs = 0;
 
   // Per sound list (BGM, BGS, SE): the first of the spare rows that sounds
   // played by name use, and the next one to take.
@@ -33,17 +56,63 @@ struct GameStateBlock {
 
   void CreateTransitionScreens();
   void SetTransitionImage(int kind, int frames, int flag);
+  void DrawTransition();
+  // setting 0 or 1, or -1 to keep the current one.
+  void UpdateCursorClip(int setting);
+};
+
+// A sound remembered over a restart: its list row (or -3, or a spare row,
+// for one played by file name), the file name and its three settings.
+struct RememberedSound {
+  int32_t row = -1;
+  std::string fileName;
+  std::array<int32_t, 3> settings{};
 };
 
 struct SystemState {
   float drawStep = 1.0f;
   int32_t frameSkip = 0;
   EventInterpreter mainInterpreter;
+
+  int32_t playTimeSeconds = 0;
+  int32_t playTimeMs = 0;
+  int32_t g_MeasuredFps = 0;
+  int32_t drawnFps = 0;
+  int32_t frameCounter = 0;  // 0 to 9,999,999
+
+  // Input settings: keyboard codes (100 + key index) and pad masks of the
+  // decide, cancel and sub buttons; key repeat in frames at 60 per second.
+  std::array<int32_t, 3> keyboardCodes{144, 145, 146};
+  std::array<int32_t, 3> padMasks{0x10, 0x20, 0x40};
+  int32_t keyRepeatDelay = 16;
+  int32_t keyRepeatInterval = 5;
+  uint8_t useHat = 1;
+  uint8_t useStick = 1;
   uint8_t cursorAlwaysShown = 1;
+
   int32_t defaultFontSize = 12;
+  int32_t textInputResult = -1;
+
+  std::array<int16_t, 3> tone{};  // current red, green, blue
+  struct Flash {
+    std::array<int16_t, 3> colour{};  // red, green, blue
+    int16_t framesLeft = 0;
+    int16_t frames = 0;
+  } flash;
+  uint8_t mapDrawing = 1;  // 0 draws the capture image in place of the map
+  int32_t tileImageMode = 0;
+
+  RememberedSound rememberedBgm;
+  RememberedSound rememberedBgs;
 
   // The screen-size dependent defaults.
   void ResetDefaults();
+  // Per-frame step of the tone fade, the flash and the filter countdowns.
+  void StepEffects();
+  void ApplyTone(int a, int b, int* brightness);
+  void ApplyScreenFilter(int stage);
+  // 1 when a screen capture of that kind is due this frame.
+  int CaptureScreen(int kind);
 };
 
 extern GameStateBlock g_GameStateBlock;

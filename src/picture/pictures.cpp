@@ -1,12 +1,22 @@
 #include "picture/pictures.h"
 
+#include "data/call_trace.h"
+
 namespace narv {
 
 PictureList g_PictureList;
 MaskLayer g_MaskLayer;
 
 void PictureList::Clear(bool) {}
-void ClearGraphicCache() {}
+void UpdatePictures() { g_CallTrace.Note("UpdatePictures"); }
+
+void DrawPictureLayer(int layer) {
+  static constexpr const char* kNames[] = {"DrawPictureLayer(-1)", "DrawPictureLayer(0)", "DrawPictureLayer(1)"};
+  if (layer >= -1 && layer <= 1) g_CallTrace.Note(kNames[layer + 1]);
+}
+
+void AcquirePictureImage(const char*) { g_CallTrace.Note("AcquirePictureImage"); }
+void ClearGraphicCache() { g_CallTrace.Note("ClearGraphicCache"); }
 void ReLoadGraphic(int) {}
 void ReloadPictureImages(int) {}
 void ClearMasks() {}

@@ -17,6 +17,14 @@ struct MaskLayer {
 };
 extern MaskLayer g_MaskLayer;
 
+// Per-frame update of every picture.
+void UpdatePictures();
+// Draws the pictures of a layer: -1 numbers -99,999 to -1, 0 numbers 0 to
+// 99,999, 1 numbers above 99,999.
+void DrawPictureLayer(int layer);
+// Loads a picture image by name through the picture image cache.
+void AcquirePictureImage(const char* name);
+
 void ClearGraphicCache();
 void ReLoadGraphic(int flag);
 void ReloadPictureImages(int flag);

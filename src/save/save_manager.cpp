@@ -1,9 +1,11 @@
 #include "save/save_manager.h"
 
+#include "data/call_trace.h"
+
 namespace narv {
 
 SaveManager g_SaveManager;
 
-void FlushDeferredSaves() {}
+void FlushDeferredSaves() { g_CallTrace.Note("FlushDeferredSaves"); }
 
 }  // namespace narv

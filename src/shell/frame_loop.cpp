@@ -1,37 +1,174 @@
 #include "shell/frame_loop.h"
 
+#include <algorithm>
+
 #include "picture/game_state.h"
 #include "platform/dx.h"
 #include "shell/entry.h"
+#include "shell/frame_rate.h"
+#include "shell/game_scene.h"
+#include "shell/input_state.h"
+#include "shell/replay_record.h"
+#include "shell/shell_globals.h"
+#include "sound/sound_manager.h"
 
 namespace narv {
 namespace {
-constexpr int64_t kFrameMicros = 16'650;
 
-// Waits out the rest of the frame: milliseconds first, then the microsecond
-// counter.
-void PaceFrame(int64_t frameStart) {
-  const int64_t elapsed = DxGetTickMicros() - frameStart;
-  if (elapsed >= kFrameMicros) return;
-  const int ms = static_cast<int>((kFrameMicros - elapsed) / 1000);
-  if (ms > 1) DxWait(ms - 1);
-  while (DxGetTickMicros() - frameStart < kFrameMicros) {
-    if (DxProcessMessages() != 0) return;
+constexpr int kPreciseFps = 54;  // from this measured rate on every pass is held to its time
+constexpr int64_t kPassMicros = 16'650;
+constexpr int kFastReplayMs = 5;
+constexpr int kFastestReplayMs = 1;
+
+struct Pacing {
+  int skipCount = 0;
+  int balance = 0;  // ms behind time in the catch-up regime
+};
+
+void ShiftDurations(GameScene& scene, int newest) {
+  auto& d = scene.frameDurations;
+  d[2] = d[1];
+  d[1] = d[0];
+  d[0] = newest;
+}
+
+// Above the threshold rate: a coarse millisecond wait that ends early, then
+// a busy wait on the microsecond counter to the pass's end.
+void PacePrecisely(GameScene& scene, Pacing& p) {
+  GameStateBlock& b = g_GameStateBlock;
+  ShiftDurations(scene, DxGetTickMs() - scene.lastStartMs);
+  p.balance = 0;
+  DxWait(std::max(0, b.g_WaitCarry - scene.frameDurations[0] + 16));
+  while (DxProcessMessages() == 0 && DxGetTickMicros() - scene.lastStartMicros <= kPassMicros) {
+  }
+  b.g_WaitCarry = 0;
+  if (scene.drawAccumulator >= 1.0f) scene.drawThisFrame = 1;
+}
+
+// Below the threshold rate: lateness is kept as a balance, and a pass that is
+// behind time goes undrawn so the next ones catch up.
+void PaceCatchingUp(GameScene& scene, Pacing& p) {
+  GameStateBlock& b = g_GameStateBlock;
+  const int now = DxGetTickMs();
+  const int late = now - scene.frameInterval - scene.lastStartMs;
+  p.balance += std::max(0, late);
+  if (!scene.presentPending) p.balance = late;
+  ShiftDurations(scene, now - scene.lastStartMs);
+
+  if (p.balance > 0) {
+    ++p.skipCount;
+    if (p.skipCount > 1) {
+      // Never two undrawn passes in a row for lateness alone.
+      if (scene.drawAccumulator >= 1.0f) scene.drawThisFrame = 1;
+      p.balance = 0;
+      p.skipCount = 0;
+    }
+    if (b.g_WaitCarry >= 1) {
+      if (b.g_WaitCarry >= p.balance) {
+        b.g_WaitCarry -= p.balance;
+        p.balance = 0;
+      } else {
+        p.balance -= b.g_WaitCarry;
+        b.g_WaitCarry = 0;
+      }
+    }
+  } else {
+    if (scene.presentPending) {
+      auto& d = scene.frameDurations;
+      const int w = std::max(0, scene.tripleInterval - (d[0] + d[1] + d[2]));
+      DxWait(w);
+      d[0] += w;
+      b.g_WaitCarry -= w;
+    }
+    p.skipCount = 0;
+    if (scene.drawAccumulator >= 1.0f) scene.drawThisFrame = 1;
+  }
+  if (b.g_WaitCarry >= 1) {
+    DxWait(b.g_WaitCarry);
+    b.g_WaitCarry = 0;
   }
 }
+
+void CloseWindows(GameScene& scene) {
+  scene.messageWindow.Close();
+  scene.choiceWindow.Reset();
+}
+
+// Tells the observer a pass ended, however it ended.
+struct PassNotice {
+  ~PassNotice() { NotifyFramePass(); }
+};
+
 }  // namespace
 
-// The paced loop and the per-frame update are not part of this build yet: a
-// pass clears the screen, presents it and waits out its frame.
-void FrameLoop(GameScene&) {
-  int64_t frameStart = DxGetTickMicros();
-  while (g_GameStateBlock.RunState == 1 && DxProcessMessages() == 0) {
-    DxSetDrawScreen(kDxBackScreen);
-    DxClearDrawScreen();
-    DxFlipScreen();
-    NotifyFramePass();
-    PaceFrame(frameStart);
-    frameStart = DxGetTickMicros();
+void FrameLoop(GameScene& scene) {
+  GameStateBlock& b = g_GameStateBlock;
+
+  scene.drawAccumulator = 0.0f;
+  scene.lastStartMs = DxGetTickMs();
+  scene.RebuildCharacterSprites();
+  scene.nominalInterval = static_cast<int>(g_FrameStep * 16.6 + 0.5);
+  scene.tripleInterval = static_cast<int>(g_FrameStep * 16.6 * 3.0 + 0.5);
+  scene.frameInterval = scene.nominalInterval;
+  scene.frameDurations.fill(scene.nominalInterval);
+  Pacing pacing;
+
+  // A hat that is not centred now may be stuck or badly calibrated: it gives
+  // no direction until it has once read centred.
+  DxProcessMessages();
+  g_Input.hatTrusted = 1;
+  DxProcessMessages();
+  PadDirectState pad{};
+  if (DxGetPadDirectInputState(1, &pad) == 0 && pad.pov[0] != -1) g_Input.hatTrusted = 0;
+
+  for (;;) {
+    if (DxProcessMessages() != 0) return;
+    scene.drawThisFrame = 0;
+    scene.drawAccumulator += g_SystemState.drawStep;
+    if (g_SystemState.g_MeasuredFps >= kPreciseFps) {
+      PacePrecisely(scene, pacing);
+    } else {
+      PaceCatchingUp(scene, pacing);
+    }
+
+    scene.lastStartMs = DxGetTickMs();
+    scene.lastStartMicros = DxGetTickMicros();
+    // What the previous pass drew is shown only now, after the wait, so
+    // frames appear at an even pace.
+    if (scene.presentPending) DxFlipScreen();
+    PassNotice notice;
+
+    b.frameCounter = 0;
+    g_Input.Poll();
+    if (g_ReplayActive && g_ReplayFinished) {
+      g_ReplayActive = 0;
+      g_ReplayFinished = 0;
+      b.RunState = 0;
+      CloseWindows(scene);
+      return;
+    }
+
+    auto& starts = b.FrameStartMicros;
+    std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
+    starts[0] = DxGetTickMicros();
+    scene.UpdateFrame();
+    if (b.RunState == -1) return;
+
+    HandleHotkeys();
+    CountFpsAndPlayTime(true);
+
+    if (b.RunState != 1) {
+      CloseWindows(scene);
+      g_SoundManager.StopSe(0);
+      g_SoundManager.ReleaseLoaded(1);
+      return;
+    }
+
+    scene.frameInterval = scene.nominalInterval;
+    if (g_ReplayActive) {
+      if (g_Input.liveButtonHeld[0]) scene.frameInterval = g_Input.liveButtonHeld[2] ? kFastestReplayMs : kFastReplayMs;
+      if (g_Input.liveButtonHeld[1]) g_ReplayFinished = 1;
+    }
   }
 }
 

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
+#include <vector>
+
+#include "map/map_state.h"
 #include "message/message_windows.h"
 
 namespace narv {
@@ -18,11 +22,37 @@ class GameScene {
   GameScene& operator=(const GameScene&) = delete;
 
   void ReloadWindowImages();
+  void RebuildCharacterSprites();
+  // Draws the map part of a frame.
+  void Draw();
+  // Carries out the transfer recorded in the game state block.
+  void ApplyTransfer();
+  // One frame of the game, drawn when the pacing chose this pass.
+  void UpdateFrame();
   // Runs the handler of the current RunState (0 nothing, 1 the frame loop).
   void RunHandler(int runState);
 
+  TileLayerDrawer tileDrawer;
+  BackdropLayer panorama;
+  BackdropLayer fog;
+  std::vector<CharacterSprite> eventSprites;  // one per map event
   MessageWindow messageWindow;
   ChoiceWindow choiceWindow;
+
+  int originX = 0;  // display origin in pixels, refreshed every frame
+  int originY = 0;
+
+  // Pacing of the frame loop.
+  uint8_t drawThisFrame = 0;
+  float drawAccumulator = 0.0f;  // raised every pass, emptied by a drawn frame
+  int lastStartMs = 0;
+  int frameInterval = 16;  // ms per pass in the catch-up regime
+  int nominalInterval = 16;
+  int tripleInterval = 49;
+  std::array<int, 3> frameDurations{16, 16, 16};  // ms, newest first
+  int64_t lastStartMicros = 0;
+  uint8_t presentPending = 0;  // the previous pass drew a frame not yet shown
+
   std::array<RunStateHandler, 2> runStateHandlers{};
 };
 

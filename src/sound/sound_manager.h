@@ -1,6 +1,8 @@
 // Background music, background sound and sound effects.
 #pragma once
 
+#include <string>
+
 namespace narv {
 
 enum SoundKind { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
@@ -10,11 +12,20 @@ class SoundManager {
   // Plays or (row -1) stops a row of a kind's sound list.
   void Play(int kind, int row, int fadeFrames, int startPos, int seOption);
   void UpdateFades();
+  void StopSe(int fadeFrames);
+  // Releases the loaded sounds; 1 also those of the sound lists.
+  void ReleaseLoaded(int all);
+  // Loads a sound by file name and answers its handle (-1 on failure).
+  int LoadByName(int kind, const std::string& fileName);
+  // Enters a loaded handle for a row of a kind's sound list.
+  void SetRowHandle(int kind, int row, int handle);
   void ResizeEntryTables();
   int PlayCalls() const { return playCalls_; }
+  int LastPlayedRow(int kind) const { return kind >= 0 && kind < 3 ? lastRow_[kind] : -1; }
 
  private:
   int playCalls_ = 0;
+  int lastRow_[3] = {-1, -1, -1};
 };
 
 extern SoundManager g_SoundManager;

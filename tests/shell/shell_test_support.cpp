@@ -8,6 +8,8 @@
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "shell/entry.h"
+#include "shell/frame_rate.h"
+#include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 
@@ -16,6 +18,8 @@ namespace {
 void ResetEverything() {
   ResetShellGlobals();
   ResetGameStateGlobals();
+  ResetFrameRateState();
+  g_Input = InputState();
   ResetMessageCatalogue();
   DebugWindow::Close();
   SetFramePassObserver(nullptr);

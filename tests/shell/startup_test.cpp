@@ -32,7 +32,9 @@ TEST_F(StartUpTest, StartsRunsTheLoopAndEndsThroughShutDownWithCodeZero) {
   EXPECT_FALSE(DebugWindow::IsOpen());
   EXPECT_EQ(g_GameStateBlock.RunState, 1);
   EXPECT_EQ(g_SystemState.drawStep, 1.0f);
-  EXPECT_EQ(PlatformTest_FrameCount(), 5);
+  // What a pass draws is presented at the start of the next one, so the last
+  // pass's frame stays unpresented.
+  EXPECT_EQ(PlatformTest_FrameCount(), 4);
   const std::string ini = narv::test::ReadFile(game_.PathOf("Game.ini"));
   EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos) << "the marker is cleared at exit";
 }
@@ -147,10 +149,9 @@ TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
 
 TEST_F(StartUpTest, TheCaptionIsOnTheWindowAfterStartUp) {
   g_MessageLanguage = 1;
+  // The first drawn frame replaces the start-up gauge with the title line.
   RunGame("", 1);
-  EXPECT_EQ(PlatformTest_WindowState().title.find("F4:"), std::string::npos)
-      << "the last stage before play is the start-up gauge";
-  EXPECT_NE(PlatformTest_WindowState().title.find(" ////"), std::string::npos) << PlatformTest_WindowState().title;
+  EXPECT_EQ(PlatformTest_WindowState().title, "Minimal Game      F4:Change Display / F8:Change Info");
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+// One frame of the game: the scene's UpdateFrame.
+#include <algorithm>
+#include <string>
+
+#include "data/basic_data.h"
+#include "data/game_database.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/variable_store.h"
+#include "map/map_state.h"
+#include "net/download.h"
+#include "picture/game_state.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
+#include "save/save_manager.h"
+#include "shell/frame_rate.h"
+#include "shell/game_scene.h"
+#include "shell/shell_globals.h"
+#include "shell/start_services.h"
+#include "sound/sound_manager.h"
+
+namespace narv {
+namespace {
+
+constexpr int32_t kFrameCounterWrap = 10'000'000;
+constexpr int kRestartFadeFrames = 20;
+
+// A remembered sound that was played by file name lives in the first spare
+// row of its list; after a restart that row is filled again and played.
+int ResumeRow(RememberedSound& remembered, int kind, int dbType, int list) {
+  int row = remembered.row;
+  remembered.row = -100;
+  GameStateBlock& b = g_GameStateBlock;
+  const int spare = b.firstSpareRow[list];
+  const bool byName = row == -3 || (spare >= 0 && row >= spare);
+  if (!byName) return row;
+  // Without spare rows there is nowhere to put the sound.
+  if (remembered.fileName.empty() || spare < 0) return -1;
+  g_SystemDb.SetString(dbType, spare, 0, remembered.fileName);
+  for (int i = 0; i < 3; ++i) g_SystemDb.SetInt(dbType, spare, i + 1, remembered.settings[i]);
+  const int handle = g_SoundManager.LoadByName(kind, remembered.fileName);
+  g_SoundManager.SetRowHandle(kind, spare, handle);
+  b.nextSpare[list] += 1;
+  return spare;
+}
+
+void SetToneBrightness() {
+  const auto& t = g_SystemState.tone;
+  if (t[0] > 0 && t[1] > 0 && t[2] > 0) return;
+  DxSetDrawBright(255 + std::min<int>(t[0], 0), 255 + std::min<int>(t[1], 0), 255 + std::min<int>(t[2], 0));
+}
+
+// A finished parallel common event starts again from its first line.
+void RunParallelCommonEvents() {
+  for (ParallelCommonEventSlot& slot : g_MapState.parallelCommonEvents) {
+    if (slot.interpreters.empty()) continue;
+    EventInterpreter& it = slot.interpreters.front();
+    if (it.commands == nullptr) {
+      const int id = slot.commonEventId;
+      if (id < 0 || id >= static_cast<int>(g_CommonEvents.size())) continue;
+      it.Clear();
+      it.selfMapId = g_MapState.currentMapId;
+      it.commands = &g_CommonEvents[id].commands;
+      it.mapEventId = -1;
+      it.commonEventId = id;
+      it.currentLine = 0;
+      std::fill(it.branchSlots.begin(), it.branchSlots.begin() + 50, 0);
+    }
+    it.RunFrame();
+  }
+}
+
+// A frame in which the interpreters loaded a game, asked for a restart or
+// quit goes no further.
+bool UpdateStopped() {
+  return g_GameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
+}
+
+// The main interpreter and the parallel common events; false when the frame
+// goes no further.
+bool RunInterpreters() {
+  g_SystemState.mainInterpreter.RunFrame();
+  RunParallelCommonEvents();
+  return !UpdateStopped();
+}
+
+// Everything after the hero: the transfer, windows, pictures, fades, timers,
+// cursor clip and screen effects.
+void UpdateAfterHero(GameScene& scene) {
+  GameStateBlock& b = g_GameStateBlock;
+  if (b.TransferPending) scene.ApplyTransfer();
+  scene.choiceWindow.Update();
+  scene.messageWindow.Update();
+  UpdatePictures();
+  g_SoundManager.UpdateFades();
+  b.waitTimers[0] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  b.waitTimers[1] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  if (DxIsWindowActive()) b.UpdateCursorClip(-1);
+  g_SystemState.StepEffects();
+}
+
+void ScrollBackdrops(GameScene& scene) {
+  scene.panorama.UpdatePanoramaScroll();
+  scene.fog.UpdateFogScroll();
+}
+
+// The length of this pass's update phase replaces its start time.
+void EndUpdateTiming() {
+  int64_t& entry = g_GameStateBlock.FrameStartMicros[0];
+  entry = DxGetTickMicros() - entry;
+}
+
+}  // namespace
+
+void GameScene::UpdateFrame() {
+  GameStateBlock& b = g_GameStateBlock;
+  SystemState& s = g_SystemState;
+
+  if (g_MapState.currentMapId == -1) ApplyTransfer();
+  if (b.RunState == -1) return;
+
+  if (b.RestartPending) {
+    b.g_StringInputOpen = 0;
+    s.textInputResult = -1;
+    choiceWindow.Reset();
+    ClearGraphicCache();
+    RebuildCharacterSprites();
+    choiceWindow.LoadImages();
+    messageWindow.Close();
+    messageWindow.LoadImages();
+    b.RestartPending = 0;
+    g_GameJustLoaded = 0;
+
+    const int bgm = ResumeRow(s.rememberedBgm, kSoundBgm, 1, 0);
+    const int bgs = ResumeRow(s.rememberedBgs, kSoundBgs, 2, 1);
+    g_SoundManager.Play(kSoundBgm, bgm, kRestartFadeFrames, 0, -1);
+    g_SoundManager.Play(kSoundBgs, bgs, kRestartFadeFrames, 0, -1);
+
+    LinkDatabases();
+    if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
+    LoadCommonEvents("BasicData/CommonEvent.dat");
+    g_VariableStore.SpeedUpCommonEvents();
+    if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
+    s.mainInterpreter.Reset(1);
+    g_RefreshKeepsEventSettings = 1;
+    g_MapState.Update();
+    g_RefreshKeepsEventSettings = 0;
+    if (b.clearAndFlip) {
+      DxClearDrawScreen();
+      DxFlipScreen();
+      b.clearAndFlip = 0;
+    }
+  }
+
+  s.frameCounter = (s.frameCounter + 1) % kFrameCounterWrap;
+
+  if (b.tileRefresh) {
+    b.tileRefresh = 0;
+    tileDrawer.Refresh();
+    if (s.tileImageMode == 1) tileDrawer.LoadTilesetImages();
+  }
+
+  // From data version 231 on the hero is updated in two halves around the
+  // interpreters, so an event started by touch sees the hero's new position
+  // in the same frame.
+  if (g_BasicData.DataVersion() > 230) {
+    g_MapState.Update();
+    g_Player.Update(0, 1);
+    ScrollBackdrops(*this);
+    PollDownload();
+    if (!RunInterpreters()) return EndUpdateTiming();
+    g_Player.Update(1, 0);
+    UpdateAfterHero(*this);
+  } else {
+    g_MapState.Update();
+    if (!RunInterpreters()) return EndUpdateTiming();
+    g_Player.Update(1, 1);
+    UpdateAfterHero(*this);
+    ScrollBackdrops(*this);
+    PollDownload();
+  }
+
+  FlushDeferredSaves();
+  EndUpdateTiming();
+
+  originX = g_MapState.displayX / 4;
+  originY = g_MapState.displayY / 4;
+
+  if (b.eventSpriteReload) {
+    for (CharacterSprite& sprite : eventSprites) sprite.LoadChipImages();
+  }
+
+  presentPending = 0;
+  if (!drawThisFrame || b.frozenScreen) return;
+
+  presentPending = 1;
+  const int64_t drawStart = DxGetTickMicros();
+  s.ApplyScreenFilter(0);
+  DxClearDrawScreen();
+  drawAccumulator = 0.0f;
+  DxSetDrawMode(0);
+
+  if (!b.TransferTransition) {
+    SetToneBrightness();
+    if (s.mapDrawing) {
+      Draw();
+    } else if (b.captureImage != -1) {
+      DxSetDrawBlendMode(0, 255);
+      DxDrawImage(0, 0, b.captureImage, 0);
+    }
+    s.ApplyTone(1, 0, nullptr);
+    DxSetDrawBright(255, 255, 255);
+    DxSetDrawMode(g_DrawSamplingMode);
+    // A one-pixel box in each blend mode leaves the blender in a known state.
+    DxSetDrawBlendMode(2, 255);
+    DxDrawBox(0, 0, 1, 1, 0, 1);
+    DxSetDrawBlendMode(0, 255);
+
+    s.ApplyScreenFilter(1);
+    // The map screenshot picture is taken before the upper pictures and
+    // windows are drawn.
+    if (s.CaptureScreen(1) == 1) AcquirePictureImage("<MAP_SCREENSHOT>");
+
+    DrawPictureLayer(0);
+    DxSetDrawBright(255, 255, 255);
+    messageWindow.Draw();
+    choiceWindow.Draw();
+    DrawPictureLayer(1);
+    DxSetDrawMode(0);
+
+    const auto& flash = s.flash;
+    if (flash.framesLeft > 0) {
+      const int alpha = flash.frames > 0 ? std::min(255, flash.framesLeft * 255 / flash.frames) : 255;
+      DxSetDrawBlendMode(1, alpha);
+      DxSetDrawBright(255, 255, 255);
+      const auto c = [&](int i) { return std::clamp<int>(flash.colour[i], 0, 255); };
+      DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, DxGetColor(c(0), c(1), c(2)), 1);
+      DxSetDrawBlendMode(0, 255);
+    }
+  }
+  b.DrawTransition();
+
+  DrawStatusOverlay();
+  s.ApplyScreenFilter(2);
+  if (DebugWindow::IsOpen()) DebugWindow::Refresh();
+
+  b.eventSpriteReload = 0;
+  b.drawMicros = DxGetTickMicros() - drawStart;
+}
+
+}  // namespace narv

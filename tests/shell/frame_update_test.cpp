@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/basic_data.h"
+#include "data/call_trace.h"
+#include "data/game_database.h"
+#include "map/map_state.h"
+#include "picture/game_state.h"
+#include "platform/dx.h"
+#include "shell/frame_rate.h"
+#include "shell/game_scene.h"
+#include "shell/shell_globals.h"
+#include "sound/sound_manager.h"
+#include "support/test_support.h"
+
+namespace narv {
+namespace {
+
+class FrameUpdateTest : public test::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ResetShellGlobals();
+    ResetGameStateGlobals();
+    ResetFrameRateState();
+    g_BasicData = BasicDataRecord();
+    g_MapState = MapState();
+    g_MapState.currentMapId = 1;
+    g_CommonEvents.clear();
+    g_SoundManager = SoundManager();
+    ASSERT_EQ(DxInit(), 0);
+    scene_ = std::make_unique<GameScene>();
+    g_GameStateBlock.RunState = 1;
+    g_CallTrace = CallTrace();
+    g_CallTrace.enabled = true;
+  }
+  void TearDown() override {
+    scene_.reset();
+    g_CallTrace = CallTrace();
+    g_BasicData = BasicDataRecord();
+    g_CommonEvents.clear();
+    g_MapState = MapState();
+    PlatformTest::TearDown();
+  }
+
+  void SetDataVersion(int version) {
+    if (g_BasicData.settings.size() < 16) g_BasicData.settings.resize(16);
+    g_BasicData.settings[15] = static_cast<int16_t>(version);
+  }
+
+  // The calls of one update, without the drawing part.
+  std::vector<std::string> UpdateCalls() {
+    std::vector<std::string> calls = g_CallTrace.calls;
+    const auto draw = std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter");
+    calls.erase(draw, calls.end());
+    return calls;
+  }
+
+  std::unique_ptr<GameScene> scene_;
+};
+
+TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
+  const std::vector<std::string> newer = {
+      "MapState::Update",
+      "Game_Player::Update(0,1)",
+      "BackdropLayer::UpdatePanoramaScroll",
+      "BackdropLayer::UpdateFogScroll",
+      "PollDownload",
+      "EventInterpreter::RunFrame",  // the main interpreter
+      "EventInterpreter::RunFrame",  // the parallel common event
+      "Game_Player::Update(1,0)",
+      "GameScene::ApplyTransfer",
+      "ChoiceWindow::Update",
+      "MessageWindow::Update",
+      "UpdatePictures",
+      "SoundManager::UpdateFades",
+      "GameStateBlock::UpdateCursorClip",
+      "SystemState::StepEffects",
+      "FlushDeferredSaves",
+  };
+  const std::vector<std::string> older = {
+      "MapState::Update",
+      "EventInterpreter::RunFrame",
+      "EventInterpreter::RunFrame",
+      "Game_Player::Update(1,1)",
+      "GameScene::ApplyTransfer",
+      "ChoiceWindow::Update",
+      "MessageWindow::Update",
+      "UpdatePictures",
+      "SoundManager::UpdateFades",
+      "GameStateBlock::UpdateCursorClip",
+      "SystemState::StepEffects",
+      "BackdropLayer::UpdatePanoramaScroll",
+      "BackdropLayer::UpdateFogScroll",
+      "PollDownload",
+      "FlushDeferredSaves",
+  };
+  struct Case {
+    int version;
+    const std::vector<std::string>& calls;
+  };
+  for (const Case& c : {Case{231, newer}, Case{230, older}}) {
+    SetDataVersion(c.version);
+    g_CommonEvents.resize(1);
+    g_MapState.parallelCommonEvents.resize(1);
+    g_MapState.parallelCommonEvents[0].interpreters.resize(1);
+    g_GameStateBlock.TransferPending = 1;
+    g_GameStateBlock.TransferMapId = 1;
+    g_CallTrace.calls.clear();
+    scene_->drawThisFrame = 0;
+    scene_->UpdateFrame();
+    EXPECT_EQ(g_CallTrace.calls, c.calls) << "data version " << c.version;
+  }
+}
+
+TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
+  g_SystemState.flash.framesLeft = 3;
+  g_SystemState.flash.frames = 0;  // a flash without a length must not divide by zero
+  scene_->drawThisFrame = 1;
+  scene_->drawAccumulator = 1.0f;
+  scene_->UpdateFrame();
+  std::vector<std::string> calls = g_CallTrace.calls;
+  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
+  const std::vector<std::string> expected = {
+      "SystemState::ApplyScreenFilter", "GameScene::Draw",       "SystemState::ApplyTone",
+      "SystemState::ApplyScreenFilter", "DrawPictureLayer(0)",   "MessageWindow::Draw",
+      "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "GameStateBlock::DrawTransition",
+      "SystemState::ApplyScreenFilter",
+  };
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(scene_->presentPending, 1);
+  EXPECT_EQ(scene_->drawAccumulator, 0.0f);
+
+  g_CallTrace.calls.clear();
+  g_GameStateBlock.TransferTransition = 1;
+  scene_->UpdateFrame();
+  calls = g_CallTrace.calls;
+  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"SystemState::ApplyScreenFilter", "GameStateBlock::DrawTransition",
+                                             "SystemState::ApplyScreenFilter"}))
+      << "a running transfer transition replaces the scene";
+}
+
+TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
+  struct Case {
+    void (*prepare)();
+    bool drawn;
+    bool windowsUpdated;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[] {}, true, true, "a normal frame"},
+      {[] { g_GameStateBlock.frozenScreen = 1; }, false, true, "a frozen screen updates but draws nothing"},
+      {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
+      {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    SetDataVersion(231);
+    c.prepare();
+    scene_->drawThisFrame = 1;
+    scene_->presentPending = 1;
+    g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros();
+    scene_->UpdateFrame();
+    const auto& calls = g_CallTrace.calls;
+    const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
+    EXPECT_EQ(has("GameScene::Draw"), c.drawn) << c.what;
+    EXPECT_EQ(has("MessageWindow::Update"), c.windowsUpdated) << c.what;
+    if (g_GameStateBlock.RunState != -1) {
+      EXPECT_LT(g_GameStateBlock.FrameStartMicros[0], 1'000'000) << c.what << ": the start became a length";
+    }
+  }
+}
+
+TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
+  g_CommonEvents.resize(3);
+  g_CommonEvents[2].commands.resize(4);
+  g_MapState.currentMapId = 7;
+  auto& slots = g_MapState.parallelCommonEvents;
+  slots.resize(3);
+  slots[0].commonEventId = 2;
+  slots[0].interpreters.resize(1);
+  slots[0].interpreters[0].currentLine = 9;
+  slots[0].interpreters[0].branchSlots[3] = 5;
+  slots[1].commonEventId = 2;  // no interpreter: skipped
+  slots[2].commonEventId = 40;  // names no common event: left alone
+  slots[2].interpreters.resize(1);
+  scene_->UpdateFrame();
+  const EventInterpreter& it = slots[0].interpreters[0];
+  EXPECT_EQ(it.commands, &g_CommonEvents[2].commands);
+  EXPECT_EQ(it.currentLine, 0);
+  EXPECT_EQ(it.commonEventId, 2);
+  EXPECT_EQ(it.mapEventId, -1);
+  EXPECT_EQ(it.selfMapId, 7);
+  EXPECT_EQ(it.branchSlots[3], 0);
+  EXPECT_EQ(slots[2].interpreters[0].commands, nullptr);
+  EXPECT_EQ(std::count(g_CallTrace.calls.begin(), g_CallTrace.calls.end(), "EventInterpreter::RunFrame"), 2)
+      << "the main interpreter and the re-armed one";
+}
+
+TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
+  g_GameStateBlock.firstSpareRow[0] = 20;
+  g_GameStateBlock.firstSpareRow[1] = 30;
+  struct Case {
+    int row;
+    const char* fileName;
+    int played;
+    const char* what;
+  };
+  const Case cases[] = {
+      {4, "", 4, "a list row plays again"},
+      {-3, "", -1, "a named sound without a name plays nothing"},
+      {-3, "tune.ogg", 20, "a named sound goes into the first spare row"},
+      {25, "tune.ogg", 20, "a spare row is filled again from its name"},
+  };
+  for (const Case& c : cases) {
+    g_SystemState.rememberedBgm = {c.row, c.fileName, {100, 100, 0}};
+    g_GameStateBlock.RestartPending = 1;
+    g_GameStateBlock.nextSpare[0] = 0;
+    scene_->UpdateFrame();
+    EXPECT_EQ(g_SoundManager.LastPlayedRow(kSoundBgm), c.played) << c.what;
+    EXPECT_EQ(g_GameStateBlock.nextSpare[0], c.played == 20 ? 1 : 0) << c.what;
+    EXPECT_EQ(g_SystemState.rememberedBgm.row, -100) << c.what;
+    EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
+  }
+}
+
+TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
+  g_MapState.currentMapId = -1;
+  g_GameStateBlock.TransferMapId = 3;
+  scene_->UpdateFrame();
+  EXPECT_EQ(g_MapState.currentMapId, 3);
+  EXPECT_EQ(g_CallTrace.calls.front(), "GameScene::ApplyTransfer");
+}
+
+}  // namespace
+}  // namespace narv
