@@ -74,7 +74,7 @@ TEST_F(MidiStartUp, WithoutTheSoundfontTheBoxShowsOnceAndTheGameRunsWithoutMidi)
   const auto r = RunGame("", 3);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(PlatformTest_FrameCount(), 3) << "the game plays on";
+  EXPECT_EQ(PlatformTest_FrameCount(), 2) << "the game plays on (a pass presents the frame drawn before it)";
   const auto box = PlatformTest_LastMessageBox();
   EXPECT_EQ(box.count, 1) << r.stderrText;
   EXPECT_EQ(box.caption, LocalizeMessage("初期化失敗"));
