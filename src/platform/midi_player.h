@@ -51,5 +51,6 @@ struct PlatformMidiState {
   int device = 0;     // the device of the last open
   int songs = 0;      // songs in the list
   int opens = 0;      // device opens since the platform started
+  int stopCalls = 0;  // stop entry calls since the process started
 };
 PlatformMidiState PlatformTest_MidiState();

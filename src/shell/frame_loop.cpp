@@ -8,6 +8,7 @@
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
 #include "shell/input_state.h"
+#include "shell/midi_player_loader.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
@@ -159,6 +160,7 @@ void FrameLoop(GameScene& scene) {
 
     if (b.RunState != 1) {
       CloseWindows(scene);
+      if (g_MidiPlayerApi.stop) g_MidiPlayerApi.stop(0);
       g_SoundManager.StopSe(0);
       g_SoundManager.ReleaseLoaded(1);
       return;

@@ -8,6 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "fixture/data_file_writer.h"
+#include "picture/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/testing.h"
@@ -66,6 +67,14 @@ TEST_F(MidiStartUp, AMidiGameOpensTheDeviceItsOptionChooses) {
     EXPECT_TRUE(AllEntriesResolved(g_MidiPlayerApi));
     EXPECT_NE(g_MidiPlayer, nullptr);
   }
+}
+
+TEST_F(MidiStartUp, AReturnToTheTitleStopsTheMidiMusic) {
+  const int before = PlatformTest_MidiState().stopCalls;
+  duringPlay_ = [] { g_GameStateBlock.RunState = 0; };
+  const auto r = RunGame("", 5);
+  EXPECT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(PlatformTest_MidiState().stopCalls, before + 1);
 }
 
 TEST_F(MidiStartUp, WithoutTheSoundfontTheBoxShowsOnceAndTheGameRunsWithoutMidi) {

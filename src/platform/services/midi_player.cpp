@@ -45,6 +45,7 @@ struct MidiPlayerState {
   int volume = -127;
 };
 MidiPlayerState g_player;
+int g_stopCalls = 0;  // kept across device closes, for tests
 
 void ClosePlayer() { g_player = MidiPlayerState(); }
 
@@ -126,6 +127,7 @@ int Play(int, int item, int, int, int) noexcept {
 }
 
 int Stop(int) noexcept {
+  ++g_stopCalls;
   g_player.state = kStopped;
   return 0;
 }
@@ -285,5 +287,6 @@ PlatformMidiState PlatformTest_MidiState() {
   s.device = g_player.device;
   s.songs = static_cast<int>(g_player.songs.size());
   s.opens = g_player.opens;
+  s.stopCalls = g_stopCalls;
   return s;
 }
