@@ -18,14 +18,18 @@ void ResetInterpreterGlobals() {
 
 EventInterpreter::EventInterpreter(const EventInterpreter& other) { *this = other; }
 
-EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
-  if (this == &other) return *this;
+void EventInterpreter::CopyOwnFields(const EventInterpreter& other) {
   currentLine = other.currentLine;
   mapEventId = other.mapEventId;
   commonEventId = other.commonEventId;
   selfMapId = other.selfMapId;
   commands = other.commands;
   branchSlots = other.branchSlots;
+}
+
+EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
+  if (this == &other) return *this;
+  CopyOwnFields(other);
   parent = nullptr;
   children.clear();
   for (const auto& c : other.children) {
@@ -41,12 +45,7 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = 
 // Children point back at their parent, so a moved interpreter re-points them.
 EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept {
   if (this == &other) return *this;
-  currentLine = other.currentLine;
-  mapEventId = other.mapEventId;
-  commonEventId = other.commonEventId;
-  selfMapId = other.selfMapId;
-  commands = other.commands;
-  branchSlots = other.branchSlots;
+  CopyOwnFields(other);
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;

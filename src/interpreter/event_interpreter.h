@@ -38,6 +38,11 @@ class EventInterpreter {
   std::array<int32_t, 500> branchSlots{};  // one per indent level
   EventInterpreter* parent = nullptr;
   std::vector<std::unique_ptr<EventInterpreter>> children;
+
+ private:
+  // Everything but the parent and children, which copies and moves treat
+  // differently.
+  void CopyOwnFields(const EventInterpreter& other);
 };
 
 // Commands and runner passes of all interpreters in this frame; at the limit

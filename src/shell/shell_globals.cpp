@@ -4,76 +4,55 @@
 
 namespace narv {
 
-int g_TestPlay = 0;
-std::string g_DataFolder = "Data/";
-std::string g_ExeFolder;
-std::string g_DataFolderPath;
-int g_PosErrorStop = 0;
-void* g_MainWindow = nullptr;
-FontFileList g_FontFiles;
-int g_DrawSamplingMode = 0;
-int g_AlwaysRun = 0;
-int g_MidiAvailable = 0;
-int g_GameJustLoaded = 0;
-int g_DesktopColorDepth = 32;
-int g_ScreenWidth = 640;
-int g_ScreenHeight = 480;
-int g_ScreenScale = 1;
-int g_TileSize = 32;
-int g_FrameStep = 1;
-MonitorRect g_MonitorRect;
-std::string g_DebugLogText;
-std::string g_LastErrorText;
+// Every shell global with its start value, once: the definitions and the
+// reset both come from this list.
+#define NARV_SHELL_GLOBALS(X)               \
+  X(int, g_TestPlay, 0)                     \
+  X(std::string, g_DataFolder, "Data/")     \
+  X(std::string, g_ExeFolder, {})           \
+  X(std::string, g_DataFolderPath, {})      \
+  X(int, g_PosErrorStop, 0)                 \
+  X(void*, g_MainWindow, nullptr)           \
+  X(FontFileList, g_FontFiles, {})          \
+  X(int, g_DrawSamplingMode, 0)             \
+  X(int, g_AlwaysRun, 0)                    \
+  X(int, g_MidiAvailable, 0)                \
+  X(int, g_GameJustLoaded, 0)               \
+  X(int, g_DesktopColorDepth, 32)           \
+  X(int, g_ScreenWidth, 640)                \
+  X(int, g_ScreenHeight, 480)               \
+  X(int, g_ScreenScale, 1)                  \
+  X(int, g_TileSize, 32)                    \
+  X(int, g_FrameStep, 1)                    \
+  X(MonitorRect, g_MonitorRect, {})         \
+  X(std::string, g_DebugLogText, {})        \
+  X(std::string, g_LastErrorText, {})       \
+  X(int, g_SoftMode, 0)                     \
+  X(int, g_WindowMode, 1)                   \
+  X(int, g_SoundMode, 3)                    \
+  X(int, g_FrameSkip, 0)                    \
+  X(std::string, g_Proxy, {})               \
+  X(std::string, g_ProxyPort, {})           \
+  X(int, g_ScreenShotFlag, 1)               \
+  X(int, g_F12Reset, 1)                     \
+  X(int, g_DisplayNumber, 0)                \
+  X(int, g_OldDirectXUse, 0)                \
+  X(int, g_ClipBoardUse, 1)                 \
+  X(int, g_MainTextToClipBoard, 0)          \
+  X(int, g_SelectedTextToClipBoardF2, 0)
 
-int g_SoftMode = 0;
-int g_WindowMode = 1;
-int g_SoundMode = 3;
-int g_FrameSkip = 0;
-std::string g_Proxy;
-std::string g_ProxyPort;
-int g_ScreenShotFlag = 1;
-int g_F12Reset = 1;
-int g_DisplayNumber = 0;
-int g_OldDirectXUse = 0;
-int g_ClipBoardUse = 1;
-int g_MainTextToClipBoard = 0;
-int g_SelectedTextToClipBoardF2 = 0;
+#define NARV_DEFINE_GLOBAL(type, name, start) type name = start;
+#define NARV_RESET_GLOBAL(type, name, start) name = start;
+
+NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 
 void ResetShellGlobals() {
-  g_TestPlay = 0;
-  g_DataFolder = "Data/";
-  g_ExeFolder.clear();
-  g_DataFolderPath.clear();
-  g_PosErrorStop = 0;
-  g_MainWindow = nullptr;
-  g_FontFiles.Clear();
-  g_DrawSamplingMode = 0;
-  g_AlwaysRun = 0;
-  g_MidiAvailable = 0;
-  g_GameJustLoaded = 0;
-  g_DesktopColorDepth = 32;
-  g_ScreenWidth = 640;
-  g_ScreenHeight = 480;
-  g_ScreenScale = 1;
-  g_TileSize = 32;
-  g_FrameStep = 1;
-  g_MonitorRect = MonitorRect();
-  g_DebugLogText.clear();
-  g_LastErrorText.clear();
-  g_SoftMode = 0;
-  g_WindowMode = 1;
-  g_SoundMode = 3;
-  g_FrameSkip = 0;
-  g_Proxy.clear();
-  g_ProxyPort.clear();
-  g_ScreenShotFlag = 1;
-  g_F12Reset = 1;
-  g_DisplayNumber = 0;
-  g_OldDirectXUse = 0;
-  g_ClipBoardUse = 1;
-  g_MainTextToClipBoard = 0;
-  g_SelectedTextToClipBoardF2 = 0;
+  NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
   ResetMidiPlayer();
 }
+
+#undef NARV_RESET_GLOBAL
+#undef NARV_DEFINE_GLOBAL
+#undef NARV_SHELL_GLOBALS
 
 }  // namespace narv
