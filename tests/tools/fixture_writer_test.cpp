@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "description_error.h"
+
 #include "support/test_support.h"
 
 namespace narv::fixture {
@@ -36,13 +38,7 @@ TEST(FixtureWriter, ErrorsNameTheLine) {
       {"\nbytes a.bin 4E 4", "line 2: bytes takes two-digit hex values"},
       {"text a.txt <<END\nno end", "line 1: block not closed by END"},
   };
-  for (const Case& c : cases) {
-    narv::test::TempDir dir;
-    GameFolderWriter w(dir.Path());
-    std::string error;
-    EXPECT_FALSE(WriteDescription(c.text, w, &error)) << c.text;
-    EXPECT_EQ(error, c.want);
-  }
+  for (const Case& c : cases) EXPECT_EQ(DescriptionError(c.text), c.want) << c.text;
 }
 
 TEST(FixtureWriter, FormatsAddTheirOwnDirectives) {

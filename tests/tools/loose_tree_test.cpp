@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "description_error.h"
 
 namespace narv::fixture {
 namespace {
@@ -47,13 +48,7 @@ TEST(LooseTree, ErrorsNameTheLine) {
       {"tree <<END\n\na.txt = \\q\nEND", "line 1: tree line 2: bad escape"},
       {"tree <<END\na.txt = \\x4\nEND", "line 1: tree line 1: bad escape"},
   };
-  for (const Case& c : cases) {
-    narv::test::TempDir dir;
-    GameFolderWriter w(dir.Path());
-    std::string error;
-    EXPECT_FALSE(WriteDescription(c.text, w, &error)) << c.text;
-    EXPECT_EQ(error, c.want);
-  }
+  for (const Case& c : cases) EXPECT_EQ(DescriptionError(c.text), c.want) << c.text;
 }
 
 }  // namespace
