@@ -153,7 +153,7 @@ TEST_F(ImageLoading, RandomDamageNeverCrashes) {
   EXPECT_EQ(DxGetImageHandleCount(), 0);
 }
 
-TEST_F(ImageLoading, FilesLoadWithEitherSeparator) {
+TEST_F(ImageLoading, FilesLoadWithEitherSeparatorAndAnyCase) {
   TempDir dir;
   std::filesystem::create_directories(dir.Path() / "Picture");
   WriteFile((dir.Path() / "Picture" / "a.png").string(), MakePng(Flat(5, 4, 0xFF102030u), PngKind::kRgb));
@@ -165,6 +165,8 @@ TEST_F(ImageLoading, FilesLoadWithEitherSeparator) {
   EXPECT_EQ(w, 5);
   EXPECT_EQ(h, 4);
   EXPECT_EQ(ImagePixel(img, 4, 3) & 0xFFFFFF, 0x102030u);
+  const int miscased = DxLoadImageFile((dir.Str() + "\\picture\\A.PNG").c_str());
+  EXPECT_GT(miscased, 0) << "game data names files in any case";
   EXPECT_EQ(DxLoadImageFile((dir.Str() + "/Picture/missing.png").c_str()), -1);
   EXPECT_EQ(DxLoadImageFile(dir.Str().c_str()), -1) << "a folder";
   EXPECT_EQ(DxLoadImageFile(nullptr), -1);

@@ -13,17 +13,16 @@
 namespace narv::platform {
 
 std::vector<uint8_t> ReadImageFileBytes(const char* path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
+  // Loose files, found as game data names them: either separator, any case.
   std::vector<uint8_t> out;
-  std::FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return out;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) out.clear();
+  int64_t size = 0;
+  const uintptr_t f = DxFileOpenRead(path, &size);
+  if (f == 0) return out;
+  if (size > 0 && static_cast<uint64_t>(size) <= out.max_size()) {
+    out.resize(static_cast<size_t>(size));
+    if (DxFileRead(out.data(), size, f) != size) out.clear();
+  }
+  DxFileCloseRead(f);
   return out;
 }
 
