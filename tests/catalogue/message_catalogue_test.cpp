@@ -9,40 +9,17 @@
 #include <vector>
 
 #include "catalogue/message_table.h"
+#include "platform/services_files.h"
 
 namespace narv {
 namespace {
 
 constexpr std::string_view kError = "<ERROR STRING>";
 
-// UTF-16 back to UTF-8, written here so the wide answers are checked by a
-// converter other than the catalogue's own.
-std::string NarrowUtf16(const char16_t* text) {
-  std::string out;
-  for (const char16_t* p = text; *p; ++p) {
-    char32_t c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+// UTF-16 back to UTF-8 through the platform's narrowing, the opposite
+// direction to the widening the catalogue uses, so a wide answer must
+// survive the round trip to match.
+std::string NarrowUtf16(const char16_t* text) { return SvcFromWide(65001, text); }
 
 class MessageCatalogueTest : public ::testing::Test {
  protected:

@@ -159,7 +159,9 @@ int DxEnd() noexcept {
   using namespace narv::platform;
   auto& s = State();
   if (!s.started) return 0;
-  for (auto fn : ShutdownHooks()) {
+  // A copy, so a hook that adds another one cannot break the walk.
+  const std::vector<void (*)()> hooks = ShutdownHooks();
+  for (auto fn : hooks) {
     try {
       fn();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/shutdown.h"
 #include "platform/dx_text.h"
 #include "platform/text/font_resolver.h"
 #include "platform/text/freetype.h"
@@ -10,8 +11,6 @@
 #include FT_OUTLINE_H
 
 namespace narv::platform {
-
-void AddShutdownHook(void (*fn)());
 
 namespace {
 
