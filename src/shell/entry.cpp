@@ -41,7 +41,11 @@ int RunPlayer(int argc, char** argv) {
 }
 
 int RunPlayer(const Invocation& inv) {
-  if (!inv.gameFolder.empty() && !SvcSetCurrentDirectory(inv.gameFolder.c_str())) return 1;
+  if (!inv.gameFolder.empty() && !SvcSetCurrentDirectory(inv.gameFolder.c_str())) {
+    const std::string text = "The game folder cannot be opened: " + inv.gameFolder;
+    SvcMessageBox(nullptr, text.c_str(), "narv-player", kSvcButtonsOk);
+    return 1;
+  }
   // The game folder plays the role of the executable's folder.
   SvcSetExeFolder(SvcGetCurrentDirectory());
   StartUp(inv.commandLine);

@@ -256,3 +256,20 @@ TEST_F(BasicDataAtStartUp, AMissingGameDatShowsItsBoxAndTheGameStillStarts) {
 
 }  // namespace
 }  // namespace narv
+
+namespace narv {
+namespace {
+
+using EntryTest = narv::test::ShellTest;
+
+TEST_F(EntryTest, AGameFolderThatCannotBeEnteredIsReportedAndEndsWithCodeOne) {
+  const std::string folder = game_.Root().string() + "/locked";
+  ASSERT_TRUE(game_.Text("locked", "a file, not a folder"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunPlayer(Invocation{folder, ""}), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("box: narv-player: The game folder cannot be opened: " + folder), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace narv
