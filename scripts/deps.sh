@@ -41,4 +41,5 @@ narv_configure() {
   fi
 }
 
-narv_jobs() { nproc 2>/dev/null || echo 2; }
+# NARV_JOBS caps the parallel build and test jobs (a busy machine, a small one).
+narv_jobs() { echo "${NARV_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
