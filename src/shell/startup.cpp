@@ -7,7 +7,7 @@
 #include "data/file_layer.h"
 #include "data/game_database.h"
 #include "data/path_helpers.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"
