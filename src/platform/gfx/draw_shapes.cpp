@@ -78,12 +78,15 @@ class SpanSet {
   void Fill(unsigned col) {
     std::sort(spans_.begin(), spans_.end(),
               [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
-    const uint32_t c = BrightenedColor(col);
+    // Touching spans of a row merge, and the whole shape is one fill.
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(spans_.size());
     for (size_t i = 0; i < spans_.size();) {
       Span s = spans_[i++];
       while (i < spans_.size() && spans_[i].y == s.y && spans_[i].x1 <= s.x2) s.x2 = std::max(s.x2, spans_[i++].x2);
-      FillSolid(t_, s.x1, s.y, s.x2, s.y + 1, c);
+      boxes.push_back({t_.x + s.x1, t_.y + s.y, t_.x + s.x2, t_.y + s.y + 1});
     }
+    FillBoxes(*t_.buffer, boxes.data(), static_cast<int>(boxes.size()), BrightenedColor(col));
   }
 
  private:
