@@ -232,7 +232,11 @@ void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t ar
   if (op == PIXMAN_OP_SRC) {
     for (int i = 0; i < n; ++i) {
       const pixman_box32_t& b = boxes[i];
-      for (int y = b.y1; y < b.y2; ++y) std::fill(dst.Row(y) + b.x1, dst.Row(y) + b.x2, c);
+      if (b.y2 - b.y1 == 1) {
+        FillSpan(dst.Row(b.y1) + b.x1, b.x2 - b.x1, c);
+      } else {
+        pixman_fill(dst.Data(), dst.Width(), 32, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, c);
+      }
     }
     return;
   }

@@ -1,6 +1,7 @@
 #include "platform/gfx/span_loops.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/gfx/compositor.h"
 
@@ -214,6 +215,12 @@ void CombineSpanFast(int mode, uint32_t p, const SpanSource& src, uint32_t* dst,
 #else
   for (int i = 0; i < n; ++i) dst[i] = CombineOne(mode, p, Fetch(src, i), dst[i]);
 #endif
+}
+
+void FillSpan(uint32_t* dst, int n, uint32_t c) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  // The C library's wide fill is tuned for each processor.
+  if (n > 0) std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(c), static_cast<size_t>(n));
 }
 
 bool HaveWideOver() {

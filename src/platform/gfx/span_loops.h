@@ -25,6 +25,9 @@ uint32_t CombineOne(int mode, uint32_t p, uint32_t s, uint32_t d);
 // cannot change the target skipped.
 void CombineSpanFast(int mode, uint32_t p, const SpanSource& src, uint32_t* dst, int n);
 
+// n copies of one pixel.
+void FillSpan(uint32_t* dst, int n, uint32_t c);
+
 // True when this processor runs the wide over-operator.
 bool HaveWideOver();
 // dst = (src x param / 255) OVER dst for n premultiplied pixels, as pixman's
