@@ -84,7 +84,13 @@ void SpanLoop(uint32_t p, const SpanSource& src, uint32_t* dst, int n, __m128i s
       const __m128i m = _mm_packus_epi16(Mul(Lo(d), Lo(s)), Mul(Hi(d), Hi(s)));
       _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(m, colourMask), _mm_and_si128(d, alphaMask)));
     } else {
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) continue;
+      const __m128i alpha = _mm_and_si128(s, alphaMask);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+      if (p == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+        // Opaque at full strength: the inverted colour replaces the target.
+        _mm_storeu_si128(out, _mm_xor_si128(s, colourMask));
+        continue;
+      }
       const __m128i d = _mm_loadu_si128(out);
       auto half = [&](__m128i s16, __m128i d16) {
         const __m128i sa = Alphas(s16);
@@ -103,26 +109,100 @@ void SpanLoop(uint32_t p, const SpanSource& src, uint32_t* dst, int n, __m128i s
   }
 }
 
-template <int kMode>
-void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
-  const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
-  if (src.index) {
-    SpanLoop<kMode, Walk::kIndexed>(p, src, dst, n, alphaOr);
-  } else if (src.step == 1) {
-    SpanLoop<kMode, Walk::kForward>(p, src, dst, n, alphaOr);
-  } else if (src.step == -1) {
-    SpanLoop<kMode, Walk::kBackward>(p, src, dst, n, alphaOr);
-  } else if (src.step == 0) {
-    SpanLoop<kMode, Walk::kSolid>(p, src, dst, n, _mm_set1_epi32(static_cast<int>(*src.pixels | src.alphaOr)));
-  } else {
-    for (int i = 0; i < n; ++i) dst[i] = CombineOne(kMode, p, Fetch(src, i), dst[i]);
-  }
-}
-
 // The wide over-operator: eight pixels a register, in 16-bit lanes per
 // 128-bit half as the unpack instructions leave them.
 __attribute__((target("avx2"))) inline __m256i Div255w(__m256i x) {
   return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+// The same span loops eight pixels a register; the last few go through
+// the four-pixel loop.
+template <Walk W>
+__attribute__((target("avx2"))) inline __m256i Load8(const SpanSource& s, int i, __m256i solid) {
+  if constexpr (W == Walk::kForward) {
+    return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels + i)), solid);
+  } else if constexpr (W == Walk::kBackward) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels - i - 7));
+    return _mm256_or_si256(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)), solid);
+  } else if constexpr (W == Walk::kSolid) {
+    return solid;
+  } else {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.index + i));
+    return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(s.pixels), k, 4), solid);
+  }
+}
+
+__attribute__((target("avx2"))) inline __m256i Mul8(__m256i a, __m256i b) {
+  return Div255w(_mm256_mullo_epi16(a, b));
+}
+
+__attribute__((target("avx2"))) inline __m256i Lo8(__m256i v) {
+  return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+}
+__attribute__((target("avx2"))) inline __m256i Hi8(__m256i v) {
+  return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+// Inverted source over two pixels a 128-bit half, 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i InvertHalf(__m256i s16, __m256i d16, __m256i pAll,
+                                                          __m256i alphaLanes) {
+  const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m256i inv = _mm256_subs_epu16(sa, s16);
+  const __m256i a = Mul8(sa, pAll);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(_mm256_add_epi16(Mul8(inv, pAll), Mul8(d16, keep)), _mm256_and_si256(a, alphaLanes));
+}
+
+template <int kMode, Walk W>
+__attribute__((target("avx2"))) void SpanLoop8(uint32_t p, const SpanSource& src, uint32_t* dst, int n,
+                                               uint32_t solidPixel) {
+  const __m256i solid = _mm256_set1_epi32(static_cast<int>(solidPixel));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+  const int16_t q = static_cast<int16_t>(p);
+  const __m256i pColour = _mm256_setr_epi16(q, q, q, 0, q, q, q, 0, q, q, q, 0, q, q, q, 0);
+  const __m256i pAll = _mm256_set1_epi16(q);
+  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = Load8<W>(src, i, solid);
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if constexpr (kMode == kBlendSubtract) {
+      const __m256i colour = _mm256_and_si256(s, colourMask);
+      if (_mm256_testz_si256(colour, colour)) continue;
+      const __m256i v = p == 255 ? colour : _mm256_packus_epi16(Mul8(Lo8(s), pColour), Mul8(Hi8(s), pColour));
+      _mm256_storeu_si256(out, _mm256_subs_epu8(_mm256_loadu_si256(out), v));
+    } else if constexpr (kMode == kBlendMultiply) {
+      const __m256i d = _mm256_loadu_si256(out);
+      const __m256i m = _mm256_packus_epi16(Mul8(Lo8(d), Lo8(s)), Mul8(Hi8(d), Hi8(s)));
+      _mm256_storeu_si256(out, _mm256_blendv_epi8(m, d, alphaMask));
+    } else {
+      const __m256i alpha = _mm256_and_si256(s, alphaMask);
+      if (_mm256_testz_si256(alpha, alpha)) continue;
+      if (p == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+        _mm256_storeu_si256(out, _mm256_xor_si256(s, colourMask));
+        continue;
+      }
+      const __m256i d = _mm256_loadu_si256(out);
+      _mm256_storeu_si256(out, _mm256_packus_epi16(InvertHalf(Lo8(s), Lo8(d), pAll, alphaLanes),
+                                                   InvertHalf(Hi8(s), Hi8(d), pAll, alphaLanes)));
+    }
+  }
+  if (i < n) {
+    SpanSource rest = src;
+    if (rest.index) {
+      rest.index += i;
+    } else {
+      rest.pixels += static_cast<ptrdiff_t>(i) * rest.step;
+    }
+    SpanLoop<kMode, W>(p, rest, dst + i, n - i, W == Walk::kSolid ? _mm_set1_epi32(static_cast<int>(solidPixel))
+                                                                  : _mm_set1_epi32(static_cast<int>(src.alphaOr)));
+  }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
 }
 
 __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d, __m256i param, bool scaled) {
@@ -171,6 +251,28 @@ __attribute__((target("avx2"))) void OverSpanAvx2(const uint32_t* src, uint32_t*
     std::copy_n(d8, rest, dst + i);
   }
 }
+template <int kMode>
+void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
+  const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
+  const uint32_t solid = src.step == 0 ? *src.pixels | src.alphaOr : src.alphaOr;
+  const bool wide = HaveAvx2() && n >= 8;
+  if (src.index) {
+    if (wide) return SpanLoop8<kMode, Walk::kIndexed>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kIndexed>(p, src, dst, n, alphaOr);
+  } else if (src.step == 1) {
+    if (wide) return SpanLoop8<kMode, Walk::kForward>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kForward>(p, src, dst, n, alphaOr);
+  } else if (src.step == -1) {
+    if (wide) return SpanLoop8<kMode, Walk::kBackward>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kBackward>(p, src, dst, n, alphaOr);
+  } else if (src.step == 0) {
+    if (wide) return SpanLoop8<kMode, Walk::kSolid>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kSolid>(p, src, dst, n, _mm_set1_epi32(static_cast<int>(solid)));
+  } else {
+    for (int i = 0; i < n; ++i) dst[i] = CombineOne(kMode, p, Fetch(src, i), dst[i]);
+  }
+}
+
 #endif
 }  // namespace
 
@@ -225,8 +327,7 @@ void FillSpan(uint32_t* dst, int n, uint32_t c) {
 
 bool HaveWideOver() {
 #ifdef NARV_X86
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
+  return HaveAvx2();
 #else
   return false;
 #endif
