@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform::audio {
 namespace {
@@ -106,6 +106,7 @@ float VolumeGain(int volume) {
 
 Mixer& TheMixer() {
   static Mixer mixer;
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindSound, &DeleteSoundHandle), true);
   return mixer;
 }
 

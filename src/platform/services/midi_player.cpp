@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/core/shutdown.h"
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
