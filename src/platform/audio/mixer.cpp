@@ -104,10 +104,13 @@ float VolumeGain(int volume) {
   return static_cast<float>(std::pow(volume / 255.0, factor / 20.0));
 }
 
+// Never destroyed: sounds held by other globals are given back at their
+// exit, after function statics would already be gone.
 Mixer& TheMixer() {
-  static Mixer mixer;
+  static Mixer* mixer = new Mixer;
+  // A kind's delete routine is registered with its table.
   [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindSound, &DeleteSoundHandle), true);
-  return mixer;
+  return *mixer;
 }
 
 std::unique_lock<std::mutex> Mixer::Lock() {
