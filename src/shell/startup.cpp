@@ -34,6 +34,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
+  ResetAllSubsystems();
   InstallErrorReporter();
   InstallEventCommands();
   g_TestPlay = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "image_fixtures.h"
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/compositor.h"
 #include "support/test_support.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/state.h"
 #include "platform/gfx/span_loops.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
