@@ -43,6 +43,22 @@ void Fill(platform::PixelBuffer& b, uint32_t seed, bool opaque) {
   }
 }
 
+struct Mode {
+  int mode, param;
+};
+const Mode kModes[] = {{0, 255}, {1, 255}, {1, 128}, {1, 0},  {2, 255},  {2, 77},   {3, 255},  {3, 100},
+                       {3, 0},   {4, 255}, {4, 30},  {10, 255}, {10, 128}, {10, 1}, {11, 255}, {11, 90}};
+
+std::string Name(const char* what, const Mode& m, bool onScreen) {
+  return std::string(what) + ", mode " + std::to_string(m.mode) + "/" + std::to_string(m.param) +
+         (onScreen ? ", alpha screen" : ", back buffer");
+}
+
+struct Draw {
+  const char* what;
+  std::function<void()> draw;
+};
+
 class FastPaths : public PlatformTest {
  protected:
   void SetUp() override {
@@ -89,27 +105,26 @@ class FastPaths : public PlatformTest {
     if (want == before) changedNothing_.push_back(what);
   }
 
+  // Each draw in each blend mode, onto the back buffer and an alpha screen.
+  void InEveryMode(const std::vector<Draw>& draws) {
+    for (bool onScreen : {false, true}) {
+      DxSetDrawScreen(onScreen ? screen_ : kDxBackScreen);
+      for (const Mode& m : kModes) {
+        for (const Draw& d : draws) {
+          DxSetDrawBlendMode(m.mode, m.param);
+          ExpectSame(Name(d.what, m, onScreen), d.draw);
+        }
+      }
+    }
+    DxSetDrawBlendMode(0, 255);
+  }
+
   int sheet_ = 0, opaqueSheet_ = 0, cell_ = 0, screen_ = 0;
   std::vector<std::string> changedNothing_;
 };
 
-struct Mode {
-  int mode, param;
-};
-const Mode kModes[] = {{0, 255}, {1, 255}, {1, 128}, {1, 0},  {2, 255},  {2, 77},   {3, 255},  {3, 100},
-                       {3, 0},   {4, 255}, {4, 30},  {10, 255}, {10, 128}, {10, 1}, {11, 255}, {11, 90}};
-
-std::string Name(const char* what, const Mode& m, bool onScreen) {
-  return std::string(what) + ", mode " + std::to_string(m.mode) + "/" + std::to_string(m.param) +
-         (onScreen ? ", alpha screen" : ", back buffer");
-}
-
 TEST_F(FastPaths, ImageDrawsMatchTheReference) {
-  struct Draw {
-    const char* what;
-    std::function<void()> draw;
-  };
-  const Draw draws[] = {
+  const std::vector<Draw> draws = {
       {"plain", [&] { DxDrawImage(5, 4, sheet_, 1); }},
       {"plain, clipped on every side", [&] {
          DxDrawImage(-7, -5, sheet_, 1);
@@ -141,16 +156,7 @@ TEST_F(FastPaths, ImageDrawsMatchTheReference) {
          DxSetDrawMode(0);
        }},
   };
-  for (bool onScreen : {false, true}) {
-    DxSetDrawScreen(onScreen ? screen_ : kDxBackScreen);
-    for (const Mode& m : kModes) {
-      for (const Draw& d : draws) {
-        DxSetDrawBlendMode(m.mode, m.param);
-        ExpectSame(Name(d.what, m, onScreen), d.draw);
-      }
-    }
-  }
-  DxSetDrawBlendMode(0, 255);
+  InEveryMode(draws);
   // Parameter 0 of the pixman modes and of subtract and inverted source
   // draws nothing; every other case must have drawn.
   for (const std::string& what : changedNothing_) {
@@ -183,11 +189,7 @@ TEST_F(FastPaths, RandomStretchesAndPartsSampleAsPixmanDoes) {
 
 TEST_F(FastPaths, FillsAndShapesMatchTheReference) {
   const unsigned colour = 0xC86432;
-  struct Draw {
-    const char* what;
-    std::function<void()> draw;
-  };
-  const Draw draws[] = {
+  const std::vector<Draw> draws = {
       {"filled box", [&] { DxDrawBox(3, 2, 60, 40, colour, 1); }},
       {"whole target", [&] { DxDrawBox(-5, -5, 100, 100, colour, 1); }},
       {"box outline", [&] { DxDrawBox(3, 2, 60, 40, colour, 0); }},
@@ -203,16 +205,7 @@ TEST_F(FastPaths, FillsAndShapesMatchTheReference) {
          DxSetDrawBright(255, 255, 255);
        }},
   };
-  for (bool onScreen : {false, true}) {
-    DxSetDrawScreen(onScreen ? screen_ : kDxBackScreen);
-    for (const Mode& m : kModes) {
-      for (const Draw& d : draws) {
-        DxSetDrawBlendMode(m.mode, m.param);
-        ExpectSame(Name(d.what, m, onScreen), d.draw);
-      }
-    }
-  }
-  DxSetDrawBlendMode(0, 255);
+  InEveryMode(draws);
 }
 
 }  // namespace
