@@ -9,6 +9,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
+#include "fixture/common_event_writer.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -57,7 +58,8 @@ TEST_F(StartUpTest, CommandLineVariants) {
   };
   for (const Case& c : cases) {
     StartCase();
-    ASSERT_TRUE(game_.Dir(std::string(c.dataFolder) + "BasicData"));
+    ASSERT_TRUE(game_.Bytes(std::string(c.dataFolder) + "BasicData/CommonEvent.dat",
+                            fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
     const auto r = RunGame(c.line, 2);
