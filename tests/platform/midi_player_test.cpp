@@ -83,6 +83,7 @@ TEST_F(MidiPlayerLibrary, TheSoundfontDecidesWhetherTheLibraryLoads) {
     void* lib = SvcLoadMidiPlayer(c.folder.c_str());
     EXPECT_EQ(lib != nullptr, c.loads) << c.why;
   }
+  unsetenv("NARV_SOUNDFONT");
   EXPECT_EQ(SvcLoadMidiPlayer(nullptr) != nullptr, debianSoundfont) << "no folder: only the system's soundfont";
 }
 
