@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/database.h"
+
 namespace narv {
 
 // One event command: int argument 0 is the code; texts count from 0.
@@ -21,29 +23,15 @@ struct CommonEvent {
   CommandList commands;
 };
 
-class Database {
- public:
-  int Load(const std::string& baseName);
-  int GetInt(int type, int data, int field) const;
-  void SetInt(int type, int data, int field, int value);
-  void SetString(int type, int data, int field, const std::string& value);
-  int RowCount(int type) const;  // -1 when the type does not exist
-};
-
 struct TileSetList {
   void Load();
 };
 
 extern std::vector<CommonEvent> g_CommonEvents;
 extern std::map<std::string, int> g_CommonEventNameIndex;
-extern Database g_SystemDb, g_UserDb, g_VariableDb;
 extern TileSetList g_TileSets;
 
 // 1 on success; 0 when the file is missing or damaged (after its report).
 int LoadCommonEvents(const std::string& path);
-void LoadDatabases(int keepVariableDb);
-void BuildDatabaseNameIndex();
-// Gives each database its links to the system, user and variable databases.
-void LinkDatabases();
 
 }  // namespace narv

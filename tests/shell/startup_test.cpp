@@ -7,6 +7,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
+#include "fixture/game_folder_writer.h"
 #include "picture/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -56,7 +57,7 @@ TEST_F(StartUpTest, CommandLineVariants) {
   for (const Case& c : cases) {
     TearDown();
     SetUp();
-    ASSERT_TRUE(game_.Dir(std::string(c.dataFolder) + "BasicData"));
+    ASSERT_TRUE(fixture::WriteMinimalDatabases(game_, c.dataFolder));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
     const auto r = RunGame(c.line, 2);
