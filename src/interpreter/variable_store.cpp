@@ -8,10 +8,16 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "data/game_database.h"
+#include "interpreter/event_location.h"
 
 namespace narv {
 
 VariableStore g_VariableStore{VariableStore::EmptyTag{}};
+
+namespace {
+// Reports of database cells and variables name the running event command.
+const bool g_LocationInstalled = (SetEventLocationSource(&FormatEventLocation), true);
+}  // namespace
 
 namespace {
 constexpr int kSetCount = 10;

@@ -8,7 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "net/download.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
@@ -62,7 +62,7 @@ void RunParallelCommonEvents() {
       it.commands = &g_CommonEvents[id].commands;
       it.mapEventId = -1;
       it.commonEventId = id;
-      it.currentLine = 0;
+      it.line = 0;
       std::fill(it.branchSlots.begin(), it.branchSlots.begin() + 50, 0);
     }
     it.RunFrame();
