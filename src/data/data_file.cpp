@@ -242,10 +242,7 @@ void ReportDataFileError(const std::string& message, bool allowBox) {
   if (!shown && allowBox) SvcMessageBox(nullptr, message.c_str(), LocalizeMessage("エラー"), kSvcButtonsOk);
 }
 
-namespace {
-// The file's bytes: kMissing when it cannot be opened, kDamaged when it
-// cannot be read whole.
-DataFileOpen ReadWhole(const char* path, std::vector<uint8_t>* bytes) {
+DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes) {
   const int handle = FileLayer::OpenFile(path);
   if (handle == 0) return DataFileOpen::kMissing;
   const int64_t size = FileLayer::GetFileSize(path);
@@ -257,13 +254,10 @@ DataFileOpen ReadWhole(const char* path, std::vector<uint8_t>* bytes) {
   DxDeleteHandle(handle);
   return whole ? DataFileOpen::kOpened : DataFileOpen::kDamaged;
 }
-}  // namespace
-
-bool ReadGameFile(const char* path, std::vector<uint8_t>* out) { return ReadWhole(path, out) == DataFileOpen::kOpened; }
 
 DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter) {
   std::vector<uint8_t> bytes;
-  const DataFileOpen read = ReadWhole(path, &bytes);
+  const DataFileOpen read = ReadGameFileWhole(path, &bytes);
   if (read != DataFileOpen::kOpened) return read;
   return OpenDataFileBytes(std::move(bytes), layout, typeLetter);
 }

@@ -212,7 +212,7 @@ int Database::Load(const std::string& base) {
 int Database::LoadTypes(const std::string& base) {
   const std::string projectPath = g_DatabaseFolder + base + ".project";
   std::vector<uint8_t> project;
-  if (!ReadGameFile(projectPath.c_str(), &project)) FatalMissingFile(projectPath);
+  if (ReadGameFileWhole(projectPath.c_str(), &project) != DataFileOpen::kOpened) FatalMissingFile(projectPath);
   return ReadProjectFile(*this, base, std::move(project));
 }
 

@@ -4,16 +4,11 @@
 
 namespace narv {
 
-std::vector<CommonEvent> g_CommonEvents;
 std::map<std::string, int> g_CommonEventNameIndex;
 TileSetList g_TileSets;
 
 // The readers of these formats are not part of this build yet: there are
 // no common events and no tile sets.
 void TileSetList::Load() {}
-int LoadCommonEvents(const std::string&) {
-  g_CallTrace.Note("LoadCommonEvents");
-  return 1;
-}
 
 }  // namespace narv

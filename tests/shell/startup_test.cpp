@@ -9,6 +9,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
+#include "fixture/common_event_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
@@ -58,6 +59,8 @@ TEST_F(StartUpTest, CommandLineVariants) {
   };
   for (const Case& c : cases) {
     StartCase();
+    ASSERT_TRUE(game_.Bytes(std::string(c.dataFolder) + "BasicData/CommonEvent.dat",
+                            fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
     ASSERT_TRUE(fixture::WriteMinimalDatabases(game_, c.dataFolder));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };

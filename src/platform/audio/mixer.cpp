@@ -104,9 +104,11 @@ float VolumeGain(int volume) {
   return static_cast<float>(std::pow(volume / 255.0, factor / 20.0));
 }
 
+// Never destroyed: sounds held by other globals are given back at their
+// exit, after function statics would already be gone.
 Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
+  static Mixer* mixer = new Mixer;
+  return *mixer;
 }
 
 std::unique_lock<std::mutex> Mixer::Lock() {
