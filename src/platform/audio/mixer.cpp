@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform::audio {
 namespace {
@@ -108,6 +108,8 @@ float VolumeGain(int volume) {
 // exit, after function statics would already be gone.
 Mixer& TheMixer() {
   static Mixer* mixer = new Mixer;
+  // A kind's delete routine is registered with its table.
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindSound, &DeleteSoundHandle), true);
   return *mixer;
 }
 

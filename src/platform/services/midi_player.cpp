@@ -17,7 +17,7 @@
 
 #include "platform/audio/midi_sequencer.h"
 #include "platform/core/shutdown.h"
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
