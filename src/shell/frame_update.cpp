@@ -32,7 +32,9 @@ int ResumeRow(RememberedSound& remembered, int kind, int dbType, int list) {
   remembered.row = -100;
   GameStateBlock& b = g_GameStateBlock;
   const int spare = b.firstSpareRow[list];
-  const bool byName = row == -3 || (spare >= 0 && row >= spare);
+  // With no spare rows (below 0) every list row counts as at least the
+  // first spare one, and a name has nowhere to go: nothing plays.
+  const bool byName = row == -3 || row >= spare;
   if (!byName) return row;
   // Without spare rows there is nowhere to put the sound.
   if (remembered.fileName.empty() || spare < 0) return -1;
