@@ -37,6 +37,9 @@ void PlatformTest_Text(const char* utf8);
 void PlatformTest_SetActive(bool active);
 void PlatformTest_CloseWindow();
 void PlatformTest_AdvanceClock(int ms);
+// The figure SvcAvailablePhysicalMemory answers in headless runs (0 puts
+// back the fixed default).
+void PlatformTest_SetAvailableMemory(uint64_t bytes);
 void PlatformTest_RequestDeviceReset(bool hard);
 
 PlatformMessageBox PlatformTest_LastMessageBox();

@@ -1,5 +1,5 @@
-// The least each of these steps does until its own code is built: the data
-// folder is read as loose files and there is no debug window.
+// The least each of these steps does until its own code is built: there is
+// no debug window.
 #include "shell/start_services.h"
 
 namespace narv {
@@ -7,9 +7,6 @@ namespace {
 bool g_debugWindowOpen = false;
 }
 
-bool DiscoverArchives() { return true; }
-void PreloadArchives() {}
-void ReleasePreloadedArchives() {}
 
 void DebugWindow::Open() { g_debugWindowOpen = true; }
 void DebugWindow::Close() { g_debugWindowOpen = false; }
