@@ -403,7 +403,7 @@ int ReferencesOf(const char* path) {
   State& s = S();
   const std::string key = KeyOf(path);
   for (const auto& e : s.cache) {
-    if (e && e->key == key) return e->references;
+    if (e && EqualIgnoringCase(e->key, key)) return e->references;
   }
   return -1;
 }
