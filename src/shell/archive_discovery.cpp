@@ -77,6 +77,7 @@ int ArchiveProbe(const std::string& path) {
 }
 
 bool DiscoverArchives() {
+  g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;
   const std::string key = FindArchiveKeyFile(-1, g_DataFolder, &g_ArchiveExtension);
   const std::string whole = g_ExeFolder + WithoutLastChar(g_DataFolder) + g_ArchiveExtension;
   int r = ArchiveProbe(whole);
