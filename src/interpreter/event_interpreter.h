@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/game_database.h"
+#include "interpreter/event_location.h"
 
 namespace narv {
 
@@ -30,11 +31,11 @@ class EventInterpreter {
   // Adds a child (a called common event) and answers it.
   EventInterpreter& AddChild();
 
-  int32_t currentLine = 0;
+  int32_t line = 0;
   int32_t mapEventId = -1;     // -1 when not a map event's
   int32_t commonEventId = -1;  // -1 when not running a common event
   int32_t selfMapId = -1;      // map whose self variables it uses
-  const CommandList* commands = nullptr;  // null once it has finished
+  const EventCommandList* commands = nullptr;  // null once it has finished
   std::array<int32_t, 500> branchSlots{};  // one per indent level
   EventInterpreter* parent = nullptr;
   std::vector<std::unique_ptr<EventInterpreter>> children;
@@ -50,11 +51,8 @@ class EventInterpreter {
 constexpr int32_t kCommandStepLimit = 5'000'000;
 extern int32_t g_CommandStepCounter;
 
-// The interpreter that ran last, for reports and the debug log.
-extern int32_t g_RunningMapEventId;
-extern int32_t g_RunningCommonEventId;
-extern int32_t g_RunningLine;
-
+// The interpreter's one reset: the step counter, the running location and
+// the variable store back to their start values.
 void ResetInterpreterGlobals();
 
 }  // namespace narv

@@ -96,12 +96,14 @@ bool DiscoverArchives() {
     int kind = 0;
     std::string kindName, last;
     DxFileInfo info;
-    const intptr_t search = DxFileFindFirst(("*" + g_ArchiveExtension).c_str(), &info);
+    // Full paths: game paths count from the game folder, wherever the
+    // current folder is.
+    const intptr_t search = DxFileFindFirst((g_DataFolderPath + "*" + g_ArchiveExtension).c_str(), &info);
     bool stop = false;
     for (int more = search == -1 ? -1 : 0; more == 0 && !stop; more = DxFileFindNext(search, &info)) {
       if (info.directory) continue;
       last = info.name;
-      r = ArchiveProbe(info.name);
+      r = ArchiveProbe(g_DataFolderPath + info.name);
       if (r >= 10) {
         if (kind != 0 && kind != r) {
           Box(kKindsDiffer, kindName, &info.name);
@@ -150,7 +152,7 @@ void PreloadArchives() {
   if (!SvcSetCurrentDirectory(g_DataFolderPath.c_str())) return;
   std::vector<std::string> names;
   DxFileInfo info;
-  const intptr_t search = DxFileFindFirst(("*" + fixed).c_str(), &info);
+  const intptr_t search = DxFileFindFirst((g_DataFolderPath + "*" + fixed).c_str(), &info);
   for (int more = search == -1 ? -1 : 0; more == 0; more = DxFileFindNext(search, &info)) {
     if (!info.directory) names.push_back(info.name);
   }

@@ -8,12 +8,13 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "net/download.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
+#include "shell/reload.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "sound/sound_manager.h"
@@ -62,7 +63,7 @@ void RunParallelCommonEvents() {
       it.commands = &g_CommonEvents[id].commands;
       it.mapEventId = -1;
       it.commonEventId = id;
-      it.currentLine = 0;
+      it.line = 0;
       std::fill(it.branchSlots.begin(), it.branchSlots.begin() + 50, 0);
     }
     it.RunFrame();
@@ -137,7 +138,7 @@ void GameScene::UpdateFrame() {
 
     LinkDatabases();
     if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
-    LoadCommonEvents("BasicData/CommonEvent.dat");
+    LoadCommonEvents(CommonEventFilePath());
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
     s.mainInterpreter.Reset(1);

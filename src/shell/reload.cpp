@@ -7,7 +7,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
@@ -21,6 +21,8 @@
 #include "sound/sound_manager.h"
 
 namespace narv {
+
+std::string CommonEventFilePath() { return g_ExeFolder + g_DataFolder + "BasicData/CommonEvent.dat"; }
 
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
@@ -44,7 +46,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_CommonEventNameIndex.clear();
   g_CommonEvents = std::vector<CommonEvent>();
-  if (LoadCommonEvents("BasicData/CommonEvent.dat") == 0) {
+  if (LoadCommonEvents(CommonEventFilePath()) == 0) {
     return false;
   }
   g_CommonEventNameIndex.clear();

@@ -1,6 +1,12 @@
 #include "shell/shell_globals.h"
 
+#include "shell/archive_discovery.h"
+#include "shell/frame_rate.h"
+#include "shell/input_state.h"
 #include "shell/midi_player_loader.h"
+#include "shell/random_source.h"
+#include "shell/replay_record.h"
+#include "shell/start_services.h"
 
 namespace narv {
 
@@ -49,6 +55,12 @@ NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 void ResetShellGlobals() {
   NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
   ResetMidiPlayer();
+  ResetFrameRateState();
+  ResetReplayState();
+  ResetRandomSource();
+  g_Input = InputState();
+  DebugWindow::Close();
+  g_PreloadedArchives.clear();
 }
 
 #undef NARV_RESET_GLOBAL

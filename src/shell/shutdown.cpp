@@ -3,7 +3,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/text_helpers.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "net/download.h"
@@ -19,7 +19,7 @@
 
 namespace narv {
 
-void ShutDown() {
+void ShutDown(int exitCode) {
   if (DebugWindow::IsOpen()) DebugWindow::Close();
   AbortDownload();
   ReleasePreloadedArchives();
@@ -34,7 +34,7 @@ void ShutDown() {
   SvcSetCurrentDirectory(g_ExeFolder.c_str());
   UnregisterPrivateFonts();
   DxEnd();
-  SvcExitProcess(0);
+  SvcExitProcess(exitCode);
 }
 
 std::string GameCaptionText() {

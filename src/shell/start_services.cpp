@@ -7,7 +7,6 @@ namespace {
 bool g_debugWindowOpen = false;
 }
 
-
 void DebugWindow::Open() { g_debugWindowOpen = true; }
 void DebugWindow::Close() { g_debugWindowOpen = false; }
 bool DebugWindow::IsOpen() { return g_debugWindowOpen; }

@@ -7,7 +7,8 @@
 #include "data/file_layer.h"
 #include "data/game_database.h"
 #include "data/path_helpers.h"
-#include "picture/game_state.h"
+#include "interpreter/commands/event_commands.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"
@@ -33,7 +34,9 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
+  ResetAllSubsystems();
   InstallErrorReporter();
+  InstallEventCommands();
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

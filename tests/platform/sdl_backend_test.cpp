@@ -294,5 +294,19 @@ TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
   EXPECT_TRUE(State().headless);
 }
 
+TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  PlatformTest_Reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DxInit(), -1) << "no window nobody sees";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no display"), std::string::npos);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  PlatformTest_Reset();
+  EXPECT_EQ(DxInit(), 0);
+  EXPECT_FALSE(State().headless);
+}
+
 }  // namespace
 }  // namespace narv::platform

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/basic_data.h"
+#include "data/common_event.h"
 #include "data/file_layer.h"
 #include "fixture/archive_writer.h"
 #include "fixture/data_file_writer.h"
@@ -36,6 +37,12 @@ class ArchiveStartUpTest : public test::ShellTest {
     for (int i = 0; i < 40000; ++i) big += static_cast<char>(i % 251 < 120 ? 'a' + i % 3 : i * 7);
     ASSERT_TRUE(game_.Text("Data/MapData/Big.bin", big));
     ASSERT_TRUE(game_.Text("Data/Picture/Menu/Small.txt", "small"));
+    std::string error;
+    ASSERT_TRUE(fixture::WriteDescription("commonevents Data/BasicData/CommonEvent.dat <<END\n"
+                                          "scramble 4 5 6\nevent Opening\nstart 1\ncmd 103 : hello\n"
+                                          "event Helper\nreturn 3\ncmd 180 30\nEND\n",
+                                          game_, &error))
+        << error;
   }
   void Pack(const std::string& lines) {
     std::string error;
@@ -49,6 +56,7 @@ class ArchiveStartUpTest : public test::ShellTest {
     std::vector<int16_t> settings;
     std::map<std::string, std::string> files;
     std::vector<std::string> preloaded;
+    std::vector<std::string> commonEvents;  // name, start kind, return slot and commands of each
   };
   Seen Run(const std::string& commandLine = "") {
     Seen seen;
@@ -57,6 +65,11 @@ class ArchiveStartUpTest : public test::ShellTest {
       seen.strings = g_BasicData.strings;
       seen.settings = g_BasicData.settings;
       seen.preloaded = g_PreloadedArchives;
+      for (const CommonEvent& e : g_CommonEvents) {
+        std::string line = e.name + " " + std::to_string(e.StartKind()) + " " + std::to_string(e.returnSlot);
+        for (const EventCommand& c : e.commands) line += " " + std::to_string(c.arguments.empty() ? -1 : c.arguments[0]) + (c.texts.empty() ? "" : ":" + c.texts[0]);
+        seen.commonEvents.push_back(line);
+      }
       for (const char* f : {"Data/MapData/Big.bin", "data/picture/menu/SMALL.TXT", "Data/BasicData/Game.dat"}) {
         const int64_t size = FileLayer::GetFileSize(f);
         std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
@@ -79,6 +92,7 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
   const Seen loose = Run();
   ASSERT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
   ASSERT_EQ(loose.strings.at(0), "Packed Game");
+  ASSERT_EQ(loose.commonEvents.size(), 2u);
   const char* packings[] = {
       "compress lz\n",
       "compress huffman\n",
@@ -97,6 +111,7 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
     EXPECT_EQ(packed.options, loose.options) << packing;
     EXPECT_EQ(packed.strings, loose.strings) << packing;
     EXPECT_EQ(packed.settings, loose.settings) << packing;
+    EXPECT_EQ(packed.commonEvents, loose.commonEvents) << packing;
     EXPECT_TRUE(packed.files == loose.files) << packing;
     EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_ExeFolder + "Data.narv"}) << "small enough to preload";
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/event_interpreter.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -19,17 +19,11 @@ class ErrorReporter : public narv::test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ResetInterpreterGlobals();
     InstallErrorReporter();
     SvcSetCurrentDirectory(game_.Root().c_str());
     g_ExeFolder = game_.Root().string() + "/";
     ASSERT_EQ(DxInit(), 0);
     g_GameStateBlock.RunState = 1;
-  }
-  void TearDown() override {
-    ResetInterpreterGlobals();
-    g_Input = InputState();
-    ShellTest::TearDown();
   }
   std::string ErrorLog() { return narv::test::ReadFile(game_.PathOf("Game_ErrorLog.txt")); }
 };
@@ -119,18 +113,18 @@ TEST(EventCallChain, EntriesAndSeparators) {
   EXPECT_EQ(BuildEventCallChainText(nullptr, true), "");
   EventInterpreter top;
   top.mapEventId = 5;
-  top.currentLine = 4;
+  top.line = 4;
   EXPECT_EQ(BuildEventCallChainText(&top, true), "Ev5  line4") << "a map event alone leaves two blanks";
   EventInterpreter& child = top.AddChild();
   child.commonEventId = 12;
-  child.currentLine = 3;
+  child.line = 3;
   EXPECT_EQ(BuildEventCallChainText(&child, true), "Common12 line3 <- \r\nEv5  line3")
       << "a caller shows the line that called";
   EXPECT_EQ(BuildEventCallChainText(&child, false), "Ev5  line3 -> \r\nCommon12 line3");
   EventInterpreter both;
   both.mapEventId = 5;
   both.commonEventId = 12;
-  both.currentLine = 3;
+  both.line = 3;
   EXPECT_EQ(BuildEventCallChainText(&both, false), "Ev5 Common12 line3");
 }
 
