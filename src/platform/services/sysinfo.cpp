@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/state.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/testing.h"
 
 using narv::platform::State;
