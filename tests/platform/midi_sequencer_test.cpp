@@ -21,9 +21,10 @@ namespace midi = narv::platform::audio::midi;
 using narv::fixture::MidiEvent;
 using narv::fixture::MidiFileBytes;
 
+// The measures below were tuned on TimGM6mb's instruments: it goes first.
 std::string RealSoundfont() {
-  for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
-                        "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+  for (const char* p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                        "/usr/share/sounds/sf2/default-GM.sf2"}) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) return p;
   }
