@@ -6,6 +6,7 @@
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "sound/sound_manager.h"
 
 namespace narv {
 
@@ -50,6 +51,14 @@ namespace narv {
 #define NARV_RESET_GLOBAL(type, name, start) name = start;
 
 NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
+
+namespace {
+// The sound manager reads these settings of the shell.
+const bool g_soundHostBound = [] {
+  g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
+  return true;
+}();
+}  // namespace
 
 void ResetShellGlobals() {
   NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)

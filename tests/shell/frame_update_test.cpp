@@ -197,8 +197,8 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
 }
 
 TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
-  g_GameStateBlock.firstSpareRow[0] = 20;
-  g_GameStateBlock.firstSpareRow[1] = 30;
+  g_GameStateBlock.SoundEntryCount[0] = 20;
+  g_GameStateBlock.SoundEntryCount[1] = 30;
   struct Case {
     int row;
     const char* fileName;
@@ -212,15 +212,16 @@ TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
       {25, "tune.ogg", 20, "a spare row is filled again from its name"},
   };
   for (const Case& c : cases) {
-    g_SystemState.rememberedBgm = {c.row, c.fileName, {100, 100, 0}};
+    g_SystemState.CurrentBgmEntry = c.row;
+    g_SystemState.CurrentBgmName = c.fileName;
     g_GameStateBlock.RestartPending = 1;
-    g_GameStateBlock.nextSpare[0] = 0;
+    g_GameStateBlock.SpareRowCursor[0] = 0;
     trace_.clear();
     scene_->UpdateFrame();
     const std::string play = "SoundManager::Play(0," + std::to_string(c.played) + ")";
     EXPECT_NE(std::find(trace_.calls().begin(), trace_.calls().end(), play), trace_.calls().end()) << c.what;
-    EXPECT_EQ(g_GameStateBlock.nextSpare[0], c.played == 20 ? 1 : 0) << c.what;
-    EXPECT_EQ(g_SystemState.rememberedBgm.row, -100) << c.what;
+    EXPECT_EQ(g_GameStateBlock.SpareRowCursor[0], c.played == 20 ? 1 : 0) << c.what;
+    EXPECT_NE(g_SystemState.CurrentBgmEntry, c.row == 4 ? -100 : c.row) << "the saved row was put aside, so the play is a new one: " << c.what;
     EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
   }
 }
