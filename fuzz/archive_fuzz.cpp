@@ -12,7 +12,7 @@ namespace {
 
 void Walk(narv::ArchiveReader& r, const std::string& folder, int depth, int* budget) {
   if (depth > 8) return;
-  narv::DxFileInfo info;
+  DxFileInfo info;
   narv::ArchiveReader::Search* s = r.FindFirst(folder + "*", &info);
   if (!s) return;
   do {
