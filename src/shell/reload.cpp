@@ -89,7 +89,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     g_GameStateBlock.freezeScreen = freezeScreen;
   }
   for (int k = 0; k < 3; ++k) {
-    const int rows = g_SystemDb.RowCount(k + 1);
+    const int rows = g_SystemDb.GetRowCount(k + 1);
     g_GameStateBlock.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
     g_GameStateBlock.SpareRowCursor[k] = 0;
   }

@@ -67,6 +67,7 @@ int StartUp(const std::string& commandLine) {
     if (c == '\\') c = '/';
   }
   g_DataFolderPath = g_ExeFolder + g_DataFolder;
+  g_DatabaseFolder = g_DataFolderPath;
 
   if (g_TestPlay && SvcPathExists((g_ExeFolder + "Game_PosErrorStop.txt").c_str())) g_PosErrorStop |= 1;
 
