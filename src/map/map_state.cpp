@@ -1,6 +1,9 @@
 #include "map/map_state.h"
 
 #include "data/call_trace.h"
+#include "data/game_database.h"
+#include "picture/state/game_state.h"
+#include "sound/sound_manager.h"
 
 namespace narv {
 
@@ -23,7 +26,50 @@ void MapState::LoadMap(int mapId) {
   currentMapId = mapId;
 }
 
-void MapState::StartMapSound() { g_CallTrace.Note("MapState::StartMapSound"); }
+namespace {
+
+constexpr int kMapSettingsType = 0;  // system database type of the map settings
+constexpr int kByName = -3;          // the map names its sound by file
+constexpr int kMapFade = 5;
+
+// One of the map's two sounds; the volume then takes effect at once.
+void StartMapSoundOf(int kind, int mapId) {
+  const int v = g_SystemDb.GetInt(kMapSettingsType, mapId, kind == kSoundBgm ? 1 : 2);
+  GameStateBlock& b = g_GameStateBlock;
+  SystemState& st = g_SystemState;
+  int32_t& listVolume = kind == kSoundBgm ? b.BgmListVolume : b.BgsListVolume;
+  if (v == kByName) {
+    // A sound named by file needs the map's text field, which the database
+    // cannot read yet: such a map starts no sound of its own.
+  } else if (v >= -1) {
+    g_SoundManager.Play(kind, v, kMapFade, 0, -1);
+  }
+  const int p = listVolume;
+  SoundManager& m = g_SoundManager;
+  if (kind == kSoundBgm) {
+    st.CurrentBgmVolume = p;
+    m.FadingBgmVolume = m.BgmVolume;
+    m.BgmVolume = st.BgmVolumeSetting * p / 100;
+    m.BgmFadeCounter = 0;
+    m.BgmFadeLength = 1;
+  } else {
+    st.CurrentBgsVolume = p;
+    m.FadingBgsVolume = m.BgsVolume;
+    m.BgsVolume = st.BgsVolumeSetting * p / 100;
+    m.BgsFadeCounter = 0;
+    m.BgsFadeLength = 1;
+  }
+}
+
+}  // namespace
+
+void MapState::StartMapSound() {
+  g_CallTrace.Note("MapState::StartMapSound");
+  // A map without a settings row has no sound to start.
+  if (currentMapId < 0 || currentMapId >= g_SystemDb.RowCount(kMapSettingsType)) return;
+  StartMapSoundOf(kSoundBgm, currentMapId);
+  StartMapSoundOf(kSoundBgs, currentMapId);
+}
 void MapState::ReloadTileLayers(int) { g_CallTrace.Note("MapState::ReloadTileLayers"); }
 
 void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
