@@ -66,7 +66,7 @@ void StartMapSoundOf(int kind, int mapId) {
 void MapState::StartMapSound() {
   g_CallTrace.Note("MapState::StartMapSound");
   // A map without a settings row has no sound to start.
-  if (currentMapId < 0 || currentMapId >= g_SystemDb.RowCount(kMapSettingsType)) return;
+  if (currentMapId < 0 || currentMapId >= g_SystemDb.GetRowCount(kMapSettingsType)) return;
   StartMapSoundOf(kSoundBgm, currentMapId);
   StartMapSoundOf(kSoundBgs, currentMapId);
 }

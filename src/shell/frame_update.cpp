@@ -36,7 +36,9 @@ int ResumeRow(int kind) {
   saved = -100;  // so that no request counts as the same entry
   GameStateBlock& b = g_GameStateBlock;
   const int spare = b.SoundEntryCount[kind];
-  const bool byName = row == -3 || (spare >= 0 && row >= spare);
+  // With no spare rows (below 0) every list row counts as at least the
+  // first spare one, and a name has nowhere to go: nothing plays.
+  const bool byName = row == -3 || row >= spare;
   if (!byName) return row;
   const std::string name = bgm ? s.CurrentBgmName : s.CurrentBgsName;
   // Without spare rows there is nowhere to put the sound.

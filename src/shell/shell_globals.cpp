@@ -1,5 +1,6 @@
 #include "shell/shell_globals.h"
 
+#include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/midi_player_loader.h"
@@ -68,6 +69,7 @@ void ResetShellGlobals() {
   ResetRandomSource();
   g_Input = InputState();
   DebugWindow::Close();
+  g_PreloadedArchives.clear();
 }
 
 #undef NARV_RESET_GLOBAL

@@ -197,21 +197,24 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
 }
 
 TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
-  g_GameStateBlock.SoundEntryCount[0] = 20;
   g_GameStateBlock.SoundEntryCount[1] = 30;
   struct Case {
+    int spare;
     int row;
     const char* fileName;
     int played;
     const char* what;
   };
   const Case cases[] = {
-      {4, "", 4, "a list row plays again"},
-      {-3, "", -1, "a named sound without a name plays nothing"},
-      {-3, "tune.ogg", 20, "a named sound goes into the first spare row"},
-      {25, "tune.ogg", 20, "a spare row is filled again from its name"},
+      {20, 4, "", 4, "a list row plays again"},
+      {20, -3, "", -1, "a named sound without a name plays nothing"},
+      {20, -3, "tune.ogg", 20, "a named sound goes into the first spare row"},
+      {20, 25, "tune.ogg", 20, "a spare row is filled again from its name"},
+      {-1, 4, "tune.ogg", -1, "no spare rows: a list row is taken by name and has nowhere to go"},
+      {-1, -3, "tune.ogg", -1, "no spare rows: a named sound plays nothing"},
   };
   for (const Case& c : cases) {
+    g_GameStateBlock.SoundEntryCount[0] = c.spare;
     g_SystemState.CurrentBgmEntry = c.row;
     g_SystemState.CurrentBgmName = c.fileName;
     g_GameStateBlock.RestartPending = 1;
