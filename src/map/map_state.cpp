@@ -1,7 +1,7 @@
 #include "map/map_state.h"
 
 #include "data/call_trace.h"
-#include "data/game_database.h"
+#include "data/database.h"
 #include "picture/state/game_state.h"
 #include "sound/sound_manager.h"
 
@@ -31,22 +31,29 @@ namespace {
 constexpr int kMapSettingsType = 0;  // system database type of the map settings
 constexpr int kByName = -3;          // the map names its sound by file
 constexpr int kMapFade = 5;
+constexpr int kNothingToPlay = -10;
 
-// One of the map's two sounds; the volume then takes effect at once.
+// One of the map's two sounds, by list row or by the file name of the
+// row's text field; its volume then takes effect at once.
 void StartMapSoundOf(int kind, int mapId) {
-  const int v = g_SystemDb.GetInt(kMapSettingsType, mapId, kind == kSoundBgm ? 1 : 2);
+  const bool bgm = kind == kSoundBgm;
+  const int v = g_SystemDb.GetInt(kMapSettingsType, mapId, bgm ? 1 : 2);
+  const int nameField = bgm ? 5 : 6;
   GameStateBlock& b = g_GameStateBlock;
   SystemState& st = g_SystemState;
-  int32_t& listVolume = kind == kSoundBgm ? b.BgmListVolume : b.BgsListVolume;
-  if (v == kByName) {
-    // A sound named by file needs the map's text field, which the database
-    // cannot read yet: such a map starts no sound of its own.
+  SoundManager& m = g_SoundManager;
+  int32_t& listVolume = bgm ? b.BgmListVolume : b.BgsListVolume;
+  if (v == kByName && g_SystemDb.GetFieldCount(kMapSettingsType) > nameField) {
+    const std::string name = g_SystemDb.GetString(kMapSettingsType, mapId, nameField);
+    const int row = m.PrepareNamedSound(kind, kMapFade, 0, 100, 100, 0, name);
+    // -10: the music already plays (or the name reset all sound).
+    if (row != kNothingToPlay) m.Play(kind, row, kMapFade, 0, -1);
+    listVolume = b.NamedSoundVolume;
   } else if (v >= -1) {
-    g_SoundManager.Play(kind, v, kMapFade, 0, -1);
+    m.Play(kind, v, kMapFade, 0, -1);
   }
   const int p = listVolume;
-  SoundManager& m = g_SoundManager;
-  if (kind == kSoundBgm) {
+  if (bgm) {
     st.CurrentBgmVolume = p;
     m.FadingBgmVolume = m.BgmVolume;
     m.BgmVolume = st.BgmVolumeSetting * p / 100;
