@@ -23,6 +23,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
+#include "shell/variable_services.h"
 
 namespace narv {
 namespace {
@@ -36,6 +37,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
+  InstallVariableServices();
   InstallEventCommands();
   g_TestPlay = 0;
 
