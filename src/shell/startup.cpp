@@ -12,6 +12,7 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"
+#include "shell/archive_discovery.h"
 #include "shell/command_line.h"
 #include "shell/display_setup.h"
 #include "shell/error_reporter.h"
