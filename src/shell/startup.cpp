@@ -24,6 +24,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
+#include "shell/variable_services.h"
 
 namespace narv {
 namespace {
@@ -37,6 +38,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
+  InstallVariableServices();
   InstallEventCommands();
   g_TestPlay = 0;
 
