@@ -32,14 +32,45 @@ narv_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-# narv_configure BUILD_DIR [cmake options...]
+# narv_configure BUILD_DIR [-DKEY=VALUE...]: configures BUILD_DIR with Ninja
+# and these options. A folder configured with another generator or another
+# compiler (CXX) is configured afresh; one whose options differ is
+# configured again with them, so no run builds on a stale configuration.
 narv_configure() {
   local dir=$1
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  local cache="$dir/CMakeCache.txt"
+  if [ -f "$cache" ]; then
+    local stale=""
+    grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" || stale=1
+    if [ -n "${CXX:-}" ]; then
+      local want
+      want=$(command -v "$CXX" || echo "$CXX")
+      grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$want\$" "$cache" || stale=1
+    fi
+    if [ -n "$stale" ]; then
+      echo "Configuring $dir afresh (another generator or compiler)."
+      rm -rf "$cache" "$dir/CMakeFiles" "$dir/build.ninja"
+    fi
+  fi
+  if [ ! -f "$dir/build.ninja" ] || ! narv_cache_has "$cache" "$@"; then
     cmake -S "$narv_root" -B "$dir" -G Ninja "$@" || return 1
   fi
 }
+
+# narv_cache_has CACHE [-DKEY=VALUE...]: every option has that value in CACHE.
+narv_cache_has() {
+  local cache=$1
+  shift
+  local opt key
+  for opt in "$@"; do
+    case $opt in -D*=*) ;; *) return 1 ;; esac
+    opt=${opt#-D}
+    key=${opt%%=*}
+    grep -qxF "${key%%:*}:$(narv_cache_type "$cache" "${key%%:*}")=${opt#*=}" "$cache" || return 1
+  done
+}
+narv_cache_type() { sed -n "s/^$2:\([A-Z]*\)=.*/\1/p" "$1" | head -n1; }
 
 # NARV_JOBS caps the parallel build and test jobs (a busy machine, a small one).
 narv_jobs() { echo "${NARV_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include <new>
+
+#include "data/full_path.h"
 #include "platform/services.h"
 
 namespace narv {
@@ -56,7 +58,7 @@ LooseFileStream* Loose(uintptr_t s) {
 
 uintptr_t LooseOpen(const char* path, int, int, int) {
   LooseFileStream f;
-  if (!f.Open(path)) return 0;
+  if (!path || !f.Open(ConvertFullPath(path).c_str())) return 0;
   std::lock_guard<std::mutex> lock(g_looseMutex);
   const uintptr_t id = g_nextLoose++;
   LooseStreams()[id] = f;
@@ -120,10 +122,14 @@ int GetDirectory(char* buffer, size_t size) {
   return 0;
 }
 
+intptr_t LooseFindFirst(const char* pattern, FileInfo* out) {
+  return pattern ? DxFileFindFirst(ConvertFullPath(pattern).c_str(), out) : -1;
+}
+
 constexpr StreamFunctionTable kLooseBinding = {
-    &LooseOpen,        &LooseClose,       &LooseTell,       &LooseSeek,      &LooseRead,
-    &LooseEndOfFile,   &LooseIdleCheck,   &LooseIsInArchive, &ChangeDirectory, &GetDirectory,
-    &DxFileFindFirst,  &DxFileFindNext,   &DxFileFindClose,
+    &LooseOpen,       &LooseClose,     &LooseTell,        &LooseSeek,       &LooseRead,
+    &LooseEndOfFile,  &LooseIdleCheck, &LooseIsInArchive, &ChangeDirectory, &GetDirectory,
+    &LooseFindFirst,  &DxFileFindNext, &DxFileFindClose,
 };
 
 const StreamFunctionTable* BuiltinFor(bool useArchives) {

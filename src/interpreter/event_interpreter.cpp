@@ -5,21 +5,19 @@
 namespace narv {
 
 int32_t g_CommandStepCounter = 0;
-int32_t g_RunningMapEventId = -1;
-int32_t g_RunningCommonEventId = -1;
-int32_t g_RunningLine = 0;
 
 void ResetInterpreterGlobals() {
   g_CommandStepCounter = 0;
   g_RunningMapEventId = -1;
   g_RunningCommonEventId = -1;
   g_RunningLine = 0;
+  g_RunningInterpreter = nullptr;
 }
 
 EventInterpreter::EventInterpreter(const EventInterpreter& other) { *this = other; }
 
 void EventInterpreter::CopyOwnFields(const EventInterpreter& other) {
-  currentLine = other.currentLine;
+  line = other.line;
   mapEventId = other.mapEventId;
   commonEventId = other.commonEventId;
   selfMapId = other.selfMapId;
@@ -53,12 +51,12 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
 }
 
 void EventInterpreter::Reset(int) {
-  currentLine = 0;
+  line = 0;
   children.clear();
 }
 
 void EventInterpreter::Clear() {
-  currentLine = 0;
+  line = 0;
   mapEventId = -1;
   commonEventId = -1;
   selfMapId = -1;

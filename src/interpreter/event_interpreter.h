@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/game_database.h"
+#include "interpreter/event_location.h"
 
 namespace narv {
 
@@ -30,7 +31,7 @@ class EventInterpreter {
   // Adds a child (a called common event) and answers it.
   EventInterpreter& AddChild();
 
-  int32_t currentLine = 0;
+  int32_t line = 0;
   int32_t mapEventId = -1;     // -1 when not a map event's
   int32_t commonEventId = -1;  // -1 when not running a common event
   int32_t selfMapId = -1;      // map whose self variables it uses
@@ -49,11 +50,6 @@ class EventInterpreter {
 // every interpreter stops.
 constexpr int32_t kCommandStepLimit = 5'000'000;
 extern int32_t g_CommandStepCounter;
-
-// The interpreter that ran last, for reports and the debug log.
-extern int32_t g_RunningMapEventId;
-extern int32_t g_RunningCommonEventId;
-extern int32_t g_RunningLine;
 
 void ResetInterpreterGlobals();
 

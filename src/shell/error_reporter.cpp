@@ -135,31 +135,4 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
   DxSetDefaultFontSize(g_SystemState.defaultFontSize);
 }
 
-std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward) {
-  if (!interpreter) return {};
-  auto entry = [](const EventInterpreter& in) {
-    std::string s;
-    if (in.mapEventId != -1) s += "Ev" + std::to_string(in.mapEventId) + " ";
-    if (in.commonEventId != -1) s += "Common" + std::to_string(in.commonEventId);
-    // With a child running, the line shown is the one that called it.
-    const int line = in.children.empty() ? in.currentLine : in.currentLine - 1;
-    return s + " line" + std::to_string(line);
-  };
-  std::string out;
-  if (upward) {
-    for (const EventInterpreter* in = interpreter; in; in = in->parent) {
-      if (!out.empty()) out += " <- \r\n";
-      out += entry(*in);
-    }
-    return out;
-  }
-  const EventInterpreter* top = interpreter;
-  while (top->parent) top = top->parent;
-  for (const EventInterpreter* in = top; in; in = in->children.empty() ? nullptr : in->children.front().get()) {
-    if (!out.empty()) out += " -> \r\n";
-    out += entry(*in);
-  }
-  return out;
-}
-
 }  // namespace narv

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "data/data_report.h"
+#include "interpreter/event_location.h"
 
 namespace narv {
-
-class EventInterpreter;
 
 // Makes ShowErrorReport the reporter behind ReportError.
 void InstallErrorReporter();
@@ -24,9 +23,5 @@ bool ErrorReportGateOpen();
 // ten polls, or F11 or F12 is held (which runs the hot keys once). False when
 // the window closed meanwhile.
 bool WaitForReportDismissal();
-
-// The chain of callers of an interpreter: upward from it to the top, or
-// downward from its top through the first children.
-std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward);
 
 }  // namespace narv

@@ -62,7 +62,7 @@ void RunParallelCommonEvents() {
       it.commands = &g_CommonEvents[id].commands;
       it.mapEventId = -1;
       it.commonEventId = id;
-      it.currentLine = 0;
+      it.line = 0;
       std::fill(it.branchSlots.begin(), it.branchSlots.begin() + 50, 0);
     }
     it.RunFrame();

@@ -7,6 +7,7 @@
 #include "data/file_layer.h"
 #include "data/game_database.h"
 #include "data/path_helpers.h"
+#include "interpreter/commands/event_commands.h"
 #include "picture/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -34,6 +35,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 
 int StartUp(const std::string& commandLine) {
   InstallErrorReporter();
+  InstallEventCommands();
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

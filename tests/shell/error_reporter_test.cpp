@@ -119,18 +119,18 @@ TEST(EventCallChain, EntriesAndSeparators) {
   EXPECT_EQ(BuildEventCallChainText(nullptr, true), "");
   EventInterpreter top;
   top.mapEventId = 5;
-  top.currentLine = 4;
+  top.line = 4;
   EXPECT_EQ(BuildEventCallChainText(&top, true), "Ev5  line4") << "a map event alone leaves two blanks";
   EventInterpreter& child = top.AddChild();
   child.commonEventId = 12;
-  child.currentLine = 3;
+  child.line = 3;
   EXPECT_EQ(BuildEventCallChainText(&child, true), "Common12 line3 <- \r\nEv5  line3")
       << "a caller shows the line that called";
   EXPECT_EQ(BuildEventCallChainText(&child, false), "Ev5  line3 -> \r\nCommon12 line3");
   EventInterpreter both;
   both.mapEventId = 5;
   both.commonEventId = 12;
-  both.currentLine = 3;
+  both.line = 3;
   EXPECT_EQ(BuildEventCallChainText(&both, false), "Ev5 Common12 line3");
 }
 

@@ -185,7 +185,7 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   slots.resize(3);
   slots[0].commonEventId = 2;
   slots[0].interpreters.resize(1);
-  slots[0].interpreters[0].currentLine = 9;
+  slots[0].interpreters[0].line = 9;
   slots[0].interpreters[0].branchSlots[3] = 5;
   slots[1].commonEventId = 2;  // no interpreter: skipped
   slots[2].commonEventId = 40;  // names no common event: left alone
@@ -193,7 +193,7 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   scene_->UpdateFrame();
   const EventInterpreter& it = slots[0].interpreters[0];
   EXPECT_EQ(it.commands, &g_CommonEvents[2].commands);
-  EXPECT_EQ(it.currentLine, 0);
+  EXPECT_EQ(it.line, 0);
   EXPECT_EQ(it.commonEventId, 2);
   EXPECT_EQ(it.mapEventId, -1);
   EXPECT_EQ(it.selfMapId, 7);
