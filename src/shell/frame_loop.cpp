@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "shell/entry.h"
 #include "shell/frame_rate.h"

@@ -2,7 +2,7 @@
 
 #include "data/call_trace.h"
 #include "map/map_state.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "shell/frame_loop.h"
 #include "sound/sound_manager.h"
 

@@ -3,7 +3,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/text_helpers.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "net/download.h"

@@ -8,7 +8,7 @@
 #include "data/game_database.h"
 #include "data/path_helpers.h"
 #include "interpreter/commands/event_commands.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"

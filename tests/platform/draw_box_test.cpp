@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/core/state.h"
 #include "platform/dx.h"
@@ -144,6 +146,65 @@ TEST_F(DrawBox, FlipCopiesBackToFrontAndKeepsTheBackBuffer) {
   EXPECT_EQ(s.front->Row(5)[5] & 0xFFFFFF, 0x010203u);
   EXPECT_EQ(s.back->Row(5)[5] & 0xFFFFFF, 0x010203u);
   EXPECT_EQ(PlatformTest_FrameCount(), 1);
+}
+
+// The front buffer always reads as the last presented frame, whatever the
+// frame loop does to the back buffer between flips. Reading the front is
+// itself an event here, so some steps leave it unread.
+TEST_F(DrawBox, FrontBufferHoldsTheLastPresentedFrameThroughClearsAndDraws) {
+  ASSERT_EQ(DxSetGraphMode(16, 16, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  auto& s = State();
+  auto back = [&] { return s.back->Row(7)[7] & 0xFFFFFF; };
+  auto box = [](unsigned c) { DxDrawBox(0, 0, 16, 16, c, 1); };
+  const int screen = DxCreateScreenImage(16, 16, 0);
+  constexpr uint32_t kUnread = 0xFFFFFFFF;
+  const struct Step {
+    std::function<void()> act;
+    uint32_t front, back;
+    const char* what;
+  } steps[] = {
+      {[&] { box(0x112233); }, 0, 0x112233, "drawn, not presented"},
+      {[] { DxFlipScreen(); }, 0x112233, 0x112233, "presented"},
+      {[&] { box(0x445566); }, 0x112233, 0x445566, "drawing after the flip leaves the front"},
+      {[] { DxFlipScreen(); }, kUnread, 0x445566, "second frame"},
+      {[] { DxClearDrawScreen(); }, 0x445566, 0, "a clear leaves the presented frame"},
+      {[] { DxFlipScreen(); }, kUnread, 0, "an empty frame"},
+      {[] { DxClearDrawScreen(); }, kUnread, 0, "cleared again"},
+      {[] { DxFlipScreen(); }, 0, 0, "presents black"},
+      {[&] { box(0x778899); }, 0, 0x778899, "drawn on the cleared buffer"},
+      {[] { DxFlipScreen(); }, kUnread, 0x778899, "presented"},
+      {[] { DxClearDrawScreen(); }, kUnread, 0, "cleared"},
+      {[&] { box(0x0A0B0C); }, 0x778899, 0x0A0B0C, "drawn again before the flip"},
+      {[] { DxFlipScreen(); }, kUnread, 0x0A0B0C, "presented"},
+      {[&] { box(0x0D0E0F); }, 0x0A0B0C, 0x0D0E0F, "drawn over the presented frame"},
+      {[] { DxFlipScreen(); }, kUnread, 0x0D0E0F, "presented"},
+      {[&] {
+         DxSetDrawScreen(screen);
+         box(0x010101);
+         DxClearDrawScreen();
+         DxSetDrawScreen(kDxBackScreen);
+       },
+       kUnread, 0x0D0E0F, "a screen image is cleared on its own"},
+      {[] { DxClearDrawScreen(); }, 0x0D0E0F, 0, "back cleared"},
+      {[] { DxFlipScreen(); }, 0, 0, "presented black"},
+  };
+  for (const Step& st : steps) {
+    st.act();
+    if (st.front != kUnread) EXPECT_EQ(s.front->Row(7)[7] & 0xFFFFFF, st.front) << st.what;
+    EXPECT_EQ(back(), st.back) << st.what;
+  }
+  // The same frame read through the saved PNG of the front.
+  box(0x203040);
+  DxFlipScreen();
+  DxClearDrawScreen();
+  test::TempDir dir;
+  const std::string path = dir.Str() + "/front.png";
+  ASSERT_TRUE(PlatformTest_SaveFrontBufferPng(path.c_str()));
+  const int loaded = DxLoadImageFile(path.c_str());
+  ASSERT_GT(loaded, 0);
+  EXPECT_EQ(Images().Get(loaded)->buffer->Row(3)[3] & 0xFFFFFF, 0x203040u);
+  EXPECT_EQ(back(), 0u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "data/call_trace.h"
 #include "map/map_state.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "platform/testing_pad.h"

@@ -9,7 +9,7 @@
 #include "data/call_trace.h"
 #include "data/game_database.h"
 #include "map/map_state.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"

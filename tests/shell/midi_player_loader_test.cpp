@@ -8,7 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "fixture/data_file_writer.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/testing.h"

@@ -7,7 +7,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
-#include "picture/game_state.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"

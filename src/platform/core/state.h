@@ -10,6 +10,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/config.h"
 #include "platform/dx.h"
+#include "platform/gfx/front_buffer.h"
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/input/devices.h"
 #include "platform/testing.h"
@@ -61,7 +62,10 @@ struct PlatformState {
   bool closed = false;    // the window is gone (sticky)
   bool headless = true;
   std::unique_ptr<Backend> backend;
-  std::shared_ptr<PixelBuffer> back, front;
+  std::shared_ptr<PixelBuffer> back;
+  FrontBuffer front;
+  // Nothing was handed the back buffer to draw on since it was last cleared.
+  bool backClear = false;
   int framesPresented = 0;
   std::thread::id mainThread = std::this_thread::get_id();
 

@@ -20,14 +20,22 @@ int DeleteImageHandle(int handle) {
 Surface BackBufferSurface() {
   auto& s = State();
   if (!s.back) return {};
+  // Whoever asks may draw: the presented frame must be copied out first.
+  if (s.front.WaitsOn(s.back.get())) s.front.Settled();
+  s.backClear = false;
   return Surface{s.back.get(), 0, 0, s.back->Width(), s.back->Height()};
 }
 
+bool TargetIsBackBuffer() {
+  const int target = State().draw.target;
+  if (target == kDxBackScreen) return true;
+  const ImageRecord* img = Images().Get(target);
+  return !img || !img->buffer;
+}
+
 Surface CurrentTarget() {
-  auto& s = State();
-  if (s.draw.target == kDxBackScreen) return BackBufferSurface();
-  ImageRecord* img = Images().Get(s.draw.target);
-  if (!img || !img->buffer) return BackBufferSurface();
+  if (TargetIsBackBuffer()) return BackBufferSurface();
+  ImageRecord* img = Images().Get(State().draw.target);
   return Surface{img->buffer.get(), img->x, img->y, img->w, img->h};
 }
 

@@ -35,7 +35,10 @@ struct Surface {
 // The current draw target (-2 is the back buffer); empty when the platform
 // has not started or the target is gone.
 Surface CurrentTarget();
+// Hands out the back buffer for drawing (a read counts as one).
 Surface BackBufferSurface();
+// Draws go to the back buffer: it is the target, or the target is gone.
+bool TargetIsBackBuffer();
 
 // Adds a drawable image of its own buffer; -1 on failure.
 int AddScreenImage(int w, int h, bool alpha);

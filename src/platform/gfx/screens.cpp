@@ -15,7 +15,7 @@ using namespace narv::platform;
 
 namespace {
 // NARV_FRAME_DUMP=dir[:every] saves presented frames for a look afterwards.
-void DumpFrameIfAsked(const PixelBuffer& front, int frame) {
+void DumpFrameIfAsked(const FrontBuffer& presented, int frame) {
   static const char* env = std::getenv("NARV_FRAME_DUMP");
   if (!env || !*env) return;
   std::string dir = env;
@@ -27,6 +27,7 @@ void DumpFrameIfAsked(const PixelBuffer& front, int frame) {
   if (frame % every != 0) return;
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%06d.png", frame);
+  const PixelBuffer& front = *presented;
   SavePng(front, 0, 0, front.Width(), front.Height(), (dir + name).c_str(), 1);
 }
 }  // namespace
@@ -46,6 +47,17 @@ int DxSetDrawScreen(int target) noexcept {
 int DxGetDrawScreen() noexcept { return State().draw.target; }
 
 int DxClearDrawScreen() noexcept {
+  auto& s = State();
+  if (s.back && TargetIsBackBuffer()) {
+    // A frame loop clears every pass; a back buffer nothing drew on since
+    // stays as it is, and one that holds the presented frame hands it to the
+    // front instead of copying it there.
+    if (s.backClear) return 0;
+    s.front.TradeWith(s.back);
+    std::memset(s.back->Data(), 0, static_cast<size_t>(s.back->StrideBytes()) * s.back->Height());
+    s.backClear = true;
+    return 0;
+  }
   const Surface t = CurrentTarget();
   if (!t) return -1;
   for (int y = 0; y < t.h; ++y) std::fill_n(t.buffer->Row(t.y + y) + t.x, t.w, 0u);
@@ -55,10 +67,11 @@ int DxClearDrawScreen() noexcept {
 int DxFlipScreen() noexcept {
   auto& s = State();
   if (!s.started || !s.back || !s.front) return -1;
-  std::memcpy(s.front->Data(), s.back->Data(), static_cast<size_t>(s.back->StrideBytes()) * s.back->Height());
+  s.front.PresentLater(s.back);
   ++s.framesPresented;
-  if (s.backend) s.backend->Present(s, *s.front);
-  DumpFrameIfAsked(*s.front, s.framesPresented);
+  // The headless backend shows nothing, so the copy waits for a reader.
+  if (s.backend && !s.backend->Headless()) s.backend->Present(s, *s.front);
+  DumpFrameIfAsked(s.front, s.framesPresented);
   return 0;
 }
 

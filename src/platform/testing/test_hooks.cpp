@@ -13,7 +13,7 @@ bool SaveWhole(const std::shared_ptr<PixelBuffer>& b, const char* path) {
 }
 }  // namespace
 
-bool PlatformTest_SaveFrontBufferPng(const char* path) { return SaveWhole(State().front, path); }
+bool PlatformTest_SaveFrontBufferPng(const char* path) { return SaveWhole(State().front.Settled(), path); }
 bool PlatformTest_SaveBackBufferPng(const char* path) { return SaveWhole(State().back, path); }
 int PlatformTest_FrameCount() { return State().framesPresented; }
 

@@ -1,19 +1,12 @@
-#include "picture/game_state.h"
-
+// The screen effects of the two shared records: transitions, the cursor
+// clip, tone, flash, filters and captures. They draw, so they live with the
+// pictures rather than with the records.
 #include "data/call_trace.h"
-
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 
 namespace narv {
-
-GameStateBlock g_GameStateBlock;
-SystemState g_SystemState;
-
-void ResetGameStateGlobals() {
-  g_GameStateBlock = GameStateBlock();
-  g_SystemState = SystemState();
-}
 
 void GameStateBlock::CreateTransitionScreens() {
   int w = 0, h = 0;
@@ -28,12 +21,6 @@ void GameStateBlock::CreateTransitionScreens() {
 void GameStateBlock::SetTransitionImage(int, int, int) {}
 void GameStateBlock::DrawTransition() { g_CallTrace.Note("GameStateBlock::DrawTransition"); }
 void GameStateBlock::UpdateCursorClip(int) { g_CallTrace.Note("GameStateBlock::UpdateCursorClip"); }
-
-void SystemState::ResetDefaults() {
-  int w = 0;
-  DxGetGraphMode(&w, nullptr, nullptr);
-  defaultFontSize = w >= 800 ? 28 : (w >= 640 ? 22 : 12);
-}
 
 void SystemState::StepEffects() { g_CallTrace.Note("SystemState::StepEffects"); }
 void SystemState::ApplyTone(int, int, int*) { g_CallTrace.Note("SystemState::ApplyTone"); }

@@ -1,7 +1,10 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
-// saved) and SystemState (saved, but for its interpreter). The fields here
-// are the ones the shell uses so far; the picture and screen-effect code
-// fills in the rest as it lands.
+// saved) and SystemState (saved, but for its interpreter). This library holds
+// their data and resets only, so the map, messages, sound and saves can read
+// them without the drawing. The screen effects declared below (transitions,
+// cursor clip, tone, flash, filters, captures) are drawn by the picture
+// library (narv_picture): code that calls them links it. The fields are the
+// ones used so far; the screen-effect code fills in the rest as it lands.
 #pragma once
 
 #include <array>
@@ -54,6 +57,7 @@ struct GameStateBlock {
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
 
+  // Screen effects, defined by narv_picture.
   void CreateTransitionScreens();
   void SetTransitionImage(int kind, int frames, int flag);
   void DrawTransition();
@@ -107,6 +111,8 @@ struct SystemState {
 
   // The screen-size dependent defaults.
   void ResetDefaults();
+
+  // Screen effects, defined by narv_picture.
   // Per-frame step of the tone fade, the flash and the filter countdowns.
   void StepEffects();
   void ApplyTone(int a, int b, int* brightness);
