@@ -25,6 +25,10 @@ class Database {
  public:
   int Load(const std::string& baseName);
   int GetInt(int type, int data, int field) const;
+  std::string GetString(int type, int data, int field) const;
+  std::string GetTypeName(int type) const;
+  std::string GetDataName(int type, int data, int depth = 0) const;
+  bool IsIntField(int type, int field) const;
   void SetInt(int type, int data, int field, int value);
   void SetString(int type, int data, int field, const std::string& value);
   int RowCount(int type) const;  // -1 when the type does not exist

@@ -7,7 +7,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "data/database.h"
+#include "data/game_database.h"
 #include "data/text_helpers.h"
 #include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
@@ -292,6 +292,12 @@ class Expander {
         scratch_ = ReadStringId(int64_t{3'000'000} + n);
         return;
       case kCodeSelf:
+        // Without a map event the ID would fall below the self variables
+        // and read as a literal number.
+        if (mapEventId_ < 0) {
+          SetDecimal(0);
+          return;
+        }
         g_VariableStore.SelfMapOverride = mapId_;
         SetDecimal(ReadIntId(int64_t{1'000'000} + int64_t{mapEventId_} * 10 + n));
         return;
@@ -369,7 +375,7 @@ class Expander {
     } else if (count == 2) {
       scratch_ = db.GetDataName(t, d, 0);
       passes_ = 2;
-    } else if (t >= 0 && t < 100 && d >= 0 && d < 10'000 && f >= 0 && f < kDbMaxFields) {
+    } else if (t >= 0 && t < 100 && d >= 0 && d < 10'000 && f >= 0 && f < 100) {
       const int64_t id = (base + t) * 1'000'000 + int64_t{d} * 100 + f;
       scratch_ = ReadStringId(id);
       if (scratch_ == kCellHoldsNumber) SetDecimal(ReadIntId(id));
