@@ -1,5 +1,6 @@
 #include "message/control_escape.h"
 
+#include <algorithm>
 #include <array>
 
 namespace narv {
@@ -169,7 +170,9 @@ std::string StripControlEscapes(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] != kEsc) {
-      out.push_back(text[i++]);
+      const size_t next = std::min(text.find(kEsc, i), text.size());
+      out.append(text.substr(i, next - i));
+      i = next;
       continue;
     }
     const size_t end = EscapeEnd(text, i);

@@ -72,6 +72,7 @@ class Tail {
     head_ = head;
     cur_ = head.size();
     rev_.clear();
+    rev_.reserve(head.size() + head.size() / 2 + 64);
     closes_.clear();
     colons_.clear();
   }
@@ -199,10 +200,20 @@ const char* ValueMissingMessage(int code) {
   }
 }
 
+// The working memory of one expansion, kept per thread between calls so
+// that a message costs no allocation but its result.
+struct ExpansionBuffers {
+  std::vector<int> codes, positions;
+  std::string input, scratch;
+  Tail tail;
+};
+
 class Expander {
  public:
-  Expander(int mapEventId, int commonEventId, int mapId, bool valuesOnly)
-      : mapEventId_(mapEventId), commonEventId_(commonEventId), mapId_(mapId), valuesOnly_(valuesOnly) {}
+  Expander(int mapEventId, int commonEventId, int mapId, bool valuesOnly, ExpansionBuffers& buffers)
+      : mapEventId_(mapEventId), commonEventId_(commonEventId), mapId_(mapId), valuesOnly_(valuesOnly),
+        codes_(buffers.codes), positions_(buffers.positions), input_(buffers.input), scratch_(buffers.scratch),
+        tail_(buffers.tail) {}
 
   void Run(std::string& text) {
     for (int done = 0; done < passes_ && !stopped_; ++done) Pass(text);
@@ -395,9 +406,11 @@ class Expander {
   const bool valuesOnly_;
   int passes_ = 1;
   bool stopped_ = false;
-  std::vector<int> codes_, positions_;
-  std::string input_, scratch_;
-  Tail tail_;
+  std::vector<int>& codes_;
+  std::vector<int>& positions_;
+  std::string& input_;
+  std::string& scratch_;
+  Tail& tail_;
 };
 
 // "@n" and its line feed: n goes to system value 0, the line goes.
@@ -432,7 +445,19 @@ std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, boo
     text.insert(0, prefix);
     text.append(suffix);
   }
-  Expander(mapEventId, commonEventId, mapId, valuesOnly).Run(text);
+  // A host answer that expands a text of its own gets buffers of its own.
+  thread_local ExpansionBuffers shared;
+  thread_local bool busy = false;
+  if (busy) {
+    ExpansionBuffers own;
+    Expander(mapEventId, commonEventId, mapId, valuesOnly, own).Run(text);
+    return text;
+  }
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } guard;
+  Expander(mapEventId, commonEventId, mapId, valuesOnly, shared).Run(text);
   return text;
 }
 
