@@ -44,7 +44,7 @@ void Tokens(std::string_view text, bool valuesOnly) {
 }
 
 void Walks(std::string_view text) {
-  Check(narv::StripControlEscapes(text).size() <= text.size() + text.size());
+  Check(narv::StripControlEscapes(text).size() <= text.size());
   narv::UpgradeLegacyEscapes(text);
   narv::EscapesToSourceCodes(text);
   narv::RestoreEscapedBackslashes(text);
