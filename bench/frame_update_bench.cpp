@@ -7,14 +7,14 @@
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "shell/game_scene.h"
+#include "shell/shell_globals.h"
 
 namespace {
 
 void RunUpdates(benchmark::State& state, int dataVersion) {
-  narv::g_BasicData = narv::BasicDataRecord();
+  narv::ResetAllSubsystems();
   if (narv::g_BasicData.settings.size() < 16) narv::g_BasicData.settings.resize(16);
   narv::g_BasicData.settings[15] = static_cast<int16_t>(dataVersion);
-  narv::g_MapState = narv::MapState();
   narv::g_MapState.currentMapId = 1;
   narv::g_GameStateBlock.RunState = 1;
   narv::GameScene scene;

@@ -5,7 +5,7 @@ narv_packages_build=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
-  libvorbis-dev libopusfile-dev libtheora-dev libogg-dev
+  libvorbis-dev libopusfile-dev libmpg123-dev libtheora-dev libogg-dev
   libfluidsynth-dev libcurl4-openssl-dev
 )
 # Fonts the tests draw with.

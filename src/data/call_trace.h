@@ -1,19 +1,23 @@
-// Subsystems that do no work yet note each call here while a test has the
-// trace switched on, so the order in which one frame calls them can be
-// checked before their code exists.
+// Subsystems that do no work yet report each call to a hook, so a test can
+// check the order in which one frame calls them before their code exists.
+// Without an installed hook a note costs one test of a pointer.
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace narv {
 
-struct CallTrace {
-  bool enabled = false;
-  std::vector<std::string> calls;
+using CallHook = void (*)(const std::string& call);
 
-  void Note(const char* name) {
-    if (enabled) calls.emplace_back(name);
+struct CallTrace {
+  CallHook hook = nullptr;
+
+  void Note(const char* name) const {
+    if (hook) hook(name);
+  }
+  // Notes "name(a,b)".
+  void Note(const char* name, int a, int b) const {
+    if (hook) hook(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")");
   }
 };
 

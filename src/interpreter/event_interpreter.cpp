@@ -1,6 +1,7 @@
 #include "interpreter/event_interpreter.h"
 
 #include "data/call_trace.h"
+#include "interpreter/variable_store.h"
 
 namespace narv {
 
@@ -12,6 +13,7 @@ void ResetInterpreterGlobals() {
   g_RunningCommonEventId = -1;
   g_RunningLine = 0;
   g_RunningInterpreter = nullptr;
+  g_VariableStore = VariableStore();
 }
 
 EventInterpreter::EventInterpreter(const EventInterpreter& other) { *this = other; }

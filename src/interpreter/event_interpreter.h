@@ -51,6 +51,8 @@ class EventInterpreter {
 constexpr int32_t kCommandStepLimit = 5'000'000;
 extern int32_t g_CommandStepCounter;
 
+// The interpreter's one reset: the step counter, the running location and
+// the variable store back to their start values.
 void ResetInterpreterGlobals();
 
 }  // namespace narv

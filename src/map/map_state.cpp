@@ -8,6 +8,12 @@ MapState g_MapState;
 Game_Player g_Player;
 int g_RefreshKeepsEventSettings = 0;
 
+void ResetMapGlobals() {
+  g_MapState = MapState();
+  g_Player = Game_Player();
+  g_RefreshKeepsEventSettings = 0;
+}
+
 // The map and its characters are not part of this build yet: the calls are
 // only noted, and loading a map just makes it the current one.
 void MapState::Update() { g_CallTrace.Note("MapState::Update"); }

@@ -85,4 +85,8 @@ extern int g_RefreshKeepsEventSettings;
 extern MapState g_MapState;
 extern Game_Player g_Player;
 
+// The map's one reset: the live map, the hero and the refresh flag back to
+// their start values.
+void ResetMapGlobals();
+
 }  // namespace narv

@@ -4,6 +4,8 @@
 
 namespace narv {
 
+void MessageWindow::LoadImages() { g_CallTrace.Note("MessageWindow::LoadImages"); }
+void ChoiceWindow::LoadImages() { g_CallTrace.Note("ChoiceWindow::LoadImages"); }
 void MessageWindow::Close() { g_CallTrace.Note("MessageWindow::Close"); }
 void MessageWindow::Update() { g_CallTrace.Note("MessageWindow::Update"); }
 void MessageWindow::Draw() { g_CallTrace.Note("MessageWindow::Draw"); }
@@ -13,5 +15,8 @@ void ChoiceWindow::Draw() { g_CallTrace.Note("ChoiceWindow::Draw"); }
 
 void SelectDefaultFonts() {}
 void LoadMessageIcons() {}
+
+// The message windows belong to the scene; nothing global is kept yet.
+void ResetMessageGlobals() {}
 
 }  // namespace narv

@@ -7,4 +7,6 @@ namespace narv {
 void AbortDownload() {}
 void PollDownload() { g_CallTrace.Note("PollDownload"); }
 
+void ResetNetGlobals() { AbortDownload(); }
+
 }  // namespace narv

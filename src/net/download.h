@@ -9,4 +9,7 @@ void AbortDownload();
 // Per-frame check of the running download, on the main thread.
 void PollDownload();
 
+// The downloads' one reset.
+void ResetNetGlobals();
+
 }  // namespace narv

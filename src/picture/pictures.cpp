@@ -7,6 +7,11 @@ namespace narv {
 PictureList g_PictureList;
 MaskLayer g_MaskLayer;
 
+void ResetPictureGlobals() {
+  g_PictureList = PictureList();
+  g_MaskLayer = MaskLayer();
+}
+
 void PictureList::Clear(bool) {}
 void UpdatePictures() { g_CallTrace.Note("UpdatePictures"); }
 

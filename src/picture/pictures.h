@@ -17,6 +17,10 @@ struct MaskLayer {
 };
 extern MaskLayer g_MaskLayer;
 
+// The pictures' one reset: the picture list and the mask layer back to
+// their start values.
+void ResetPictureGlobals();
+
 // Per-frame update of every picture.
 void UpdatePictures();
 // Draws the pictures of a layer: -1 numbers -99,999 to -1, 0 numbers 0 to

@@ -80,7 +80,8 @@ int DxDeleteMaskScreen() noexcept;
 int DxSetUseMaskScreen(int on) noexcept;
 int DxDeleteAllMasks() noexcept;
 
-// ---- Sound and fonts (delete-all only, until their families land) --------
+// ---- Sound (the family is in dx_sound.h) and fonts --------------------------
+// Every sound, duplicates included.
 int DxDeleteAllSounds(int reserved = 0) noexcept;
 int DxDeleteAllFonts() noexcept;
 
@@ -120,3 +121,4 @@ int DxLogWrite(const char* s) noexcept;
 #include "platform/dx_images.h"
 #include "platform/dx_files.h"
 #include "platform/dx_text.h"
+#include "platform/dx_sound.h"

@@ -11,4 +11,3 @@ int DxSetUseMaskScreen(int on) noexcept {
   return 0;
 }
 int DxDeleteAllMasks() noexcept { return 0; }
-int DxDeleteAllSounds(int) noexcept { return 0; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct PlatformWindowState {
   std::string title;
@@ -37,6 +38,19 @@ void PlatformTest_Text(const char* utf8);
 void PlatformTest_SetActive(bool active);
 void PlatformTest_CloseWindow();
 void PlatformTest_AdvanceClock(int ms);
+
+// Audio: a hash of every sample mixed so far (rendered up to the clock's
+// present first); capturing keeps the mixed stereo frames (44.1 kHz,
+// interleaved) from now on until they are taken.
+uint64_t PlatformTest_AudioHash();
+void PlatformTest_CaptureAudio(bool on);
+std::vector<float> PlatformTest_TakeCapturedAudio();
+struct PlatformAudioDevice {
+  bool open = false;
+  int64_t frames = 0;  // frames the device has pulled
+  float peak = 0;      // the largest sample it was given
+};
+PlatformAudioDevice PlatformTest_AudioDevice();
 void PlatformTest_RequestDeviceReset(bool hard);
 
 PlatformMessageBox PlatformTest_LastMessageBox();

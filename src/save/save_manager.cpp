@@ -6,6 +6,8 @@ namespace narv {
 
 SaveManager g_SaveManager;
 
+void ResetSaveGlobals() { g_SaveManager = SaveManager(); }
+
 void FlushDeferredSaves() { g_CallTrace.Note("FlushDeferredSaves"); }
 
 }  // namespace narv

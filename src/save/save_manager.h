@@ -7,6 +7,9 @@ class SaveManager {};
 
 extern SaveManager g_SaveManager;
 
+// The saves' one reset.
+void ResetSaveGlobals();
+
 // Writes every save file whose cached snapshot has pending variable writes.
 void FlushDeferredSaves();
 

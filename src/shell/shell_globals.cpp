@@ -1,6 +1,11 @@
 #include "shell/shell_globals.h"
 
+#include "shell/frame_rate.h"
+#include "shell/input_state.h"
 #include "shell/midi_player_loader.h"
+#include "shell/random_source.h"
+#include "shell/replay_record.h"
+#include "shell/start_services.h"
 
 namespace narv {
 
@@ -49,6 +54,11 @@ NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 void ResetShellGlobals() {
   NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
   ResetMidiPlayer();
+  ResetFrameRateState();
+  ResetReplayState();
+  ResetRandomSource();
+  g_Input = InputState();
+  DebugWindow::Close();
 }
 
 #undef NARV_RESET_GLOBAL

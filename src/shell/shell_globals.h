@@ -63,6 +63,14 @@ extern int g_ClipBoardUse;
 extern int g_MainTextToClipBoard;
 extern int g_SelectedTextToClipBoardF2;
 
+// The shell's one reset: the globals above, the MIDI player, the frame-rate
+// count, the replay, the random source, the input state and the debug window
+// back to their start values. Test hooks (the frame-pass observer, the replay
+// report) stay as a test installed them.
 void ResetShellGlobals();
+
+// Every subsystem's reset, bottom-up; start-up begins with it, so a second
+// run in one process starts as the first did.
+void ResetAllSubsystems();
 
 }  // namespace narv

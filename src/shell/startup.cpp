@@ -35,6 +35,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
+  ResetAllSubsystems();
   InstallErrorReporter();
   InstallEventCommands();
   // Picture texts stay empty until the pictures answer them.

@@ -6,11 +6,9 @@ namespace narv {
 
 SoundManager g_SoundManager;
 
-void SoundManager::Play(int kind, int row, int, int, int) {
-  g_CallTrace.Note("SoundManager::Play");
-  ++playCalls_;
-  if (kind >= 0 && kind < 3) lastRow_[kind] = row;
-}
+void ResetSoundGlobals() { g_SoundManager = SoundManager(); }
+
+void SoundManager::Play(int kind, int row, int, int, int) { g_CallTrace.Note("SoundManager::Play", kind, row); }
 void SoundManager::UpdateFades() { g_CallTrace.Note("SoundManager::UpdateFades"); }
 void SoundManager::StopSe(int) { g_CallTrace.Note("SoundManager::StopSe"); }
 void SoundManager::ReleaseLoaded(int) { g_CallTrace.Note("SoundManager::ReleaseLoaded"); }

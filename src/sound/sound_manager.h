@@ -20,14 +20,11 @@ class SoundManager {
   // Enters a loaded handle for a row of a kind's sound list.
   void SetRowHandle(int kind, int row, int handle);
   void ResizeEntryTables();
-  int PlayCalls() const { return playCalls_; }
-  int LastPlayedRow(int kind) const { return kind >= 0 && kind < 3 ? lastRow_[kind] : -1; }
-
- private:
-  int playCalls_ = 0;
-  int lastRow_[3] = {-1, -1, -1};
 };
 
 extern SoundManager g_SoundManager;
+
+// The sound subsystem's one reset.
+void ResetSoundGlobals();
 
 }  // namespace narv

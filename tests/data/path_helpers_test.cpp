@@ -81,6 +81,16 @@ TEST_F(PathHelpers, CreateFolderPathMakesTheFoldersAndAnswersTheName) {
   EXPECT_EQ(CreateFolderPath("/", base), "/");
 }
 
+TEST_F(PathHelpers, CreateFolderPathMakesNothingThroughALinkedFolderOutside) {
+  narv::test::TempDir outside;
+  Write({LooseLink("link_out", outside.Str()), LooseFolder("Real"), LooseLink("link_in", "Real")});
+  EXPECT_EQ(CreateFolderPath("link_out/newdir/x.txt", Root().string() + "/"), "x.txt");
+  EXPECT_EQ(CreateFolderPath("link_out/newdir/x.txt", ""), "x.txt");
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  EXPECT_EQ(CreateFolderPath("link_in/newdir/x.txt", ""), "x.txt");
+  EXPECT_TRUE(fs::is_directory(Root() / "Real/newdir")) << "a link that stays inside is followed";
+}
+
 TEST_F(PathHelpers, ErrorLogEntriesEndInCrLf) {
   EXPECT_TRUE(AppendErrorLog("first"));
   EXPECT_TRUE(AppendErrorLog("two\nlines"));

@@ -1,8 +1,7 @@
 #include "data/report_fake.h"
 
 #include "catalogue/message_catalogue.h"
-#include "data/basic_data.h"
-#include "data/data_file.h"
+#include "data/data_reset.h"
 #include "data/data_report.h"
 
 namespace narv::test {
@@ -20,11 +19,8 @@ void ResetAll() {
                           {flushSaves, std::move(message), std::move(location), std::move(detail)});
                     },
                     [] { return Reporter().gateOpen; }});
-  ResetDataStreams();
-  ResetMessageLanguage();
-  SeedRuntimeRand(1);
-  g_BasicData = BasicDataRecord();
-  g_EditMarker = 0;
+  ResetMessageCatalogue();
+  ResetDataGlobals();
 }
 }  // namespace
 

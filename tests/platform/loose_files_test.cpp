@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "in_folder.h"
 #include "platform/dx.h"
+#include "platform/files/path_resolve.h"
+#include "platform/services_write.h"
 #include "platform/services.h"
 
 namespace {
@@ -213,6 +217,135 @@ TEST_F(LooseFiles, PathsStayInsideUnlessALinkLeadsOut) {
   };
   const std::string root = Root().string();
   for (const Case& c : cases) EXPECT_EQ(SvcPathStaysInside(root.c_str(), c.path), c.inside) << c.path;
+}
+
+// A game folder with links in and out of it, and a folder beside it that
+// no game path may reach.
+class Containment : public LooseFiles, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    LooseFiles::SetUp();
+    narv::platform::UseKernelBeneathResolve(GetParam());
+    Put(outside_.Path() / "secret.txt", "outside");
+    Put(Root() / "Data/Real/a.txt", "inside");
+    fs::create_directory_symlink(outside_.Path(), Root() / "Data/LinkOut");
+    fs::create_symlink(outside_.Path() / "secret.txt", Root() / "Data/FileOut");
+    fs::create_directory_symlink("Real", Root() / "Data/LinkIn");
+    fs::create_directory_symlink(Root() / "Data/Real", Root() / "Data/AbsIn");
+    fs::create_directory_symlink("../..", Root() / "Data/Up");
+    fs::create_directory_symlink("../Data/LinkOut", Root() / "Data/Real/Chain");
+  }
+  void TearDown() override {
+    narv::platform::UseKernelBeneathResolve(true);
+    LooseFiles::TearDown();
+  }
+  std::string Outside() const { return outside_.Str(); }
+  narv::test::TempDir outside_;
+};
+
+TEST_P(Containment, ReadsFollowLinksThatStayInsideAndRefuseTheRest) {
+  const std::string escape = "../../../../../../.." + Outside() + "/secret.txt";
+  struct Case {
+    std::string path;
+    const char* want;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"Data/Real/a.txt", "inside"},
+      {"data/linkin/A.TXT", "inside"},  // a relative link inside, any case
+      {"Data/AbsIn/a.txt", "inside"},   // an absolute link to a folder inside
+      {Root().string() + "/Data/Real/a.txt", "inside"},  // the program's own absolute paths
+      {"/Data/Real/a.txt", "inside"},   // a leading separator is dropped
+      {"Data/Missing/../Real/a.txt", "inside"},
+      {"Data/LinkOut/secret.txt", nullptr},
+      {"data\\linkout\\SECRET.TXT", nullptr},
+      {"Data/FileOut", nullptr},
+      {"Data/Real/Chain/secret.txt", nullptr},  // a link through a link
+      {"Data/Up/" + Outside().substr(Outside().rfind('/') + 1) + "/secret.txt", nullptr},
+      {escape, nullptr},
+      {"../secret.txt", nullptr},
+      {Outside() + "/secret.txt", nullptr},
+      {"/etc/hostname", nullptr},
+  };
+  for (const Case& c : cases) {
+    int64_t size = -1;
+    const uintptr_t f = DxFileOpenRead(c.path.c_str(), &size);
+    if (!c.want) {
+      EXPECT_EQ(f, 0u) << c.path;
+      EXPECT_FALSE(SvcPathExists(c.path.c_str())) << c.path;
+      if (f) DxFileCloseRead(f);
+      continue;
+    }
+    ASSERT_NE(f, 0u) << c.path;
+    std::string got(static_cast<size_t>(size), '\0');
+    EXPECT_EQ(DxFileRead(got.data(), size, f), size);
+    EXPECT_EQ(got, c.want) << c.path;
+    EXPECT_EQ(DxFileCloseRead(f), 0);
+  }
+}
+
+TEST_P(Containment, WritesAndNewFoldersNeverLandOutside) {
+  const char* const refused[] = {"Data/LinkOut/new.txt", "data/LINKOUT/sub/new.txt", "Data/Real/Chain/new.txt",
+                                 "../new.txt", "Data/Up/new.txt"};
+  for (const char* path : refused) {
+    EXPECT_EQ(DxFileOpenWrite(path), 0u) << path;
+    EXPECT_LT(SvcOpenWriteFile(path, kSvcWriteTruncate), 0) << path;
+    EXPECT_FALSE(SvcWriteFileAtomic(path, "x", 1)) << path;
+    EXPECT_FALSE(SvcCreateDirectory(path)) << path;
+  }
+  EXPECT_FALSE(SvcRenameFile("Data/Real/a.txt", "Data/LinkOut/moved.txt", true));
+  EXPECT_FALSE(SvcDeleteFile("Data/LinkOut/secret.txt"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(outside_.Path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"secret.txt"}) << "nothing made or moved outside";
+  EXPECT_EQ(narv::test::ReadFile(outside_.Path() / "secret.txt"), "outside");
+
+  // Through a link that stays inside, writes go where it leads.
+  EXPECT_TRUE(SvcWriteFileAtomic("Data/LinkIn/b.txt", "b", 1));
+  EXPECT_TRUE(SvcCreateDirectory("data/linkin/Sub"));
+  EXPECT_EQ(narv::test::ReadFile(Root() / "Data/Real/b.txt"), "b");
+  EXPECT_TRUE(fs::is_directory(Root() / "Data/Real/Sub"));
+}
+
+TEST_P(Containment, FindListsOnlyFoldersInside) {
+  DxFileInfo info;
+  EXPECT_EQ(DxFileFindFirst("Data/LinkOut/*", &info), -1);
+  EXPECT_EQ(DxFileFindFirst("../*", &info), -1);
+  EXPECT_EQ(Find("Data/LinkIn/*.txt"), std::vector<std::string>{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelAndWalk, Containment, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Kernel" : "Walk"; });
+
+TEST_F(LooseFiles, AFifoOrAFolderWhereAFileShouldBeIsNotAFile) {
+  fs::create_directories(Root() / "Data/BasicData/Game.dat");
+  ASSERT_EQ(::mkfifo((Root() / "Data/BasicData/Pipe.dat").c_str(), 0644), 0);
+  EXPECT_EQ(DxFileOpenRead("Data/BasicData/Pipe.dat", nullptr), 0u) << "returns at once, with no writer";
+  EXPECT_EQ(DxFileOpenRead("Data/BasicData/Game.dat", nullptr), 0u);
+  Put(Root() / "plain.dat", "abc");
+  const uintptr_t f = DxFileOpenRead("plain.dat", nullptr);
+  ASSERT_NE(f, 0u);
+  char buf[4];
+  EXPECT_EQ(DxFileRead(buf, 4, f), 3) << "reads block again once the file is known to be regular";
+  EXPECT_EQ(DxFileCloseRead(f), 0);
+}
+
+TEST_F(LooseFiles, WildcardsTakeLinearTime) {
+  // Each star would once try every split of the rest of the name.
+  const std::string name(120, 'a');
+  Put(Root() / name, "");
+  Put(Root() / (name + "b"), "");
+  EXPECT_EQ(Find("*a*a*a*a*a*a*a*a*a*b"), std::vector<std::string>{name + "b"});
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*", "", true},       {"a*b*c", "abc", true},   {"a*b*c", "aXbYc", true}, {"a*b*c", "acb", false},
+      {"*ab", "aab", true},  {"*ab", "aba", false},    {"?*", "", false},        {"**a**", "bab", true},
+      {"a?c*", "abcd", true}, {"a?c*", "ac", false},   {"*.txt", "a.txt.bak", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(narv::platform::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(CodePages, ConvertsTheGameCodePagesBothWays) {

@@ -42,12 +42,10 @@ class DisplaySetUp : public narv::test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetShellGlobals();
-    g_BasicData = BasicDataRecord();
+    ResetAllSubsystems();
   }
   void TearDown() override {
-    g_BasicData = BasicDataRecord();
-    ResetShellGlobals();
+    ResetAllSubsystems();
     PlatformTest::TearDown();
   }
   static void Screen(int option21, int w, int h) {
@@ -216,8 +214,7 @@ TEST_F(DisplayStartUp, TheCapturedFrameHasTheDrawingScreensSize) {
       {1, 800, 600, 20, 800, 600, 3},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     WriteGame(c.option21, c.w, c.h, c.frameRate);
     const std::string png = (dir_.Path() / "frame.png").string();
     int stepDuringPlay = 0;

@@ -19,17 +19,11 @@ class ErrorReporter : public narv::test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ResetInterpreterGlobals();
     InstallErrorReporter();
     SvcSetCurrentDirectory(game_.Root().c_str());
     g_ExeFolder = game_.Root().string() + "/";
     ASSERT_EQ(DxInit(), 0);
     g_GameStateBlock.RunState = 1;
-  }
-  void TearDown() override {
-    ResetInterpreterGlobals();
-    g_Input = InputState();
-    ShellTest::TearDown();
   }
   std::string ErrorLog() { return narv::test::ReadFile(game_.PathOf("Game_ErrorLog.txt")); }
 };

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "data/call_trace.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
@@ -20,6 +19,7 @@
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
+#include "support/call_recorder.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -34,25 +34,23 @@ class FrameLoopTest : public test::PlatformTest {
     int measuredFps;
   };
 
-  void SetUp() override {
-    PlatformTest::SetUp();
-    ResetShellGlobals();
-    ResetGameStateGlobals();
-    ResetFrameRateState();
-    ResetReplayState();
-    g_Input = InputState();
-    g_MapState = MapState();
-    g_CallTrace = CallTrace();
-    ASSERT_EQ(DxInit(), 0);
-    scene_ = std::make_unique<GameScene>();
-    g_GameStateBlock.RunState = 1;
-  }
+  void SetUp() override { StartCase(); }
   void TearDown() override {
     SetFramePassObserver(nullptr);
     scene_.reset();
-    g_CallTrace = CallTrace();
-    ResetReplayState();
+    ResetAllSubsystems();
     PlatformTest::TearDown();
+  }
+  // A fresh platform and subsystems and a running scene.
+  void StartCase() {
+    SetFramePassObserver(nullptr);
+    scene_.reset();
+    passes_.clear();
+    PlatformTest::SetUp();
+    ResetAllSubsystems();
+    ASSERT_EQ(DxInit(), 0);
+    scene_ = std::make_unique<GameScene>();
+    g_GameStateBlock.RunState = 1;
   }
 
   // Runs until `passes` passes have ended (then the window closes) or the
@@ -97,8 +95,7 @@ TEST_F(FrameLoopTest, FrameSkipDrawsEverySecondOrFourthPass) {
   };
   const Case cases[] = {{1.0f, 1}, {0.5f, 2}, {0.25f, 4}};
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     g_SystemState.drawStep = c.drawStep;
     Run(240);
     ASSERT_GE(passes_[200].measuredFps, 54) << "the precise regime";
@@ -123,8 +120,7 @@ TEST_F(FrameLoopTest, CatchUpSkipsALatePassAndDrawsTheNext) {
       {{}, "DDDDDD", "on time every pass is drawn"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     Run(10, [&](int pass) {
       if (std::count(c.latePasses.begin(), c.latePasses.end(), pass)) PlatformTest_AdvanceClock(40);
     });
@@ -156,18 +152,17 @@ TEST_F(FrameLoopTest, LeavingTheLoop) {
       {[] { PlatformTest_CloseWindow(); }, 1, false, "a closed window returns at once"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
-    g_CallTrace.enabled = true;
+    StartCase();
+    test::CallRecorder trace;
     Run(100, [&](int pass) {
       if (pass == 2) {
         c.atPass2();
-        g_CallTrace.calls.clear();
+        trace.clear();
       }
     });
     EXPECT_EQ(passes_.size(), c.runState == 1 ? 2u : 3u) << c.what;
     EXPECT_EQ(g_GameStateBlock.RunState, c.runState) << c.what;
-    const auto& calls = g_CallTrace.calls;
+    const auto& calls = trace.calls();
     const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has("SoundManager::StopSe"), c.leavingSteps) << c.what;
     EXPECT_EQ(has("MessageWindow::Close"), c.runState == 0) << c.what;

@@ -19,19 +19,13 @@ class FrameRateTest : public test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetShellGlobals();
-    ResetGameStateGlobals();
-    ResetFrameRateState();
-    ResetMessageCatalogue();
-    g_MessageLanguage = 1;
-    g_BasicData = BasicDataRecord();
+    ResetAllSubsystems();
     if (g_BasicData.strings.size() < 9) g_BasicData.strings.resize(9);
     g_BasicData.strings[0] = "Quest";
     ASSERT_EQ(DxInit(), 0);
   }
   void TearDown() override {
-    g_BasicData = BasicDataRecord();
-    ResetMessageCatalogue();
+    ResetAllSubsystems();
     PlatformTest::TearDown();
   }
 

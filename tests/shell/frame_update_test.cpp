@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "data/game_database.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
@@ -15,6 +14,7 @@
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
+#include "support/call_recorder.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -22,29 +22,22 @@ namespace {
 
 class FrameUpdateTest : public test::PlatformTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartCase(); }
+  void TearDown() override {
+    scene_.reset();
+    ResetAllSubsystems();
+    PlatformTest::TearDown();
+  }
+  // A fresh platform and subsystems, a scene on the map, and the trace.
+  void StartCase() {
+    scene_.reset();
     PlatformTest::SetUp();
-    ResetShellGlobals();
-    ResetGameStateGlobals();
-    ResetFrameRateState();
-    g_BasicData = BasicDataRecord();
-    g_MapState = MapState();
+    ResetAllSubsystems();
     g_MapState.currentMapId = 1;
-    g_CommonEvents.clear();
-    g_SoundManager = SoundManager();
     ASSERT_EQ(DxInit(), 0);
     scene_ = std::make_unique<GameScene>();
     g_GameStateBlock.RunState = 1;
-    g_CallTrace = CallTrace();
-    g_CallTrace.enabled = true;
-  }
-  void TearDown() override {
-    scene_.reset();
-    g_CallTrace = CallTrace();
-    g_BasicData = BasicDataRecord();
-    g_CommonEvents.clear();
-    g_MapState = MapState();
-    PlatformTest::TearDown();
+    trace_.clear();
   }
 
   void SetDataVersion(int version) {
@@ -54,13 +47,14 @@ class FrameUpdateTest : public test::PlatformTest {
 
   // The calls of one update, without the drawing part.
   std::vector<std::string> UpdateCalls() {
-    std::vector<std::string> calls = g_CallTrace.calls;
+    std::vector<std::string> calls = trace_.calls();
     const auto draw = std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter");
     calls.erase(draw, calls.end());
     return calls;
   }
 
   std::unique_ptr<GameScene> scene_;
+  test::CallRecorder trace_;
 };
 
 TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
@@ -110,10 +104,10 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     g_MapState.parallelCommonEvents[0].interpreters.resize(1);
     g_GameStateBlock.TransferPending = 1;
     g_GameStateBlock.TransferMapId = 1;
-    g_CallTrace.calls.clear();
+    trace_.clear();
     scene_->drawThisFrame = 0;
     scene_->UpdateFrame();
-    EXPECT_EQ(g_CallTrace.calls, c.calls) << "data version " << c.version;
+    EXPECT_EQ(trace_.calls(), c.calls) << "data version " << c.version;
   }
 }
 
@@ -123,7 +117,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   scene_->drawThisFrame = 1;
   scene_->drawAccumulator = 1.0f;
   scene_->UpdateFrame();
-  std::vector<std::string> calls = g_CallTrace.calls;
+  std::vector<std::string> calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
   const std::vector<std::string> expected = {
       "SystemState::ApplyScreenFilter", "GameScene::Draw",       "SystemState::ApplyTone",
@@ -135,10 +129,10 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   EXPECT_EQ(scene_->presentPending, 1);
   EXPECT_EQ(scene_->drawAccumulator, 0.0f);
 
-  g_CallTrace.calls.clear();
+  trace_.clear();
   g_GameStateBlock.TransferTransition = 1;
   scene_->UpdateFrame();
-  calls = g_CallTrace.calls;
+  calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
   EXPECT_EQ(calls, (std::vector<std::string>{"SystemState::ApplyScreenFilter", "GameStateBlock::DrawTransition",
                                              "SystemState::ApplyScreenFilter"}))
@@ -159,15 +153,14 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     SetDataVersion(231);
     c.prepare();
     scene_->drawThisFrame = 1;
     scene_->presentPending = 1;
     g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros();
     scene_->UpdateFrame();
-    const auto& calls = g_CallTrace.calls;
+    const auto& calls = trace_.calls();
     const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has("GameScene::Draw"), c.drawn) << c.what;
     EXPECT_EQ(has("MessageWindow::Update"), c.windowsUpdated) << c.what;
@@ -199,7 +192,7 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   EXPECT_EQ(it.selfMapId, 7);
   EXPECT_EQ(it.branchSlots[3], 0);
   EXPECT_EQ(slots[2].interpreters[0].commands, nullptr);
-  EXPECT_EQ(std::count(g_CallTrace.calls.begin(), g_CallTrace.calls.end(), "EventInterpreter::RunFrame"), 2)
+  EXPECT_EQ(std::count(trace_.calls().begin(), trace_.calls().end(), "EventInterpreter::RunFrame"), 2)
       << "the main interpreter and the re-armed one";
 }
 
@@ -222,8 +215,10 @@ TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
     g_SystemState.rememberedBgm = {c.row, c.fileName, {100, 100, 0}};
     g_GameStateBlock.RestartPending = 1;
     g_GameStateBlock.nextSpare[0] = 0;
+    trace_.clear();
     scene_->UpdateFrame();
-    EXPECT_EQ(g_SoundManager.LastPlayedRow(kSoundBgm), c.played) << c.what;
+    const std::string play = "SoundManager::Play(0," + std::to_string(c.played) + ")";
+    EXPECT_NE(std::find(trace_.calls().begin(), trace_.calls().end(), play), trace_.calls().end()) << c.what;
     EXPECT_EQ(g_GameStateBlock.nextSpare[0], c.played == 20 ? 1 : 0) << c.what;
     EXPECT_EQ(g_SystemState.rememberedBgm.row, -100) << c.what;
     EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
@@ -235,7 +230,7 @@ TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   g_GameStateBlock.TransferMapId = 3;
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
-  EXPECT_EQ(g_CallTrace.calls.front(), "GameScene::ApplyTransfer");
+  EXPECT_EQ(trace_.calls().front(), "GameScene::ApplyTransfer");
 }
 
 }  // namespace

@@ -15,13 +15,11 @@ class GameIni : public narv::test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetShellGlobals();
-    ResetMessageCatalogue();
+    ResetAllSubsystems();
   }
   void TearDown() override {
     SvcSetExeFolder("");
-    ResetShellGlobals();
-    ResetMessageCatalogue();
+    ResetAllSubsystems();
     PlatformTest::TearDown();
   }
 };

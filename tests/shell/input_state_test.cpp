@@ -18,20 +18,20 @@ namespace {
 
 class InputPoll : public test::PlatformTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartCase(); }
+  void TearDown() override {
+    ResetAllSubsystems();
+    PlatformTest::TearDown();
+  }
+  // A fresh platform and subsystems on a 640 x 480 screen.
+  void StartCase() {
     PlatformTest::SetUp();
-    g_Input = InputState();
-    g_SystemState = SystemState();
-    ResetShellGlobals();
-    ResetReplayState();
+    ResetAllSubsystems();
+    held_.clear();
     g_ScreenWidth = 640;
     g_ScreenHeight = 480;
     g_ScreenScale = 1;
     g_FrameStep = 1;
-  }
-  void TearDown() override {
-    ResetReplayState();
-    PlatformTest::TearDown();
   }
 
   // Holds exactly these keys and polls once.
@@ -76,8 +76,7 @@ TEST_F(InputPoll, DirectionPicksFollowTheLastPressedKey) {
       {{{kKeyNumpad8, kKeyNumpad4}, 7, 4, 4, "numpad keys count as arrows"}},
   };
   for (const auto& seq : sequences) {
-    SetUp();
-    held_.clear();
+    StartCase();
     for (const Step& s : seq) {
       PollHolding(s.keys);
       EXPECT_EQ(g_Input.direction8, s.direction8) << s.what;
@@ -104,7 +103,7 @@ TEST_F(InputPoll, HatDiagonalTurnsToTheCardinalNotHeldBefore) {
       {0, 31500, 27000, "up then up-left: left"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartCase();
     PlatformTest_PadState(Pad(c.before), nullptr);
     g_Input.Poll();
     EXPECT_EQ(g_Input.hatDirection, c.before) << c.what;
@@ -170,8 +169,7 @@ TEST_F(InputPoll, KeyRepeatCountsPolls) {
       {2, {1, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}, {8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}},
   };
   for (const Case& c : cases) {
-    SetUp();
-    held_.clear();
+    StartCase();
     g_FrameStep = c.frameStep;
     std::vector<int> direction, decide;
     for (int poll = 1; poll <= 30; ++poll) {

@@ -53,8 +53,7 @@ TEST_F(MidiStartUp, AMidiGameOpensTheDeviceItsOptionChooses) {
     int deviceByte, device;
   } cases[] = {{0, -1}, {1, -1100}, {2, -1100}, {-1, -1100}};
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     WriteGame(1, c.deviceByte);
     WatchPlay();
     const auto r = RunGame("", 1);
@@ -129,13 +128,8 @@ class MidiLoader : public narv::test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    g_BasicData = BasicDataRecord();
     g_MidiAvailable = 1;
     ASSERT_EQ(DxInit(), 0) << "the device opens into the running platform";
-  }
-  void TearDown() override {
-    g_BasicData = BasicDataRecord();
-    ShellTest::TearDown();
   }
 };
 

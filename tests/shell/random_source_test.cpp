@@ -1,4 +1,5 @@
 #include "shell/random_source.h"
+#include "shell/shell_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ class RandomSourceTest : public test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetRandomSource();
+    ResetShellGlobals();
   }
   void TearDown() override {
-    ResetRandomSource();
+    ResetShellGlobals();
     PlatformTest::TearDown();
   }
 };

@@ -10,6 +10,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
 #include "shell/random_source.h"
+#include "shell/shell_globals.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -29,18 +30,14 @@ class ReplayRecordTest : public test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ResetRandomSource();
-    ResetReplayState();
-    ResetMessageCatalogue();
+    ResetAllSubsystems();
     SetReplayReportFunction([this](bool flush, std::string m, std::string l, std::string d) {
       reports.push_back({flush, std::move(m), std::move(l), std::move(d)});
     });
   }
   void TearDown() override {
     SetReplayReportFunction(nullptr);
-    ResetReplayState();
-    ResetDataStreams();
-    ResetRandomSource();
+    ResetAllSubsystems();
     PlatformTest::TearDown();
   }
 

@@ -16,19 +16,20 @@
 namespace narv::test {
 namespace {
 void ResetEverything() {
-  ResetShellGlobals();
-  ResetGameStateGlobals();
-  ResetFrameRateState();
-  g_Input = InputState();
-  ResetMessageCatalogue();
-  DebugWindow::Close();
+  ResetAllSubsystems();
   SetFramePassObserver(nullptr);
 }
 }  // namespace
 
 void ShellTest::SetUp() {
-  PlatformTest::SetUp();
   savedCwd_ = SvcGetCurrentDirectory();
+  StartCase();
+}
+
+void ShellTest::StartCase() {
+  PlatformTest::SetUp();
+  SvcSetCurrentDirectory(savedCwd_.c_str());
+  SvcSetExeFolder("");
   ResetEverything();
   // Games use MIDI by default: give them a soundfont, so the player loads.
   const auto soundfont = dir_.Path() / "soundfont.sf2";

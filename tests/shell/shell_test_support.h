@@ -14,6 +14,10 @@ class ShellTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // A fresh platform, every subsystem at its start and the minimal game:
+  // SetUp runs it, and each case of a table. Fixtures that prepare more
+  // override it and call it first.
+  virtual void StartCase();
 
   struct RunResult {
     int startUpResult = 0;

@@ -54,8 +54,7 @@ TEST_F(StartUpTest, CommandLineVariants) {
       {"Test_Of_Main -f Other Use_Debug_Window", "Other/", 1, true},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     ASSERT_TRUE(game_.Dir(std::string(c.dataFolder) + "BasicData"));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
@@ -123,8 +122,7 @@ TEST_F(StartUpTest, FrameSkipFromTheSettingsIsClamped) {
   };
   for (const Case& c : {Case{"FrameSkip=7\r\n", 2, 0.25f}, Case{"FrameSkip=1\r\n", 1, 0.5f},
                         Case{"FrameSkip=-1\r\n", 0, 1.0f}}) {
-    TearDown();
-    SetUp();
+    StartCase();
     ASSERT_TRUE(game_.Text("Game.ini", c.ini));
     RunGame("", 1);
     EXPECT_EQ(g_SystemState.frameSkip, c.skip) << c.ini;
@@ -227,8 +225,7 @@ TEST_F(BasicDataAtStartUp, EveryFormOfGameDatIsReadAtStartUp) {
       {false, {3, 4, 5}, "scrambled, Shift-JIS"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    StartCase();
     narv::fixture::BasicDataFile file;
     file.utf8 = c.utf8;
     file.seeds = c.seeds;

@@ -1,5 +1,6 @@
 // Runs the narv-headless binary as a player would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -18,7 +19,8 @@ struct RunResult {
 
 RunResult RunHeadless(const std::string& args, const narv::test::TempDir& dir) {
   const std::string errFile = (dir.Path() / "stderr.txt").string();
-  const std::string cmd = std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
+  // A run that hangs fails here (124) before the test's own time limit.
+  const std::string cmd = "timeout 120 " + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
   RunResult r;
   const int status = std::system(cmd.c_str());
   if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
@@ -50,6 +52,16 @@ TEST(HeadlessRunner, InputScriptCanCloseTheWindow) {
                           dir);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(std::filesystem::exists(late)) << "the run ended at frame 10";
+}
+
+TEST(HeadlessRunner, AFifoWhereGameDatShouldBeIsReportedNotWaitedOn) {
+  narv::test::TempDir dir;
+  const auto basic = dir.Path() / "game/Data/BasicData";
+  std::filesystem::create_directories(basic);
+  ASSERT_EQ(::mkfifo((basic / "Game.dat").c_str(), 0644), 0);
+  const RunResult r = RunHeadless("--frames 5 " + (dir.Path() / "game").string(), dir);
+  EXPECT_NE(r.code, 124) << "the run hung";
+  EXPECT_NE(r.err.find("Data/BasicData/Game.dat was not found"), std::string::npos) << r.err;
 }
 
 TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/audio/mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/core/state.h"
 #include "platform/dx.h"
@@ -142,6 +143,7 @@ int DxInit() noexcept {
     s.backend = std::move(backend);
     s.window.open = true;
     s.started = true;
+    audio::TheMixer().Start(!s.headless);
     if (s.initHook) s.initHook();
     if (!s.env.inputScript.empty() && !ActiveInputScript().Loaded()) {
       std::string err;
@@ -167,6 +169,7 @@ int DxEnd() noexcept {
     } catch (...) {
     }
   }
+  audio::TheMixer().Stop();
   if (s.backend) s.backend->Close();
   s.backend.reset();
   s.started = false;

@@ -41,33 +41,28 @@ std::u32string CodePoints(std::string_view s) {
   return out;
 }
 
-bool Match(const std::u32string& p, size_t pi, const std::u32string& n, size_t ni) {
-  while (pi < p.size()) {
-    if (p[pi] == U'*') {
-      while (pi < p.size() && p[pi] == U'*') ++pi;
-      if (pi == p.size()) return true;
-      for (size_t k = ni; k <= n.size(); ++k) {
-        if (Match(p, pi, n, k)) return true;
-      }
+// "*" takes any run of characters, "?" any one. Linear in the name for each
+// star: a mismatch goes back only to the latest star, which then takes one
+// more character, since an earlier star can never do better than a later one.
+bool Match(const std::u32string& p, const std::u32string& n) {
+  size_t pi = 0, ni = 0;
+  size_t star = std::u32string::npos, starNi = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == U'*') {
+      star = pi++;
+      starNi = ni;
+    } else if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (star != std::u32string::npos) {
+      pi = star + 1;
+      ni = ++starNi;
+    } else {
       return false;
     }
-    if (ni == n.size()) return false;
-    if (p[pi] != U'?' && p[pi] != n[ni]) return false;
-    ++pi;
-    ++ni;
   }
-  return ni == n.size();
-}
-
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-  const std::u32string p = CodePoints(FoldName(pattern));
-  const std::u32string n = CodePoints(FoldName(name));
-  if (Match(p, 0, n, 0)) return true;
-  // "*.*" and "name.*" also take names without any dot, as on Windows.
-  if (p.size() >= 2 && p.compare(p.size() - 2, 2, U".*") == 0 && n.find(U'.') == std::u32string::npos) {
-    return Match(p.substr(0, p.size() - 2), 0, n, 0);
-  }
-  return false;
+  while (pi < p.size() && p[pi] == U'*') ++pi;
+  return pi == p.size();
 }
 
 DxDateRecord DateOf(time_t secs, long nanos) {
@@ -84,13 +79,12 @@ DxDateRecord DateOf(time_t secs, long nanos) {
   return d;
 }
 
-DxFileInfo InfoOf(const std::string& folder, const std::string& name) {
+DxFileInfo InfoOf(int folder, const std::string& name) {
   DxFileInfo info;
   info.name = name;
-  const std::string full = JoinName(folder, name);
   struct statx sx {};
-  if (::statx(AT_FDCWD, full.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 &&
-      ::statx(AT_FDCWD, full.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (::statx(folder, name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0 &&
+      ::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return info;
   }
   info.directory = S_ISDIR(sx.stx_mode) ? 1 : 0;
@@ -102,6 +96,18 @@ DxFileInfo InfoOf(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+  const std::u32string p = CodePoints(FoldName(pattern));
+  const std::u32string n = CodePoints(FoldName(name));
+  if (Match(p, n)) return true;
+  // "*.*" and "name.*" also take names without any dot, as on Windows.
+  if (p.size() >= 2 && p.compare(p.size() - 2, 2, U".*") == 0 && n.find(U'.') == std::u32string::npos) {
+    return Match(p.substr(0, p.size() - 2), n);
+  }
+  return false;
+}
+
 }  // namespace narv::platform
 
 using namespace narv::platform;
@@ -114,20 +120,18 @@ intptr_t DxFileFindFirst(const char* pattern, DxFileInfo* out) noexcept {
     std::string folder = cut == std::string::npos ? "" : path.substr(0, cut + 1);
     const std::string namePattern = cut == std::string::npos ? path : path.substr(cut + 1);
     if (namePattern.empty()) return -1;
-    if (!folder.empty() && folder != "/") {
-      std::string real;
-      if (!ResolveExisting(folder, &real)) return -1;
-      folder = real;
-    }
+    GameEntry e;
+    if (!LocateGamePath(folder.empty() ? std::string(".") : folder, true, LastLink::kFollow, &e)) return -1;
+    const Fd dir(::openat(e.folder.Get(), e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
-    if (!ListFolder(folder, &names, true)) return -1;
+    if (!dir || !ListFolderAt(dir.Get(), "find\x1f" + e.path, &names, true)) return -1;
     // Name order without regard to case, as Windows folders list.
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return FoldName(a) < FoldName(b); });
     names.insert(names.begin(), {".", ".."});
     Search s;
     for (const std::string& n : names) {
-      if (WildcardMatch(namePattern, n)) s.entries.push_back(InfoOf(folder, n));
+      if (WildcardMatch(namePattern, n)) s.entries.push_back(InfoOf(dir.Get(), n));
     }
     if (s.entries.empty()) return -1;
     *out = s.entries[0];

@@ -53,12 +53,14 @@ using namespace narv::platform;
 uintptr_t DxFileOpenRead(const char* path, int64_t* size) noexcept {
   if (!path) return 0;
   try {
-    std::string real;
-    if (!ResolveExisting(path, &real)) return 0;
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    GameEntry e;
+    if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return 0;
+    // Opened without waiting: a FIFO or a device where a data file should be
+    // would otherwise block here. Only a regular file is a file.
+    const int fd = ::openat(e.folder.Get(), e.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
       ::close(fd);
       return 0;
     }
@@ -106,12 +108,13 @@ int DxFileCloseRead(uintptr_t id) noexcept { return Close(id, false); }
 uintptr_t DxFileOpenWrite(const char* path) noexcept {
   if (!path) return 0;
   try {
-    std::string real;
-    if (!ResolveForCreate(path, &real)) return 0;
+    GameEntry e;
+    if (!LocateGamePath(path, false, LastLink::kKeep, &e) || e.name == ".") return 0;
+    const int dir = e.folder.Get();
     // The old entry goes first, so a symbolic link in its place is removed
     // rather than written through.
-    if (::unlink(real.c_str()) != 0 && errno != ENOENT) return 0;
-    const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (::unlinkat(dir, e.name.c_str(), 0) != 0 && errno != ENOENT) return 0;
+    const int fd = ::openat(dir, e.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return 0;
     OpenFile f;
     f.fd = fd;

@@ -1,9 +1,18 @@
 #include "platform/files/path_resolve.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -15,6 +24,8 @@ namespace {
 // Listings of the folders looked into most recently. A miss re-reads the
 // folder, so a file created since the listing was taken is still found.
 constexpr size_t kMaxCachedFolders = 256;
+// Links followed in one path at most, as the kernel allows.
+constexpr int kMaxLinks = 40;
 
 struct Listing {
   std::vector<std::string> names;                        // in byte order
@@ -27,49 +38,16 @@ std::unordered_map<std::string, Listing>& Cache() {
   return cache;
 }
 
-// The cached listing of a folder, read again when `fresh` or not cached.
-// Called with the cache's lock held.
-const Listing* ListingOf(const std::string& folder, bool fresh);
-
-bool ReadFolder(const std::string& folder, std::vector<std::string>* names) {
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return false;
-  names->clear();
-  while (dirent* e = ::readdir(d)) {
-    const std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    names->emplace_back(n);
-  }
-  ::closedir(d);
-  std::sort(names->begin(), names->end());
-  return true;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.empty() ? "." : path.c_str(), &st) == 0;
-}
-
-// The real spelling of `name` inside `folder`, matched without regard to case.
-bool MatchInFolder(const std::string& folder, const std::string& name, std::string* out) {
-  const std::string key = FoldName(name);
-  for (bool fresh : {false, true}) {
-    std::string found;
-    {
-      std::lock_guard<std::mutex> lock(g_cacheMutex);
-      const Listing* l = ListingOf(folder, fresh);
-      if (!l) return false;
-      auto it = l->byFold.find(key);
-      if (it == l->byFold.end()) continue;
-      found = it->second;
-    }
-    if (Exists(JoinName(folder, found))) {
-      *out = found;
-      return true;
-    }
-  }
-  return false;
-}
+// The game folder: as it was given, canonical, and held open.
+struct Root {
+  bool set = false;
+  std::string given;
+  std::string canonical;
+  Fd fd;
+};
+std::mutex g_rootMutex;
+Root g_root;
+std::atomic<bool> g_kernelBeneath{true};
 
 uint32_t FoldCodePoint(uint32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
@@ -81,7 +59,292 @@ uint32_t FoldCodePoint(uint32_t c) {
   return c;
 }
 
+
+bool ReadFolderAt(int dir, std::vector<std::string>* names) {
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
+  names->clear();
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    names->emplace_back(n);
+  }
+  ::closedir(d);
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+// Called with the cache's lock held.
+const Listing* ListingOf(int dir, const std::string& key, bool fresh) {
+  auto& cache = Cache();
+  if (!fresh) {
+    auto it = cache.find(key);
+    if (it != cache.end()) return &it->second;
+  }
+  Listing l;
+  if (!ReadFolderAt(dir, &l.names)) {
+    cache.erase(key);
+    return nullptr;
+  }
+  for (const std::string& n : l.names) l.byFold.emplace(FoldName(n), n);
+  if (cache.size() >= kMaxCachedFolders) cache.clear();
+  Listing& slot = cache[key];
+  slot = std::move(l);
+  return &slot;
+}
+
+bool ExistsAt(int dir, const std::string& name, struct stat* st) {
+  return ::fstatat(dir, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The real spelling of `name` inside the folder, matched without regard to case.
+bool MatchInFolder(int dir, const std::string& key, const std::string& name, std::string* out, struct stat* st) {
+  const std::string folded = FoldName(name);
+  for (bool fresh : {false, true}) {
+    std::string found;
+    {
+      std::lock_guard<std::mutex> lock(g_cacheMutex);
+      const Listing* l = ListingOf(dir, key, fresh);
+      if (!l) return false;
+      auto it = l->byFold.find(folded);
+      if (it == l->byFold.end()) continue;
+      found = it->second;
+    }
+    if (ExistsAt(dir, found, st)) {
+      *out = found;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out = JoinName(out, p);
+  return out;
+}
+
+// What a walk starts from: the folder it stays beneath, the components
+// left after "." and ".." are taken as text, and the text the resolved
+// path is shown after.
+struct Start {
+  Fd root;
+  std::string canonical;  // "/" when nothing is contained
+  bool contained = false;
+  std::vector<std::string> components;
+  std::string shownPrefix;  // put before the resolved components
+  std::string stripPrefix;  // taken off them first (the current folder)
+};
+
+// ".", and ".." with what it climbs out of, are taken as text; false when
+// ".." climbs above the top of a contained path.
+bool Lexical(const std::vector<std::string>& in, bool contained, std::vector<std::string>* out) {
+  for (const std::string& c : in) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!out->empty()) {
+        out->pop_back();
+      } else if (contained) {
+        return false;
+      }
+      continue;
+    }
+    out->push_back(c);
+  }
+  return true;
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder, std::string* rest) {
+  std::string f = folder;
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  if (f.empty() || f == "/" || path.compare(0, f.size(), f) != 0) return false;
+  if (path.size() > f.size() && path[f.size()] != '/') return false;
+  *rest = path.substr(f.size());
+  return true;
+}
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+bool MakeStart(std::string_view raw, Start* s) {
+  const std::string path = WithSlashes(raw);
+  if (path.empty()) return false;
+  std::string rest = path;
+  {
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    if (g_root.set) {
+      if (!g_root.fd) return false;
+      s->root = Fd(::fcntl(g_root.fd.Get(), F_DUPFD_CLOEXEC, 0));
+      s->canonical = g_root.canonical;
+      s->contained = true;
+      // The program's own paths begin with the game folder; any other
+      // leading separator is dropped and the path joined to it.
+      std::string tail;
+      if (StartsWithFolder(path, g_root.given, &tail)) {
+        std::string g = g_root.given;
+        while (g.size() > 1 && g.back() == '/') g.pop_back();
+        s->shownPrefix = g + "/";
+        rest = tail;
+      } else if (StartsWithFolder(path, g_root.canonical, &tail)) {
+        s->shownPrefix = g_root.canonical + "/";
+        rest = tail;
+      }
+    }
+  }
+  if (!s->contained) {
+    s->root = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    s->canonical = "/";
+    if (path[0] == '/') {
+      s->shownPrefix = "/";
+    } else {
+      const std::string cwd = CurrentFolder();
+      if (cwd.empty()) return false;
+      rest = cwd + "/" + path;
+      s->stripPrefix = cwd;
+    }
+  }
+  if (!s->root) return false;
+  return Lexical(Components(rest), s->contained, &s->components);
+}
+
+std::string Shown(const Start& s, const std::vector<std::string>& parts) {
+  std::string joined = Joined(parts);
+  if (!s.stripPrefix.empty()) {
+    std::string rest;
+    const std::string abs = "/" + joined;
+    if (StartsWithFolder(abs, s.stripPrefix, &rest)) {
+      while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+      return rest.empty() ? std::string(".") : rest;
+    }
+    return abs;
+  }
+  if (s.shownPrefix.empty()) return joined.empty() ? std::string(".") : joined;
+  return s.shownPrefix + joined;
+}
+
+// The kernel resolves everything but the last component beneath the root
+// in one call; the last must exist in exactly this case and be no link to
+// follow. Anything else (another case, a link to check) takes the walk.
+bool KernelLocate(Start& s, LastLink last, GameEntry* out) {
+  if (!s.contained || s.components.empty() || !g_kernelBeneath.load()) return false;
+  std::vector<std::string> folder(s.components.begin(), s.components.end() - 1);
+  const std::string rel = folder.empty() ? std::string(".") : Joined(folder);
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, s.root.Get(), rel.c_str(), &how, sizeof how);
+  if (fd < 0) {
+    if (errno == ENOSYS || errno == EPERM) g_kernelBeneath = false;  // not this kernel, or filtered
+    return false;
+  }
+  Fd dir(static_cast<int>(fd));
+  struct stat st;
+  if (!ExistsAt(dir.Get(), s.components.back(), &st)) return false;
+  if (S_ISLNK(st.st_mode) && last == LastLink::kFollow) return false;
+  out->folder = std::move(dir);
+  out->name = s.components.back();
+  out->exists = true;
+  out->path = Shown(s, s.components);
+  return true;
+}
+
+// With `restMayBeMissing`, a missing component ends the walk with success:
+// what follows it is plain names that can only stay where they are.
+bool WalkLocate(Start& s, bool mustExist, LastLink last, GameEntry* out, bool restMayBeMissing = false) {
+  std::vector<Fd> fds;  // the folders walked into, below the root
+  std::vector<std::string> names;
+  auto cur = [&]() { return fds.empty() ? s.root.Get() : fds.back().Get(); };
+  auto key = [&]() { return s.canonical + "\x1f" + Joined(names); };
+  std::deque<std::string> todo(s.components.begin(), s.components.end());
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string comp = todo.front();
+    todo.pop_front();
+    if (comp == ".") continue;
+    if (comp == "..") {  // only from a link's target: the walk's own folders are real
+      if (!fds.empty()) {
+        fds.pop_back();
+        names.pop_back();
+      } else if (s.contained) {
+        return false;
+      }
+      continue;
+    }
+    const bool isLast = todo.empty();
+    std::string real = comp;
+    struct stat st;
+    if (!ExistsAt(cur(), comp, &st) && !MatchInFolder(cur(), key(), comp, &real, &st)) {
+      if (restMayBeMissing) return true;
+      if (!isLast || mustExist) return false;
+      out->folder = Fd(::fcntl(cur(), F_DUPFD_CLOEXEC, 0));
+      out->name = comp;
+      out->exists = false;
+      names.push_back(comp);
+      out->path = Shown(s, names);
+      return static_cast<bool>(out->folder);
+    }
+    if (S_ISLNK(st.st_mode) && (!isLast || last == LastLink::kFollow)) {
+      if (++links > kMaxLinks) return false;
+      char buf[PATH_MAX];
+      const ssize_t n = ::readlinkat(cur(), real.c_str(), buf, sizeof buf - 1);
+      if (n <= 0) return false;
+      const std::string target(buf, static_cast<size_t>(n));
+      std::vector<std::string> parts = Components(target);
+      if (target[0] == '/') {
+        // An absolute target is followed only when it lies in the game folder.
+        std::string rest;
+        if (s.contained) {
+          if (target != s.canonical && !StartsWithFolder(target, s.canonical, &rest)) return false;
+          parts = Components(rest);
+        }
+        fds.clear();
+        names.clear();
+      }
+      todo.insert(todo.begin(), parts.begin(), parts.end());
+      continue;
+    }
+    if (isLast) {
+      out->folder = Fd(::fcntl(cur(), F_DUPFD_CLOEXEC, 0));
+      out->name = real;
+      out->exists = true;
+      names.push_back(real);
+      out->path = Shown(s, names);
+      return static_cast<bool>(out->folder);
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    Fd next(::openat(cur(), real.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return false;
+    fds.push_back(std::move(next));
+    names.push_back(real);
+  }
+  // The path names a folder reached by ".." or by a link's target.
+  out->folder = Fd(::fcntl(cur(), F_DUPFD_CLOEXEC, 0));
+  out->name = ".";
+  out->exists = true;
+  out->path = Shown(s, names);
+  return static_cast<bool>(out->folder);
+}
+
 }  // namespace
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.Release();
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 std::string WithSlashes(std::string_view path) {
   std::string out(path);
@@ -123,81 +386,75 @@ std::string JoinName(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-namespace {
-const Listing* ListingOf(const std::string& folder, bool fresh) {
-  auto& cache = Cache();
-  const std::string key = folder.empty() ? "." : folder;
-  if (!fresh) {
-    auto it = cache.find(key);
-    if (it != cache.end()) return &it->second;
+void SetGameRoot(const std::string& folder) {
+  Root r;
+  if (!folder.empty()) {
+    r.set = true;
+    r.given = WithSlashes(folder);
+    r.fd = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    char buf[PATH_MAX];
+    if (r.fd && ::realpath(folder.c_str(), buf)) {
+      r.canonical = buf;
+    } else {
+      r.fd = Fd();  // a game folder that cannot be opened holds nothing
+    }
   }
-  Listing l;
-  if (!ReadFolder(folder, &l.names)) {
-    cache.erase(key);
-    return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    g_root = std::move(r);
   }
-  for (const std::string& n : l.names) l.byFold.emplace(FoldName(n), n);
-  if (cache.size() >= kMaxCachedFolders) cache.clear();
-  Listing& slot = cache[key];
-  slot = std::move(l);
-  return &slot;
-}
-}  // namespace
-
-bool ListFolder(const std::string& folder, std::vector<std::string>* names, bool fresh) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
-  const Listing* l = ListingOf(folder, fresh);
-  if (!l) return false;
-  *names = l->names;
-  return true;
+  Cache().clear();
 }
 
-bool ResolveExisting(std::string_view raw, std::string* out) {
-  const std::string path = WithSlashes(raw);
-  if (path.empty()) return false;
-  if (Exists(path)) {
-    *out = path;
+void UseKernelBeneathResolve(bool on) { g_kernelBeneath = on; }
+
+bool LocateGamePath(std::string_view path, bool mustExist, LastLink last, GameEntry* out) {
+  Start s;
+  if (!MakeStart(path, &s)) return false;
+  if (s.components.empty()) {
+    out->folder = std::move(s.root);
+    out->name = ".";
+    out->exists = true;
+    out->path = Shown(s, {});
     return true;
   }
-  std::string cur = path[0] == '/' ? "/" : "";
-  for (const std::string& comp : Components(path)) {
-    std::string next = JoinName(cur, comp);
-    if (comp != "." && comp != ".." && !Exists(next)) {
-      std::string real;
-      if (!MatchInFolder(cur, comp, &real)) return false;
-      next = JoinName(cur, real);
-    }
-    cur = std::move(next);
-  }
-  *out = cur.empty() ? std::string(1, '.') : cur;
+  if (KernelLocate(s, last, out)) return true;
+  return WalkLocate(s, mustExist, last, out);
+}
+
+bool StaysBeneath(const std::string& folder, std::string_view path) {
+  Start s;
+  s.root = Fd(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  char buf[PATH_MAX];
+  if (!s.root || !::realpath(folder.empty() ? "." : folder.c_str(), buf)) return false;
+  s.canonical = buf;
+  s.contained = true;
+  if (!Lexical(Components(WithSlashes(path)), true, &s.components)) return false;
+  GameEntry e;
+  return WalkLocate(s, false, LastLink::kFollow, &e, true);
+}
+
+bool ResolveExisting(std::string_view path, std::string* out) {
+  GameEntry e;
+  if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return false;
+  *out = e.path;
   return true;
 }
 
-bool ResolveForCreate(std::string_view raw, std::string* out) {
-  std::string path = WithSlashes(raw);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) return false;
-  const size_t cut = path.rfind('/');
-  std::string folder;
-  std::string name = path;
-  if (cut != std::string::npos) {
-    folder = path.substr(0, cut + 1);
-    name = path.substr(cut + 1);
-    if (folder != "/") {
-      std::string real;
-      if (!ResolveExisting(folder, &real)) return false;
-      folder = real;
-    }
-  }
-  struct stat st;
-  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  std::string real;
-  const std::string exact = JoinName(folder, name);
-  if (name != "." && name != ".." && !Exists(exact) && MatchInFolder(folder, name, &real)) {
-    *out = JoinName(folder, real);
-  } else {
-    *out = exact;
-  }
+bool ResolveForCreate(std::string_view path, std::string* out) {
+  GameEntry e;
+  if (!LocateGamePath(path, false, LastLink::kKeep, &e)) return false;
+  *out = e.path;
+  return true;
+}
+
+bool ListFolderAt(int dir, const std::string& key, std::vector<std::string>* names, bool fresh) {
+  if (key.empty()) return ReadFolderAt(dir, names);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  const Listing* l = ListingOf(dir, key, fresh);
+  if (!l) return false;
+  *names = l->names;
   return true;
 }
 

@@ -1,21 +1,83 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/files/path_resolve.h"
 #include "platform/services_write.h"
+
+using namespace narv::platform;
+
+namespace {
+
+constexpr char kTempPrefix[] = ".narv-write-";
+
+// A writer holds its temporary file locked until the rename, so a
+// temporary nobody holds was left by a write that never finished (a crash,
+// a kill): it is removed before the next write into its folder.
+void RemoveStaleTemporaries(int dir) {
+  std::vector<std::string> names;
+  if (!ListFolderAt(dir, {}, &names, true)) return;
+  for (const std::string& n : names) {
+    if (n.compare(0, sizeof kTempPrefix - 1, kTempPrefix) != 0) continue;
+    const int fd = ::openat(dir, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir, n.c_str(), 0);
+    }
+    ::close(fd);
+  }
+}
+
+// A new locked temporary file in the folder; -1 when none can be made.
+int CreateTemporary(int dir, std::string* name) {
+  static thread_local std::mt19937 rng{std::random_device{}()};
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string n = kTempPrefix;
+    for (int i = 0; i < 6; ++i) n += kChars[rng() % (sizeof kChars - 1)];
+    const int fd = ::openat(dir, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat st;
+    // Another writer's clean-up may have taken it between the two calls.
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+      *name = n;
+      return fd;
+    }
+    ::close(fd);
+  }
+  return -1;
+}
+
+// A file whose owner may not write it is read-only: replacing it fails, as
+// it does on the original's platform.
+bool ReadOnly(int dir, const std::string& name) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+}  // namespace
 
 bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcept {
   if (!path || !*path || (!data && size)) return false;
   try {
-    const std::string target = path;
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string temp = (slash == std::string::npos ? std::string() : dir) + ".narv-write-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    GameEntry target;
+    if (!LocateGamePath(path, false, LastLink::kKeep, &target) || target.name == ".") return false;
+    const int dir = target.folder.Get();
+    if (target.exists && ReadOnly(dir, target.name)) return false;
+    RemoveStaleTemporaries(dir);
+    std::string temp;
+    const int fd = CreateTemporary(dir, &temp);
     if (fd < 0) return false;
     const char* p = static_cast<const char*>(data);
     size_t left = size;
@@ -30,13 +92,12 @@ bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcep
       p += n;
       left -= static_cast<size_t>(n);
     }
-    // mkstemp makes the file private; a replaced file should read like any
-    // other file the program writes.
+    // A replaced file should read like any other file the program writes.
     if (ok) ok = ::fchmod(fd, 0644) == 0;
     if (ok) ok = ::fsync(fd) == 0;
+    if (ok) ok = ::renameat(dir, temp.c_str(), dir, target.name.c_str()) == 0;
+    if (!ok) ::unlinkat(dir, temp.c_str(), 0);
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
     return ok;
   } catch (...) {
     return false;

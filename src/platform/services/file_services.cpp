@@ -23,6 +23,10 @@ std::string Resolved(const char* path) {
   return real;
 }
 
+bool Located(const char* path, bool mustExist, LastLink last, GameEntry* e) {
+  return path && LocateGamePath(path, mustExist, last, e);
+}
+
 std::string ForCreate(const char* path) {
   std::string real;
   if (!path || !ResolveForCreate(path, &real)) return {};
@@ -38,19 +42,6 @@ int FdOf(intptr_t f) {
   int fd = -1;
   if (f > 0) Writes().With(static_cast<uint64_t>(f), [&](int d) { fd = d; });
   return fd;
-}
-
-bool Canonical(const std::string& path, std::string* out) {
-  char buf[PATH_MAX];
-  if (!::realpath(path.c_str(), buf)) return false;
-  *out = buf;
-  return true;
-}
-
-bool Within(const std::string& root, const std::string& path) {
-  if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
 }
 
 }  // namespace
@@ -74,9 +65,10 @@ bool SvcPathExists(const char* path) noexcept {
 
 bool SvcIsDirectory(const char* path) noexcept {
   try {
-    const std::string real = Resolved(path);
+    GameEntry e;
     struct stat st;
-    return !real.empty() && ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return Located(path, true, LastLink::kFollow, &e) && ::fstatat(e.folder.Get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode);
   } catch (...) {
     return false;
   }
@@ -84,9 +76,10 @@ bool SvcIsDirectory(const char* path) noexcept {
 
 bool SvcIsSymbolicLink(const char* path) noexcept {
   try {
-    const std::string real = Resolved(path);
+    GameEntry e;
     struct stat st;
-    return !real.empty() && ::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return Located(path, true, LastLink::kKeep, &e) && ::fstatat(e.folder.Get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(st.st_mode);
   } catch (...) {
     return false;
   }
@@ -94,11 +87,13 @@ bool SvcIsSymbolicLink(const char* path) noexcept {
 
 bool SvcCreateDirectory(const char* path) noexcept {
   try {
-    const std::string real = ForCreate(path);
-    if (real.empty()) return false;
-    if (::mkdir(real.c_str(), 0755) == 0) return true;
+    GameEntry e;
+    if (!Located(path, false, LastLink::kKeep, &e)) return false;
+    if (::mkdirat(e.folder.Get(), e.name.c_str(), 0755) == 0) return true;
     struct stat st;
-    return errno == EEXIST && ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // An existing folder is no error; a link in its place is not one.
+    return errno == EEXIST && ::fstatat(e.folder.Get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode);
   } catch (...) {
     return false;
   }
@@ -106,8 +101,9 @@ bool SvcCreateDirectory(const char* path) noexcept {
 
 bool SvcRemoveDirectory(const char* path) noexcept {
   try {
-    const std::string real = Resolved(path);
-    return !real.empty() && ::rmdir(real.c_str()) == 0;
+    GameEntry e;
+    return Located(path, true, LastLink::kKeep, &e) && e.name != "." &&
+           ::unlinkat(e.folder.Get(), e.name.c_str(), AT_REMOVEDIR) == 0;
   } catch (...) {
     return false;
   }
@@ -115,10 +111,11 @@ bool SvcRemoveDirectory(const char* path) noexcept {
 
 bool SvcDeleteFile(const char* path) noexcept {
   try {
-    const std::string real = Resolved(path);
+    GameEntry e;
     struct stat st;
-    if (real.empty() || ::lstat(real.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(real.c_str()) == 0;
+    if (!Located(path, true, LastLink::kKeep, &e) || e.name == ".") return false;
+    if (::fstatat(e.folder.Get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlinkat(e.folder.Get(), e.name.c_str(), 0) == 0;
   } catch (...) {
     return false;
   }
@@ -126,15 +123,18 @@ bool SvcDeleteFile(const char* path) noexcept {
 
 bool SvcRenameFile(const char* from, const char* to, bool replace) noexcept {
   try {
-    const std::string src = Resolved(from);
-    const std::string dst = ForCreate(to);
-    if (src.empty() || dst.empty()) return false;
-    if (replace) return ::rename(src.c_str(), dst.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    GameEntry src, dst;
+    if (!Located(from, true, LastLink::kKeep, &src) || !Located(to, false, LastLink::kKeep, &dst)) return false;
+    if (src.name == "." || dst.name == ".") return false;
+    const int sd = src.folder.Get(), dd = dst.folder.Get();
+    const char* sn = src.name.c_str();
+    const char* dn = dst.name.c_str();
+    if (replace) return ::renameat(sd, sn, dd, dn) == 0;
+    if (::renameat2(sd, sn, dd, dn, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the no-replace flag: a hard link never replaces.
-    if (::link(src.c_str(), dst.c_str()) != 0) return false;
-    return ::unlink(src.c_str()) == 0;
+    if (::linkat(sd, sn, dd, dn, 0) != 0) return false;
+    return ::unlinkat(sd, sn, 0) == 0;
   } catch (...) {
     return false;
   }
@@ -143,34 +143,7 @@ bool SvcRenameFile(const char* from, const char* to, bool replace) noexcept {
 bool SvcPathStaysInside(const char* folder, const char* relPath) noexcept {
   if (!folder || !relPath) return false;
   try {
-    std::string root;
-    if (!Canonical(folder[0] ? folder : ".", &root)) return false;
-    std::string cur = root;
-    bool existing = true;  // once a component is missing, the rest are plain names
-    for (const std::string& comp : Components(relPath)) {
-      if (comp == ".") continue;
-      if (comp == "..") {
-        const size_t cut = cur.rfind('/');
-        cur = cut == 0 || cut == std::string::npos ? "/" : cur.substr(0, cut);
-        continue;
-      }
-      std::string next = JoinName(cur, comp);
-      if (existing) {
-        std::string real;
-        if (!ResolveExisting(next, &real)) {
-          existing = false;
-        } else {
-          struct stat st;
-          if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            if (!Canonical(real, &next)) return false;  // a link that leads nowhere
-          } else {
-            next = real;
-          }
-        }
-      }
-      cur = std::move(next);
-    }
-    return Within(root, cur);
+    return StaysBeneath(folder, relPath);
   } catch (...) {
     return false;
   }
@@ -179,10 +152,11 @@ bool SvcPathStaysInside(const char* folder, const char* relPath) noexcept {
 intptr_t SvcOpenWriteFile(const char* path, int mode) noexcept {
   if (!path) return -EINVAL;
   try {
-    const std::string real = ForCreate(path);
-    if (real.empty()) return -ENOENT;
+    GameEntry e;
+    if (!LocateGamePath(path, false, LastLink::kKeep, &e)) return -ENOENT;
+    if (e.name == ".") return -EISDIR;
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mode == kSvcWriteAppend ? O_APPEND : O_TRUNC);
-    const int fd = ::open(real.c_str(), flags, 0644);
+    const int fd = ::openat(e.folder.Get(), e.name.c_str(), flags, 0644);
     if (fd < 0) return errno > 0 ? -errno : -EIO;
     return static_cast<intptr_t>(Writes().Add(fd));
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dx.h"
+#include "platform/files/path_resolve.h"
 #include "platform/services.h"
 
 namespace {
@@ -15,8 +16,12 @@ std::string g_exeFolder;
 
 void SvcSetExeFolder(const std::string& folder) noexcept {
   try {
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    g_exeFolder = folder;
+    {
+      std::lock_guard<std::mutex> lock(g_folderMutex);
+      g_exeFolder = folder;
+    }
+    // Every game path is resolved beneath this folder from now on.
+    narv::platform::SetGameRoot(folder);
   } catch (...) {
   }
 }

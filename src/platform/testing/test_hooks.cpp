@@ -1,5 +1,6 @@
 #include "platform/testing.h"
 
+#include "platform/audio/mixer.h"
 #include "platform/core/state.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
@@ -66,5 +67,20 @@ void PlatformTest_Reset() {
   Images().Clear();
   DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
+  audio::TheMixer().ResetForTests();
   ResetState();
+}
+
+uint64_t PlatformTest_AudioHash() {
+  auto& m = audio::TheMixer();
+  auto lock = m.Lock();
+  return m.Hash();
+}
+
+void PlatformTest_CaptureAudio(bool on) { audio::TheMixer().Capture(on); }
+std::vector<float> PlatformTest_TakeCapturedAudio() { return audio::TheMixer().TakeCaptured(); }
+
+PlatformAudioDevice PlatformTest_AudioDevice() {
+  const auto d = audio::TheMixer().Device();
+  return PlatformAudioDevice{d.open, d.frames, d.peak};
 }

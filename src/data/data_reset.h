@@ -1,0 +1,11 @@
+// The data layer's one reset.
+#pragma once
+
+namespace narv {
+
+// Puts every global of the data layer back to its start value: the two
+// stream sets, the basic data, the databases, the common events and the
+// tile sets. Start-up and every test fixture use it.
+void ResetDataGlobals();
+
+}  // namespace narv

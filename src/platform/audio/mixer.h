@@ -1,0 +1,126 @@
+// The mixer: 44.1 kHz float stereo. Sounds hold shared sample data and up
+// to a few voices (playback cursors). The SDL audio device pulls mixed
+// blocks from its own thread; without a device (headless, or no device
+// could open) the mixer renders the time the platform clock has moved,
+// so a virtual clock drives it exactly. Main-thread calls change the state
+// under one short mutex, after rendering up to the present.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/sound_source.h"
+#include "platform/core/handles.h"
+
+namespace narv::platform::audio {
+
+constexpr int kMixRate = 44100;
+
+struct SoundData {
+  std::vector<uint8_t> bytes;                      // the file image of a streamed sound
+  std::shared_ptr<const std::vector<float>> pcm;   // decoded stereo of a whole sound
+  int rate = kMixRate;
+  int64_t frames = 0;
+  int64_t fileLoopStart = -1, fileLoopEnd = -1;    // the loop the file declares, when honoured
+  // A new reader at frame 0, or null.
+  std::unique_ptr<FrameReader> NewReader() const;
+};
+
+struct Voice {
+  std::unique_ptr<FrameReader> reader;
+  std::vector<float> buf;
+  int bufLen = 0, bufPos = 0;
+  int64_t readFrame = 0;  // source frame of buf[bufPos]
+  float cur[2] = {0, 0}, nxt[2] = {0, 0};
+  int64_t curIndex = 0, nxtIndex = 0;
+  bool haveCur = false, haveNext = false;
+  double frac = 0;
+  bool loop = false;
+  bool done = false;
+  uint64_t order = 0;  // start order, for restarting the oldest
+};
+
+struct Sound {
+  std::shared_ptr<const SoundData> data;
+  int maxVoices = 1;
+  std::vector<std::unique_ptr<Voice>> voices;
+  int volume = 255;
+  int frequency = kMixRate;  // Hz
+  int64_t position = 0;      // frames: where a continuing play starts
+  int64_t loopStart = 0;     // frames
+  int64_t loopEnd = -1;      // frames; -1 = the end of the sound
+};
+
+// Adds `frames` stereo frames of music into `out`; runs under the mixer lock.
+using MusicRenderFn = void (*)(float* out, int frames);
+
+struct DeviceStats {
+  bool open = false;
+  int64_t frames = 0;  // frames handed to the device so far
+  float peak = 0;      // largest absolute sample handed to it
+};
+
+class Mixer {
+ public:
+  HandleTable<Sound>& Sounds() { return sounds_; }
+
+  // Takes the lock after rendering up to the present (without a device).
+  std::unique_lock<std::mutex> Lock();
+
+  // Renders `frames` into out (overwritten), under the lock.
+  void Render(float* out, int frames);
+
+  void StartVoice(Sound& s, int64_t fromFrame, bool loop);
+  void StopVoices(Sound& s);
+  bool Playing(const Sound& s) const;
+  int64_t VoicePosition(const Sound& s) const;
+  void Activate(int handle);
+
+  // Device and clock.
+  void Start(bool wantDevice);
+  void Stop();
+  void SetMusic(MusicRenderFn fn) { music_ = fn; }
+  uint64_t Hash() const { return hash_; }
+  void Capture(bool on);
+  std::vector<float> TakeCaptured();
+  DeviceStats Device() const;
+  bool DeviceOpen() const { return device_ != 0; }
+  // Stops and forgets everything, the hash included.
+  void ResetForTests();
+
+  // Settings for the next sound made.
+  int createMode = 0;
+  int ignoreLoopArea = 0;
+
+ private:
+  void CatchUp();
+  void Sink(const float* p, int frames);
+  static void DeviceCallback(void* self, uint8_t* stream, int len);
+
+  std::mutex mu_;
+  HandleTable<Sound> sounds_{kKindSound, 32768};
+  std::vector<int> active_;
+  std::vector<float> scratch_;
+  uint64_t voiceOrder_ = 0;
+  MusicRenderFn music_ = nullptr;
+  bool started_ = false;
+  int64_t baseMicros_ = 0;
+  int64_t rendered_ = 0;
+  uint64_t hash_ = 1469598103934665603ull;
+  bool capturing_ = false;
+  std::vector<float> captured_;
+  uint32_t device_ = 0;
+  DeviceStats stats_;
+};
+
+Mixer& TheMixer();
+
+// DxDeleteHandle's routine for sounds.
+int DeleteSoundHandle(int h);
+
+// The gain of a platform volume 0..255 on the current curve.
+float VolumeGain(int volume);
+
+}  // namespace narv::platform::audio

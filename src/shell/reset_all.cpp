@@ -1,0 +1,29 @@
+#include "catalogue/message_catalogue.h"
+#include "data/data_reset.h"
+#include "interpreter/event_interpreter.h"
+#include "map/map_state.h"
+#include "message/message_windows.h"
+#include "net/download.h"
+#include "picture/pictures.h"
+#include "picture/state/game_state.h"
+#include "save/save_manager.h"
+#include "shell/shell_globals.h"
+#include "sound/sound_manager.h"
+
+namespace narv {
+
+void ResetAllSubsystems() {
+  ResetMessageCatalogue();
+  ResetDataGlobals();
+  ResetInterpreterGlobals();
+  ResetGameStateGlobals();
+  ResetMapGlobals();
+  ResetMessageGlobals();
+  ResetPictureGlobals();
+  ResetSoundGlobals();
+  ResetSaveGlobals();
+  ResetNetGlobals();
+  ResetShellGlobals();
+}
+
+}  // namespace narv
