@@ -2,9 +2,12 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "data/data_reset.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
 #include "message/control_expansion.h"
+#include "message/message_windows.h"
 
 namespace narv::test {
 
@@ -22,8 +25,9 @@ void ResetAll() {
                     [] { return true; }});
   ResetMessageCatalogue();
   g_MessageLanguage = 0;
-  ResetControlCodeHost();
-  g_VariableStore = VariableStore();
+  ResetDataGlobals();
+  ResetInterpreterGlobals();
+  ResetMessageGlobals();
 }
 }  // namespace
 
