@@ -242,18 +242,23 @@ void ReportDataFileError(const std::string& message, bool allowBox) {
   if (!shown && allowBox) SvcMessageBox(nullptr, message.c_str(), LocalizeMessage("エラー"), kSvcButtonsOk);
 }
 
-DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter) {
+DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes) {
   const int handle = FileLayer::OpenFile(path);
   if (handle == 0) return DataFileOpen::kMissing;
   const int64_t size = FileLayer::GetFileSize(path);
-  std::vector<uint8_t> bytes;
   bool whole = size >= 0 && size <= std::numeric_limits<int>::max();
   if (whole) {
-    bytes.assign(static_cast<size_t>(size), 0);
-    whole = FileLayer::ReadFile(bytes.data(), size, handle) == size;
+    bytes->assign(static_cast<size_t>(size), 0);
+    whole = FileLayer::ReadFile(bytes->data(), size, handle) == size;
   }
   DxDeleteHandle(handle);
-  if (!whole) return DataFileOpen::kDamaged;
+  return whole ? DataFileOpen::kOpened : DataFileOpen::kDamaged;
+}
+
+DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter) {
+  std::vector<uint8_t> bytes;
+  const DataFileOpen read = ReadGameFileWhole(path, &bytes);
+  if (read != DataFileOpen::kOpened) return read;
   return OpenDataFileBytes(std::move(bytes), layout, typeLetter);
 }
 

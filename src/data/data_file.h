@@ -103,6 +103,8 @@ void ReportDataFileError(const std::string& message, bool allowBox);
 // ---- The loading pattern --------------------------------------------------
 enum class DataFileOpen { kOpened, kMissing, kDamaged };
 
+// The file's bytes through the file layer, without looking at them.
+DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes);
 // Reads the file whole into g_DataFileBuffer, sets g_TextIsUtf8, puts the
 // read position after the header and unscrambles a scrambled body. A file
 // shorter than its header is damaged (the buffer is released then).

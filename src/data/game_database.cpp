@@ -4,7 +4,6 @@
 
 namespace narv {
 
-std::vector<CommonEvent> g_CommonEvents;
 std::map<std::string, int> g_CommonEventNameIndex;
 Database g_SystemDb, g_UserDb, g_VariableDb;
 TileSetList g_TileSets;
@@ -17,10 +16,6 @@ int Database::RowCount(int) const { return -1; }
 void Database::SetInt(int, int, int, int) {}
 void Database::SetString(int, int, int, const std::string&) {}
 void TileSetList::Load() {}
-int LoadCommonEvents(const std::string&) {
-  g_CallTrace.Note("LoadCommonEvents");
-  return 1;
-}
 void LoadDatabases(int) {}
 void BuildDatabaseNameIndex() {}
 void LinkDatabases() {}

@@ -7,19 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "data/common_event.h"
+
 namespace narv {
-
-// One event command: int argument 0 is the code; texts count from 0.
-struct EventCommand {
-  std::vector<int32_t> ints;
-  std::vector<std::string> texts;
-};
-using CommandList = std::vector<EventCommand>;
-
-struct CommonEvent {
-  std::string name;
-  CommandList commands;
-};
 
 class Database {
  public:
@@ -38,13 +28,10 @@ struct TileSetList {
   void Load();
 };
 
-extern std::vector<CommonEvent> g_CommonEvents;
 extern std::map<std::string, int> g_CommonEventNameIndex;
 extern Database g_SystemDb, g_UserDb, g_VariableDb;
 extern TileSetList g_TileSets;
 
-// 1 on success; 0 when the file is missing or damaged (after its report).
-int LoadCommonEvents(const std::string& path);
 void LoadDatabases(int keepVariableDb);
 void BuildDatabaseNameIndex();
 // Gives each database its links to the system, user and variable databases.

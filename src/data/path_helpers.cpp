@@ -43,7 +43,8 @@ bool AppendTo(const std::string& file, const std::string& bytes, int mode) {
 
 std::string GetExeFolder() {
   std::string folder = SvcExeFolder();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  // An unknown folder stays empty rather than becoming the root "/".
+  if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
 

@@ -35,7 +35,7 @@ class EventInterpreter {
   int32_t mapEventId = -1;     // -1 when not a map event's
   int32_t commonEventId = -1;  // -1 when not running a common event
   int32_t selfMapId = -1;      // map whose self variables it uses
-  const CommandList* commands = nullptr;  // null once it has finished
+  const EventCommandList* commands = nullptr;  // null once it has finished
   std::array<int32_t, 500> branchSlots{};  // one per indent level
   EventInterpreter* parent = nullptr;
   std::vector<std::unique_ptr<EventInterpreter>> children;

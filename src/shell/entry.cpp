@@ -26,6 +26,10 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
   if (!args.empty() && std::filesystem::is_directory(args[0], ec)) {
     inv.gameFolder = args[0];
     first = 1;
+  } else if (!args.empty() &&
+             (args[0].find('/') != std::string::npos || std::filesystem::exists(args[0], ec))) {
+    inv.notAFolder = args[0];
+    first = 1;
   }
   for (size_t i = first; i < args.size(); ++i) {
     if (!inv.commandLine.empty()) inv.commandLine += ' ';
@@ -41,16 +45,31 @@ int RunPlayer(int argc, char** argv) {
 }
 
 int RunPlayer(const Invocation& inv) {
+  if (!inv.notAFolder.empty()) {
+    // Run in the current folder instead, it would write Game.ini there.
+    const std::string text = "Not a game folder: " + inv.notAFolder;
+    SvcMessageBox(nullptr, text.c_str(), "narv-player", kSvcButtonsOk);
+    return 2;
+  }
   if (!inv.gameFolder.empty() && !SvcSetCurrentDirectory(inv.gameFolder.c_str())) {
     const std::string text = "The game folder cannot be opened: " + inv.gameFolder;
     SvcMessageBox(nullptr, text.c_str(), "narv-player", kSvcButtonsOk);
     return 1;
   }
-  // The game folder plays the role of the executable's folder.
-  SvcSetExeFolder(SvcGetCurrentDirectory());
-  StartUp(inv.commandLine);
-  ShutDown();
-  return 0;
+  // The game folder plays the role of the executable's folder. One that
+  // cannot be named (getcwd fails on a path longer than the system allows)
+  // stops here: an empty folder would make every game path absolute.
+  const std::string folder = SvcGetCurrentDirectory();
+  if (folder.empty()) {
+    SvcMessageBox(nullptr, "The game folder cannot be read (its path may be too long).", "narv-player",
+                  kSvcButtonsOk);
+    return 1;
+  }
+  SvcSetExeFolder(folder);
+  // A failed start still shuts down, but never ends as a success.
+  const int started = StartUp(inv.commandLine);
+  ShutDown(started == -1 ? 1 : 0);
+  return started == -1 ? 1 : 0;
 }
 
 void SetFramePassObserver(FramePassObserver observer) {

@@ -10,16 +10,20 @@ namespace narv {
 // narv-player [GAME_FOLDER] [tokens...]: when the first argument names an
 // existing folder it is the game folder, otherwise the current folder is;
 // the remaining arguments, joined by single blanks, are the game's command
-// line.
+// line. A first argument that looks like a path (it holds "/" or names an
+// existing file) but is no folder is a mistyped game folder, not a token:
+// it is kept in `notAFolder` and the player refuses to start.
 struct Invocation {
   std::string gameFolder;
   std::string commandLine;
+  std::string notAFolder;
 };
 Invocation ParseInvocation(const std::vector<std::string>& args);
 
 // Enters the game folder and runs the game: start-up, the run-state loop,
-// shut-down. Answers the exit code when start-up failed; otherwise the
-// process ends through the platform's exit function.
+// shut-down. Answers the exit code when the game could not start (2 for a
+// mistyped game folder, 1 otherwise); otherwise the process ends through
+// the platform's exit function.
 int RunPlayer(int argc, char** argv);
 int RunPlayer(const Invocation& inv);
 

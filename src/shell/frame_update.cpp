@@ -14,6 +14,7 @@
 #include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
+#include "shell/reload.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "sound/sound_manager.h"
@@ -137,7 +138,7 @@ void GameScene::UpdateFrame() {
 
     LinkDatabases();
     if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
-    LoadCommonEvents("BasicData/CommonEvent.dat");
+    LoadCommonEvents(CommonEventFilePath());
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
     s.mainInterpreter.Reset(1);

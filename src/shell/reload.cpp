@@ -22,6 +22,8 @@
 
 namespace narv {
 
+std::string CommonEventFilePath() { return g_ExeFolder + g_DataFolder + "BasicData/CommonEvent.dat"; }
+
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
 
@@ -44,7 +46,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_CommonEventNameIndex.clear();
   g_CommonEvents = std::vector<CommonEvent>();
-  if (LoadCommonEvents("BasicData/CommonEvent.dat") == 0) {
+  if (LoadCommonEvents(CommonEventFilePath()) == 0) {
     return false;
   }
   g_CommonEventNameIndex.clear();

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace narv {
 
 class GameScene;
+
+// "BasicData/CommonEvent.dat" of the game's data folder.
+std::string CommonEventFilePath();
 
 // The title and data (re)load: drops every image, reads the basic data and
 // the common events again and replaces every part of the game state with a

@@ -19,7 +19,7 @@
 
 namespace narv {
 
-void ShutDown() {
+void ShutDown(int exitCode) {
   if (DebugWindow::IsOpen()) DebugWindow::Close();
   AbortDownload();
   ReleasePreloadedArchives();
@@ -34,7 +34,7 @@ void ShutDown() {
   SvcSetCurrentDirectory(g_ExeFolder.c_str());
   UnregisterPrivateFonts();
   DxEnd();
-  SvcExitProcess(0);
+  SvcExitProcess(exitCode);
 }
 
 std::string GameCaptionText() {

@@ -12,8 +12,8 @@ int StartUp(const std::string& commandLine);
 
 // The one orderly end: releases everything, stores the settings with the
 // start marker cleared, unregisters the private fonts, ends the platform and
-// exits with code 0.
-void ShutDown();
+// exits with the code (0, or 1 after a start that failed).
+void ShutDown(int exitCode = 0);
 
 // -1 the game's caption; 0 to 4 the start-up caption with that many filled
 // gauge cells.

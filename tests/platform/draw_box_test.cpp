@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/state/state.h"
 #include "support/test_support.h"
 
 namespace narv::platform {

@@ -8,10 +8,10 @@
 
 #include "platform/backend/present.h"
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/input/dik_map.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
 
@@ -292,6 +292,20 @@ TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
   PlatformTest_Reset();
   ASSERT_EQ(DxInit(), 0) << "auto falls back to headless";
   EXPECT_TRUE(State().headless);
+}
+
+TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  PlatformTest_Reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DxInit(), -1) << "no window nobody sees";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no display"), std::string::npos);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  PlatformTest_Reset();
+  EXPECT_EQ(DxInit(), 0);
+  EXPECT_FALSE(State().headless);
 }
 
 }  // namespace

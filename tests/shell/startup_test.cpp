@@ -5,8 +5,11 @@
 #include <array>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
+#include "fixture/common_event_writer.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -55,7 +58,8 @@ TEST_F(StartUpTest, CommandLineVariants) {
   };
   for (const Case& c : cases) {
     StartCase();
-    ASSERT_TRUE(game_.Dir(std::string(c.dataFolder) + "BasicData"));
+    ASSERT_TRUE(game_.Bytes(std::string(c.dataFolder) + "BasicData/CommonEvent.dat",
+                            fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
     const auto r = RunGame(c.line, 2);
@@ -266,6 +270,85 @@ TEST_F(EntryTest, AGameFolderThatCannotBeEnteredIsReportedAndEndsWithCodeOne) {
   EXPECT_EQ(RunPlayer(Invocation{folder, ""}), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("box: narv-player: The game folder cannot be opened: " + folder), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace narv
+
+namespace narv {
+namespace {
+
+using FailedStart = narv::test::ShellTest;
+
+TEST_F(FailedStart, AStartThatFailsNeverEndsWithCodeZero) {
+  // No display and no window driver asked for: the platform cannot start.
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  setenv("NARV_BACKEND", "sdl", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  PlatformTest_Reset();
+  const auto r = RunGame("", 1);
+  setenv("NARV_BACKEND", "headless", 1);
+  if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  PlatformTest_Reset();
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("box: "), std::string::npos) << "the failed start's box";
+}
+
+TEST_F(FailedStart, AMissingDataFolderOrOneOutsideTheGameFolderStopsTheStart) {
+  const auto out = dir_.Path() / "out";
+  std::filesystem::create_directories(out / "_NetDownloadData/Map");
+  ASSERT_TRUE(narv::fixture::GameFolderWriter(out).Text("_NetDownloadData/Map/a.mps", "a"));
+  for (const char* line : {"-f NoSuchFolder", "-f ../out", "-f Data/../../out"}) {
+    TearDown();
+    SetUp();
+    const auto r = RunGame(line, 1);
+    EXPECT_TRUE(r.exited) << line;
+    EXPECT_EQ(r.exitCode, 1) << line;
+    EXPECT_NE(r.stderrText.find("box: Error!: "), std::string::npos) << line << ": " << r.stderrText;
+    EXPECT_TRUE(std::filesystem::exists(out / "_NetDownloadData/Map/a.mps")) << line << ": nothing moved outside";
+  }
+}
+
+TEST_F(FailedStart, AFolderWhosePathCannotBeReadIsNoGameFolder) {
+  // Deeper than the longest path getcwd can answer.
+  const std::string part(200, 'd');
+  ASSERT_EQ(::chdir(dir_.Str().c_str()), 0);
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(part.c_str()), 0);
+  }
+  char buf[8];
+  ASSERT_EQ(::getcwd(buf, sizeof buf), nullptr);
+  testing::internal::CaptureStderr();
+  const int code = RunPlayer(Invocation{});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("The game folder cannot be read"), std::string::npos) << err;
+  EXPECT_EQ(::access("Game.ini", F_OK), -1) << "nothing written where the process happened to be";
+  ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists("/Game.ini"));
+}
+
+TEST_F(FailedStart, AMistypedGameFolderIsRefusedWithCodeTwo) {
+  ASSERT_TRUE(game_.Text("notes.txt", "a file"));
+  ASSERT_EQ(::chdir(game_.Root().c_str()), 0);
+  for (const std::string& arg : std::vector<std::string>{"no/such/folder", "./Missing", "notes.txt", dir_.Str() + "/gone"}) {
+    const Invocation inv = ParseInvocation({arg, "Test_Of_Main"});
+    EXPECT_TRUE(inv.gameFolder.empty()) << arg;
+    EXPECT_EQ(inv.notAFolder, arg);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPlayer(inv), 2) << arg;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Not a game folder: " + arg), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(game_.PathOf("Game.ini"))) << "no run in the current folder";
+  const Invocation token = ParseInvocation({"Test_Of_Main", "-f", "Data"});
+  EXPECT_TRUE(token.notAFolder.empty()) << "a word that is no path stays a game token";
+  EXPECT_EQ(token.commandLine, "Test_Of_Main -f Data");
+  ASSERT_EQ(::chdir(savedCwd_.c_str()), 0);
 }
 
 }  // namespace

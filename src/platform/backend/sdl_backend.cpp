@@ -8,16 +8,18 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
-#include "platform/core/state.h"
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
 #include "platform/services/headless_text.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
@@ -87,6 +89,17 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
+    // Without a display SDL falls back to its offscreen driver: a window
+    // nobody sees, so a player would wait on nothing. Only when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0)) {
+      std::fprintf(stderr,
+                   "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
+                   "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+      Close();
+      return false;
+    }
     pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     const auto& o = s.options;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {

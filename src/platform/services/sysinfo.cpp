@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/state.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 
 using narv::platform::State;
 

@@ -1,0 +1,72 @@
+// Event commands and move routes: the records every piece of event logic is
+// made of, their data-file form and the save form of a move route.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+// One step of a move route. The text is at most 254 bytes in files, since
+// its stored count byte carries the length + 1.
+struct MoveCommand {
+  uint8_t code = 0;
+  std::vector<int32_t> arguments;
+  std::string text;
+};
+
+// How a character moves: the movement block of a map-event page, the route
+// of every character and the argument of the set-move-route command. The
+// only record of these that goes into save files.
+struct MoveRoute {
+  uint8_t moveType = 0;
+  uint8_t animationSpeed = 3;
+  uint8_t moveSpeed = 3;
+  uint8_t moveFrequency = 3;
+  uint8_t optionBits = 3;  // six character options, bits 0-5
+  uint8_t routeFlags = 2;  // bit 0 repeat the route, bit 1 skip a blocked step
+  std::vector<MoveCommand> commands;
+
+  static constexpr int32_t kMaxCommands = 65'536;
+
+  // From the data-file stream (throws DataFileDamaged when the file ends
+  // inside the route) or, with fromSave, from the save stream. False when
+  // the save stream ran short or the command count was refused; the route
+  // is then partly filled.
+  bool Read(bool fromSave);
+  // Into the save stream at its position; honours its measure-only pass.
+  bool WriteSave() const;
+};
+
+// The special command keeps its code above the pseudo-codes.
+inline constexpr int32_t kSpecialCommandCode = 10001;
+// Codes from here on (but the special command) are written only by the
+// common-event speed-up pass; they need the jump targets and operand
+// references that pass fills.
+inline constexpr int32_t kFirstPseudoCode = 1000;
+inline constexpr int32_t kListEndCode = -1;
+
+struct EventCommand {
+  std::vector<int32_t> arguments{0};  // argument 0 is the command code
+  uint8_t indent = 0;
+  std::vector<std::string> texts;
+  std::vector<MoveRoute> moveRoutes;  // empty or one route
+  // Filled by the speed-up pass; never stored in files.
+  std::vector<int32_t> jumpTargets;
+  std::vector<void*> operandRefs;
+
+  int32_t Code() const { return arguments.front(); }
+  // One command in data-file form from the data-file stream; throws
+  // DataFileDamaged when the command cannot be read.
+  void Read();
+};
+
+using EventCommandList = std::vector<EventCommand>;
+
+// A list reader's part: an int32 count, then that many commands. The code
+// of the last command becomes the list end, so a run never passes the end.
+// A count of 0 leaves no last command and throws DataFileDamaged.
+void ReadEventCommandList(EventCommandList& list);
+
+}  // namespace narv

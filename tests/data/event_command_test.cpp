@@ -1,0 +1,209 @@
+#include "data/event_command.h"
+
+#include <gtest/gtest.h>
+
+#include "data/data_file.h"
+#include "data/report_fake.h"
+
+namespace narv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, int32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+void StartFile(Bytes bytes, bool utf8) {
+  g_DataFileBuffer = std::move(bytes);
+  g_DataFilePos = 0;
+  g_TextIsUtf8 = utf8 ? 1 : 0;
+}
+
+void StartSave(Bytes bytes) {
+  g_SaveBuffer = std::move(bytes);
+  g_SavePos = 0;
+  g_SaveSize = static_cast<int>(g_SaveBuffer.size());
+  g_SaveError = 0;
+}
+
+using EventCommandTest = test::DataTest;
+
+TEST_F(EventCommandTest, ACommandWithOnlyItsCodeHasNoTextsAndNoRoute) {
+  Bytes b = {1};
+  Put32(b, 180);
+  b.insert(b.end(), {2, 0, 0});  // indent 2, no texts, no route
+  StartFile(b, true);
+  EventCommand c;
+  c.moveRoutes.resize(1);
+  c.jumpTargets = {4};
+  c.Read();
+  EXPECT_EQ(c.arguments, std::vector<int32_t>{180});
+  EXPECT_EQ(c.indent, 2);
+  EXPECT_TRUE(c.texts.empty());
+  EXPECT_EQ(c.moveRoutes.size(), 1u) << "a route flag of 0 leaves the route list as it was";
+  EXPECT_TRUE(c.jumpTargets.empty()) << "prepared targets never come from a file";
+  EXPECT_EQ(g_DataFilePos, static_cast<int>(b.size()));
+}
+
+TEST_F(EventCommandTest, CommandTextsAreConvertedFromTheCodePageButRouteTextsAreNot) {
+  const std::string sjis = "\x83\x65\x83\x58\x83\x67";  // "テスト" in code page 932
+  Bytes b = {1};
+  Put32(b, 101);
+  b.push_back(0);
+  b.push_back(1);
+  Put32(b, static_cast<int32_t>(sjis.size() + 1));
+  b.insert(b.end(), sjis.begin(), sjis.end());
+  b.push_back(0);
+  b.push_back(1);  // a route follows
+  b.insert(b.end(), {1, 2, 3, 4, 5, 6});
+  Put32(b, 1);
+  b.insert(b.end(), {9, 0});
+  b.push_back(static_cast<uint8_t>(sjis.size() + 1));
+  b.insert(b.end(), sjis.begin(), sjis.end());
+  b.push_back(0);
+  StartFile(b, false);
+  EventCommand c;
+  c.Read();
+  ASSERT_EQ(c.texts.size(), 1u);
+  EXPECT_EQ(c.texts[0], "テスト");
+  ASSERT_EQ(c.moveRoutes.size(), 1u);
+  const MoveRoute& r = c.moveRoutes[0];
+  EXPECT_EQ(r.animationSpeed, 1);
+  EXPECT_EQ(r.moveSpeed, 2);
+  EXPECT_EQ(r.moveFrequency, 3);
+  EXPECT_EQ(r.moveType, 4);
+  EXPECT_EQ(r.optionBits, 5);
+  EXPECT_EQ(r.routeFlags, 6);
+  ASSERT_EQ(r.commands.size(), 1u);
+  EXPECT_EQ(r.commands[0].code, 9);
+  EXPECT_EQ(r.commands[0].text, sjis);
+}
+
+TEST_F(EventCommandTest, UnreadableCommandsAreDamaged) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  Bytes noCode = {0, 0, 0, 0};
+  Bytes negativeArgs = {0x80};
+  Bytes shortArgs = {2, 1, 0, 0, 0};
+  Bytes negativeTexts = {1, 0, 0, 0, 0, 0, 0xFF, 0};
+  Bytes endsInRoute = {1, 0, 0, 0, 0, 0, 0, 1, 3, 3, 3};
+  const Case cases[] = {{"no code", noCode},
+                        {"argument count of 128 and more", negativeArgs},
+                        {"file ends in the arguments", shortArgs},
+                        {"text count of 128 and more", negativeTexts},
+                        {"file ends in the route", endsInRoute}};
+  for (const Case& c : cases) {
+    StartFile(c.bytes, true);
+    EventCommand cmd;
+    EXPECT_THROW(cmd.Read(), DataFileDamaged) << c.what;
+  }
+}
+
+TEST_F(EventCommandTest, ListsMarkTheirLastCommandAsTheEndAndRefuseAnEmptyList) {
+  Bytes b;
+  Put32(b, 2);
+  for (int code : {103, 0}) {
+    b.push_back(1);
+    Put32(b, code);
+    b.insert(b.end(), {0, 0, 0});
+  }
+  StartFile(b, true);
+  EventCommandList list;
+  ReadEventCommandList(list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Code(), 103);
+  EXPECT_EQ(list[1].Code(), kListEndCode);
+
+  Bytes empty;
+  Put32(empty, 0);
+  StartFile(empty, true);
+  EXPECT_THROW(ReadEventCommandList(list), DataFileDamaged) << "no last command to mark";
+}
+
+TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
+  MoveRoute r;
+  r.animationSpeed = 1;
+  r.moveSpeed = 2;
+  r.moveFrequency = 3;
+  r.moveType = 4;
+  r.optionBits = 5;
+  r.routeFlags = 6;
+  r.commands.push_back({7, {10, -20}, "abc"});
+  r.commands.push_back({8, {}, ""});
+  g_SaveBuffer.clear();
+  g_SavePos = 0;
+  ASSERT_TRUE(r.WriteSave());
+  Bytes expected = {1, 2, 3, 4, 5, 6};
+  Put32(expected, 2);
+  expected.insert(expected.end(), {7, 2});
+  Put32(expected, 10);
+  Put32(expected, -20);
+  expected.insert(expected.end(), {4, 'a', 'b', 'c', 0});
+  expected.insert(expected.end(), {8, 0, 1, 0});
+  EXPECT_EQ(g_SaveBuffer, expected);
+
+  StartSave(expected);
+  MoveRoute back;
+  ASSERT_TRUE(back.Read(true));
+  EXPECT_EQ(back.moveType, 4);
+  EXPECT_EQ(back.routeFlags, 6);
+  ASSERT_EQ(back.commands.size(), 2u);
+  EXPECT_EQ(back.commands[0].arguments, (std::vector<int32_t>{10, -20}));
+  EXPECT_EQ(back.commands[0].text, "abc");
+  EXPECT_EQ(back.commands[1].text, "");
+
+  // Measuring advances without writing.
+  g_SaveBuffer.clear();
+  g_SavePos = 0;
+  g_SaveMeasureOnly = 1;
+  r.WriteSave();
+  g_SaveMeasureOnly = 0;
+  EXPECT_EQ(g_SavePos, static_cast<int>(expected.size()));
+  EXPECT_TRUE(g_SaveBuffer.empty());
+}
+
+TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
+  Bytes atLimit = {3, 3, 3, 0, 3, 2};
+  Put32(atLimit, MoveRoute::kMaxCommands);
+  for (int i = 0; i < MoveRoute::kMaxCommands; ++i) atLimit.insert(atLimit.end(), {1, 0, 0});
+  StartSave(atLimit);
+  MoveRoute r;
+  EXPECT_TRUE(r.Read(true));
+  EXPECT_EQ(r.commands.size(), 65'536u);
+
+  Bytes over = {3, 3, 3, 0, 3, 2};
+  Put32(over, MoveRoute::kMaxCommands + 1);
+  StartSave(over);
+  MoveRoute refused;
+  refused.commands.resize(2);
+  EXPECT_FALSE(refused.Read(true));
+  EXPECT_EQ(refused.commands.size(), 2u) << "refused before any command is read";
+  StartFile(over, true);
+  EXPECT_THROW(refused.Read(false), DataFileDamaged);
+
+  Bytes shortSave = {3, 3, 3, 0, 3, 2};
+  Put32(shortSave, 1);
+  shortSave.insert(shortSave.end(), {1, 1, 0});  // one argument, but only one byte of it
+  StartSave(shortSave);
+  EXPECT_FALSE(r.Read(true));
+  EXPECT_EQ(g_SaveError, 1);
+}
+
+TEST_F(EventCommandTest, ALongRouteTextIsCutSoTheRouteReadsBack) {
+  MoveRoute r;
+  r.commands.push_back({1, {}, std::string(300, 'x')});
+  g_SaveBuffer.clear();
+  g_SavePos = 0;
+  r.WriteSave();
+  StartSave(g_SaveBuffer);
+  MoveRoute back;
+  ASSERT_TRUE(back.Read(true));
+  EXPECT_EQ(back.commands[0].text, std::string(254, 'x'));
+  EXPECT_EQ(g_SavePos, g_SaveSize);
+}
+
+}  // namespace
+}  // namespace narv
