@@ -191,7 +191,9 @@ TEST_F(DrawBox, FrontBufferHoldsTheLastPresentedFrameThroughClearsAndDraws) {
   };
   for (const Step& st : steps) {
     st.act();
-    if (st.front != kUnread) EXPECT_EQ(s.front->Row(7)[7] & 0xFFFFFF, st.front) << st.what;
+    if (st.front != kUnread) {
+      EXPECT_EQ(s.front->Row(7)[7] & 0xFFFFFF, st.front) << st.what;
+    }
     EXPECT_EQ(back(), st.back) << st.what;
   }
   // The same frame read through the saved PNG of the front.

@@ -59,7 +59,8 @@ TEST_F(MidiPlayerLibrary, TheSoundfontDecidesWhetherTheLibraryLoads) {
   File(game / "Piano.SF2");
   File(empty / "notes.txt");
   File(dir_.Path() / "chosen.sf2");
-  const bool debianSoundfont = std::filesystem::is_regular_file("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+  unsetenv("NARV_SOUNDFONT");
+  const bool debianSoundfont = !SvcFindSoundfont(nullptr).empty();
   struct Case {
     const char* env;  // null: unset
     std::filesystem::path folder;
@@ -83,7 +84,28 @@ TEST_F(MidiPlayerLibrary, TheSoundfontDecidesWhetherTheLibraryLoads) {
     void* lib = SvcLoadMidiPlayer(c.folder.c_str());
     EXPECT_EQ(lib != nullptr, c.loads) << c.why;
   }
+  unsetenv("NARV_SOUNDFONT");
   EXPECT_EQ(SvcLoadMidiPlayer(nullptr) != nullptr, debianSoundfont) << "no folder: only the system's soundfont";
+}
+
+TEST_F(MidiPlayerLibrary, SystemSoundfontsAreTakenInTheirOrder) {
+  unsetenv("NARV_SOUNDFONT");
+  const std::filesystem::path sys = dir_.Path() / "sf2", game = dir_.Path() / "game";
+  std::filesystem::create_directories(sys);
+  std::filesystem::create_directories(game);
+  File(sys / "TimGM6mb.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "TimGM6mb.sf2").string()) << "the only one there";
+  File(sys / "FluidR3_GM.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "FluidR3_GM.sf2").string());
+  std::filesystem::create_symlink("TimGM6mb.sf2", sys / "default-GM.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "default-GM.sf2").string())
+      << "the alternatives link names the system's choice";
+  File(game / "own.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (game / "own.sf2").string()) << "the game's own comes first";
+  std::filesystem::remove(sys / "default-GM.sf2");
+  std::filesystem::create_symlink("missing.sf2", sys / "default-GM.sf2");
+  std::filesystem::remove(game / "own.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "FluidR3_GM.sf2").string()) << "a broken link is passed over";
 }
 
 TEST_F(MidiPlayerLibrary, EveryEntryPointIsResolvedByItsNameOnly) {

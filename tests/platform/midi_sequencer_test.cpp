@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +22,10 @@ namespace midi = narv::platform::audio::midi;
 using narv::fixture::MidiEvent;
 using narv::fixture::MidiFileBytes;
 
+// The measures below were tuned on TimGM6mb's instruments: it goes first.
 std::string RealSoundfont() {
-  for (const char* p : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
-                        "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+  for (const char* p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                        "/usr/share/sounds/sf2/default-GM.sf2"}) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) return p;
   }
@@ -118,10 +120,22 @@ std::vector<uint8_t> SquareLead(uint8_t channel, uint8_t key, uint8_t program = 
                              {3840, {uint8_t(0x80 | channel), key, 0}}});
 }
 
-int ZeroCrossings(const std::vector<float>& stereo) {
-  int n = 0;
-  for (size_t i = 2; i < stereo.size(); i += 2) n += (stereo[i - 2] < 0) != (stereo[i] < 0);
-  return n;
+// The period in frames of a steady tone: the first lag at which the left
+// channel matches itself again.
+int Period(const std::vector<float>& stereo) {
+  std::vector<double> x;
+  for (size_t i = 0; i < stereo.size(); i += 2) x.push_back(stereo[i]);
+  const size_t n = std::min<size_t>(x.size() / 2, 8192);
+  auto corr = [&](size_t lag) {
+    double s = 0;
+    for (size_t i = 0; i < n; ++i) s += x[i] * x[i + lag];
+    return s;
+  };
+  const double zero = corr(0);
+  for (size_t lag = 20; lag < n; ++lag) {
+    if (corr(lag) > 0.9 * zero && corr(lag) >= corr(lag - 1) && corr(lag) >= corr(lag + 1)) return static_cast<int>(lag);
+  }
+  return 0;
 }
 
 std::vector<float> Listen(int ms) {
@@ -155,13 +169,13 @@ TEST_F(Sequencer, TheMasterVolumeScalesTheSynthAndMutesAtMinus127) {
 }
 
 TEST_F(Sequencer, KeyShiftTransposesAllButTheDrums) {
-  auto crossings = [&](uint8_t channel, uint8_t key, int shift) {
+  auto period = [&](uint8_t channel, uint8_t key, int shift) {
     const auto song = SquareLead(channel, key, 16);
     midi::AddSong(9, song.data(), song.size());
     midi::SetMasterVolume(0);
     midi::Play(9, 0, shift);
     Listen(200);
-    const int n = ZeroCrossings(Listen(500));
+    const int n = Period(Listen(500));
     midi::Stop();
     return n;
   };
@@ -176,10 +190,11 @@ TEST_F(Sequencer, KeyShiftTransposesAllButTheDrums) {
     Listen(2000);
     return level;
   };
-  const int low = crossings(0, 48, 0), middle = crossings(0, 60, 0);
-  ASSERT_GT(middle, low * 3 / 2);
-  EXPECT_NEAR(crossings(0, 60, -12), low, low * 0.1) << "an octave down sounds as the note below";
-  EXPECT_NEAR(crossings(0, 48, 12), middle, middle * 0.1) << "an octave up";
+  const int low = period(0, 48, 0), middle = period(0, 60, 0);
+  ASSERT_GT(middle, 0);
+  EXPECT_NEAR(double(low) / middle, 2.0, 0.04) << "an octave apart";
+  EXPECT_NEAR(period(0, 60, -12), low, low * 0.01) << "an octave down sounds as the note below";
+  EXPECT_NEAR(period(0, 48, 12), middle, middle * 0.01) << "an octave up";
   const double snare = drum(0);
   ASSERT_GT(snare, 1e-3);
   EXPECT_NEAR(drum(-12), snare, snare * 0.15) << "the drum channel is not shifted";

@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDebianSoundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+// In the order a player would want them: the system's chosen default
+// first, then the larger General MIDI set, then the small one.
+constexpr const char* kSystemSoundfonts[] = {"default-GM.sf2", "FluidR3_GM.sf2", "TimGM6mb.sf2"};
 
 struct MidiLibrary {
   char tag = 0;  // only its address matters
@@ -71,14 +73,26 @@ std::string FirstSoundfontIn(const char* folder) {
   return *std::min_element(found.begin(), found.end());
 }
 
+}  // namespace
+}  // namespace narv::platform
+
 // An explicit NARV_SOUNDFONT is the only choice, so a wrong one shows.
-std::string FindSoundfont(const char* exeFolder) {
+std::string SvcFindSoundfont(const char* exeFolder, const char* systemFolder) {
+  using namespace narv::platform;
   const char* env = std::getenv("NARV_SOUNDFONT");
   if (env && *env) return IsRegularFile(env) ? env : std::string();
   std::string inGame = FirstSoundfontIn(exeFolder);
   if (!inGame.empty()) return inGame;
-  return IsRegularFile(kDebianSoundfont) ? kDebianSoundfont : std::string();
+  for (const char* name : kSystemSoundfonts) {
+    if (!systemFolder) break;
+    const fs::path p = fs::path(systemFolder) / name;
+    if (IsRegularFile(p)) return p.string();  // a link counts by what it leads to
+  }
+  return {};
 }
+
+namespace narv::platform {
+namespace {
 
 bool FluidSynthStarts() {
   static int starts = -1;
@@ -279,7 +293,7 @@ using namespace narv::platform;
 void* SvcLoadMidiPlayer(const char* exeFolder) noexcept {
   try {
     if (!FluidSynthStarts()) return nullptr;
-    const std::string soundfont = FindSoundfont(exeFolder);
+    const std::string soundfont = SvcFindSoundfont(exeFolder);
     if (soundfont.empty()) return nullptr;
     audio::midi::SetSoundfont(soundfont);
     return &g_library;
