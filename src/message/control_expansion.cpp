@@ -7,7 +7,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "data/game_database.h"
+#include "data/database.h"
 #include "data/text_helpers.h"
 #include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
@@ -386,7 +386,7 @@ class Expander {
     } else if (count == 2) {
       scratch_ = db.GetDataName(t, d, 0);
       passes_ = 2;
-    } else if (t >= 0 && t < 100 && d >= 0 && d < 10'000 && f >= 0 && f < 100) {
+    } else if (t >= 0 && t < 100 && d >= 0 && d < 10'000 && f >= 0 && f < kDbMaxFields) {
       const int64_t id = (base + t) * 1'000'000 + int64_t{d} * 100 + f;
       scratch_ = ReadStringId(id);
       if (scratch_ == kCellHoldsNumber) SetDecimal(ReadIntId(id));

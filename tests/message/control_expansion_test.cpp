@@ -102,6 +102,17 @@ TEST_F(ControlExpansion, ValueCodesReadTheStore) {
   EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(ControlExpansion, SelfVariablesOfTheGivenMapAndEvent) {
+  g_VariableStore.SelfMapOverride = 7;
+  SetInt(1'000'032, 44);  // map 7, event 3, slot 2
+  SetInt(1'000'032, 11);  // the current map (0)
+  EXPECT_EQ(Expand("\\self[2]", 3, -1, 7), "44");
+  EXPECT_EQ(g_VariableStore.SelfMapOverride, -1) << "the one-shot map is used up";
+  EXPECT_EQ(Expand("\\self[2]", 3, -1, 0), "11");
+  EXPECT_EQ(Expand("\\self[2]", -1, -1, 7), "0") << "no map event: no self variables";
+  EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(ControlExpansion, ValuesOnlyLeavesDisplayCodes) {
   SetInt(2'000'001, 5);
   EXPECT_EQ(Expand("\\c[2]\\v[1]\r\\\\\\q<C>", -1, -1, 0, true), "\\c[2]5\r\\\\\\q<C>");

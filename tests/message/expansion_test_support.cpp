@@ -1,5 +1,7 @@
 #include "message/expansion_test_support.h"
 
+#include <map>
+
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "data/data_reset.h"
@@ -17,6 +19,28 @@ std::vector<Reported>& Reports() {
 }
 
 namespace {
+// System values and strings as plain cells, and map 0 as the current map.
+std::map<int, int32_t>& SystemValues() {
+  static std::map<int, int32_t> values;
+  return values;
+}
+std::map<int, std::string>& SystemStrings() {
+  static std::map<int, std::string> strings;
+  return strings;
+}
+
+void InstallServices() {
+  SystemValues().clear();
+  SystemStrings().clear();
+  VariableServices& s = GetVariableServices();
+  s = VariableServices();
+  s.currentMapId = [] { return 0; };
+  s.readSystemValue = [](VariableStore&, int n) { return SystemValues()[n]; };
+  s.writeSystemValue = [](VariableStore&, int n, int32_t v) { SystemValues()[n] = v; };
+  s.readSystemString = [](VariableStore&, int n) { return SystemStrings()[n]; };
+  s.writeSystemString = [](VariableStore&, int n, const std::string& v) { SystemStrings()[n] = v; };
+}
+
 void ResetAll() {
   Reports().clear();
   SetErrorReporter({[](bool flushSaves, std::string message, std::string location, std::string detail) {
@@ -28,6 +52,7 @@ void ResetAll() {
   ResetDataGlobals();
   ResetInterpreterGlobals();
   ResetMessageGlobals();
+  InstallServices();
 }
 }  // namespace
 
@@ -39,6 +64,7 @@ void ExpansionTest::SetUp() {
 void ExpansionTest::TearDown() {
   ResetAll();
   SetErrorReporter({});
+  GetVariableServices() = VariableServices();
   ResetMessageLanguage();
   PlatformTest::TearDown();
 }
@@ -48,7 +74,19 @@ std::string ExpansionTest::Expand(const std::string& text, int mapEventId, int c
   return ExpandControlCodes(mapEventId, commonEventId, mapId, valuesOnly, false, {}, {}, false, text);
 }
 
-void ExpansionTest::SetInt(int32_t id, int32_t value) { g_VariableStore.WriteInt(id, value, nullptr); }
+void ExpansionTest::SetInt(int32_t id, int32_t value) {
+  // The variable sets and the common events' self variables have the sizes
+  // the data gives them; a test makes room for what it writes.
+  VariableStore& store = g_VariableStore;
+  if (id >= 2'000'000 && id < 3'000'000) {
+    auto& set = store.VariableSets[static_cast<size_t>((id - 2'000'000) / 100'000)];
+    if (set.size() <= static_cast<size_t>(id % 100'000)) set.resize(static_cast<size_t>(id % 100'000) + 1);
+  } else if (id >= 15'000'000 && id < 16'000'000) {
+    const size_t event = static_cast<size_t>(id % 1'000'000 / 100);
+    if (store.CommonSelfInts.size() <= event) store.CommonSelfInts.resize(event + 1, std::vector<int32_t>(100));
+  }
+  store.WriteInt(id, value, nullptr);
+}
 void ExpansionTest::SetString(int32_t id, const std::string& value) {
   g_VariableStore.WriteString(id, nullptr, value);
 }
