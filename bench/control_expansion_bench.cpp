@@ -20,6 +20,7 @@ std::string Message() {
 }
 
 void BM_ExpandMessage(benchmark::State& state) {
+  narv::g_VariableStore.VariableSets[0].resize(10);
   narv::g_VariableStore.WriteInt(2'000'001, 1250, nullptr);
   narv::g_VariableStore.WriteInt(2'000'002, 7, nullptr);
   narv::g_VariableStore.WriteInt(2'000'003, 40, nullptr);
