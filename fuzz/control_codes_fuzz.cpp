@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "data/database.h"
 #include "interpreter/variable_store.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
@@ -24,7 +25,21 @@ void SetUpOnce() {
   narv::SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
   narv::SetControlCodeHost({[](int n) { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); },
                             [] { return 640; }, [] { return true; }});
+  narv::g_VariableStore.VariableSets[0].resize(16);
   narv::g_VariableStore.WriteInt(2'000'001, 1, nullptr);
+  // Two user-database types whose text cells bring in codes of their own,
+  // one naming itself.
+  for (int t = 0; t < 2; ++t) {
+    narv::DbType type;
+    type.name = t ? "\\udb[0]\\v[1]" : "type";
+    type.dataNames = {"\\udb[1:0]", "row"};
+    narv::DbTable table;
+    table.slots = {2000, 1000};
+    table.rows.assign(2, narv::DbRow{{7}, {t ? "\\udb[1:0:0]\\udb[1:0:0]" : "\\s[1]<C>"}});
+    narv::g_UserDb.types.push_back(type);
+    narv::g_UserDb.tables.push_back(table);
+  }
+  narv::LinkDatabases();
   narv::g_VariableStore.WriteString(3'000'001, nullptr, "\\s[1]\\v[\\v[1]]\\c[3]");
   narv::g_VariableStore.WriteString(3'000'002, nullptr, std::string(1000, '\\'));
 }
