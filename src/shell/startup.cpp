@@ -13,6 +13,7 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"
+#include "shell/archive_discovery.h"
 #include "shell/command_line.h"
 #include "shell/display_setup.h"
 #include "shell/error_reporter.h"
@@ -24,6 +25,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
+#include "shell/variable_services.h"
 
 namespace narv {
 namespace {
@@ -37,6 +39,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
+  InstallVariableServices();
   InstallEventCommands();
   // Picture texts stay empty until the pictures answer them.
   SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
