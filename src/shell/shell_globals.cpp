@@ -1,5 +1,6 @@
 #include "shell/shell_globals.h"
 
+#include "interpreter/interpreter_host.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/midi_player_loader.h"
@@ -59,6 +60,11 @@ void ResetShellGlobals() {
   ResetRandomSource();
   g_Input = InputState();
   DebugWindow::Close();
+}
+
+void ConnectShellToInterpreter() {
+  g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
+  g_InterpreterHost.frameStep = &g_FrameStep;
 }
 
 #undef NARV_RESET_GLOBAL

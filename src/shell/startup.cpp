@@ -37,6 +37,7 @@ int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
   InstallEventCommands();
+  ConnectShellToInterpreter();
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.
