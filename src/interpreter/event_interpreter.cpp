@@ -244,10 +244,7 @@ void TraceWrite(int32_t id, const std::string& valueText) {
   if (!g_InterpreterHost.watchesVariable(id)) return;
   std::string line = FormatMessageText(LocalizeMessage("# ValWatch=>  %d = %s"), id, valueText.c_str());
   line += "\r\n    ";
-  line += " -->[";
-  if (g_RunningMapEventId != -1) line += FormatMessageText(LocalizeMessage("MapEv%d/"), g_RunningMapEventId);
-  if (g_RunningCommonEventId != -1) line += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
-  line += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
+  line += RunningEventTag();
   g_InterpreterHost.appendDebugLine(line.c_str());
 }
 }  // namespace
