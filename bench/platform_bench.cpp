@@ -30,4 +30,19 @@ void BM_ClearAndFlip(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearAndFlip);
 
+// What an empty scene's frame does: clear, a one-pixel box in each of two
+// blend modes, flip; nothing reads the front buffer.
+void BM_EmptySceneFrame(benchmark::State& state) {
+  StartHeadless(640, 480);
+  for (auto _ : state) {
+    DxClearDrawScreen();
+    DxSetDrawBlendMode(2, 255);
+    DxDrawBox(0, 0, 1, 1, 0, 1);
+    DxSetDrawBlendMode(0, 255);
+    DxDrawBox(0, 0, 1, 1, 0, 1);
+    DxFlipScreen();
+  }
+}
+BENCHMARK(BM_EmptySceneFrame);
+
 }  // namespace

@@ -7,6 +7,7 @@ narv_packages_build=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libvorbis-dev libopusfile-dev libmpg123-dev libtheora-dev libogg-dev
   libfluidsynth-dev libcurl4-openssl-dev
+  fluid-soundfont-gm timgm6mb-soundfont
 )
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)

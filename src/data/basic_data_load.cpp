@@ -38,30 +38,42 @@ void GrowTo(std::vector<T>& v, int32_t n) {
 
 int16_t Clamp16(int v, int lo, int hi) { return static_cast<int16_t>(std::clamp(v, lo, hi)); }
 
+// A count of items of at least `minItemSize` bytes. A negative count reads
+// nothing and grows nothing, as the format's loops run no times; one that
+// would run past the end is damage.
+int32_t ReadListCount(int minItemSize) {
+  int32_t count = 0;
+  DataFileStream::ReadInt32(&count);
+  if (count <= 0) return 0;
+  if (count > DataFileStream::Remaining() / minItemSize) throw DataFileDamaged{};
+  return count;
+}
+
 // The fields after the header into `r`; throws DataFileDamaged.
 void ReadFields(BasicDataRecord& r, bool allowBoxes) {
-  const int32_t optionCount = DataFileStream::ReadCount(1);
+  const int32_t optionCount = ReadListCount(1);
   GrowTo(r.optionBytes, optionCount);
   for (int32_t i = 0; i < optionCount; ++i) DataFileStream::ReadByte(&r.optionBytes[static_cast<size_t>(i)]);
 
-  // A row outside the table counts as the first row, like a row below 1.
+  // Row 2 or more means English messages. A row past the table has no code
+  // page: its text is converted with the first row's.
   const int row = r.optionBytes[kOptionLocaleRow];
-  if (row >= 2 && row <= kLastLocaleRow) {
-    g_LocaleRow = row;
+  if (row >= 2) {
+    g_LocaleRow = row <= kLastLocaleRow ? row : 1;
     g_MessageLanguage = 1;
   } else {
     g_LocaleRow = 1;
     g_MessageLanguage = r.optionBytes[kOptionLanguage];
   }
 
-  const int32_t stringCount = DataFileStream::ReadCount(4);
+  const int32_t stringCount = ReadListCount(4);
   GrowTo(r.strings, stringCount);
   for (int32_t i = 0; i < stringCount; ++i) DataFileStream::ReadString(&r.strings[static_cast<size_t>(i)]);
 
   int32_t formatOffset = 0, unused = 0;
   DataFileStream::ReadInt32(&formatOffset);
   DataFileStream::ReadInt32(&unused);
-  const int32_t settingCount = DataFileStream::ReadCount(2);
+  const int32_t settingCount = ReadListCount(2);
   GrowTo(r.settings, settingCount);
   for (int32_t i = 0; i < settingCount; ++i) DataFileStream::ReadInt16(&r.settings[static_cast<size_t>(i)]);
 
@@ -87,8 +99,9 @@ void ApplySettingRules(BasicDataRecord& r) {
   r.settings[kSettingWidth] = Clamp16(r.settings[kSettingWidth], kMinScreen, kMaxWidth);
   r.settings[kSettingHeight] = Clamp16(r.settings[kSettingHeight], kMinScreen, kMaxHeight);
   if (r.optionBytes[kOptionScreenSize] == 0) {
-    // 20 x 15 tiles. The bounds hold here too, so a tile-size byte that is
-    // no tile size cannot give an empty or negative screen.
+    // 20 x 15 tiles. Unlike the plain rule, the bounds hold here too: a
+    // tile-size byte that is no tile size (0, negative) would otherwise give
+    // an empty or negative screen.
     const int tile = r.optionBytes[kOptionTileSize];
     r.settings[kSettingWidth] = Clamp16(tile * 20, kMinScreen, kMaxWidth);
     r.settings[kSettingHeight] = Clamp16(tile * 15, kMinScreen, kMaxHeight);
@@ -107,7 +120,8 @@ int Decode(BasicDataRecord& record, DataFileOpen opened, const std::string& path
     return 0;
   }
   // Read into a copy: a damaged file leaves the record, the locale row and
-  // the message language as they were.
+  // the message language as they were, rather than half read as the plain
+  // rule would leave them, so a reload that fails cannot mix two files.
   BasicDataRecord next = record;
   GrowTo(next.optionBytes, kMinOptionBytes);
   GrowTo(next.strings, kMinStrings);

@@ -1,7 +1,9 @@
 #include "data/data_reset.h"
 
+#include "data/archive_directory.h"
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "data/file_layer.h"
 #include "data/game_database.h"
 #include "data/scrambler.h"
 
@@ -18,6 +20,11 @@ void ResetDataGlobals() {
   g_VariableDb = Database();
   g_TileSets = TileSetList();
   SeedRuntimeRand(1);
+  g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;
+  FileLayer::SetArchiveExtension(nullptr);
+  FileLayer::SetArchiveKey(nullptr);
+  FileLayer::SetArchivePriority(0);
+  ArchiveDirectory::Terminate();
 }
 
 }  // namespace narv

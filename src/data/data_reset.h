@@ -4,8 +4,8 @@
 namespace narv {
 
 // Puts every global of the data layer back to its start value: the two
-// stream sets, the basic data, the databases, the common events and the
-// tile sets. Start-up and every test fixture use it.
+// stream sets, the basic data, the databases, the common events, the
+// tile sets, the archive settings and the archive cache. Start-up and every test fixture use it.
 void ResetDataGlobals();
 
 }  // namespace narv

@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "data/archive_directory.h"
 #include "data/full_path.h"
 #include "platform/services.h"
 
@@ -133,8 +134,9 @@ constexpr StreamFunctionTable kLooseBinding = {
 };
 
 const StreamFunctionTable* BuiltinFor(bool useArchives) {
+  if (!useArchives) return &kLooseBinding;
   Layer& l = L();
-  return useArchives && l.archiveBinding ? l.archiveBinding : &kLooseBinding;
+  return l.archiveBinding ? l.archiveBinding : &ArchiveDirectory::Binding();
 }
 
 const StreamFunctionTable* Table() {
@@ -172,7 +174,11 @@ void Terminate() {
   Layer& l = L();
   if (!l.initialised) return;
   DxUnregisterHandleType(kFileKind);
-  if (l.archiveTerminate) l.archiveTerminate();
+  if (l.archiveTerminate) {
+    l.archiveTerminate();
+  } else {
+    ArchiveDirectory::Terminate();
+  }
   l.initialised = false;
 }
 

@@ -74,7 +74,8 @@ struct ArchiveSettings {
   std::string extension;      // without the dot; empty means kDefaultArchiveExtension
 };
 
-constexpr const char* kDefaultArchiveExtension = "DXA";
+// The archive extension (without its dot) until start-up sets one.
+constexpr const char* kDefaultArchiveExtension = "narv";
 
 namespace FileLayer {
 
@@ -100,8 +101,9 @@ int SetArchiveKey(const char* key);
 int SetArchivePriority(int priority);
 ArchiveSettings GetArchiveSettings();
 
-// The loose-file binding, and the place the archive directory plugs into:
-// once its table is set, it is the built-in binding while archives are on.
+// The loose-file binding, and the place an archive binding plugs into: the
+// archive directory unless another table is set (null puts it back); it is
+// the built-in binding while archives are on.
 // `terminate` runs when the platform shuts down. Tables must outlive every
 // handle opened through them.
 const StreamFunctionTable& LooseFileBinding();

@@ -35,7 +35,9 @@ std::string ConvertFullPath(std::string_view path, std::string_view currentDirec
 }
 
 std::string ConvertFullPath(const char* path, const char* currentDirectory) {
-  const std::string cwd = currentDirectory ? std::string(currentDirectory) : SvcGetCurrentDirectory();
+  // Relative game paths count from the game folder, as the platform takes
+  // them, even while start-up stands in the data folder.
+  const std::string cwd = currentDirectory ? std::string(currentDirectory) : SvcExeFolder();
   return ConvertFullPath(std::string_view(path ? path : ""), cwd);
 }
 

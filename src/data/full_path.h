@@ -9,8 +9,8 @@
 
 namespace narv {
 
-// `path` made full against `currentDirectory` (the process's current folder
-// when null), with "/" between components:
+// `path` made full against `currentDirectory` (the game folder, which is the
+// current folder, when null), with "/" between components:
 // - no path (null) answers the current folder;
 // - a path starting with "/" or "\\" (one or two) counts from the root;
 // - any other path counts from the current folder;

@@ -4,6 +4,8 @@
 // that may be missing.
 #pragma once
 
+#include <string>
+
 // The player's entry points, as SvcMidiProc hands them out. Each answers 0
 // on success and -1 on failure unless its comment says otherwise.
 // Opens the device (-1 or -1100) once the platform has started; the
@@ -37,10 +39,16 @@ using MidiGetSmfInformationFn = int (*)(void* record, int size, int item) noexce
 // Loads the player for a game folder: null when FluidSynth cannot start or
 // no soundfont is found, which callers treat as a missing library. The
 // soundfont is NARV_SOUNDFONT when that is set, else the first ".sf2" file
-// of the game folder, else the General MIDI soundfont of Debian's
-// fluid-soundfont-gm. Only its presence is checked here; it is read when
+// of the game folder, else the system's General MIDI soundfont (see
+// SvcFindSoundfont). Only its presence is checked here; it is read when
 // music first plays. Every successful call answers the same library.
 void* SvcLoadMidiPlayer(const char* exeFolder) noexcept;
+
+// The soundfont the player would use, "" for none: NARV_SOUNDFONT, else the
+// game folder's first ".sf2" by name, else in `systemFolder` the system's
+// chosen default ("default-GM.sf2", the alternatives link), then
+// "FluidR3_GM.sf2", then "TimGM6mb.sf2".
+std::string SvcFindSoundfont(const char* exeFolder, const char* systemFolder = "/usr/share/sounds/sf2");
 // An entry point by its name ("GGS4Play", ...), or null when the library
 // has none of that name.
 void* SvcMidiProc(void* lib, const char* name) noexcept;

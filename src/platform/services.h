@@ -42,6 +42,10 @@ void SvcSleep(int ms) noexcept;
 int64_t SvcTimeSeconds() noexcept;
 int SvcOsPlatformId() noexcept;
 
+// Physical memory free for use, in bytes: the system's available memory, or
+// a fixed figure in headless runs (8 GiB unless a test sets another).
+uint64_t SvcAvailablePhysicalMemory() noexcept;
+
 // Ends the process with the code after shutting the platform down. Tests
 // install a hook (see testing.h) that sees the code instead; it is the one
 // platform call that may throw, so such a hook can unwind its caller.

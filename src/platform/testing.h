@@ -38,6 +38,9 @@ void PlatformTest_Text(const char* utf8);
 void PlatformTest_SetActive(bool active);
 void PlatformTest_CloseWindow();
 void PlatformTest_AdvanceClock(int ms);
+// The figure SvcAvailablePhysicalMemory answers in headless runs (0 puts
+// back the fixed default).
+void PlatformTest_SetAvailableMemory(uint64_t bytes);
 
 // Audio: a hash of every sample mixed so far (rendered up to the clock's
 // present first); capturing keeps the mixed stereo frames (44.1 kHz,

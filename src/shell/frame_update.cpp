@@ -25,22 +25,32 @@ namespace {
 constexpr int32_t kFrameCounterWrap = 10'000'000;
 constexpr int kRestartFadeFrames = 20;
 
-// A remembered sound that was played by file name lives in the first spare
-// row of its list; after a restart that row is filled again and played.
-int ResumeRow(RememberedSound& remembered, int kind, int dbType, int list) {
-  int row = remembered.row;
-  remembered.row = -100;
+// The saved music after a restart: a sound that was played by file name
+// lives in the first spare row of its list; that row is filled again from
+// the saved name and settings and played.
+int ResumeRow(int kind) {
+  SystemState& s = g_SystemState;
+  const bool bgm = kind == kSoundBgm;
+  int32_t& saved = bgm ? s.CurrentBgmEntry : s.CurrentBgsEntry;
+  const int row = saved;
+  saved = -100;  // so that no request counts as the same entry
   GameStateBlock& b = g_GameStateBlock;
-  const int spare = b.firstSpareRow[list];
-  const bool byName = row == -3 || (spare >= 0 && row >= spare);
+  const int spare = b.SoundEntryCount[kind];
+  // With no spare rows (below 0) every list row counts as at least the
+  // first spare one, and a name has nowhere to go: nothing plays.
+  const bool byName = row == -3 || row >= spare;
   if (!byName) return row;
+  const std::string name = bgm ? s.CurrentBgmName : s.CurrentBgsName;
   // Without spare rows there is nowhere to put the sound.
-  if (remembered.fileName.empty() || spare < 0) return -1;
-  g_SystemDb.SetString(dbType, spare, 0, remembered.fileName);
-  for (int i = 0; i < 3; ++i) g_SystemDb.SetInt(dbType, spare, i + 1, remembered.settings[i]);
-  const int handle = g_SoundManager.LoadByName(kind, remembered.fileName);
-  g_SoundManager.SetRowHandle(kind, spare, handle);
-  b.nextSpare[list] += 1;
+  if (name.empty() || spare < 0) return -1;
+  SoundLists& lists = ActiveSoundLists();
+  lists.SetName(kind, spare, name);
+  lists.SetInt(kind, spare, 1, bgm ? s.CurrentBgmVolume : s.CurrentBgsVolume);
+  lists.SetInt(kind, spare, 2, bgm ? s.CurrentBgmTempo : s.CurrentBgsTempo);
+  lists.SetInt(kind, spare, 3, bgm ? s.CurrentBgmExtra : s.CurrentBgsExtra);
+  g_SoundManager.LoadByName(kind, spare, name);
+  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache[0][SoundDataFolder() + name]);
+  b.SpareRowCursor[kind] += 1;
   return spare;
 }
 
@@ -120,8 +130,8 @@ void GameScene::UpdateFrame() {
     b.RestartPending = 0;
     g_GameJustLoaded = 0;
 
-    const int bgm = ResumeRow(s.rememberedBgm, kSoundBgm, 1, 0);
-    const int bgs = ResumeRow(s.rememberedBgs, kSoundBgs, 2, 1);
+    const int bgm = ResumeRow(kSoundBgm);
+    const int bgs = ResumeRow(kSoundBgs);
     g_SoundManager.Play(kSoundBgm, bgm, kRestartFadeFrames, 0, -1);
     g_SoundManager.Play(kSoundBgs, bgs, kRestartFadeFrames, 0, -1);
 

@@ -300,7 +300,8 @@ void InputState::ReadFunctionKeys(bool active) {
     list[i].held = active && keys[list[i].key] ? 1 : 0;
     list[i].pressed = Newly(list[i].held, prev_.function[i]);
   }
-  f10Released = prev_.function[8] && !f10Held ? 1 : 0;
+  // Inactive, every function-key flag is 0: a release is not read either.
+  f10Released = active && prev_.function[8] && !f10Held ? 1 : 0;
 }
 
 // Injected inputs last exactly one poll.

@@ -36,7 +36,6 @@ void ResolveEntries(MidiPlayerApi& api) {
 }
 }  // namespace
 
-MidiPlayerApi g_MidiPlayerApi;
 MidiPlayer* g_MidiPlayer = nullptr;
 
 void MidiPlayer::ClearList() {

@@ -2,27 +2,9 @@
 // music, its entry points kept for the sound manager and the frame loop.
 #pragma once
 
-#include "platform/midi_player.h"
+#include "sound/midi_api.h"
 
 namespace narv {
-
-// The kept entry points; each is null until resolved, and callers skip a
-// null one.
-struct MidiPlayerApi {
-  MidiOpenDeviceFn openDevice = nullptr;
-  MidiPlayFn play = nullptr;
-  MidiStopFn stop = nullptr;
-  MidiPauseFn pause = nullptr;
-  MidiRestartFn restart = nullptr;
-  MidiSetMasterTempoFn setMasterTempo = nullptr;
-  MidiSetMasterVolumeFn setMasterVolume = nullptr;
-  MidiGetPlayerStatusFn getPlayerStatus = nullptr;
-  MidiAddListFromMemoryFn addListFromMemory = nullptr;
-  MidiDeleteListItemFn deleteListItem = nullptr;
-  MidiClearListFn clearList = nullptr;
-  MidiGetSmfInformationFn getSmfInformation = nullptr;
-};
-extern MidiPlayerApi g_MidiPlayerApi;
 
 class MidiPlayer {
  public:

@@ -90,8 +90,8 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   }
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.RowCount(k + 1);
-    g_GameStateBlock.firstSpareRow[k] = rows < 0 ? -11 : rows - 10;
-    g_GameStateBlock.nextSpare[k] = 0;
+    g_GameStateBlock.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
+    g_GameStateBlock.SpareRowCursor[k] = 0;
   }
 
   {

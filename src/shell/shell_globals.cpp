@@ -1,12 +1,14 @@
 #include "shell/shell_globals.h"
 
 #include "interpreter/interpreter_host.h"
+#include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "sound/sound_manager.h"
 
 namespace narv {
 
@@ -52,6 +54,14 @@ namespace narv {
 
 NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 
+namespace {
+// The sound manager reads these settings of the shell.
+const bool g_soundHostBound = [] {
+  g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
+  return true;
+}();
+}  // namespace
+
 void ResetShellGlobals() {
   NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
   ResetMidiPlayer();
@@ -60,6 +70,7 @@ void ResetShellGlobals() {
   ResetRandomSource();
   g_Input = InputState();
   DebugWindow::Close();
+  g_PreloadedArchives.clear();
 }
 
 void ConnectShellToInterpreter() {

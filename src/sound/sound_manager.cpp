@@ -1,22 +1,220 @@
+// The record, its lifetime, the entry tables and the three ways of giving
+// sounds back; loading a list entry.
 #include "sound/sound_manager.h"
 
+#include <algorithm>
+
+#include "catalogue/message_catalogue.h"
 #include "data/call_trace.h"
+#include "data/data_report.h"
+#include "data/file_layer.h"
+#include "interpreter/event_location.h"
+#include "picture/state/game_state.h"
+#include "platform/dx.h"
 
 namespace narv {
 
 SoundManager g_SoundManager;
+std::map<std::string, int32_t> SoundNameCache[2];
 
-void ResetSoundGlobals() { g_SoundManager = SoundManager(); }
+namespace {
 
-void SoundManager::Play(int kind, int row, int, int, int) { g_CallTrace.Note("SoundManager::Play", kind, row); }
-void SoundManager::UpdateFades() { g_CallTrace.Note("SoundManager::UpdateFades"); }
-void SoundManager::StopSe(int) { g_CallTrace.Note("SoundManager::StopSe"); }
-void SoundManager::ReleaseLoaded(int) { g_CallTrace.Note("SoundManager::ReleaseLoaded"); }
-int SoundManager::LoadByName(int, const std::string&) {
-  g_CallTrace.Note("SoundManager::LoadByName");
-  return -1;
+bool KnownKind(int kind) { return kind >= 0 && kind < 3; }
+
+void ClearNameCaches() {
+  SoundNameCache[0].clear();
+  SoundNameCache[1].clear();
 }
-void SoundManager::SetRowHandle(int, int, int) {}
-void SoundManager::ResizeEntryTables() {}
+
+int32_t HandleOf(const std::map<int32_t, int32_t>& m, int32_t entry) {
+  auto it = m.find(entry);
+  return it == m.end() ? 0 : it->second;
+}
+
+void DropCachedHandle(int kind, int32_t handle, bool everyName) {
+  auto& cache = SoundNameCache[kind / 2];
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->second == handle) {
+      it = cache.erase(it);
+      if (!everyName) return;
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool HasText(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+}  // namespace
+
+bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  const int f = FileLayer::OpenFile(path.c_str());
+  if (f <= 0) return false;
+  const int64_t size = FileLayer::GetFileSize(path.c_str());
+  bytes->assign(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
+  if (!bytes->empty()) FileLayer::ReadFile(bytes->data(), static_cast<int64_t>(bytes->size()), f);
+  DxDeleteHandle(f);
+  return true;
+}
+
+void ResetSoundGlobals() {
+  g_SoundManager = SoundManager();
+  ClearNameCaches();
+  SetSoundLists(nullptr);
+}
+
+SoundManager::SoundManager() { ClearNameCaches(); }
+
+SoundManager::~SoundManager() {
+  DxDeleteAllSounds();
+  SeQueueHandles.clear();
+  SeQueueDelays.clear();
+  SeQueueOptions.clear();
+  ClearNameCaches();
+}
+
+SoundManager::SoundManager(const SoundManager& other) = default;
+SoundManager& SoundManager::operator=(const SoundManager& other) = default;
+
+bool SoundManager::ResizeEntryTables() {
+  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, ActiveSoundLists().Rows(kSoundBgm) + 20)), 0);
+  VolumeCurveFactor = 2.5;
+  return true;
+}
+
+bool SoundManager::Reset() {
+  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, ActiveSoundLists().Rows(kSoundBgm) + 20)), 0);
+  ReleaseLoaded(true);
+  FadingBgmHandle = BgmHandle = FadingBgsHandle = BgsHandle = 0;
+  BgmFadeCounter = BgsFadeCounter = BgmFadeLength = BgsFadeLength = -1;
+  BgmVolume = BgsVolume = BgmTempo = BgsTempo = 100;
+  BgmIsMidi = false;
+  FormatsInitialised = false;
+  ClearNameCaches();
+  SeQueueHandles.clear();
+  SeQueueDelays.clear();
+  SeQueueOptions.clear();
+  DisplacedSeHandles.clear();
+  return true;
+}
+
+void SoundManager::ReleaseHandle(int kind, int handle) {
+  if (!KnownKind(kind) || handle == 0) return;
+  if ((kind == kSoundBgm && handle == BgmHandle) || (kind == kSoundBgs && handle == BgsHandle)) return;
+  const int rows = ActiveSoundLists().Rows(kind);
+  for (auto& [entry, h] : EntryHandles[kind]) {
+    if (entry < 0 || entry >= rows || h != handle) continue;
+    BaseFrequencies[handle] = 0;
+    h = 0;
+    DxStopSound(handle);
+    DxDeleteHandle(handle);
+    break;
+  }
+  DropCachedHandle(kind, handle, false);
+}
+
+bool SoundManager::ReleaseEntry(int kind, int entry) {
+  if (!KnownKind(kind) || entry < 0) return false;
+  const int32_t h = HandleOf(EntryHandles[kind], entry);
+  if (h == 0 || h == BgmHandle || h == BgsHandle) return false;
+  DxStopSound(h);
+  DxDeleteHandle(h);
+  BaseFrequencies[h] = 0;
+  EntryHandles[kind][entry] = 0;
+  if (entry >= g_GameStateBlock.SoundEntryCount[kind]) {
+    auto& cache = SoundNameCache[kind / 2];
+    auto it = cache.find(SoundDataFolder() + ActiveSoundLists().Name(kind, entry));
+    if (it != cache.end()) {
+      if (it->second != h) {
+        DxStopSound(it->second);
+        DxDeleteHandle(it->second);
+      }
+      cache.erase(it);
+    }
+  }
+  return true;
+}
+
+bool SoundManager::ReleaseLoaded(bool all) {
+  g_CallTrace.Note("SoundManager::ReleaseLoaded");
+  for (int kind = 0; kind < 3; ++kind) {
+    const int rows = ActiveSoundLists().Rows(kind);
+    for (auto& [entry, h] : EntryHandles[kind]) {
+      if (entry < 0 || entry >= rows || h == 0) continue;
+      if (!all) {
+        // A failed query counts as playing: the sound is kept.
+        if (DxIsSoundPlaying(h) != 0) continue;
+        if (kind == kSoundSe && std::find(SeQueueHandles.begin(), SeQueueHandles.end(), h) != SeQueueHandles.end()) {
+          continue;
+        }
+      }
+      const int32_t gone = h;
+      DxDeleteHandle(gone);
+      BaseFrequencies[gone] = 0;
+      h = 0;
+      DropCachedHandle(kind, gone, true);
+    }
+  }
+  if (all) {
+    DxDeleteAllSounds();
+    ClearNameCaches();
+  }
+  return true;
+}
+
+void SoundManager::SetRowHandle(int kind, int row, int handle) {
+  if (KnownKind(kind)) EntryHandles[kind][row] = handle;
+}
+
+bool SoundManager::LoadEntry(int kind, int entry) {
+  if (!KnownKind(kind)) return false;
+  if (entry == -1) return true;
+  const int mode = SoundMode();
+  if (kind != kSoundSe && mode != 2 && mode != 3) return true;
+  if (kind == kSoundSe && mode != 1 && mode != 3) return true;
+  if (kind == kSoundBgm && entry >= 0 && entry < static_cast<int>(BgmMidiFlags.size()) && BgmMidiFlags[entry] == 1) {
+    return false;
+  }
+  if (entry >= g_GameStateBlock.SoundEntryCount[kind]) return true;
+  DxSetSoundIgnoreLoopArea(kind == kSoundSe ? 1 : 0);
+  DxSetSoundCreateMode(kind == kSoundSe ? 0 : 2);
+  if (HandleOf(EntryHandles[kind], entry) != 0) return true;
+
+  const std::string name = ActiveSoundLists().Name(kind, entry);
+  const std::string path = SoundDataFolderPath() + name;
+  std::vector<uint8_t> image;
+  if (!ReadSoundFile(path, &image)) {
+    const std::string message =
+        name.empty()
+            ? FormatMessageText(
+                  LocalizeMessage("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。"),
+                  kind + 1, entry)
+            : FormatMessageText(LocalizeMessage("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません"), kind + 1, entry, path.c_str());
+    ReportError(true, LocalizeMessage("音声ファイル読み込みエラー"), message, FormatEventLocation());
+    return false;
+  }
+  if (kind != kSoundBgm && (HasText(name, ".mid") || HasText(name, ".MID"))) {
+    ReportError(true,
+                LocalizeMessage(kind == kSoundBgs ? "音声ファイル読み込みエラー  BGSにMIDIが設定されています"
+                                                  : "音声ファイル読み込みエラー　SEにMIDIが設定されています"),
+                name, FormatEventLocation());
+    return false;
+  }
+  const int handle =
+      image.empty() ? -1 : DxLoadSoundFromMemory(image.data(), static_cast<int>(image.size()), 3, -1);
+  if (handle == -1) {
+    // A file that is there but holds no sound we can play is reported once
+    // per entry, so a game that asks for it every frame is not stopped by
+    // the same box again and again.
+    if (undecodable_[kind].insert(entry).second) {
+      ReportError(true, LocalizeMessage("サウンドデータを正常に読み込めませんでした"), path, FormatEventLocation());
+    }
+    return false;
+  }
+  EntryHandles[kind][entry] = handle;
+  BaseFrequencies[handle] = DxGetSoundFrequency(handle);
+  if (kind != kSoundSe) ReadLoopTags(handle, image.data(), image.size());
+  return true;
+}
 
 }  // namespace narv

@@ -133,7 +133,8 @@ TEST_F(BasicDataTest, TheLocaleRowChoosesTheCodePageAndTheLanguage) {
       {"row 3 forces English", 3, 0, "cht_hkg.950", 3, 1},
       {"row 2 Korean", 2, 0, "KOR_KOR.949", 2, 1},
       {"row 6 Western", 6, 0, "DEU_DEU.1252", 6, 1},
-      {"a row past the table counts as row 1", 7, 0, "jpn_jpn.932", 1, 0},
+      {"a row past the table: English, converted as row 1", 7, 0, "jpn_jpn.932", 1, 1},
+      {"a row far past the table", 100, 0, "jpn_jpn.932", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,7 +284,6 @@ TEST_F(BasicDataTest, ADamagedFileChangesNothingAndSaysSo) {
     return b;
   };
   damaged.push_back({"option count past the end", withInt32(10, 0x7FFFFFF0)});
-  damaged.push_back({"negative option count", withInt32(10, -1)});
   const size_t stringCountAt = 10 + 4 + 35;
   damaged.push_back({"string count past the end", withInt32(stringCountAt, 1 << 28)});
   damaged.push_back({"first string's count past the end", withInt32(stringCountAt + 4, 1 << 20)});
@@ -323,6 +323,27 @@ TEST_F(BasicDataTest, ADamagedFileChangesNothingAndSaysSo) {
   EXPECT_EQ(g_BasicData.LoadBytes(Path(), damaged[3].second, false), 0);
   EXPECT_EQ(Boxes(), boxes);
   EXPECT_EQ(test::Reporter().reports.size(), 1u);
+}
+
+TEST_F(BasicDataTest, ANegativeCountReadsNothingAndGrowsNothing) {
+  // Empty lists, their counts then made negative: the rest of the file lines up.
+  BasicDataFile f;
+  f.optionBytes.clear();
+  f.strings.clear();
+  f.settings.clear();
+  std::vector<uint8_t> bytes = fixture::EncodeBasicData(f);
+  for (size_t at : {size_t{10}, size_t{14}, size_t{26}}) {
+    ASSERT_EQ(bytes[at] | bytes[at + 1] | bytes[at + 2] | bytes[at + 3], 0) << "a count at " << at;
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = 0xFF;
+  }
+  g_BasicData = BasicDataRecord();
+  const BasicDataRecord before = g_BasicData;
+  test::Reporter() = test::FakeReporter();
+  EXPECT_EQ(g_BasicData.LoadBytes(Path(), bytes, true), 1);
+  EXPECT_TRUE(test::Reporter().reports.empty());
+  EXPECT_EQ(g_BasicData.optionBytes, before.optionBytes);
+  EXPECT_EQ(g_BasicData.strings, before.strings);
+  EXPECT_EQ(g_BasicData.settings.size(), before.settings.size());
 }
 
 TEST_F(BasicDataTest, TheGameDatDirectiveWritesWhatTheReaderReads) {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/state/state.h"
 #include "support/test_support.h"
 
 namespace narv::platform {
@@ -191,7 +191,9 @@ TEST_F(DrawBox, FrontBufferHoldsTheLastPresentedFrameThroughClearsAndDraws) {
   };
   for (const Step& st : steps) {
     st.act();
-    if (st.front != kUnread) EXPECT_EQ(s.front->Row(7)[7] & 0xFFFFFF, st.front) << st.what;
+    if (st.front != kUnread) {
+      EXPECT_EQ(s.front->Row(7)[7] & 0xFFFFFF, st.front) << st.what;
+    }
     EXPECT_EQ(back(), st.back) << st.what;
   }
   // The same frame read through the saved PNG of the front.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
+#include "platform/state/state.h"
 #include "platform/testing.h"
 #include "platform/testing/input_script.h"
 #include "support/test_support.h"

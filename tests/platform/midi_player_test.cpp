@@ -9,7 +9,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "fixture/sound_writer.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "support/test_support.h"
@@ -57,7 +59,8 @@ TEST_F(MidiPlayerLibrary, TheSoundfontDecidesWhetherTheLibraryLoads) {
   File(game / "Piano.SF2");
   File(empty / "notes.txt");
   File(dir_.Path() / "chosen.sf2");
-  const bool debianSoundfont = std::filesystem::is_regular_file("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+  unsetenv("NARV_SOUNDFONT");
+  const bool debianSoundfont = !SvcFindSoundfont(nullptr).empty();
   struct Case {
     const char* env;  // null: unset
     std::filesystem::path folder;
@@ -81,7 +84,28 @@ TEST_F(MidiPlayerLibrary, TheSoundfontDecidesWhetherTheLibraryLoads) {
     void* lib = SvcLoadMidiPlayer(c.folder.c_str());
     EXPECT_EQ(lib != nullptr, c.loads) << c.why;
   }
+  unsetenv("NARV_SOUNDFONT");
   EXPECT_EQ(SvcLoadMidiPlayer(nullptr) != nullptr, debianSoundfont) << "no folder: only the system's soundfont";
+}
+
+TEST_F(MidiPlayerLibrary, SystemSoundfontsAreTakenInTheirOrder) {
+  unsetenv("NARV_SOUNDFONT");
+  const std::filesystem::path sys = dir_.Path() / "sf2", game = dir_.Path() / "game";
+  std::filesystem::create_directories(sys);
+  std::filesystem::create_directories(game);
+  File(sys / "TimGM6mb.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "TimGM6mb.sf2").string()) << "the only one there";
+  File(sys / "FluidR3_GM.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "FluidR3_GM.sf2").string());
+  std::filesystem::create_symlink("TimGM6mb.sf2", sys / "default-GM.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "default-GM.sf2").string())
+      << "the alternatives link names the system's choice";
+  File(game / "own.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (game / "own.sf2").string()) << "the game's own comes first";
+  std::filesystem::remove(sys / "default-GM.sf2");
+  std::filesystem::create_symlink("missing.sf2", sys / "default-GM.sf2");
+  std::filesystem::remove(game / "own.sf2");
+  EXPECT_EQ(SvcFindSoundfont(game.c_str(), sys.c_str()), (sys / "FluidR3_GM.sf2").string()) << "a broken link is passed over";
 }
 
 TEST_F(MidiPlayerLibrary, EveryEntryPointIsResolvedByItsNameOnly) {
@@ -99,15 +123,12 @@ TEST_F(MidiPlayerLibrary, EveryEntryPointIsResolvedByItsNameOnly) {
   EXPECT_EQ(SvcMidiProc(&other, "GGS4Play"), nullptr) << "not the library";
 }
 
-TEST_F(MidiPlayerLibrary, TheDeviceHoldsSongsAndPlayFlagsWhileThePlatformRuns) {
+TEST_F(MidiPlayerLibrary, TheDeviceHoldsParsedSongsWhileThePlatformRuns) {
   void* lib = LoadWithSoundfont();
   ASSERT_NE(lib, nullptr);
   auto open = Entry<MidiOpenDeviceFn>(lib, "GGS4OpenDevice");
   auto add = Entry<MidiAddListFromMemoryFn>(lib, "GGS4AddListFromMemory");
   auto play = Entry<MidiPlayFn>(lib, "GGS4Play");
-  auto pause = Entry<MidiPauseFn>(lib, "GGS4Pause");
-  auto restart = Entry<MidiRestartFn>(lib, "GGS4Restart");
-  auto stop = Entry<MidiStopFn>(lib, "GGS4Stop");
   auto tempo = Entry<MidiSetMasterTempoFn>(lib, "GGS4SetMasterTempo");
   auto status = Entry<MidiGetPlayerStatusFn>(lib, "GGS4GetPlayerStatus");
   auto info = Entry<MidiGetSmfInformationFn>(lib, "GGS4GetSmfInformation");
@@ -119,45 +140,38 @@ TEST_F(MidiPlayerLibrary, TheDeviceHoldsSongsAndPlayFlagsWhileThePlatformRuns) {
   ASSERT_EQ(open(-1100, 0), 0);
   EXPECT_EQ(PlatformTest_MidiState().device, -1100);
 
-  unsigned char song[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
-  ASSERT_EQ(add(song, sizeof song, 0, 5), 0);
+  // Two quarter notes at 120 beats a minute, then a tempo of 60: one more
+  // quarter note takes a second.
+  std::vector<uint8_t> song = narv::fixture::MidiFileBytes(
+      480, {{0, {0x90, 60, 100}}, {960, {0x80, 60, 0}}, {0, {0xFF, 0x51, 3, 0x0F, 0x42, 0x40}}, {480, {0xB0, 7, 100}}});
+  ASSERT_EQ(add(song.data(), static_cast<int>(song.size()), 0, 5), 0);
   song[0] = 0;  // the player keeps its own copy
+  unsigned char header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  EXPECT_EQ(add(header, sizeof header, 0, 6), -1) << "no song in it";
+  EXPECT_EQ(add(song.data(), static_cast<int>(song.size()), 0, 6), -1) << "no MIDI file";
   EXPECT_EQ(add(nullptr, 4, 0, 6), -1);
-  EXPECT_EQ(add(song, 0, 0, 6), -1);
-  EXPECT_EQ(add(song, -3, 0, 6), -1);
+  EXPECT_EQ(add(header, 0, 0, 6), -1);
   EXPECT_EQ(PlatformTest_MidiState().songs, 1);
 
-  auto state = [&] {
-    int32_t rec[5] = {-9, -9, -9, -9, -9};
-    EXPECT_EQ(status(rec, sizeof rec), 0);
-    EXPECT_EQ(rec[2], 0) << "position";
-    return rec[0];
-  };
-  EXPECT_EQ(play(0, 9, 0, 0, 0), -1) << "no such song";
-  EXPECT_EQ(state(), 0);
-  ASSERT_EQ(play(0, 5, 0, 0, 0), 0);
-  EXPECT_EQ(state(), 1);
-  pause();
-  EXPECT_EQ(state(), 2);
-  restart();
-  EXPECT_EQ(state(), 1);
-  stop(0);
-  EXPECT_EQ(state(), 0);
-  restart();
-  EXPECT_EQ(state(), 0) << "only a paused song restarts";
-
-  EXPECT_EQ(tempo(1.5f), 0);
-  EXPECT_EQ(tempo(0.0f), -1);
-  int32_t rec[5] = {};
-  status(rec, sizeof rec);
-  EXPECT_EQ(rec[1], 150) << "tempo x 100";
-  EXPECT_EQ(status(rec, 19), -1) << "too small a record";
-  EXPECT_EQ(status(nullptr, 20), -1);
-
   int32_t smf[9];
-  EXPECT_EQ(info(smf, sizeof smf, 5), 0);
+  ASSERT_EQ(info(smf, sizeof smf, 5), 0);
+  EXPECT_EQ(smf[0], 480) << "ticks per quarter";
+  EXPECT_EQ(smf[1], 2000) << "length in ms";
+  EXPECT_EQ(smf[2], 1440) << "ticks";
   EXPECT_EQ(info(smf, sizeof smf, 6), -1) << "no such song";
   EXPECT_EQ(info(smf, 35, 5), -1);
+
+  EXPECT_EQ(play(0, 9, 0, 0, 0), -1) << "no such song";
+  EXPECT_EQ(play(0, 5, 0, 0, 0), -1) << "the soundfont here is no soundfont";
+  EXPECT_EQ(tempo(1.5f), 0);
+  EXPECT_EQ(tempo(0.0f), -1);
+  int32_t rec[5] = {-9, -9, -9, -9, -9};
+  ASSERT_EQ(status(rec, sizeof rec), 0);
+  EXPECT_EQ(rec[0], 0) << "stopped";
+  EXPECT_EQ(rec[1], 150) << "tempo x 100";
+  EXPECT_EQ(rec[2], 0) << "position";
+  EXPECT_EQ(status(rec, 19), -1) << "too small a record";
+  EXPECT_EQ(status(nullptr, 20), -1);
 
   int items[4] = {};
   EXPECT_EQ(enumerate(items, 4), 1);
@@ -166,7 +180,8 @@ TEST_F(MidiPlayerLibrary, TheDeviceHoldsSongsAndPlayFlagsWhileThePlatformRuns) {
   EXPECT_EQ(remove(5), -1);
   EXPECT_EQ(enumerate(nullptr, 0), 0);
 
-  ASSERT_EQ(add(song, sizeof song, 0, 1), 0);
+  song[0] = 'M';
+  ASSERT_EQ(add(song.data(), static_cast<int>(song.size()), 0, 1), 0);
   DxEnd();
   const PlatformMidiState after = PlatformTest_MidiState();
   EXPECT_FALSE(after.open) << "the device goes with the platform";

@@ -8,10 +8,10 @@
 
 #include "platform/backend/present.h"
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/input/dik_map.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/text/font_resolver.h"
 #include "platform/text/fonts.h"
 #include "platform/text/glyph_cache.h"

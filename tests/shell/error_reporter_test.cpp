@@ -4,9 +4,9 @@
 
 #include "interpreter/event_interpreter.h"
 #include "picture/state/game_state.h"
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/testing.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"

@@ -201,30 +201,34 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
 }
 
 TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
-  g_GameStateBlock.firstSpareRow[0] = 20;
-  g_GameStateBlock.firstSpareRow[1] = 30;
+  g_GameStateBlock.SoundEntryCount[1] = 30;
   struct Case {
+    int spare;
     int row;
     const char* fileName;
     int played;
     const char* what;
   };
   const Case cases[] = {
-      {4, "", 4, "a list row plays again"},
-      {-3, "", -1, "a named sound without a name plays nothing"},
-      {-3, "tune.ogg", 20, "a named sound goes into the first spare row"},
-      {25, "tune.ogg", 20, "a spare row is filled again from its name"},
+      {20, 4, "", 4, "a list row plays again"},
+      {20, -3, "", -1, "a named sound without a name plays nothing"},
+      {20, -3, "tune.ogg", 20, "a named sound goes into the first spare row"},
+      {20, 25, "tune.ogg", 20, "a spare row is filled again from its name"},
+      {-1, 4, "tune.ogg", -1, "no spare rows: a list row is taken by name and has nowhere to go"},
+      {-1, -3, "tune.ogg", -1, "no spare rows: a named sound plays nothing"},
   };
   for (const Case& c : cases) {
-    g_SystemState.rememberedBgm = {c.row, c.fileName, {100, 100, 0}};
+    g_GameStateBlock.SoundEntryCount[0] = c.spare;
+    g_SystemState.CurrentBgmEntry = c.row;
+    g_SystemState.CurrentBgmName = c.fileName;
     g_GameStateBlock.RestartPending = 1;
-    g_GameStateBlock.nextSpare[0] = 0;
+    g_GameStateBlock.SpareRowCursor[0] = 0;
     trace_.clear();
     scene_->UpdateFrame();
     const std::string play = "SoundManager::Play(0," + std::to_string(c.played) + ")";
     EXPECT_NE(std::find(trace_.calls().begin(), trace_.calls().end(), play), trace_.calls().end()) << c.what;
-    EXPECT_EQ(g_GameStateBlock.nextSpare[0], c.played == 20 ? 1 : 0) << c.what;
-    EXPECT_EQ(g_SystemState.rememberedBgm.row, -100) << c.what;
+    EXPECT_EQ(g_GameStateBlock.SpareRowCursor[0], c.played == 20 ? 1 : 0) << c.what;
+    EXPECT_NE(g_SystemState.CurrentBgmEntry, c.row == 4 ? -100 : c.row) << "the saved row was put aside, so the play is a new one: " << c.what;
     EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
   }
 }

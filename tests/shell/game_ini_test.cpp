@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "catalogue/message_catalogue.h"
 #include "platform/services.h"
 #include "platform/testing.h"
@@ -107,6 +110,36 @@ TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
   EXPECT_EQ(g_ProxyPort, "3128");
   EXPECT_EQ(g_DisplayNumber, 2);
   EXPECT_EQ(g_SelectedTextToClipBoardF2, 1);
+}
+
+TEST_F(GameIni, AFileFoundInAnotherCaseIsWrittenBackUnderItsOwnName) {
+  narv::test::TempDir dir;
+  SvcSetExeFolder(dir.Str());
+  ASSERT_EQ(WriteGameIni(0, 0), 1);
+  std::filesystem::rename(dir.Path() / "Game.ini", dir.Path() / "game.ini");
+  g_SoundMode = 1;
+  ASSERT_EQ(WriteGameIni(0, 0), 1);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"game.ini"}) << "no second file beside it";
+  ResetShellGlobals();
+  ReadGameIni();
+  EXPECT_EQ(g_SoundMode, 1);
+}
+
+TEST_F(GameIni, AReadOnlyFileIsAFailedWriteWithItsBox) {
+  narv::test::TempDir dir;
+  SvcSetExeFolder(dir.Str());
+  ASSERT_EQ(WriteGameIni(0, 0), 1);
+  const std::string before = narv::test::ReadFile(dir.Path() / "Game.ini");
+  std::filesystem::permissions(dir.Path() / "Game.ini", std::filesystem::perms::owner_read);
+  g_SoundMode = 0;
+  g_MessageLanguage = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteGameIni(1, 0), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PlatformTest_LastMessageBox().caption, "書き込みエラー");
+  EXPECT_EQ(narv::test::ReadFile(dir.Path() / "Game.ini"), before);
 }
 
 TEST_F(GameIni, AFailedWriteShowsTheBoxAndAnswersZero) {

@@ -217,6 +217,17 @@ TEST_F(InputPoll, InactiveWindowReadsNothingButRawKeysAndInjections) {
   EXPECT_EQ(g_Input.rightHeld, 0);
 }
 
+TEST_F(InputPoll, AnInactiveWindowReadsNoFunctionKeyNorItsRelease) {
+  PollHolding({kKeyF10, kKeyF2 + 3});
+  ASSERT_EQ(g_Input.f10Held, 1);
+  PlatformTest_SetActive(false);
+  PollHolding({kKeyF2 + 3});
+  EXPECT_EQ(g_Input.f10Released, 0) << "F10 let go while another window has the focus";
+  EXPECT_EQ(g_Input.f10Held, 0);
+  EXPECT_EQ(g_Input.f5Held, 0);
+  EXPECT_EQ(g_Input.f5Pressed, 0);
+}
+
 TEST_F(InputPoll, WheelReadsZeroOnTheFirstTwoActivePolls) {
   PlatformTest_SetActive(false);
   g_Input.Poll();

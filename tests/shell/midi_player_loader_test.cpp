@@ -8,6 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "fixture/data_file_writer.h"
+#include "fixture/sound_writer.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -111,9 +112,9 @@ TEST_F(MidiStartUp, AGameWithoutMidiNeverLoadsThePlayer) {
 
 TEST_F(MidiStartUp, ShutDownLeavesThePlayerListEmpty) {
   duringPlay_ = [this] {
-    const char song[] = "MThd";
+    const auto song = fixture::MidiFileBytes(480, {{0, {0x90, 60, 100}}});
     ASSERT_NE(g_MidiPlayerApi.addListFromMemory, nullptr);
-    g_MidiPlayerApi.addListFromMemory(song, 4, 0, 7);
+    g_MidiPlayerApi.addListFromMemory(song.data(), static_cast<int>(song.size()), 0, 7);
     during_ = PlatformTest_MidiState();
   };
   const auto r = RunGame("", 1);
@@ -156,9 +157,10 @@ TEST_F(MidiLoader, ThePlayerIsMadeOnFirstUseAndClearsOnlyThroughItsEntry) {
 
   LoadMidiPlayer();
   EXPECT_EQ(GetMidiPlayer(), first) << "the load keeps the one player";
-  const unsigned char song[] = {'M', 'T', 'h', 'd'};
-  ASSERT_EQ(g_MidiPlayerApi.addListFromMemory(song, 4, 0, 1), 0);
-  ASSERT_EQ(g_MidiPlayerApi.addListFromMemory(song, 4, 0, 2), 0);
+  const auto song = fixture::MidiFileBytes(480, {{0, {0x90, 60, 100}}});
+  const int size = static_cast<int>(song.size());
+  ASSERT_EQ(g_MidiPlayerApi.addListFromMemory(song.data(), size, 0, 1), 0);
+  ASSERT_EQ(g_MidiPlayerApi.addListFromMemory(song.data(), size, 0, 2), 0);
   EXPECT_EQ(PlatformTest_MidiState().songs, 2);
   GetMidiPlayer()->ClearList();
   EXPECT_EQ(PlatformTest_MidiState().songs, 0);

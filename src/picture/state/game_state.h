@@ -49,10 +49,15 @@ struct GameStateBlock {
   int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
   int32_t secondStartMs = 0;
 
-  // Per sound list (BGM, BGS, SE): the first of the spare rows that sounds
-  // played by name use, and the next one to take.
-  int32_t firstSpareRow[3] = {-11, -11, -11};
-  int32_t nextSpare[3] = {0, 0, 0};
+  // Per sound list (BGM, BGS, SE): the list's own entries, which is also
+  // the first of the ten spare rows that sounds played by name use, and the
+  // ring position of the next spare row to take.
+  int32_t SoundEntryCount[3] = {-11, -11, -11};
+  int32_t SpareRowCursor[3] = {0, 0, 0};
+  int32_t NamedSoundVolume = 0;  // the volume that came with the last sound named by file
+  int32_t BgmListVolume = 0;     // list volume (0 read as 100) of the current BGM and BGS
+  int32_t BgsListVolume = 0;
+  bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
@@ -63,14 +68,6 @@ struct GameStateBlock {
   void DrawTransition();
   // setting 0 or 1, or -1 to keep the current one.
   void UpdateCursorClip(int setting);
-};
-
-// A sound remembered over a restart: its list row (or -3, or a spare row,
-// for one played by file name), the file name and its three settings.
-struct RememberedSound {
-  int32_t row = -1;
-  std::string fileName;
-  std::array<int32_t, 3> settings{};
 };
 
 struct SystemState {
@@ -106,8 +103,16 @@ struct SystemState {
   uint8_t mapDrawing = 1;  // 0 draws the capture image in place of the map
   int32_t tileImageMode = 0;
 
-  RememberedSound rememberedBgm;
-  RememberedSound rememberedBgs;
+  // The current music, saved with the game and played again after a load:
+  // its list row (-1 none; a spare row or -3 for a sound named by file), the
+  // file name and the row's volume, tempo and extra value.
+  int32_t CurrentBgmEntry = -1, CurrentBgsEntry = -1;
+  std::string CurrentBgmName, CurrentBgsName;
+  int32_t CurrentBgmVolume = 0, CurrentBgmTempo = 0, CurrentBgmExtra = 0;
+  int32_t CurrentBgsVolume = 0, CurrentBgsTempo = 0, CurrentBgsExtra = 0;
+  // Game-wide volumes in percent; an SE setting of 0 or less silences
+  // sound effects.
+  int32_t BgmVolumeSetting = 100, BgsVolumeSetting = 100, SeVolumeSetting = 100;
 
   // The screen-size dependent defaults.
   void ResetDefaults();

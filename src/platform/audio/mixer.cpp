@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform::audio {
 namespace {
@@ -104,9 +104,13 @@ float VolumeGain(int volume) {
   return static_cast<float>(std::pow(volume / 255.0, factor / 20.0));
 }
 
+// Never destroyed: sounds held by other globals are given back at their
+// exit, after function statics would already be gone.
 Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
+  static Mixer* mixer = new Mixer;
+  // A kind's delete routine is registered with its table.
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindSound, &DeleteSoundHandle), true);
+  return *mixer;
 }
 
 std::unique_lock<std::mutex> Mixer::Lock() {

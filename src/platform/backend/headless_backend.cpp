@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
 #include "platform/services/headless_text.h"
+#include "platform/state/state.h"
 #include "platform/testing/input_script.h"
 
 namespace narv::platform {

@@ -15,11 +15,11 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
-#include "platform/core/state.h"
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
 #include "platform/services/headless_text.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {

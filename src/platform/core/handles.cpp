@@ -1,19 +1,14 @@
 #include "platform/core/handles.h"
 
 #include <array>
-#include <mutex>
 
 #include "platform/dx.h"
 
 namespace narv::platform {
 
-void RegisterBuiltinKinds(std::array<KindDeleter, kKindCount>& table);
-
 namespace {
 std::array<KindDeleter, kKindCount>& Deleters() {
   static std::array<KindDeleter, kKindCount> table{};
-  static std::once_flag once;
-  std::call_once(once, [] { RegisterBuiltinKinds(table); });
   return table;
 }
 }  // namespace

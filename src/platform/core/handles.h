@@ -119,7 +119,7 @@ class HandleTable {
 };
 
 // DxDeleteHandle dispatches on the kind through this table; each family
-// registers its own delete routine.
+// registers its own delete routine when it makes its handle table.
 using KindDeleter = int (*)(int handle);
 void RegisterKindDeleter(int kind, KindDeleter fn);
 KindDeleter KindDeleterFor(int kind);

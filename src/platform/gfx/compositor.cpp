@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/core/state.h"
+#include "platform/gfx/span_loops.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
@@ -12,33 +13,6 @@ inline uint32_t Ch(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 
 inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-inline uint32_t CombineOne(int mode, uint32_t p, uint32_t s, uint32_t d) {
-  const uint32_t sa = Ch(s, 24), sr = Ch(s, 16), sg = Ch(s, 8), sb = Ch(s, 0);
-  const uint32_t da = Ch(d, 24), dr = Ch(d, 16), dg = Ch(d, 8), db = Ch(d, 0);
-  switch (mode) {
-    case kBlendSubtract: {
-      auto sub = [p](uint32_t dc, uint32_t sc) {
-        const uint32_t v = Div255(sc * p);
-        return dc > v ? dc - v : 0u;
-      };
-      return Pack(da, sub(dr, sr), sub(dg, sg), sub(db, sb));
-    }
-    case kBlendMultiply:
-      // The fog multiply: destination times source colour, parameter and
-      // alpha ignored.
-      return Pack(da, Div255(dr * sr), Div255(dg * sg), Div255(db * sb));
-    case kBlendInvert: {
-      // Inverted premultiplied colour is alpha - colour; then alpha-blended.
-      const uint32_t a = Div255(sa * p);
-      const uint32_t keep = 255 - a;
-      auto mix = [&](uint32_t sc, uint32_t dc) { return Div255((sa - std::min(sa, sc)) * p) + Div255(dc * keep); };
-      return Pack(std::min<uint32_t>(255, a + Div255(da * keep)), mix(sr, dr), mix(sg, dg), mix(sb, db));
-    }
-    default:
-      return d;
-  }
 }
 
 pixman_op_t PixmanOp(int mode) {
@@ -61,29 +35,54 @@ struct SolidImage {
   SolidImage& operator=(const SolidImage&) = delete;
 };
 
+bool g_pixmanOnly = false;
+
+// A solid colour of the given premultiplied pixel.
+pixman_color_t ColorOf(uint32_t argb) {
+  return pixman_color_t{Wide(Ch(argb, 16)), Wide(Ch(argb, 8)), Wide(Ch(argb, 0)), Wide(Ch(argb, 24))};
+}
+
 // What the combine step reads: pixman samples `image` from (srcX, srcY);
-// the hand-combined modes read `rows` directly, which is only set when the
-// source needs no transform.
+// the hand-combined modes and the wide over-operator read `rows` directly,
+// which is only set when the source needs no transform or the nearest
+// pixels are named by `rowIndex` and `colIndex`.
 struct CombineSource {
   pixman_image_t* image = nullptr;
   int srcX = 0, srcY = 0;
   const uint32_t* rows = nullptr;
   int rowPixels = 0;
   int step = 1;
+  const int32_t* rowIndex = nullptr;  // row y reads source row rowIndex[y]
+  const int32_t* colIndex = nullptr;  // pixel x reads source column colIndex[x]
   uint32_t alphaOr = 0;
   bool opaque = false;
 };
 
+SpanSource RowOf(const CombineSource& src, int y) {
+  SpanSource span;
+  span.pixels = src.rows + static_cast<ptrdiff_t>(src.rowIndex ? src.rowIndex[y] : y) * src.rowPixels;
+  span.step = src.step;
+  span.index = src.colIndex;
+  span.alphaOr = src.alphaOr;
+  return span;
+}
+
+void CombineByHand(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource& src, int mode, int param) {
+  for (int y = 0; y < h; ++y) CombineSpanByHand(mode, param, RowOf(src, y), dst.Row(by + y) + bx, w);
+}
+
 void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource& src, int mode, int param) {
-  if (IsHandCombined(mode)) {
+  if (IsHandCombined(mode)) return CombineByHand(dst, bx, by, w, h, src, mode, param);
+  pixman_op_t op = PixmanOp(mode);
+  if (param <= 0) return;
+  if (op == PIXMAN_OP_OVER && !src.opaque && src.rows && src.step == 1 && !src.rowIndex && !src.colIndex &&
+      !src.alphaOr && !g_pixmanOnly && HaveWideOver()) {
     for (int y = 0; y < h; ++y) {
-      CombineSpanByHand(mode, param, src.rows + static_cast<size_t>(y) * src.rowPixels, src.step, src.alphaOr,
-                        dst.Row(by + y) + bx, w);
+      OverSpanWide(src.rows + static_cast<size_t>(y) * src.rowPixels, dst.Row(by + y) + bx, w,
+                   static_cast<uint32_t>(param));
     }
     return;
   }
-  pixman_op_t op = PixmanOp(mode);
-  if (param <= 0) return;
   if (param < 255) {
     SolidImage mask(pixman_color_t{0, 0, 0, Wide(static_cast<uint32_t>(std::max(param, 0)))});
     pixman_image_composite32(op, src.image, mask.image, dst.Image(), src.srcX, src.srcY, 0, 0, bx, by, w, h);
@@ -91,6 +90,21 @@ void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource
   }
   if (op == PIXMAN_OP_OVER && src.opaque) op = PIXMAN_OP_SRC;
   pixman_image_composite32(op, src.image, nullptr, dst.Image(), src.srcX, src.srcY, 0, 0, bx, by, w, h);
+}
+
+// The solid fill as a source image with the parameter as its mask: the
+// reference the premultiplied fill matches.
+void FillBoxesMasked(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb, int mode, int param) {
+  SolidImage solid(ColorOf(argb));
+  CombineSource src;
+  src.image = solid.image;
+  src.rows = &argb;
+  src.step = 0;
+  src.opaque = Ch(argb, 24) == 255;
+  for (int i = 0; i < n; ++i) {
+    const pixman_box32_t& b = boxes[i];
+    Combine(dst, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, src, mode, param);
+  }
 }
 
 int EffectiveParam() {
@@ -105,6 +119,35 @@ pixman_image_t* ScratchImage(int w, int h, uint32_t** data) {
   if (pixels.size() < need) pixels.resize(need);
   *data = pixels.data();
   return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4);
+}
+
+// For destination pixels 0..n-1 along one axis, the source pixel pixman's
+// nearest sampling reads under the fixed-point scale m and offset t: the
+// centre i + 1/2 transformed with pixman's rounding, an exact edge taken
+// as the pixel before it, clamped as its pad repeat clamps. Kept in one of
+// two tables between draws.
+const int32_t* NearestIndices(pixman_fixed_t m, pixman_fixed_t t, int n, int size, int table) {
+  static std::vector<int32_t> tables[2];
+  auto& out = tables[table];
+  if (out.size() < static_cast<size_t>(n)) out.resize(static_cast<size_t>(n));
+  int64_t v = int64_t{t} + ((int64_t{m} * 0x8000 + 0x8000) >> 16);
+  for (int i = 0; i < n; ++i, v += m) out[i] = static_cast<int32_t>(std::clamp<int64_t>((v - 1) >> 16, 0, size - 1));
+  return out.data();
+}
+
+// The columns of a draw: a run forward or backward one pixel at a time is a
+// step, anything else an index table.
+void WalkIndices(pixman_fixed_t m, pixman_fixed_t t, int n, int size, CombineSource* src) {
+  const int32_t* cols = NearestIndices(m, t, n, size, 0);
+  const int step = n > 1 ? cols[1] - cols[0] : 1;
+  bool run = step == 1 || step == -1;
+  for (int i = 1; run && i < n; ++i) run = cols[i] - cols[i - 1] == step;
+  if (run) {
+    src->rows += cols[0];
+    src->step = step;
+  } else {
+    src->colIndex = cols;
+  }
 }
 
 struct ImageRef {
@@ -132,10 +175,16 @@ bool IsKnownBlendMode(int mode) {
 
 bool IsHandCombined(int mode) { return mode == kBlendSubtract || mode == kBlendMultiply || mode == kBlendInvert; }
 
-void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t alphaOr, uint32_t* dst,
-                       int n) {
+void ForcePixmanPaths(bool on) { g_pixmanOnly = on; }
+bool PixmanPathsForced() { return g_pixmanOnly; }
+
+void CombineSpanByHand(int mode, int param, const SpanSource& src, uint32_t* dst, int n) {
   const uint32_t p = static_cast<uint32_t>(std::clamp(param, 0, 255));
-  for (int i = 0; i < n; ++i, src += srcStep) dst[i] = CombineOne(mode, p, *src | alphaOr, dst[i]);
+  if (!g_pixmanOnly) return CombineSpanFast(mode, p, src, dst, n);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t s = src.index ? src.pixels[src.index[i]] : src.pixels[static_cast<ptrdiff_t>(i) * src.step];
+    dst[i] = CombineOne(mode, p, s | src.alphaOr, dst[i]);
+  }
 }
 
 uint32_t BrightenedColor(unsigned color) {
@@ -153,13 +202,59 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
   x2 = std::min(x2, s.w);
   y2 = std::min(y2, s.h);
   if (x1 >= x2 || y1 >= y2) return;
-  SolidImage solid(pixman_color_t{Wide(Ch(argb, 16)), Wide(Ch(argb, 8)), Wide(Ch(argb, 0)), Wide(Ch(argb, 24))});
-  CombineSource src;
-  src.image = solid.image;
-  src.rows = &argb;
-  src.step = 0;
-  src.opaque = Ch(argb, 24) == 255;
-  Combine(*s.buffer, s.x + x1, s.y + y1, x2 - x1, y2 - y1, src, State().draw.blendMode, EffectiveParam());
+  const pixman_box32_t box{s.x + x1, s.y + y1, s.x + x2, s.y + y2};
+  FillBoxes(*s.buffer, &box, 1, argb);
+}
+
+void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb) {
+  if (n <= 0) return;
+  const int mode = State().draw.blendMode, param = EffectiveParam();
+  if (g_pixmanOnly) return FillBoxesMasked(dst, boxes, n, argb, mode, param);
+  if (IsHandCombined(mode)) {
+    SpanSource span;
+    span.pixels = &argb;
+    span.step = 0;
+    for (int i = 0; i < n; ++i) {
+      const pixman_box32_t& b = boxes[i];
+      for (int y = b.y1; y < b.y2; ++y) CombineSpanByHand(mode, param, span, dst.Row(y) + b.x1, b.x2 - b.x1);
+    }
+    return;
+  }
+  if (param <= 0) return;
+  // The parameter goes into the premultiplied colour: the same pixels as a
+  // solid mask of that opacity, without the mask.
+  const uint32_t p = static_cast<uint32_t>(param);
+  const uint32_t c = p == 255 ? argb
+                              : Pack(Div255(Ch(argb, 24) * p), Div255(Ch(argb, 16) * p), Div255(Ch(argb, 8) * p),
+                                     Div255(Ch(argb, 0) * p));
+  pixman_op_t op = PixmanOp(mode);
+  if (op == PIXMAN_OP_OVER && Ch(c, 24) == 255) op = PIXMAN_OP_SRC;
+  if (op == PIXMAN_OP_SRC) {
+    for (int i = 0; i < n; ++i) {
+      const pixman_box32_t& b = boxes[i];
+      if (b.y2 - b.y1 == 1) {
+        FillSpan(dst.Row(b.y1) + b.x1, b.x2 - b.x1, c);
+      } else {
+        pixman_fill(dst.Data(), dst.Width(), 32, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, c);
+      }
+    }
+    return;
+  }
+  SolidImage solid(ColorOf(c));
+  if (n == 1) {
+    pixman_image_composite32(op, solid.image, nullptr, dst.Image(), 0, 0, 0, 0, boxes[0].x1, boxes[0].y1,
+                             boxes[0].x2 - boxes[0].x1, boxes[0].y2 - boxes[0].y1);
+    return;
+  }
+  // Many boxes: one composite over their extent, clipped to them.
+  pixman_region32_t region;
+  pixman_region32_init_rects(&region, boxes, n);
+  const pixman_box32_t* e = pixman_region32_extents(&region);
+  pixman_image_set_clip_region32(dst.Image(), &region);
+  pixman_image_composite32(op, solid.image, nullptr, dst.Image(), 0, 0, 0, 0, e->x1, e->y1, e->x2 - e->x1,
+                           e->y2 - e->y1);
+  pixman_image_set_clip_region32(dst.Image(), nullptr);
+  pixman_region32_fini(&region);
 }
 
 void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* coverage, uint32_t argb) {
@@ -189,7 +284,9 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
         }
         span[i] = Pack(c, Div255(Ch(argb, 16) * c), Div255(Ch(argb, 8) * c), Div255(Ch(argb, 0) * c));
       }
-      CombineSpanByHand(mode, param, span.data(), 1, 0, s.buffer->Row(by + j) + bx, w);
+      SpanSource from;
+      from.pixels = span.data();
+      CombineSpanByHand(mode, param, from, s.buffer->Row(by + j) + bx, w);
     }
     return;
   }
@@ -263,12 +360,20 @@ int DrawImage(const ImageDraw& d) {
     pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
     src.image = view.image;
+    // A hand-combined mode reads the nearest source pixels in place, named
+    // by the same sampling pixman would do.
+    if (IsHandCombined(mode) && nearest && !bright && !g_pixmanOnly) {
+      src.rows = buf.Row(vy) + vx;
+      src.rowPixels = buf.Width();
+      WalkIndices(tr.matrix[0][0], tr.matrix[0][2], w, d.sw, &src);
+      src.rowIndex = NearestIndices(tr.matrix[1][1], tr.matrix[1][2], h, d.sh, 1);
+    }
   }
 
   // The scratch pass: only when brightness changes, or when a hand-combined
   // mode needs the transformed pixels in memory.
   ImageRef scratch;
-  if (bright || (IsHandCombined(mode) && !plain)) {
+  if (bright || (IsHandCombined(mode) && !src.rows)) {
     uint32_t* data = nullptr;
     scratch.image = ScratchImage(w, h, &data);
     if (!scratch.image) return -1;
@@ -288,6 +393,8 @@ int DrawImage(const ImageDraw& d) {
     src.srcX = src.srcY = 0;
     src.rows = data;
     src.rowPixels = w;
+    src.rowIndex = src.colIndex = nullptr;
+    src.step = 1;
     src.alphaOr = 0;
   }
   Combine(*t.buffer, bx, by, w, h, src, mode, param);

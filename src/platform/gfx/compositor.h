@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gfx/images.h"
+#include "platform/gfx/span_loops.h"
 
 namespace narv::platform {
 
@@ -29,11 +30,14 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// Combines n premultiplied source pixels (advancing srcStep each) into dst by
-// one of the hand-combined modes. alphaOr is ORed into each source pixel:
-// 0xFF000000 draws an alpha image opaque.
-void CombineSpanByHand(int mode, int param, const uint32_t* src, int srcStep, uint32_t alphaOr, uint32_t* dst,
-                       int n);
+// Tests and benchmarks send every draw down the plain pixman calls and the
+// per-pixel loops, which the faster paths must match bit for bit.
+void ForcePixmanPaths(bool on);
+bool PixmanPathsForced();
+
+// Combines n premultiplied source pixels into dst by one of the
+// hand-combined modes.
+void CombineSpanByHand(int mode, int param, const SpanSource& src, uint32_t* dst, int n);
 
 // The packed 0x00RRGGBB colour times the draw brightness, as an opaque
 // premultiplied pixel.
@@ -42,6 +46,9 @@ uint32_t BrightenedColor(unsigned color);
 // Fills [x1, x2) x [y1, y2) of the surface (in its own coordinates, clipped)
 // with an opaque colour under the current blend mode and parameter.
 void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb);
+// The same for boxes in buffer coordinates, inside the buffer and not
+// overlapping, sorted by rows as a pixman region's are.
+void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb);
 
 // Fills through an 8-bit coverage mask (a PIXMAN_a8 image such as a glyph)
 // whose top-left corner lands on (x, y) of the surface: each pixel gets the

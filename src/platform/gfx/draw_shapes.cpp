@@ -24,7 +24,7 @@ struct Point {
 
 class SpanSet {
  public:
-  explicit SpanSet(const Surface& t) : t_(t) {}
+  explicit SpanSet(const Surface& t, size_t expected = 0) : t_(t) { spans_.reserve(expected); }
 
   // [x1, x2) of row y.
   void Add(int y, int x1, int x2) {
@@ -76,14 +76,17 @@ class SpanSet {
   }
 
   void Fill(unsigned col) {
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
-    const uint32_t c = BrightenedColor(col);
+    auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; };
+    if (!std::is_sorted(spans_.begin(), spans_.end(), before)) std::sort(spans_.begin(), spans_.end(), before);
+    // Touching spans of a row merge, and the whole shape is one fill.
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(spans_.size());
     for (size_t i = 0; i < spans_.size();) {
       Span s = spans_[i++];
       while (i < spans_.size() && spans_[i].y == s.y && spans_[i].x1 <= s.x2) s.x2 = std::max(s.x2, spans_[i++].x2);
-      FillSolid(t_, s.x1, s.y, s.x2, s.y + 1, c);
+      boxes.push_back({t_.x + s.x1, t_.y + s.y, t_.x + s.x2, t_.y + s.y + 1});
     }
+    FillBoxes(*t_.buffer, boxes.data(), static_cast<int>(boxes.size()), BrightenedColor(col));
   }
 
  private:
@@ -96,16 +99,48 @@ class SpanSet {
 
 // Half the width of row y of the ellipse with radii (rx, ry): the largest x
 // whose pixel reaches inside, that is x - 1/2 <= rx * sqrt(1 - y^2 / ry^2).
-int HalfWidth(int rx, int ry, int y) {
-  if (ry == 0) return rx;
-  using Wide = __int128;  // radii up to 2^20 square to 2^80
+// Starts from a guess (below 0: none) and walks to the exact width.
+template <typename Wide>
+int HalfWidthIn(int rx, int ry, int y, int64_t guess) {
   const Wide rhs = Wide{4} * rx * rx * (Wide{ry} * ry - Wide{y} * y);
   auto inside = [&](int64_t x) { return Wide{2 * x - 1} * (2 * x - 1) * ry * ry <= rhs; };
-  int64_t x = static_cast<int64_t>(rx * std::sqrt(std::max(0.0, 1.0 - double(y) * y / (double(ry) * ry))) + 0.5);
+  int64_t x = guess >= 0 ? std::min<int64_t>(guess, rx)
+                         : static_cast<int64_t>(rx * std::sqrt(std::max(0.0, 1.0 - double(y) * y / (double(ry) * ry))) +
+                                                0.5);
   while (x > 0 && !inside(x)) --x;
   while (x < rx && inside(x + 1)) ++x;
   return static_cast<int>(x);
 }
+
+int HalfWidth(int rx, int ry, int y, int64_t guess = -1) {
+  if (ry == 0) return rx;
+  // Radii below 2^14 keep every product within 64 bits; up to 2^20 they
+  // square to 2^80.
+  if (rx < (1 << 14) && ry < (1 << 14)) return HalfWidthIn<int64_t>(rx, ry, y, guess);
+  return HalfWidthIn<__int128>(rx, ry, y, guess);
+}
+
+// The half widths of the rows of one ellipse, each worked out once for
+// both halves.
+class HalfWidths {
+ public:
+  HalfWidths(int rx, int ry) : rx_(rx), ry_(ry) {}
+  int operator()(int ay) {
+    if (ay > ry_) return HalfWidth(rx_, ry_, ay);
+    if (known_.empty()) known_.assign(static_cast<size_t>(std::min(ry_, 1 << 16)) + 1, -1);
+    if (static_cast<size_t>(ay) >= known_.size()) return HalfWidth(rx_, ry_, ay);
+    int& w = known_[static_cast<size_t>(ay)];
+    if (w >= 0) return w;
+    // The row further out is at most as wide: a close start.
+    const size_t next = static_cast<size_t>(ay) + 1;
+    w = HalfWidth(rx_, ry_, ay, next < known_.size() ? known_[next] : -1);
+    return w;
+  }
+
+ private:
+  int rx_, ry_;
+  std::vector<int> known_;
+};
 }  // namespace
 
 int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noexcept {
@@ -142,19 +177,37 @@ int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thick
     thickness = std::max(thickness, 1);
     const int irx = rx - thickness, iry = ry - thickness;
     const bool solid = fill || irx < 0 || iry < 0;
-    SpanSet spans(t);
     // Only the rows inside the target are worked out.
     const int yFrom = std::max(-ry, -cy), yTo = std::min(ry, t.h - 1 - cy);
+    SpanSet spans(t, yTo >= yFrom ? 2 * static_cast<size_t>(yTo - yFrom + 1) : 0);
+    HalfWidths outer(rx, ry), inner(irx, iry);
+    if (solid) {
+      // One span a row, already in order: rows of the same width stack
+      // into one box.
+      std::vector<pixman_box32_t> boxes;
+      boxes.reserve(yTo >= yFrom ? static_cast<size_t>(yTo - yFrom + 1) : 0);
+      for (int y = yFrom; y <= yTo; ++y) {
+        const int hx = outer(std::abs(y));
+        const int x1 = std::max(cx - hx, 0), x2 = std::min(cx + hx + 1, t.w), row = cy + y;
+        if (x1 >= x2) continue;
+        if (!boxes.empty() && boxes.back().x1 == t.x + x1 && boxes.back().x2 == t.x + x2 &&
+            boxes.back().y2 == t.y + row) {
+          ++boxes.back().y2;
+        } else {
+          boxes.push_back({t.x + x1, t.y + row, t.x + x2, t.y + row + 1});
+        }
+      }
+      FillBoxes(*t.buffer, boxes.data(), static_cast<int>(boxes.size()), BrightenedColor(col));
+      return 0;
+    }
     for (int y = yFrom; y <= yTo; ++y) {
-      const int ay = std::abs(y), hx = HalfWidth(rx, ry, ay);
+      const int ay = std::abs(y), hx = outer(ay);
       int lo = 0;  // the inner edge of the ring in this row
-      if (solid) {
-        lo = 0;
-      } else if (thickness == 1) {
+      if (thickness == 1) {
         // A connected one-pixel outline: reach over to the next row's edge.
-        lo = ay == ry ? 0 : std::min(hx, HalfWidth(rx, ry, ay + 1) + 1);
+        lo = ay == ry ? 0 : std::min(hx, outer(ay + 1) + 1);
       } else {
-        lo = ay > iry ? 0 : HalfWidth(irx, iry, ay) + 1;
+        lo = ay > iry ? 0 : inner(ay) + 1;
       }
       spans.Add(cy + y, cx - hx, cx - lo + 1);
       spans.Add(cy + y, cx + lo, cx + hx + 1);

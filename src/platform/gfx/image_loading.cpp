@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/decoders.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 

@@ -1,12 +1,15 @@
 #include "platform/gfx/images.h"
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 
 HandleTable<ImageRecord>& Images() {
   static HandleTable<ImageRecord> table(kKindImage, kImageCapacity);
+  // A kind's delete routine is registered with its table: no handle of the
+  // kind exists before.
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindImage, &DeleteImageHandle), true);
   return table;
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/gfx/compositor.h"
 #include "platform/gfx/png_writer.h"
+#include "platform/state/state.h"
 
 using namespace narv::platform;
 

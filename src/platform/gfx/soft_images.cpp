@@ -7,6 +7,8 @@ namespace narv::platform {
 
 HandleTable<SoftImage>& SoftImages() {
   static HandleTable<SoftImage> table(kKindSoftImage, kSoftImageCapacity);
+  [[maybe_unused]] static const bool registered =
+      (RegisterKindDeleter(kKindSoftImage, &DeleteSoftImageHandle), true);
   return table;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 

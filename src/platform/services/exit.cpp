@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 
 void SvcExitProcess(int code) {
   auto& s = narv::platform::State();

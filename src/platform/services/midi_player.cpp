@@ -1,7 +1,5 @@
-// The MIDI player library and its entry points. The sequencer that will play
-// the songs through FluidSynth is not built yet: the entry points keep the
-// device, the song list and the play flags, and report positions and
-// lengths as 0.
+// The MIDI player library and its entry points, over our sequencer and its
+// FluidSynth synth (platform/audio/midi_sequencer.h).
 #include "platform/midi_player.h"
 
 #include <fluidsynth.h>
@@ -17,37 +15,38 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/audio/midi_sequencer.h"
 #include "platform/core/shutdown.h"
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDebianSoundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+// In the order a player would want them: the system's chosen default
+// first, then the larger General MIDI set, then the small one.
+constexpr const char* kSystemSoundfonts[] = {"default-GM.sf2", "FluidR3_GM.sf2", "TimGM6mb.sf2"};
 
 struct MidiLibrary {
   char tag = 0;  // only its address matters
 };
 MidiLibrary g_library;
 
-enum PlayState : int32_t { kStopped = 0, kPlaying = 1, kPaused = 2 };
+namespace midi = audio::midi;
 
 struct MidiPlayerState {
   bool open = false;
   int device = 0;
   int opens = 0;
-  std::map<int, std::vector<uint8_t>> songs;
-  PlayState state = kStopped;
-  int item = -1;
-  float tempo = 1.0f;
-  int volume = -127;
 };
 MidiPlayerState g_player;
 int g_stopCalls = 0;  // kept across device closes, for tests
 
-void ClosePlayer() { g_player = MidiPlayerState(); }
+void ClosePlayer() {
+  midi::Close();
+  g_player = MidiPlayerState();
+}
 
 bool IsRegularFile(const fs::path& p) {
   std::error_code ec;
@@ -74,14 +73,26 @@ std::string FirstSoundfontIn(const char* folder) {
   return *std::min_element(found.begin(), found.end());
 }
 
+}  // namespace
+}  // namespace narv::platform
+
 // An explicit NARV_SOUNDFONT is the only choice, so a wrong one shows.
-std::string FindSoundfont(const char* exeFolder) {
+std::string SvcFindSoundfont(const char* exeFolder, const char* systemFolder) {
+  using namespace narv::platform;
   const char* env = std::getenv("NARV_SOUNDFONT");
   if (env && *env) return IsRegularFile(env) ? env : std::string();
   std::string inGame = FirstSoundfontIn(exeFolder);
   if (!inGame.empty()) return inGame;
-  return IsRegularFile(kDebianSoundfont) ? kDebianSoundfont : std::string();
+  for (const char* name : kSystemSoundfonts) {
+    if (!systemFolder) break;
+    const fs::path p = fs::path(systemFolder) / name;
+    if (IsRegularFile(p)) return p.string();  // a link counts by what it leads to
+  }
+  return {};
 }
+
+namespace narv::platform {
+namespace {
 
 bool FluidSynthStarts() {
   static int starts = -1;
@@ -103,53 +114,61 @@ void PutInt32(void* record, int offset, int32_t v) { std::memcpy(static_cast<cha
 // its end.
 int OpenDevice(int device, int) noexcept {
   if (!State().started) return -1;
-  AddShutdownHook(&ClosePlayer);
-  g_player.open = true;
-  g_player.device = device;
-  ++g_player.opens;
-  return 0;
+  try {
+    AddShutdownHook(&ClosePlayer);
+    midi::Open();
+    g_player.open = true;
+    g_player.device = device;
+    ++g_player.opens;
+    return 0;
+  } catch (...) {
+    return -1;
+  }
 }
 
 int CloseDevice() noexcept {
+  midi::Stop();
   g_player.open = false;
-  g_player.state = kStopped;
   return 0;
 }
 
+// Our player reads soundfonts; a DLS bank is not one of them.
 int AddDlsW(const char16_t*) noexcept { return -1; }
 int AddDlsA(const char*) noexcept { return -1; }
 
-int Play(int, int item, int, int, int) noexcept {
-  if (!g_player.open || g_player.songs.count(item) == 0) return -1;
-  g_player.item = item;
-  g_player.state = kPlaying;
-  return 0;
+int Play(int, int item, int startMs, int, int keyShift) noexcept {
+  if (!g_player.open) return -1;
+  try {
+    return midi::Play(item, startMs, keyShift) ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
 }
 
 int Stop(int) noexcept {
   ++g_stopCalls;
-  g_player.state = kStopped;
+  midi::Stop();
   return 0;
 }
 
 int Pause() noexcept {
-  if (g_player.state == kPlaying) g_player.state = kPaused;
+  midi::Pause();
   return 0;
 }
 
 int Restart() noexcept {
-  if (g_player.state == kPaused) g_player.state = kPlaying;
+  midi::Restart();
   return 0;
 }
 
 int SetMasterTempo(float factor) noexcept {
-  if (!(factor > 0)) return -1;
-  g_player.tempo = factor;
+  if (!(factor > 0) || factor > 100) return -1;
+  midi::SetTempo(factor);
   return 0;
 }
 
 int SetMasterVolume(int volume) noexcept {
-  g_player.volume = volume;
+  midi::SetMasterVolume(volume);
   return 0;
 }
 
@@ -157,9 +176,11 @@ int SetMasterPitch(int) noexcept { return -1; }
 
 int GetPlayerStatus(void* record, int size) noexcept {
   if (!record || size < 20) return -1;
+  const midi::Status st = midi::GetStatus();
   std::memset(record, 0, 20);
-  PutInt32(record, 0, g_player.state);
-  PutInt32(record, 4, static_cast<int32_t>(g_player.tempo * 100.0f + 0.5f));
+  PutInt32(record, 0, st.state);
+  PutInt32(record, 4, static_cast<int32_t>(st.tempo * 100.0f + 0.5f));
+  PutInt32(record, 8, st.positionMs);
   return 0;
 }
 
@@ -169,37 +190,42 @@ int AddListFromFileA(const char*, int, int) noexcept { return -1; }
 int AddListFromMemory(const void* bytes, int size, int, int item) noexcept {
   if (!g_player.open || !bytes || size <= 0) return -1;
   try {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    g_player.songs[item].assign(p, p + size);
-    return 0;
+    return midi::AddSong(item, static_cast<const uint8_t*>(bytes), static_cast<size_t>(size)) ? 0 : -1;
   } catch (...) {
     return -1;
   }
 }
 
 int DeleteListItem(int item) noexcept {
-  if (g_player.item == item) g_player.state = kStopped;
-  return g_player.songs.erase(item) ? 0 : -1;
+  try {
+    return midi::DeleteSong(item) ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
 }
 
 int ClearList() noexcept {
-  g_player.songs.clear();
-  g_player.state = kStopped;
+  midi::ClearSongs();
   return 0;
 }
 
 int EnumList(int* items, int capacity) noexcept {
-  int n = 0;
-  for (const auto& [item, song] : g_player.songs) {
-    if (items && n < capacity) items[n] = item;
-    ++n;
+  try {
+    const std::vector<int> all = midi::Items();
+    for (int i = 0; items && i < capacity && i < static_cast<int>(all.size()); ++i) items[i] = all[i];
+    return static_cast<int>(all.size());
+  } catch (...) {
+    return -1;
   }
-  return n;
 }
 
 int GetSmfInformation(void* record, int size, int item) noexcept {
-  if (!record || size < 36 || g_player.songs.count(item) == 0) return -1;
+  midi::SongInfo info;
+  if (!record || size < 36 || !midi::GetSongInfo(item, &info)) return -1;
   std::memset(record, 0, 36);
+  PutInt32(record, 0, info.ticksPerQuarter);
+  PutInt32(record, 4, info.lengthMs);
+  PutInt32(record, 8, info.totalTicks);
   return 0;
 }
 
@@ -266,7 +292,10 @@ using namespace narv::platform;
 
 void* SvcLoadMidiPlayer(const char* exeFolder) noexcept {
   try {
-    if (!FluidSynthStarts() || FindSoundfont(exeFolder).empty()) return nullptr;
+    if (!FluidSynthStarts()) return nullptr;
+    const std::string soundfont = SvcFindSoundfont(exeFolder);
+    if (soundfont.empty()) return nullptr;
+    audio::midi::SetSoundfont(soundfont);
     return &g_library;
   } catch (...) {
     return nullptr;
@@ -285,7 +314,7 @@ PlatformMidiState PlatformTest_MidiState() {
   PlatformMidiState s;
   s.open = g_player.open;
   s.device = g_player.device;
-  s.songs = static_cast<int>(g_player.songs.size());
+  s.songs = static_cast<int>(audio::midi::Items().size());
   s.opens = g_player.opens;
   s.stopCalls = g_stopCalls;
   return s;

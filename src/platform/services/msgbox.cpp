@@ -2,9 +2,9 @@
 #include <string>
 
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
 #include "platform/services.h"
 #include "platform/services/headless_text.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 

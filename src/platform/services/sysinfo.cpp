@@ -1,11 +1,14 @@
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/state.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
+#include "platform/testing.h"
 
 using narv::platform::State;
 
@@ -98,3 +101,33 @@ void SvcFullScreenClientSize(int* w, int* h) noexcept {
 }
 
 int SvcOsPlatformId() noexcept { return 2; }
+
+namespace {
+constexpr uint64_t kHeadlessAvailableMemory = uint64_t{8} << 30;
+std::atomic<uint64_t> g_testAvailableMemory{0};
+}  // namespace
+
+void PlatformTest_SetAvailableMemory(uint64_t bytes) { g_testAvailableMemory = bytes; }
+
+uint64_t SvcAvailablePhysicalMemory() noexcept {
+  const auto& s = State();
+  const bool headless = s.started ? s.headless : narv::platform::WantHeadless(s.env);
+  if (headless) {
+    const uint64_t set = g_testAvailableMemory;
+    return set ? set : kHeadlessAvailableMemory;
+  }
+  // "MemAvailable:   123456 kB" in the kernel's memory figures.
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return 0;
+  char line[256];
+  uint64_t kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long v;
+    if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
+      kb = v;
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb * 1024;
+}

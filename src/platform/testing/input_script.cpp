@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 namespace narv::platform {
 namespace {

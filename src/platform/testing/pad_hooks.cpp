@@ -1,4 +1,4 @@
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 #include "platform/testing_pad.h"
 
 using narv::platform::State;

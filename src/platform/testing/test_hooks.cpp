@@ -1,9 +1,9 @@
 #include "platform/testing.h"
 
 #include "platform/audio/mixer.h"
-#include "platform/core/state.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
+#include "platform/state/state.h"
 #include "platform/testing/input_script.h"
 
 using namespace narv::platform;

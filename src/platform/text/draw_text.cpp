@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/state.h"
 #include "platform/dx_text.h"
 #include "platform/files/utf8.h"
 #include "platform/gfx/compositor.h"
+#include "platform/state/state.h"
 #include "platform/text/char_bytes.h"
 #include "platform/text/fonts.h"
 

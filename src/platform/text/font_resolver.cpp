@@ -11,9 +11,9 @@
 #include <map>
 #include <vector>
 
-#include "platform/core/state.h"
 #include "platform/services.h"
 #include "platform/services_fonts.h"
+#include "platform/state/state.h"
 #include "platform/text/freetype.h"
 
 #include FT_SFNT_NAMES_H

@@ -82,6 +82,7 @@ void CopyBitmap(const FT_Bitmap& bm, Coverage* out) {
 
 HandleTable<std::unique_ptr<Font>>& Fonts() {
   static HandleTable<std::unique_ptr<Font>> table(kKindFont, kFontCapacity);
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindFont, &DeleteFontHandle), true);
   return table;
 }
 

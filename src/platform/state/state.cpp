@@ -1,4 +1,4 @@
-#include "platform/core/state.h"
+#include "platform/state/state.h"
 
 #include "platform/backend/backend.h"
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
 #include "platform/dx.h"
+#include "platform/state/state.h"
 
 using narv::platform::State;
 using narv::platform::WindowChange;

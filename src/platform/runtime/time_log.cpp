@@ -4,9 +4,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/core/state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 
 using narv::platform::OnMainThread;
 using narv::platform::State;

@@ -4,32 +4,23 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/backend/backend.h"
-#include "platform/core/state.h"
+#include "platform/core/shutdown.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/testing/input_script.h"
 
 using narv::platform::State;
 
 namespace narv::platform {
 namespace {
-std::vector<void (*)()>& ShutdownHooks() {
-  static std::vector<void (*)()> hooks;
-  return hooks;
-}
-
 bool MakeBuffers(PlatformState& s) {
   s.back = PixelBuffer::Create(s.options.graphW, s.options.graphH, false);
   s.front = PixelBuffer::Create(s.options.graphW, s.options.graphH, false);
   return s.back && s.front;
 }
 }  // namespace
-
-void AddShutdownHook(void (*fn)()) {
-  auto& hooks = ShutdownHooks();
-  if (std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
-}
 
 }  // namespace narv::platform
 
@@ -161,14 +152,7 @@ int DxEnd() noexcept {
   using namespace narv::platform;
   auto& s = State();
   if (!s.started) return 0;
-  // A copy, so a hook that adds another one cannot break the walk.
-  const std::vector<void (*)()> hooks = ShutdownHooks();
-  for (auto fn : hooks) {
-    try {
-      fn();
-    } catch (...) {
-    }
-  }
+  RunShutdownHooks();
   audio::TheMixer().Stop();
   if (s.backend) s.backend->Close();
   s.backend.reset();

@@ -1,0 +1,184 @@
+// Archives: a 64-byte header, a table block (name, file and directory
+// tables, encrypted and as a rule compressed) and the file data, each file
+// encrypted with a key of its own and optionally compressed. The reader
+// opens an archive from its file, reads it whole into memory or takes it
+// from a memory image, and looks files and folders up in it. Every offset
+// the tables hold is checked before it is used: a damaged archive fails to
+// open, or its damaged entries are not found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/archive_codec.h"
+#include "platform/dx_files.h"
+
+namespace narv {
+
+inline constexpr uint16_t kArchiveMagic = 0x5844;  // "DX"
+inline constexpr uint16_t kArchiveVersion = 8;
+inline constexpr size_t kArchiveHeaderSize = 64;
+inline constexpr uint64_t kArchiveNone = ~uint64_t{0};
+inline constexpr uint32_t kArchiveFlagPlain = 1;         // nothing is encrypted
+inline constexpr uint32_t kArchiveFlagTablePlain = 2;    // the table block is not compressed
+inline constexpr uint8_t kArchiveWholeHuffman = 255;     // Huffman span: the whole file
+inline constexpr size_t kArchiveFileHeadSize = 72;
+inline constexpr size_t kArchiveDirEntrySize = 32;
+inline constexpr uint64_t kArchiveFolderBit = 0x10;
+
+struct ArchiveHeader {
+  uint16_t magic = 0, version = 0;
+  uint32_t tableSize = 0;
+  uint64_t dataOffset = 0, tableOffset = 0, fileTableOffset = 0, dirTableOffset = 0;
+  uint32_t codePage = 0, flags = 0;
+  uint8_t huffmanSpan = 0;
+
+  // From the first 64 bytes of an archive.
+  static ArchiveHeader Parse(const uint8_t* bytes);
+};
+
+struct ArchiveFileHead {
+  uint64_t nameOffset = 0, attributes = 0, creationTime = 0, lastWriteTime = 0;
+  uint64_t dataOffset = 0, size = 0, lzSize = kArchiveNone, huffmanSize = kArchiveNone;
+  bool IsFolder() const { return (attributes & kArchiveFolderBit) != 0; }
+};
+
+// A file found in an archive: its head and the folder that holds it, both
+// as offsets into their tables.
+struct ArchiveLocation {
+  uint64_t head = 0;
+  uint64_t folder = 0;
+};
+
+class ArchiveReader {
+ public:
+  ArchiveReader() = default;
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // Each answers 0, or -1 (the record stays closed). A null key string
+  // opens with the default one.
+  int OpenFromFile(const std::string& path, const char* keyString);
+  int OpenFromFileIntoMemory(const std::string& path, const char* keyString, int background = 0);
+  // The image is the caller's unless copied; a read-only image stays
+  // encrypted and each read decrypts what it copies.
+  int OpenFromMemory(void* image, size_t size, bool copy, bool readOnly, const char* keyString,
+                     const char* path = nullptr);
+  int Close();
+
+  bool IsOpen() const { return open_; }
+  bool MemoryResident() const { return image_ != nullptr; }
+  bool Encrypted() const { return !plain_; }
+  // Reads of a memory-resident archive copy plain bytes (its image was
+  // decrypted when it was read).
+  bool ImageDecrypted() const { return image_ && !readOnly_; }
+  const ArchiveHeader& Header() const { return header_; }
+  int CodePage() const { return codePage_; }
+  const std::string& Path() const { return path_; }
+  int64_t ArchiveSize() const { return archiveSize_; }
+  const uint8_t* GetImage() const { return image_; }
+
+  // A file (never a folder) by its path inside the archive; the current
+  // folder is the same afterwards.
+  bool FindFile(std::string_view path, ArchiveLocation* out) const;
+  // "." stays, "/" or "\\" alone is the root, ".." the parent; otherwise
+  // the folders are walked; a failed walk restores the folder when asked.
+  int ChangeFolder(std::string_view path, bool restore);
+  uint64_t CurrentFolder() const { return current_; }
+
+  bool Head(uint64_t headOffset, ArchiveFileHead* out) const;
+  // The bytes a head's file occupies in storage; kArchiveNone when the head
+  // is inconsistent.
+  uint64_t StoredSize(const ArchiveFileHead& head) const;
+  ArchiveKey FileKey(const ArchiveLocation& at) const;
+  // Copies stored bytes of the image (memory-resident only); false when the
+  // range leaves it.
+  bool CopyFromImage(uint64_t offset, void* out, size_t n) const;
+
+  // The data's absolute position and its uncompressed size, or -1.
+  int64_t GetFileInfo(std::string_view path, uint64_t* size) const;
+
+  // Folder listing: the folder's entries, then "." and (below the root)
+  // "..", matched against a pattern with "?" and "*" (a run of "*" reaches
+  // the first occurrence of the next pattern character, without trying
+  // later ones). Null, or -1 from FindNext, when nothing (more) matches.
+  struct Search;
+  Search* FindFirst(std::string_view pattern, DxFileInfo* out) const;
+  int FindNext(Search* search, DxFileInfo* out) const;
+  static void FindClose(Search* search);
+
+ private:
+  int Finish(const char* keyString);
+  bool LoadTable();
+  bool ReadAt(uint64_t offset, void* out, size_t n);
+  bool DirEntry(uint64_t dir, uint64_t* ownHead, uint64_t* parent, uint64_t* count, uint64_t* first) const;
+  bool NameOf(uint64_t nameOffset, std::string_view* upper, std::string_view* written) const;
+  bool FindInFolder(uint64_t dir, const std::string& upperName, bool folder, uint64_t* head) const;
+  bool WalkFolder(uint64_t from, std::string_view path, uint64_t* out) const;
+  std::string ToArchive(std::string_view utf8) const;
+  std::string FromArchive(std::string_view bytes) const;
+  std::string Upper(std::string bytes) const;
+  bool Fill(uint64_t head, DxFileInfo* out) const;
+  void CodeImage(uint64_t dir, std::vector<uint64_t>* seen);
+
+  bool open_ = false;
+  bool plain_ = false;
+  bool readOnly_ = false;
+  ArchiveHeader header_;
+  int codePage_ = 932;
+  std::string path_;
+  std::string keyString_;
+  ArchiveKey key_{};
+  uintptr_t file_ = 0;  // file mode
+  int64_t archiveSize_ = 0;
+  std::vector<uint8_t> owned_;  // an image read or copied
+  uint8_t* image_ = nullptr;    // memory modes
+  uint8_t* callerImage_ = nullptr;  // a caller's image decrypted in place
+  std::vector<uint8_t> table_;
+  uint64_t current_ = 0;
+};
+
+// One open file inside an archive. Files with an LZ or Huffman stage are
+// decoded whole at the open; plain files are read from the archive (or its
+// image) at each read.
+class ArchiveStream {
+ public:
+  ArchiveStream() = default;
+  ~ArchiveStream() { Close(); }
+  ArchiveStream(const ArchiveStream&) = delete;
+  ArchiveStream& operator=(const ArchiveStream&) = delete;
+
+  // 0, or -1 when the file is not in the archive, is damaged, or a resource
+  // fails.
+  int Open(const ArchiveReader* archive, std::string_view path, int background = 0);
+  size_t Read(void* buffer, size_t n);
+  int Seek(int64_t offset, int origin);  // clamped to 0..size
+  int64_t Tell() const { return pos_; }
+  int EndOfFile() const { return eof_ ? -1 : 0; }
+  int IdleCheck() const { return 1; }
+  int Close();
+  int64_t Size() const { return static_cast<int64_t>(head_.size); }
+
+ private:
+  bool ReadStored(uint64_t offset, void* out, size_t n);
+  bool Decode();
+
+  const ArchiveReader* archive_ = nullptr;
+  ArchiveFileHead head_;
+  ArchiveKey key_{};
+  bool decrypt_ = false;  // stored bytes still need the file key
+  std::vector<uint8_t> decoded_;
+  bool isDecoded_ = false;
+  uintptr_t file_ = 0;
+  int64_t filePos_ = -1;
+  uint64_t dataStart_ = 0;  // absolute offset of the stored data
+  int64_t pos_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace narv

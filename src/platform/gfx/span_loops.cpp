@@ -1,0 +1,342 @@
+#include "platform/gfx/span_loops.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/gfx/compositor.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NARV_X86 1
+#endif
+
+namespace narv::platform {
+namespace {
+inline uint32_t Ch(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t Fetch(const SpanSource& s, int i) {
+  return (s.index ? s.pixels[s.index[i]] : s.pixels[static_cast<ptrdiff_t>(i) * s.step]) | s.alphaOr;
+}
+
+#ifdef NARV_X86
+// Four 16-bit channels a pixel, two pixels a register.
+inline __m128i Lo(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+inline __m128i Hi(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+// Div255 of each lane: (x + 128) * 257 >> 16 is the same rounding.
+inline __m128i Div255x(__m128i x) {
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+inline __m128i Mul(__m128i a, __m128i b) { return Div255x(_mm_mullo_epi16(a, b)); }
+// Each pixel's alpha in all four of its lanes.
+inline __m128i Alphas(__m128i v16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+enum class Walk { kForward, kBackward, kSolid, kIndexed };
+
+template <Walk W>
+inline __m128i Load4(const SpanSource& s, int i, __m128i solid) {
+  if constexpr (W == Walk::kForward) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.pixels + i)), solid);
+  } else if constexpr (W == Walk::kBackward) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.pixels - i - 3));
+    return _mm_or_si128(_mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)), solid);
+  } else if constexpr (W == Walk::kSolid) {
+    return solid;
+  } else {
+    const int32_t* k = s.index + i;
+    const __m128i v = _mm_setr_epi32(static_cast<int>(s.pixels[k[0]]), static_cast<int>(s.pixels[k[1]]),
+                                     static_cast<int>(s.pixels[k[2]]), static_cast<int>(s.pixels[k[3]]));
+    return _mm_or_si128(v, solid);
+  }
+}
+
+// `solid` holds alphaOr in every pixel, or for a solid walk the colour.
+template <int kMode, Walk W>
+void SpanLoop(uint32_t p, const SpanSource& src, uint32_t* dst, int n, __m128i solid) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+  // The parameter in the colour lanes only, so alpha lanes multiply to 0.
+  const __m128i pColour = _mm_set_epi16(0, int16_t(p), int16_t(p), int16_t(p), 0, int16_t(p), int16_t(p), int16_t(p));
+  const __m128i pAll = _mm_set1_epi16(static_cast<int16_t>(p));
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = Load4<W>(src, i, solid);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+    if constexpr (kMode == kBlendSubtract) {
+      const __m128i colour = _mm_and_si128(s, colourMask);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(colour, zero)) == 0xFFFF) continue;
+      __m128i v;
+      if (p == 255) {
+        v = colour;
+      } else {
+        v = _mm_packus_epi16(Mul(Lo(s), pColour), Mul(Hi(s), pColour));
+      }
+      _mm_storeu_si128(out, _mm_subs_epu8(_mm_loadu_si128(out), v));
+    } else if constexpr (kMode == kBlendMultiply) {
+      const __m128i d = _mm_loadu_si128(out);
+      const __m128i m = _mm_packus_epi16(Mul(Lo(d), Lo(s)), Mul(Hi(d), Hi(s)));
+      _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(m, colourMask), _mm_and_si128(d, alphaMask)));
+    } else {
+      const __m128i alpha = _mm_and_si128(s, alphaMask);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+      if (p == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+        // Opaque at full strength: the inverted colour replaces the target.
+        _mm_storeu_si128(out, _mm_xor_si128(s, colourMask));
+        continue;
+      }
+      const __m128i d = _mm_loadu_si128(out);
+      auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i sa = Alphas(s16);
+        // Inverted premultiplied colour: alpha - colour, 0 in the alpha lane.
+        const __m128i inv = _mm_subs_epu16(sa, s16);
+        const __m128i a = Mul(sa, pAll);
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+        return _mm_add_epi16(_mm_add_epi16(Mul(inv, pAll), Mul(d16, keep)), _mm_and_si128(a, alphaLanes));
+      };
+      _mm_storeu_si128(out, _mm_packus_epi16(half(Lo(s), Lo(d)), half(Hi(s), Hi(d))));
+    }
+  }
+  for (; i < n; ++i) {
+    const uint32_t s = W == Walk::kSolid ? static_cast<uint32_t>(_mm_cvtsi128_si32(solid)) : Fetch(src, i);
+    dst[i] = CombineOne(kMode, p, s, dst[i]);
+  }
+}
+
+// The wide over-operator: eight pixels a register, in 16-bit lanes per
+// 128-bit half as the unpack instructions leave them.
+__attribute__((target("avx2"))) inline __m256i Div255w(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+// The same span loops eight pixels a register; the last few go through
+// the four-pixel loop.
+template <Walk W>
+__attribute__((target("avx2"))) inline __m256i Load8(const SpanSource& s, int i, __m256i solid) {
+  if constexpr (W == Walk::kForward) {
+    return _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels + i)), solid);
+  } else if constexpr (W == Walk::kBackward) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels - i - 7));
+    return _mm256_or_si256(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)), solid);
+  } else if constexpr (W == Walk::kSolid) {
+    return solid;
+  } else {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.index + i));
+    return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(s.pixels), k, 4), solid);
+  }
+}
+
+__attribute__((target("avx2"))) inline __m256i Mul8(__m256i a, __m256i b) {
+  return Div255w(_mm256_mullo_epi16(a, b));
+}
+
+__attribute__((target("avx2"))) inline __m256i Lo8(__m256i v) {
+  return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+}
+__attribute__((target("avx2"))) inline __m256i Hi8(__m256i v) {
+  return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+// Inverted source over two pixels a 128-bit half, 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i InvertHalf(__m256i s16, __m256i d16, __m256i pAll,
+                                                          __m256i alphaLanes) {
+  const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+  const __m256i inv = _mm256_subs_epu16(sa, s16);
+  const __m256i a = Mul8(sa, pAll);
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(_mm256_add_epi16(Mul8(inv, pAll), Mul8(d16, keep)), _mm256_and_si256(a, alphaLanes));
+}
+
+template <int kMode, Walk W>
+__attribute__((target("avx2"))) void SpanLoop8(uint32_t p, const SpanSource& src, uint32_t* dst, int n,
+                                               uint32_t solidPixel) {
+  const __m256i solid = _mm256_set1_epi32(static_cast<int>(solidPixel));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+  const int16_t q = static_cast<int16_t>(p);
+  const __m256i pColour = _mm256_setr_epi16(q, q, q, 0, q, q, q, 0, q, q, q, 0, q, q, q, 0);
+  const __m256i pAll = _mm256_set1_epi16(q);
+  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = Load8<W>(src, i, solid);
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if constexpr (kMode == kBlendSubtract) {
+      const __m256i colour = _mm256_and_si256(s, colourMask);
+      if (_mm256_testz_si256(colour, colour)) continue;
+      const __m256i v = p == 255 ? colour : _mm256_packus_epi16(Mul8(Lo8(s), pColour), Mul8(Hi8(s), pColour));
+      _mm256_storeu_si256(out, _mm256_subs_epu8(_mm256_loadu_si256(out), v));
+    } else if constexpr (kMode == kBlendMultiply) {
+      const __m256i d = _mm256_loadu_si256(out);
+      const __m256i m = _mm256_packus_epi16(Mul8(Lo8(d), Lo8(s)), Mul8(Hi8(d), Hi8(s)));
+      _mm256_storeu_si256(out, _mm256_blendv_epi8(m, d, alphaMask));
+    } else {
+      const __m256i alpha = _mm256_and_si256(s, alphaMask);
+      if (_mm256_testz_si256(alpha, alpha)) continue;
+      if (p == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
+        _mm256_storeu_si256(out, _mm256_xor_si256(s, colourMask));
+        continue;
+      }
+      const __m256i d = _mm256_loadu_si256(out);
+      _mm256_storeu_si256(out, _mm256_packus_epi16(InvertHalf(Lo8(s), Lo8(d), pAll, alphaLanes),
+                                                   InvertHalf(Hi8(s), Hi8(d), pAll, alphaLanes)));
+    }
+  }
+  if (i < n) {
+    SpanSource rest = src;
+    if (rest.index) {
+      rest.index += i;
+    } else {
+      rest.pixels += static_cast<ptrdiff_t>(i) * rest.step;
+    }
+    SpanLoop<kMode, W>(p, rest, dst + i, n - i, W == Walk::kSolid ? _mm_set1_epi32(static_cast<int>(solidPixel))
+                                                                  : _mm_set1_epi32(static_cast<int>(src.alphaOr)));
+  }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d, __m256i param, bool scaled) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+  if (scaled) {
+    sLo = Div255w(_mm256_mullo_epi16(sLo, param));
+    sHi = Div255w(_mm256_mullo_epi16(sHi, param));
+    s = _mm256_packus_epi16(sLo, sHi);
+  }
+  // 255 - alpha of each (scaled) source pixel, in all four of its lanes.
+  const __m256i ff = _mm256_set1_epi16(0xFF);
+  const __m256i iaLo = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
+  const __m256i iaHi = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
+  const __m256i dLo = Div255w(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), iaLo));
+  const __m256i dHi = Div255w(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), iaHi));
+  return _mm256_adds_epu8(s, _mm256_packus_epi16(dLo, dHi));
+}
+
+__attribute__((target("avx2"))) void OverSpanAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t param) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    // Transparent pixels leave the target, opaque ones replace it.
+    if (_mm256_testz_si256(s, s)) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
+      _mm256_storeu_si256(out, s);
+      continue;
+    }
+    _mm256_storeu_si256(out, Over8(s, _mm256_loadu_si256(out), p16, scaled));
+  }
+  if (i < n) {
+    // The last pixels through a full register over a copy, so every pixel
+    // takes the same arithmetic.
+    alignas(32) uint32_t s8[8] = {}, d8[8] = {};
+    const int rest = n - i;
+    std::copy_n(src + i, rest, s8);
+    std::copy_n(dst + i, rest, d8);
+    const __m256i r = Over8(_mm256_load_si256(reinterpret_cast<const __m256i*>(s8)),
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
+    std::copy_n(d8, rest, dst + i);
+  }
+}
+template <int kMode>
+void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
+  const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
+  const uint32_t solid = src.step == 0 ? *src.pixels | src.alphaOr : src.alphaOr;
+  const bool wide = HaveAvx2() && n >= 8;
+  if (src.index) {
+    if (wide) return SpanLoop8<kMode, Walk::kIndexed>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kIndexed>(p, src, dst, n, alphaOr);
+  } else if (src.step == 1) {
+    if (wide) return SpanLoop8<kMode, Walk::kForward>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kForward>(p, src, dst, n, alphaOr);
+  } else if (src.step == -1) {
+    if (wide) return SpanLoop8<kMode, Walk::kBackward>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kBackward>(p, src, dst, n, alphaOr);
+  } else if (src.step == 0) {
+    if (wide) return SpanLoop8<kMode, Walk::kSolid>(p, src, dst, n, solid);
+    SpanLoop<kMode, Walk::kSolid>(p, src, dst, n, _mm_set1_epi32(static_cast<int>(solid)));
+  } else {
+    for (int i = 0; i < n; ++i) dst[i] = CombineOne(kMode, p, Fetch(src, i), dst[i]);
+  }
+}
+
+#endif
+}  // namespace
+
+uint32_t CombineOne(int mode, uint32_t p, uint32_t s, uint32_t d) {
+  const uint32_t sa = Ch(s, 24), sr = Ch(s, 16), sg = Ch(s, 8), sb = Ch(s, 0);
+  const uint32_t da = Ch(d, 24), dr = Ch(d, 16), dg = Ch(d, 8), db = Ch(d, 0);
+  switch (mode) {
+    case kBlendSubtract: {
+      auto sub = [p](uint32_t dc, uint32_t sc) {
+        const uint32_t v = Div255(sc * p);
+        return dc > v ? dc - v : 0u;
+      };
+      return Pack(da, sub(dr, sr), sub(dg, sg), sub(db, sb));
+    }
+    case kBlendMultiply:
+      // The fog multiply: destination times source colour, parameter and
+      // alpha ignored.
+      return Pack(da, Div255(dr * sr), Div255(dg * sg), Div255(db * sb));
+    case kBlendInvert: {
+      // Inverted premultiplied colour is alpha - colour; then alpha-blended.
+      const uint32_t a = Div255(sa * p);
+      const uint32_t keep = 255 - a;
+      auto mix = [&](uint32_t sc, uint32_t dc) { return Div255((sa - std::min(sa, sc)) * p) + Div255(dc * keep); };
+      return Pack(std::min<uint32_t>(255, a + Div255(da * keep)), mix(sr, dr), mix(sg, dg), mix(sb, db));
+    }
+    default:
+      return d;
+  }
+}
+
+void CombineSpanFast(int mode, uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
+  if (n <= 0) return;
+  // At parameter 0 subtract and inverted source draw nothing.
+  if (p == 0 && mode != kBlendMultiply) return;
+#ifdef NARV_X86
+  switch (mode) {
+    case kBlendSubtract: return SpanByWalk<kBlendSubtract>(p, src, dst, n);
+    case kBlendMultiply: return SpanByWalk<kBlendMultiply>(p, src, dst, n);
+    case kBlendInvert: return SpanByWalk<kBlendInvert>(p, src, dst, n);
+    default: return;
+  }
+#else
+  for (int i = 0; i < n; ++i) dst[i] = CombineOne(mode, p, Fetch(src, i), dst[i]);
+#endif
+}
+
+void FillSpan(uint32_t* dst, int n, uint32_t c) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  // The C library's wide fill is tuned for each processor.
+  if (n > 0) std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(c), static_cast<size_t>(n));
+}
+
+bool HaveWideOver() {
+#ifdef NARV_X86
+  return HaveAvx2();
+#else
+  return false;
+#endif
+}
+
+void OverSpanWide(const uint32_t* src, uint32_t* dst, int n, uint32_t param) {
+#ifdef NARV_X86
+  OverSpanAvx2(src, dst, n, param);
+#endif
+}
+
+}  // namespace narv::platform

@@ -1,0 +1,41 @@
+// What the sound manager reads of the shell, and the sound lists.
+#include "data/game_database.h"
+#include "sound/sound_manager.h"
+
+namespace narv {
+namespace {
+
+const std::string kEmpty;
+
+// The lists of the system database: type kind + 1. The database has no
+// string reads or row growth yet: names read as empty and the lists keep
+// their rows until it does.
+class SystemDbLists : public SoundLists {
+ public:
+  int Rows(int kind) override { return g_SystemDb.RowCount(kind + 1); }
+  std::string Name(int, int) override { return {}; }
+  int Int(int kind, int row, int field) override { return g_SystemDb.GetInt(kind + 1, row, field); }
+  void SetName(int kind, int row, const std::string& name) override { g_SystemDb.SetString(kind + 1, row, 0, name); }
+  void SetInt(int kind, int row, int field, int value) override { g_SystemDb.SetInt(kind + 1, row, field, value); }
+  void SetRows(int, int) override {}
+};
+
+SystemDbLists g_systemDbLists;
+SoundLists* g_lists = &g_systemDbLists;
+
+}  // namespace
+
+SoundHost g_SoundHost;
+
+int SoundMode() { return g_SoundHost.soundMode ? *g_SoundHost.soundMode : 3; }
+int SoundFrameStep() { return g_SoundHost.frameStep ? *g_SoundHost.frameStep : 1; }
+const std::string& SoundDataFolder() { return g_SoundHost.dataFolder ? *g_SoundHost.dataFolder : kEmpty; }
+const std::string& SoundDataFolderPath() {
+  return g_SoundHost.dataFolderPath ? *g_SoundHost.dataFolderPath : kEmpty;
+}
+int SoundMidiAvailable() { return g_SoundHost.midiAvailable ? *g_SoundHost.midiAvailable : 0; }
+
+SoundLists& ActiveSoundLists() { return *g_lists; }
+void SetSoundLists(SoundLists* lists) { g_lists = lists ? lists : &g_systemDbLists; }
+
+}  // namespace narv

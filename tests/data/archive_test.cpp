@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "../platform/in_folder.h"
+#include "data/archive_directory.h"
+#include "data/archive_reader.h"
+#include "data/file_layer.h"
+#include "fixture/archive_writer.h"
+#include "fixture/loose_tree.h"
+
+namespace narv {
+namespace {
+
+using fixture::ArchiveCoding;
+using fixture::ArchiveEntry;
+using fixture::ArchiveOptions;
+using Bytes = std::vector<uint8_t>;
+
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Mixed(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 97 < 60 ? rng() % 7 : rng());
+  return b;
+}
+
+class ArchiveTest : public test::InFolderTest {
+ protected:
+  void SetUp() override {
+    InFolderTest::SetUp();
+    ASSERT_EQ(DxInit(), 0);
+    FileLayer::SetArchiveExtension("narv");
+    FileLayer::SetArchiveKey("");
+    FileLayer::SetArchivePriority(0);
+  }
+  void TearDown() override {
+    DxEnd();
+    FileLayer::SetArchiveKey(nullptr);
+    FileLayer::SetArchiveExtension(nullptr);
+    FileLayer::SetArchivePriority(0);
+    InFolderTest::TearDown();
+  }
+  void WriteArchive(const std::string& rel, const std::vector<ArchiveEntry>& entries, ArchiveOptions o = {}) {
+    fixture::GameFolderWriter w(Root());
+    ASSERT_TRUE(w.Bytes(rel, fixture::EncodeArchive(entries, o))) << w.Error();
+  }
+  void WriteLoose(const std::string& rel, const std::string& text) {
+    fixture::GameFolderWriter w(Root());
+    ASSERT_TRUE(w.Text(rel, text));
+  }
+  std::string Full(const std::string& rel) const { return (Root() / rel).string(); }
+  static std::string ReadAll(const std::string& path) {
+    const int h = FileLayer::OpenFile(path.c_str(), 0);
+    if (h == 0) return "<none>";
+    std::string out;
+    char buf[4096];
+    for (int64_t n; (n = FileLayer::ReadFile(buf, sizeof buf, h)) > 0;) out.append(buf, static_cast<size_t>(n));
+    DxDeleteHandle(h);
+    return out;
+  }
+};
+
+TEST_F(ArchiveTest, EveryCodingReadsBackInFileAndMemoryMode) {
+  const Bytes big = Mixed(300000, 1);
+  std::vector<ArchiveEntry> entries;
+  const std::pair<const char*, ArchiveCoding> codings[] = {
+      {"none", ArchiveCoding::kNone}, {"lz", ArchiveCoding::kLz},
+      {"huffman", ArchiveCoding::kHuffman}, {"both", ArchiveCoding::kBoth}};
+  for (const auto& [name, coding] : codings) {
+    entries.push_back({std::string("Map/") + name + ".bin", big, coding});
+    entries.push_back({std::string("Map/Deep/small_") + name + ".bin", B("tiny"), coding});
+  }
+  for (uint8_t span : {uint8_t{255}, uint8_t{1}, uint8_t{100}}) {
+    for (bool compressTable : {true, false}) {
+      ArchiveOptions o;
+      o.huffmanSpan = span;
+      o.compressTable = compressTable;
+      o.keyString = "secret";
+      WriteArchive("A.narv", entries, o);
+      for (bool memory : {false, true}) {
+        ArchiveReader r;
+        ASSERT_EQ(memory ? r.OpenFromFileIntoMemory(Full("A.narv"), "secret") : r.OpenFromFile(Full("A.narv"), "secret"),
+                  0);
+        for (const ArchiveEntry& e : entries) {
+          ArchiveStream s;
+          ASSERT_EQ(s.Open(&r, e.path), 0) << e.path;
+          Bytes got(e.bytes.size() + 1);
+          ASSERT_EQ(s.Read(got.data(), got.size()), e.bytes.size()) << e.path << " span " << int(span);
+          got.pop_back();
+          EXPECT_EQ(got, e.bytes) << e.path << " span " << int(span) << (memory ? " memory" : " file");
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ArchiveTest, ReadsAndSeeksStayInsideTheFile) {
+  const Bytes data = Mixed(1000, 2);
+  for (ArchiveCoding coding : {ArchiveCoding::kNone, ArchiveCoding::kBoth}) {
+    WriteArchive("A.narv", {{"f.bin", data, coding}});
+    ArchiveReader r;
+    ASSERT_EQ(r.OpenFromFile(Full("A.narv"), ""), 0);
+    ArchiveStream s;
+    ASSERT_EQ(s.Open(&r, "F.BIN"), 0);
+    char buf[300];
+    std::vector<size_t> reads;
+    for (int i = 0; i < 5; ++i) reads.push_back(s.Read(buf, 300));
+    EXPECT_EQ(reads, (std::vector<size_t>{300, 300, 300, 100, 0}));
+    EXPECT_EQ(s.EndOfFile(), -1);
+    s.Seek(-5, 0);
+    EXPECT_EQ(s.Tell(), 0);
+    EXPECT_EQ(s.EndOfFile(), 0) << "a seek clears the end";
+    s.Seek(10, 2);
+    EXPECT_EQ(s.Tell(), 1000);
+    s.Seek(-10, 2);
+    ASSERT_EQ(s.Read(buf, 300), 10u);
+    EXPECT_TRUE(std::equal(buf, buf + 10, data.end() - 10));
+  }
+}
+
+TEST_F(ArchiveTest, NamesMatchIgnoringTheCaseOfAsciiLettersOnly) {
+  WriteArchive("A.narv", {{"Map001.mps", B("m")}, {"SE", B("not a folder")}, {"\xC3\x84pfel.txt", B("a")},
+                          {"Sub/Inner.txt", B("i")}});
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFile(Full("A.narv"), ""), 0);
+  ArchiveLocation at;
+  const struct {
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"map001.mps", true},        {"MAP001.MPS", true},      {"\xC3\xA4pfel.txt", false},  // a-umlaut in the other case
+      {"\xC3\x84PFEL.TXT", true},  {"SE\\A.OGG", false},      {"SE", true},
+      {"sub/inner.txt", true},     {"\\Sub\\Inner.txt", true}, {"Sub", false},  // a folder is not a file
+      {"../Map001.mps", false},    {"Sub/../Map001.mps", true}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(r.FindFile(c.path, &at), c.found) << c.path;
+  EXPECT_EQ(r.CurrentFolder(), 0u) << "lookups leave the current folder alone";
+  EXPECT_EQ(r.ChangeFolder("Nope", true), -1);
+  EXPECT_EQ(r.ChangeFolder("..", true), -1) << "no parent at the root";
+  EXPECT_EQ(r.ChangeFolder("sub", true), 0);
+  EXPECT_TRUE(r.FindFile("inner.txt", &at));
+  EXPECT_EQ(r.ChangeFolder("/", true), 0);
+  EXPECT_EQ(r.CurrentFolder(), 0u);
+}
+
+std::vector<std::string> List(const ArchiveReader& r, const std::string& pattern) {
+  std::vector<std::string> names;
+  DxFileInfo info;
+  ArchiveReader::Search* s = r.FindFirst(pattern, &info);
+  if (!s) return names;
+  do {
+    names.push_back(info.name + (info.directory ? "/" : ""));
+  } while (r.FindNext(s, &info) == 0);
+  ArchiveReader::FindClose(s);
+  return names;
+}
+
+TEST_F(ArchiveTest, ListingsMatchWithoutBacktracking) {
+  WriteArchive("A.narv", {{"a.dat", B("1")}, {"A.B.DAT", B("2")}, {"Sub/x.txt", B("3")}, {"b.png", B("4")}});
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFile(Full("A.narv"), ""), 0);
+  EXPECT_EQ(List(r, "*"), (std::vector<std::string>{"a.dat", "A.B.DAT", "Sub/", "b.png", "./"}));
+  EXPECT_EQ(List(r, "*.DAT"), (std::vector<std::string>{"a.dat"})) << "the star stops at the first dot";
+  EXPECT_EQ(List(r, "?.png"), (std::vector<std::string>{"b.png"}));
+  EXPECT_EQ(List(r, "sub\\*"), (std::vector<std::string>{"x.txt", "./", "../"}));
+  EXPECT_EQ(List(r, "none/*"), std::vector<std::string>{});
+  DxFileInfo info;
+  ArchiveReader::Search* s = r.FindFirst("b.png", &info);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(info.size, 1u);
+  EXPECT_GT(info.lastWriteTime.year, 2000);
+  ArchiveReader::FindClose(s);
+}
+
+TEST_F(ArchiveTest, KeysDecideWhetherAnArchiveOpens) {
+  ArchiveOptions keyed;
+  keyed.keyString = "right";
+  WriteArchive("K.narv", {{"f.txt", B("keyed")}}, keyed);
+  ArchiveOptions plain;
+  plain.encrypt = false;
+  WriteArchive("P.narv", {{"f.txt", B("plain")}}, plain);
+  ArchiveOptions none;
+  none.keyString.reset();
+  WriteArchive("N.narv", {{"f.txt", B("default")}}, none);
+  ArchiveReader r;
+  EXPECT_EQ(r.OpenFromFile(Full("K.narv"), "wrong"), -1) << "the tables do not decode";
+  EXPECT_FALSE(r.IsOpen());
+  EXPECT_EQ(r.OpenFromFile(Full("K.narv"), "right"), 0);
+  r.Close();
+  EXPECT_EQ(r.OpenFromFile(Full("P.narv"), nullptr), 0) << "nothing encrypted: no key needed";
+  r.Close();
+  EXPECT_EQ(r.OpenFromFile(Full("N.narv"), nullptr), 0) << "written without a key: the default key string";
+  ArchiveStream s;
+  ASSERT_EQ(s.Open(&r, "f.txt"), 0);
+  char buf[16];
+  ASSERT_EQ(s.Read(buf, sizeof buf), 7u);
+  EXPECT_EQ(std::string(buf, 7), "default");
+  EXPECT_EQ(r.OpenFromFile(Full("P.narv"), nullptr), -1) << "an open record cannot be opened again";
+}
+
+TEST_F(ArchiveTest, DamagedArchivesDoNotOpen) {
+  const Bytes good = fixture::EncodeArchive({{"f.txt", Mixed(5000, 3), ArchiveCoding::kBoth}}, {});
+  auto with = [&](auto change) {
+    Bytes b = good;
+    change(b);
+    return b;
+  };
+  const struct {
+    const char* why;
+    Bytes bytes;
+  } cases[] = {
+      {"cut inside the header", Bytes(good.begin(), good.begin() + 40)},
+      {"cut inside the tables", Bytes(good.begin(), good.end() - 10)},
+      {"another magic", with([](Bytes& b) { b[0] = 'X'; })},
+      {"another version", with([](Bytes& b) { b[2] = 7; })},
+      {"table size not what the tables decode to", with([](Bytes& b) { b[4] ^= 1; })},
+      {"table offset past the end", with([](Bytes& b) { b[23] = 0x7F; })},
+      {"directory table outside the tables", with([](Bytes& b) { b[39] = 0x7F; })},
+  };
+  for (const auto& c : cases) {
+    fixture::GameFolderWriter w(Root());
+    ASSERT_TRUE(w.Bytes("D.narv", c.bytes));
+    ArchiveReader r;
+    EXPECT_EQ(r.OpenFromFile(Full("D.narv"), ""), -1) << c.why;
+    EXPECT_EQ(r.OpenFromFileIntoMemory(Full("D.narv"), ""), -1) << c.why;
+  }
+}
+
+TEST_F(ArchiveTest, CallersImagesAreDecryptedForUseAndGivenBackEncrypted) {
+  const Bytes image = fixture::EncodeArchive({{"f.txt", B("inside")}}, ArchiveOptions{});
+  for (bool readOnly : {false, true}) {
+    Bytes mine = image;
+    {
+      ArchiveReader r;
+      ASSERT_EQ(r.OpenFromMemory(mine.data(), mine.size(), false, readOnly, ""), 0);
+      ArchiveStream s;
+      ASSERT_EQ(s.Open(&r, "f.txt"), 0);
+      char buf[8];
+      ASSERT_EQ(s.Read(buf, sizeof buf), 6u);
+      EXPECT_EQ(std::string(buf, 6), "inside") << readOnly;
+    }
+    EXPECT_EQ(mine, image) << "closed: the image is as it came";
+  }
+}
+
+// ---- The archive directory behind the file layer ----------------------------
+
+TEST_F(ArchiveTest, AFolderArchiveServesItsFilesAndLooseFilesServeTheRest) {
+  WriteArchive("Data.narv", {{"Map/Map001.mps", B("from the archive")}, {"BasicData/Game.dat", B("archived dat")}});
+  WriteLoose("Save/SaveData01.sav", "a loose save");
+  WriteLoose("Data/Only/OnDisk.txt", "on disk only");
+  WriteLoose("Data/Map/Map001.mps", "loose copy");
+  EXPECT_EQ(ReadAll("Data/Map/Map001.mps"), "from the archive") << "archives first";
+  EXPECT_EQ(ReadAll("data\\map\\MAP001.MPS"), "from the archive");
+  EXPECT_EQ(ReadAll(Full("Data/BasicData/Game.dat")), "archived dat") << "full paths too";
+  EXPECT_EQ(ReadAll("Data/./Map/../BasicData/Game.dat"), "archived dat");
+  EXPECT_EQ(ReadAll("Save/SaveData01.sav"), "a loose save");
+  EXPECT_EQ(ReadAll("Data/Only/OnDisk.txt"), "on disk only") << "missing from the archive: the loose file";
+  EXPECT_EQ(FileLayer::GetFileSize("Data/Map/Map001.mps"), 16);
+  FileLayer::SetArchivePriority(1);
+  EXPECT_EQ(ReadAll("Data/Map/Map001.mps"), "loose copy") << "loose files first";
+  EXPECT_EQ(ReadAll("Data/BasicData/Game.dat"), "archived dat");
+  FileLayer::SetArchivePriority(0);
+
+  FileInfo info;
+  const intptr_t s = FileLayer::FindFirst("Data/Map/*.mps", &info);
+  ASSERT_NE(s, -1);
+  EXPECT_EQ(info.name, "Map001.mps");
+  FileLayer::FindClose(s);
+  EXPECT_EQ(FileLayer::FindFirst("Data/Only/*.txt", &info), -1) << "an archive's folder has no loose fall-back";
+}
+
+TEST_F(ArchiveTest, TheShortestFolderWithAnArchiveWinsAndSubFolderArchivesWorkBesideLooseFiles) {
+  WriteArchive("Data.narv", {{"Map/a.txt", B("outer")}});
+  WriteArchive("Data/Map.narv", {{"a.txt", B("inner")}});
+  EXPECT_EQ(ReadAll("Data/Map/a.txt"), "outer");
+  std::filesystem::remove(Root() / "Data.narv");
+  ArchiveDirectory::CloseUnusedArchives(true);
+  WriteLoose("Data/BasicData/Game.dat", "loose dat");
+  EXPECT_EQ(ReadAll("Data/Map/a.txt"), "inner");
+  EXPECT_EQ(ReadAll("Data/BasicData/Game.dat"), "loose dat");
+}
+
+TEST_F(ArchiveTest, ArchivesAreLookedForOnlyBelowTheGameFolder) {
+  // An archive beside the game folder would stand for the game folder itself.
+  const std::string game = Root().filename().string();
+  fixture::GameFolderWriter above(Root().parent_path());
+  ASSERT_TRUE(above.Bytes(game + ".narv", fixture::EncodeArchive({{"x.txt", B("outside")}}, {})));
+  WriteLoose("x.txt", "inside");
+  EXPECT_EQ(ReadAll("x.txt"), "inside");
+  std::filesystem::remove(Root().parent_path() / (game + ".narv"));
+}
+
+TEST_F(ArchiveTest, PreloadedArchivesStayCachedUntilReleased) {
+  WriteArchive("Data.narv", {{"f.txt", B("preloaded")}});
+  const std::string path = Full("Data.narv");
+  ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0);
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1);
+  EXPECT_EQ(ReadAll("Data/f.txt"), "preloaded") << "the resolver's candidate finds the upper-cased entry";
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1);
+  std::filesystem::remove(Root() / "Data.narv");
+  EXPECT_EQ(ReadAll("Data/f.txt"), "preloaded") << "served from memory";
+  EXPECT_EQ(ArchiveDirectory::ReleaseArchive(Full("Other.narv").c_str()), 0) << "never preloaded";
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1);
+  EXPECT_EQ(ArchiveDirectory::ReleaseArchive(path.c_str()), 0);
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 0);
+  WriteArchive("Data.narv", {{"f.txt", B("from disk again")}});
+  EXPECT_EQ(ReadAll("Data/f.txt"), "from disk again");
+}
+
+TEST_F(ArchiveTest, ReferencesFollowOpensAndCloses) {
+  WriteArchive("Data.narv", {{"f.txt", B("x")}});
+  const int a = FileLayer::OpenFile("Data/f.txt", 0);
+  const int b = FileLayer::OpenFile("Data/f.txt", 0);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(ArchiveDirectory::ReferencesOf(Full("Data.narv").c_str()), 2);
+  EXPECT_EQ(FileLayer::OpenFile("Data/none.txt", 0), 0);
+  EXPECT_EQ(ArchiveDirectory::ReferencesOf(Full("Data.narv").c_str()), 2) << "a failed open drops its reference";
+  DxDeleteHandle(a);
+  DxDeleteHandle(b);
+  EXPECT_EQ(ArchiveDirectory::ReferencesOf(Full("Data.narv").c_str()), 0);
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1) << "kept until unused archives are closed";
+}
+
+}  // namespace
+}  // namespace narv
