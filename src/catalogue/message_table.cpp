@@ -600,7 +600,7 @@ constexpr MessageRow kMessageRows[] = {
     {"システムDB",
      "System DB"},
     {"【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
-     "[%s] Error: reading data number %d, which does not exist in type %d"},
+     "[%s] Error: reading type %d's data number %d, which does not exist"},
     {"【%s】タイプ %d データ番号%d 項目%d(Max%d種)",
      "[%s] Type %d data number %d field %d (Max %d)"},
     {"エラー：存在しない内容番号を読みに行っています",

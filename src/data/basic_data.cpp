@@ -23,7 +23,7 @@ BasicDataRecord::BasicDataRecord()
     : optionBytes(std::begin(kDefaultOptionBytes), std::end(kDefaultOptionBytes)),
       strings(13),
       settings(std::begin(kDefaultSettings), std::end(kDefaultSettings)) {
-  strings[0] = LocalizeMessage("新規ゲーム名");
+  strings[kStringTitle] = LocalizeMessage("新規ゲーム名");
   settings.push_back(DrawEditMarker());
 }
 

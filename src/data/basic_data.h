@@ -9,6 +9,33 @@
 
 namespace narv {
 
+// The option bytes, strings and numbered settings this program reads by
+// meaning; readers use these names rather than the numbers.
+inline constexpr size_t kOptionTileSize = 0;      // 16, 32, 40 or 48 pixels
+inline constexpr size_t kOptionUsesMidi = 3;      // 1: the MIDI player is loaded
+inline constexpr size_t kOptionFrameRate = 4;     // frames per second
+inline constexpr size_t kOptionMidiDevice = 6;    // 0 the player's device, else the other one
+inline constexpr size_t kOptionHeroPatterns = 7;  // animation patterns per direction: 3 or 5
+inline constexpr size_t kOptionWholeTileSteps = 8;  // 1: characters step by whole tiles
+inline constexpr size_t kOptionCollision = 9;     // 1 sets the hero's flag
+inline constexpr size_t kOptionRaisedA = 15;      // 15 and 16 are raised to 4 at start-up
+inline constexpr size_t kOptionRaisedB = 16;
+inline constexpr size_t kOptionLocaleRow = 17;    // locale row of text that is not UTF-8
+inline constexpr size_t kOptionSmoothDrawing = 18;  // the sampling mode of scaled drawing
+inline constexpr size_t kOptionRunsInactive = 19;   // 1: the game runs while its window is inactive
+inline constexpr size_t kOptionLanguage = 20;     // 0 Japanese, 1 English, with locale row 1
+inline constexpr size_t kOptionScreenSize = 21;   // 0: 20 x 15 tiles, else settings 16 and 17
+
+inline constexpr size_t kStringTitle = 0;
+inline constexpr size_t kStringHeroGraphic = 7;
+inline constexpr size_t kStringTitleSuffix = 8;
+
+inline constexpr size_t kSettingDataVersion = 15;
+inline constexpr size_t kSettingWidth = 16;
+inline constexpr size_t kSettingHeight = 17;
+inline constexpr size_t kSettingEditorVersion = 18;
+inline constexpr size_t kSettingEditMarker = 21;
+
 struct BasicDataRecord {
   std::vector<int8_t> optionBytes;  // at least 35
   std::vector<std::string> strings;  // at least 13
@@ -21,8 +48,8 @@ struct BasicDataRecord {
   int Option(size_t i) const { return i < optionBytes.size() ? optionBytes[i] : 0; }
   const std::string& String(size_t i) const;
   int Setting(size_t i) const { return i < settings.size() ? settings[i] : 0; }
-  // The editor version that wrote the game data (setting 15).
-  int DataVersion() const { return Setting(15); }
+  // The editor version that wrote the game data.
+  int DataVersion() const { return Setting(kSettingDataVersion); }
   // The locale of strings that are not UTF-8 (the row the last read chose).
   const char* LocaleName() const;
 

@@ -21,9 +21,6 @@ constexpr const char* kNewerMessage =
 constexpr int32_t kMinOptionBytes = 35, kMinStrings = 13, kMinSettings = 22;
 constexpr uint8_t kFormatBytes[2] = {0xC2, 0xC3};
 constexpr int kLastLocaleRow = static_cast<int>(g_LocaleTable.size()) - 1;
-constexpr size_t kOptionTileSize = 0, kOptionLocaleRow = 17, kOptionLanguage = 20, kOptionScreenSize = 21;
-constexpr size_t kSettingDataVersion = 15, kSettingWidth = 16, kSettingHeight = 17, kSettingEditorVersion = 18,
-                 kSettingEditMarker = 21;
 constexpr int kMinScreen = 100, kMaxWidth = 1920, kMaxHeight = 1440;
 // Data without the UTF-8 letter and without a real data version was written
 // by the editor generation that had none.

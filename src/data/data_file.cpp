@@ -73,9 +73,16 @@ void PutLittleEndian(uint8_t* p, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Both streams refuse a count below 0 or one whose items cannot fit.
+bool CountFits(int64_t count, int64_t remaining, int minItemSize) {
+  return count >= 0 && (minItemSize <= 0 || count <= std::max<int64_t>(remaining, 0) / minItemSize);
+}
+
+int64_t SaveReadEnd() { return std::min<int64_t>(g_SaveSize, static_cast<int64_t>(g_SaveBuffer.size())); }
+
 // The bytes of a save read, or null (with g_SaveError set) when they do not fit.
 const uint8_t* SaveReadBytes(int64_t n) {
-  const int64_t end = std::min<int64_t>(g_SaveSize, static_cast<int64_t>(g_SaveBuffer.size()));
+  const int64_t end = SaveReadEnd();
   if (g_SaveError || n < 0 || g_SavePos < 0 || g_SavePos + n > end) {
     g_SaveError = 1;
     return nullptr;
@@ -133,7 +140,7 @@ void ReadString(std::string* out) {
 int32_t ReadCount(int minItemSize) {
   int32_t count = 0;
   ReadInt32(&count);
-  if (count < 0 || (minItemSize > 0 && count > Remaining() / minItemSize)) throw DataFileDamaged{};
+  if (!CountFits(count, Remaining(), minItemSize)) throw DataFileDamaged{};
   return count;
 }
 }  // namespace DataFileStream
@@ -177,6 +184,18 @@ bool ReadByte(uint8_t* out) {
   const uint8_t* p = SaveReadBytes(1);
   if (p) *out = *p;
   return p != nullptr;
+}
+bool ReadCount(int32_t* out, int minItemSize) {
+  const int start = g_SavePos;
+  int32_t count = 0;
+  if (!ReadInt32(&count)) return false;
+  if (!CountFits(count, SaveReadEnd() - g_SavePos, minItemSize)) {
+    g_SavePos = start;
+    g_SaveError = 1;
+    return false;
+  }
+  *out = count;
+  return true;
 }
 bool ReadString(std::string* out, int countBytes) {
   const int start = g_SavePos;

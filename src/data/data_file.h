@@ -76,6 +76,10 @@ bool ReadInt32(int32_t* out);
 bool ReadInt16(int16_t* out);
 bool ReadByte(uint8_t* out);
 bool ReadString(std::string* out, int countBytes);
+// An int32 count of items that take at least `minItemSize` bytes each. A
+// count below 0 or one the rest of the save cannot hold fails as a short
+// read does, before the count (the data-file stream refuses the same counts).
+bool ReadCount(int32_t* out, int minItemSize);
 }  // namespace SaveDataStream
 
 // Both streams and their flags back to the start state.

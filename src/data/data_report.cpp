@@ -6,6 +6,10 @@ ErrorReporter& Installed() {
   static ErrorReporter reporter;
   return reporter;
 }
+std::function<std::string()>& LocationSource() {
+  static std::function<std::string()> source;
+  return source;
+}
 }  // namespace
 
 void SetErrorReporter(ErrorReporter reporter) { Installed() = std::move(reporter); }
@@ -15,5 +19,9 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
 }
 
 bool ReportErrorGateOpen() { return Installed().gateOpen && Installed().gateOpen(); }
+
+void SetEventLocationSource(std::function<std::string()> source) { LocationSource() = std::move(source); }
+
+std::string CurrentEventLocation() { return LocationSource() ? LocationSource()() : std::string(); }
 
 }  // namespace narv

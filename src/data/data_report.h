@@ -26,4 +26,10 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
 // is pending.
 bool ReportErrorGateOpen();
 
+// The location text of the running event command, for reports made below
+// the interpreter (database cells, variables). The interpreter installs its
+// own; without one the location is empty.
+void SetEventLocationSource(std::function<std::string()> source);
+std::string CurrentEventLocation();
+
 }  // namespace narv

@@ -3,6 +3,7 @@
 #include "data/archive_directory.h"
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "data/database.h"
 #include "data/file_layer.h"
 #include "data/game_database.h"
 #include "data/scrambler.h"
@@ -15,9 +16,7 @@ void ResetDataGlobals() {
   g_EditMarker = 0;
   g_CommonEvents.clear();
   g_CommonEventNameIndex.clear();
-  g_SystemDb = Database();
-  g_UserDb = Database();
-  g_VariableDb = Database();
+  ResetDatabases();
   g_TileSets = TileSetList();
   SeedRuntimeRand(1);
   g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;

@@ -1,38 +1,139 @@
-// Every game value, addressed by variable ID.
+// Every game value, addressed by variable ID: the store's own variables
+// (self variables of map and common events, ten int sets, string
+// variables), and through the same IDs the system values, the characters on
+// the map and the cells of the three databases.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "data/storage_generation.h"
 
 namespace narv {
 
 struct SystemState;
 class Database;
+class VariableStore;
+
+// The facts the store needs from subsystems above it. Each owner installs
+// its part; a part left empty answers its default (no map, no character,
+// system values 0 and empty texts).
+struct VariableServices {
+  std::function<int32_t()> currentMapId;                      // default -1
+  std::function<int32_t(int32_t mode, int32_t value)> random;  // the game's one generator
+  std::function<SystemState*()> systemState;                  // the state a new store links
+  // System values and system strings n of a store.
+  std::function<int32_t(VariableStore&, int n)> readSystemValue;
+  std::function<void(VariableStore&, int n, int32_t value)> writeSystemValue;
+  std::function<std::string(VariableStore&, int n)> readSystemString;
+  std::function<void(VariableStore&, int n, const std::string& value)> writeSystemString;
+};
+VariableServices& GetVariableServices();
+
+// The characters the information ranges name: map events of the current
+// map by id, or party members (0 the hero, 1 to 5 the followers). The map
+// installs its own; the default has no characters.
+enum class CharacterAttr { kHalfX, kHalfY, kHeight, kShadow, kDirection, kOffsetX, kOffsetY };
+class VariableCharacters {
+ public:
+  virtual ~VariableCharacters() = default;
+  virtual bool Exists(bool party, int32_t id) const;
+  virtual int32_t Get(bool party, int32_t id, CharacterAttr attr) const;
+  virtual void Set(bool party, int32_t id, CharacterAttr attr, int32_t value);
+  virtual bool HasShadow(bool party, int32_t id) const;
+  virtual bool HasDiagonals(bool party, int32_t id) const;
+  virtual void MoveByPixels(bool party, int32_t id, int32_t dx, int32_t dy);
+  // A map event chooses its page again (refresh mode 1).
+  virtual void RefreshPage(int32_t eventId);
+  virtual std::string Chip(bool party, int32_t id) const;
+  virtual void SetChip(bool party, int32_t id, const std::string& fileName);
+  // The shadow numbers the system state keeps for the party: member 0 the
+  // hero, 1 to 5 the followers.
+  virtual void SetPartyShadowRecord(int32_t member, int32_t value);
+};
+void SetVariableCharacters(VariableCharacters* characters);  // null: the default
+VariableCharacters& GetVariableCharacters();
 
 class VariableStore {
  public:
-  void AttachSystemState(SystemState* s) { system_ = s; }
-  void WriteSystemValue(int index, int32_t value);
-  int32_t ReadSystemValue(int index) const;
-  // Values by variable ID. Until the whole ID space is built, an ID below
-  // 1,000,000 reads as the literal number it is and every other ID as 0 or
-  // an empty text; writes change nothing.
+  VariableStore();
+  // A store with ten empty sets and nothing else, linked to nothing: the
+  // global's state before the first data load.
+  struct EmptyTag {};
+  explicit VariableStore(EmptyTag);
+
+  // Empties every list and sizes the int sets and the common events' self
+  // variables to the data now loaded.
+  void Reset();
+
+  // By variable ID. A given variable database stands in for g_VariableDb.
   int32_t ReadInt(int32_t id, Database* variableDb = nullptr);
   void WriteInt(int32_t id, int32_t value, Database* variableDb = nullptr);
   std::string ReadString(int32_t id, Database* variableDb = nullptr);
   void WriteString(int32_t id, Database* variableDb, const std::string& value);
-  // The map whose map-event self variables the next access uses; -1 the
-  // current map.
-  int32_t SelfMapOverride = -1;
 
+  // The int cell behind an ID with a fixed address, or null. The common
+  // event names whose self variables 1,600,000-1,600,099 are.
+  int32_t* AddressOf(int32_t id, int32_t commonEvent);
+  // The same for the string cells that have a fixed address.
+  std::string* StringAddressOf(int32_t id);
+
+  int32_t ReadSystemValue(int n);
+  void WriteSystemValue(int n, int32_t value);
+  std::string ReadSystemString(int n);
+  void WriteSystemString(int n, const std::string& value);
+
+  bool WriteSave();
+  bool ReadSave(bool restoreSeed);
+
+  void AttachSystemState(SystemState* s) { LinkedSystemState = s; }
   // Rewrites the common events into their faster form, once after loading.
   void SpeedUpCommonEvents();
 
+  SystemState* LinkedSystemState = nullptr;
+  int32_t SelfMapOverride = -1;
+  std::vector<std::vector<std::vector<int32_t>>> MapSelfVariables;  // map, event, slot
+  std::vector<std::vector<int32_t>> VariableSets;                    // 10 sets
+  std::vector<std::string> StringVariables;
+  std::vector<std::vector<int32_t>> CommonSelfInts;       // 100 per common event
+  std::vector<std::vector<std::string>> CommonSelfStrings;  // 5 per common event
+
  private:
-  SystemState* system_ = nullptr;
-  int32_t systemValues_[16] = {};
+  int32_t TakeSelfMap();
+  StorageMark mark_;
 };
 
+// Whether an ID names a number (true) or a string (false).
+bool IsNumericVariable(int32_t id);
+
 extern VariableStore g_VariableStore;
+
+// A variable ID resolved once to its cell: while the storage generation is
+// the one it was resolved in, a read or write is one compare and one access;
+// afterwards (a store reset or load, rows or types that changed) it resolves
+// again. IDs without a fixed cell go through the store's full decoding.
+// Always on g_VariableStore and the global databases.
+class PreparedVariable {
+ public:
+  PreparedVariable() = default;
+  // The common event names whose self variables 1,600,000-1,600,099 are.
+  explicit PreparedVariable(int32_t id, int32_t commonEvent = -1);
+
+  int32_t Id() const { return id_; }
+  int32_t ReadInt();
+  void WriteInt(int32_t value);
+  std::string ReadString();
+  void WriteString(const std::string& value);
+
+ private:
+  void Resolve();
+  int32_t id_ = 0;
+  int32_t commonEvent_ = -1;
+  uint64_t generation_ = 0;
+  int32_t* intCell_ = nullptr;
+  std::string* stringCell_ = nullptr;
+};
 
 }  // namespace narv

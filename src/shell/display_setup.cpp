@@ -11,8 +11,6 @@
 
 namespace narv {
 namespace {
-constexpr size_t kOptionTileSize = 0, kOptionFrameRate = 4, kOptionSmoothScaling = 18, kOptionScreenSize = 21;
-constexpr size_t kSettingWidth = 16, kSettingHeight = 17;
 constexpr int kTileSizes[] = {48, 40, 32, 16};
 constexpr size_t kMaxMonitors = 32;
 
@@ -78,7 +76,7 @@ void SetUpDisplayFirstHalf() {
 
   DxSetGraphMode(g_ScreenWidth, g_ScreenHeight, colorBits, 60);
   DxSetWindowResizable(1, 1);
-  DxSetFullScreenScalingMode(g_BasicData.Option(kOptionSmoothScaling) == 1 ? 0 : 1, 0);
+  DxSetFullScreenScalingMode(g_BasicData.Option(kOptionSmoothDrawing) == 1 ? 0 : 1, 0);
 
   // A frame rate above 60 would make the step 0, and no wait of the game
   // would ever end: one frame is the least a pass can stand for.

@@ -50,8 +50,8 @@ const char* OnOff(int v) { return v == 1 ? "ON" : "OFF"; }
 void SetTitleLine() {
   const GameStateBlock& b = g_GameStateBlock;
   const std::string soft = g_SoftMode >= 1 ? LocalizeMessage("【ソフトウェアモード】") : "";
-  const std::string& title = g_BasicData.String(0);
-  const std::string& suffix = g_BasicData.String(8);
+  const std::string& title = g_BasicData.String(kStringTitle);
+  const std::string& suffix = g_BasicData.String(kStringTitleSuffix);
   const std::string text =
       b.cursorClipAllowed == 1
           ? FormatMessageText(LocalizeMessage("%s%s 　%s　 F4:画面変更 / F8:情報変更 / F9:カーソルロック[%s]"),

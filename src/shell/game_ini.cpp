@@ -52,10 +52,39 @@ int IntValue(const std::string& text, const char* key, ValueForm form, int fallb
   return FindValue(text, key, form, &v) ? AtoI(v) : fallback;
 }
 
-std::string StringValue(const std::string& text, const char* key) {
-  std::string v;
-  return FindValue(text, key, ValueForm::kRestOfLine, &v) ? v : std::string();
-}
+// Every key of the file, in the template's order: how much of its value is
+// read, its default and where it lives. The start marker and the frame skip
+// are written from the values the writer is given.
+struct IniKey {
+  const char* key;
+  ValueForm form;
+  int fallback;
+  int* number;        // null for the start marker, which the caller keeps
+  std::string* text;  // the text settings, whose default is empty
+  int callValue;      // 0 the writer's start marker, 1 its frame skip, -1 none
+};
+
+const IniKey kIniKeys[] = {
+    {"Start", ValueForm::kNumber, 0, nullptr, nullptr, 0},
+    {"SoftModeFlag", ValueForm::kOneChar, 0, &g_SoftMode, nullptr, -1},
+    {"WindowModeFlag", ValueForm::kTwoChars, 1, &g_WindowMode, nullptr, -1},
+    {"SEandBGM", ValueForm::kOneChar, 3, &g_SoundMode, nullptr, -1},
+    {"FrameSkip", ValueForm::kOneChar, 0, &g_FrameSkip, nullptr, 1},
+    {"Proxy", ValueForm::kRestOfLine, 0, nullptr, &g_Proxy, -1},
+    {"ProxyPort", ValueForm::kRestOfLine, 0, nullptr, &g_ProxyPort, -1},
+    {"ScreenShotFlag", ValueForm::kOneChar, 1, &g_ScreenShotFlag, nullptr, -1},
+    {"F12_Reset", ValueForm::kOneChar, 1, &g_F12Reset, nullptr, -1},
+    {"Display_Number", ValueForm::kOneChar, 0, &g_DisplayNumber, nullptr, -1},
+    {"Old_DirectX_Use", ValueForm::kOneChar, 0, &g_OldDirectXUse, nullptr, -1},
+    {"ClipBoard_Use", ValueForm::kOneChar, 1, &g_ClipBoardUse, nullptr, -1},
+    {"MainText_to_ClipBoard", ValueForm::kOneChar, 0, &g_MainTextToClipBoard, nullptr, -1},
+    {"SelectedText_to_ClipBoard_F2", ValueForm::kOneChar, 0, &g_SelectedTextToClipBoardF2, nullptr, -1},
+};
+
+constexpr char kTemplate[] =
+    "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ "
+    "3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\nOld_"
+    "DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n";
 
 std::string GameIniPath() { return GetExeFolder() + kGameIniName; }
 
@@ -80,41 +109,47 @@ GameIniCore ParseGameIni(const std::string& raw) {
     if (c != ' ') text += c;
   }
   GameIniCore core;
-  core.startMarker = IntValue(text, "Start", ValueForm::kNumber, 0);
-  core.softMode = IntValue(text, "SoftModeFlag", ValueForm::kOneChar, 0);
-  core.windowMode = IntValue(text, "WindowModeFlag", ValueForm::kTwoChars, 1);
-  core.soundMode = IntValue(text, "SEandBGM", ValueForm::kOneChar, 3);
-  core.frameSkip = IntValue(text, "FrameSkip", ValueForm::kOneChar, 0);
-  g_Proxy = StringValue(text, "Proxy");
-  g_ProxyPort = StringValue(text, "ProxyPort");
-  g_ScreenShotFlag = IntValue(text, "ScreenShotFlag", ValueForm::kOneChar, 1);
-  g_F12Reset = IntValue(text, "F12_Reset", ValueForm::kOneChar, 1);
-  g_DisplayNumber = IntValue(text, "Display_Number", ValueForm::kOneChar, 0);
-  g_OldDirectXUse = IntValue(text, "Old_DirectX_Use", ValueForm::kOneChar, 0);
-  g_ClipBoardUse = IntValue(text, "ClipBoard_Use", ValueForm::kOneChar, 1);
-  g_MainTextToClipBoard = IntValue(text, "MainText_to_ClipBoard", ValueForm::kOneChar, 0);
-  g_SelectedTextToClipBoardF2 = IntValue(text, "SelectedText_to_ClipBoard_F2", ValueForm::kOneChar, 0);
+  for (const IniKey& k : kIniKeys) {
+    if (k.text) {
+      std::string v;
+      *k.text = FindValue(text, k.key, k.form, &v) ? v : std::string();
+    } else if (k.number) {
+      *k.number = IntValue(text, k.key, k.form, k.fallback);
+    } else {
+      core.startMarker = IntValue(text, k.key, k.form, k.fallback);
+    }
+  }
+  core.softMode = g_SoftMode;
+  core.windowMode = g_WindowMode;
+  core.soundMode = g_SoundMode;
+  core.frameSkip = g_FrameSkip;
   return core;
 }
 
-int ReadGameIni() {
-  const GameIniCore core = ParseGameIni(ReadFileStart(GameIniPath(), kMaxIniBytes));
-  g_SoftMode = core.softMode;
-  g_WindowMode = core.windowMode;
-  g_SoundMode = core.soundMode;
-  g_FrameSkip = core.frameSkip;
-  return core.startMarker;
-}
+int ReadGameIni() { return ParseGameIni(ReadFileStart(GameIniPath(), kMaxIniBytes)).startMarker; }
 
 std::string FormatGameIni(int startMarker, int frameSkip) {
-  return FormatMessageText(
-      LocalizeMessage("[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし "
-                      "1:SEのみ 2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_"
-                      "Reset=%d\nDisplay_Number=%d\nOld_DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%"
-                      "d\nSelectedText_to_ClipBoard_F2=%d\n"),
-      startMarker, g_SoftMode, g_WindowMode, g_SoundMode, frameSkip, g_Proxy.c_str(), g_ProxyPort.c_str(),
-      g_ScreenShotFlag, g_F12Reset, g_DisplayNumber, g_OldDirectXUse, g_ClipBoardUse, g_MainTextToClipBoard,
-      g_SelectedTextToClipBoardF2);
+  // The template of the message language, its placeholders filled in the
+  // order of the keys.
+  const std::string form = LocalizeMessage(kTemplate);
+  const int given[2] = {startMarker, frameSkip};
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == '%' && i + 1 < form.size() && (form[i + 1] == 'd' || form[i + 1] == 's') &&
+        next < std::size(kIniKeys)) {
+      const IniKey& k = kIniKeys[next++];
+      if (k.text) {
+        out += *k.text;
+      } else {
+        out += std::to_string(k.callValue >= 0 ? given[k.callValue] : *k.number);
+      }
+      ++i;
+    } else {
+      out += form[i];
+    }
+  }
+  return out;
 }
 
 int WriteGameIni(int startMarker, int frameSkip) {

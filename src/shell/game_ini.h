@@ -13,8 +13,9 @@ struct GameIniCore {
   int frameSkip = 0;
 };
 
-// Reads the settings from the text of a Game.ini; the core values come back,
-// the others go to their globals. Keys that are missing take their defaults.
+// Reads the settings from the text of a Game.ini into their globals and
+// answers the start marker with the core values. Keys that are missing take
+// their defaults.
 GameIniCore ParseGameIni(const std::string& text);
 
 // Reads Game.ini from the game folder into the globals and answers the start

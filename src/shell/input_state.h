@@ -10,41 +10,6 @@
 
 namespace narv {
 
-// Key indices of the 256-entry keyboard state that the poll itself reads.
-enum KeyIndex : int {
-  kKeyEsc = 1,
-  kKeyBackspace = 14,
-  kKeyEnter = 28,
-  kKeyLeftCtrl = 29,
-  kKeyLeftShift = 42,
-  kKeyRightShift = 54,
-  kKeyLeftAlt = 56,
-  kKeySpace = 57,
-  kKeyF2 = 60,
-  kKeyF10 = 68,
-  kKeyScrollLock = 70,
-  kKeyNumpad8 = 72,
-  kKeyNumpad4 = 75,
-  kKeyNumpad6 = 77,
-  kKeyNumpad2 = 80,
-  kKeyNumpad0 = 82,
-  kKeyF11 = 87,
-  kKeyF12 = 88,
-  kKeyKanji = 148,
-  kKeyNumpadEnter = 156,
-  kKeyRightCtrl = 157,
-  kKeyPrintScreen = 183,
-  kKeyRightAlt = 184,
-  kKeyPause = 197,
-  kKeyUp = 200,
-  kKeyLeft = 203,
-  kKeyRight = 205,
-  kKeyDown = 208,
-  kKeyInsert = 210,
-  kKeyLeftWindows = 219,
-  kKeyRightWindows = 220,
-};
-
 // Marks a forced mouse position or wheel value as not given.
 constexpr int32_t kNoForcedValue = -1000;
 

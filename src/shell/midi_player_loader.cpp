@@ -9,7 +9,6 @@
 
 namespace narv {
 namespace {
-constexpr size_t kOptionUsesMidi = 3, kOptionMidiDevice = 6;
 constexpr int kDefaultDevice = -1, kOtherDevice = -1100;
 
 void* g_midiLibrary = nullptr;  // loaded at most once

@@ -39,9 +39,9 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     g_BasicData.Load(g_ExeFolder + "Game.dat", true);
   }
 
-  g_DrawSamplingMode = g_BasicData.Option(18);
-  DxSetAlwaysRun(g_BasicData.Option(19));
-  g_AlwaysRun = g_BasicData.Option(19);
+  g_DrawSamplingMode = g_BasicData.Option(kOptionSmoothDrawing);
+  DxSetAlwaysRun(g_BasicData.Option(kOptionRunsInactive));
+  g_AlwaysRun = g_BasicData.Option(kOptionRunsInactive);
   DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
 
   g_CommonEventNameIndex.clear();
@@ -89,7 +89,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     g_GameStateBlock.freezeScreen = freezeScreen;
   }
   for (int k = 0; k < 3; ++k) {
-    const int rows = g_SystemDb.RowCount(k + 1);
+    const int rows = g_SystemDb.GetRowCount(k + 1);
     g_GameStateBlock.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
     g_GameStateBlock.SpareRowCursor[k] = 0;
   }
@@ -102,7 +102,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_VariableStore = VariableStore();
   g_SystemState = SystemState();
   g_Player = Game_Player();
-  g_Player.SetGraphic(g_BasicData.String(7));
+  g_Player.SetGraphic(g_BasicData.String(kStringHeroGraphic));
   g_MapState = MapState();
   g_PictureList = PictureList();
 
@@ -111,12 +111,12 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_VariableStore.AttachSystemState(&g_SystemState);
   for (int i = 1; i <= 4; ++i) g_VariableStore.WriteSystemValue(i, -1);
 
-  g_Player.dashFlag = g_BasicData.Option(9) == 1 ? 1 : 0;
-  g_Player.stepSize = g_BasicData.Option(8) == 1 ? 2 : 1;
-  if (g_BasicData.Option(7) == 3) {
+  g_Player.dashFlag = g_BasicData.Option(kOptionCollision) == 1 ? 1 : 0;
+  g_Player.stepSize = g_BasicData.Option(kOptionWholeTileSteps) == 1 ? 2 : 1;
+  if (g_BasicData.Option(kOptionHeroPatterns) == 3) {
     g_Player.basePattern = 1;
     g_Player.restPattern = 1;
-  } else if (g_BasicData.Option(7) == 5) {
+  } else if (g_BasicData.Option(kOptionHeroPatterns) == 5) {
     g_Player.basePattern = 2;
     g_Player.restPattern = 2;
   }

@@ -115,22 +115,13 @@ bool ReplayRecord::ReadSave() {
   uint8_t flag = 0;
   if (!SaveDataStream::ReadByte(&flag)) return false;
   if (flag != 1) return true;
-  int32_t rawCount = 0;
-  if (!SaveDataStream::ReadInt32(&rawCount)) return false;
-  const uint32_t count = static_cast<uint32_t>(rawCount);
-
-  // A damaged count must not allocate what the stream cannot hold; the read
-  // below runs short before it passes what was kept.
-  const size_t remaining = g_SaveSize > g_SavePos ? static_cast<size_t>(g_SaveSize - g_SavePos) : 0;
-  const size_t kept = std::min<size_t>(count, remaining / kSmallestEntryBytes);
-  codes.resize(kept, 0);
-  values.resize(kept, 0);
-  for (uint32_t i = 0; i < count; ++i) {
+  // A count the rest of the save cannot hold fails before anything is kept.
+  int32_t count = 0;
+  if (!SaveDataStream::ReadCount(&count, kSmallestEntryBytes)) return false;
+  codes.assign(static_cast<size_t>(count), 0);
+  values.assign(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count; ++i) {
     uint8_t code = 0;
-    if (i >= kept) {
-      g_SaveError = 1;
-      return false;
-    }
     if (!SaveDataStream::ReadByte(&code)) return false;
     codes[i] = code;
     if (code < kFirstWideValueCode) {

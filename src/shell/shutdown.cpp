@@ -41,8 +41,8 @@ std::string GameCaptionText() {
   std::string text = LocalizeMessage("<TITLE><TITLE_PLUS>　 <SOFT>　 F4:画面変更 / F8:情報変更");
   // The title goes in first, so a title holding "<TITLE_PLUS>" has that
   // replaced too.
-  text = ReplaceAll(text, "<TITLE>", g_BasicData.String(0));
-  text = ReplaceAll(text, "<TITLE_PLUS>", g_BasicData.String(8));
+  text = ReplaceAll(text, "<TITLE>", g_BasicData.String(kStringTitle));
+  text = ReplaceAll(text, "<TITLE_PLUS>", g_BasicData.String(kStringTitleSuffix));
   return ReplaceAll(text, "<SOFT>", "");
 }
 

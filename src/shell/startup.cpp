@@ -67,6 +67,7 @@ int StartUp(const std::string& commandLine) {
     if (c == '\\') c = '/';
   }
   g_DataFolderPath = g_ExeFolder + g_DataFolder;
+  g_DatabaseFolder = g_DataFolderPath;
 
   if (g_TestPlay && SvcPathExists((g_ExeFolder + "Game_PosErrorStop.txt").c_str())) g_PosErrorStop |= 1;
 
@@ -79,7 +80,7 @@ int StartUp(const std::string& commandLine) {
   DxSetVolumeCurve(g_BasicData.DataVersion() <= 210 ? 1 : 0);
   DxSetAlwaysRun(1);
   g_MidiAvailable = 1;
-  for (size_t i : {size_t{15}, size_t{16}}) {
+  for (size_t i : {kOptionRaisedA, kOptionRaisedB}) {
     if (g_BasicData.optionBytes.size() > i && g_BasicData.optionBytes[i] < 4) g_BasicData.optionBytes[i] = 4;
   }
   LogInTestPlay("ゲーム基本情報ファイル読み込み完了\n");

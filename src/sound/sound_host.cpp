@@ -7,17 +7,15 @@ namespace {
 
 const std::string kEmpty;
 
-// The lists of the system database: type kind + 1. The database has no
-// string reads or row growth yet: names read as empty and the lists keep
-// their rows until it does.
+// The lists of the system database: type kind + 1.
 class SystemDbLists : public SoundLists {
  public:
-  int Rows(int kind) override { return g_SystemDb.RowCount(kind + 1); }
-  std::string Name(int, int) override { return {}; }
+  int Rows(int kind) override { return g_SystemDb.GetRowCount(kind + 1); }
+  std::string Name(int kind, int row) override { return g_SystemDb.GetString(kind + 1, row, 0); }
   int Int(int kind, int row, int field) override { return g_SystemDb.GetInt(kind + 1, row, field); }
   void SetName(int kind, int row, const std::string& name) override { g_SystemDb.SetString(kind + 1, row, 0, name); }
   void SetInt(int kind, int row, int field, int value) override { g_SystemDb.SetInt(kind + 1, row, field, value); }
-  void SetRows(int, int) override {}
+  void SetRows(int kind, int rows) override { g_SystemDb.SetRowCount(kind + 1, rows); }
 };
 
 SystemDbLists g_systemDbLists;

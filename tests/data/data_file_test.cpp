@@ -47,7 +47,7 @@ TEST_F(DataTest, DataFileReadsAreLittleEndianAndStopAtTheEnd) {
   EXPECT_THROW(DataFileStream::ReadByte(&i8), DataFileDamaged);
 }
 
-TEST_F(DataTest, CountsTheRestOfTheFileCannotHoldAreDamage) {
+TEST_F(DataTest, CountsTheRestCannotHoldFailInBothStreams) {
   struct Case {
     const char* what;
     int32_t count;
@@ -71,6 +71,20 @@ TEST_F(DataTest, CountsTheRestOfTheFileCannotHoldAreDamage) {
     } else {
       EXPECT_THROW(DataFileStream::ReadCount(c.minItemSize), DataFileDamaged);
     }
+
+    // The save stream, with a byte before the count and one past the end of
+    // what is valid.
+    ResetDataStreams();
+    g_SaveBuffer = {0xEE};
+    g_SaveBuffer.insert(g_SaveBuffer.end(), bytes.begin(), bytes.end());
+    g_SaveBuffer.push_back(0xEE);
+    g_SaveSize = static_cast<int>(g_SaveBuffer.size()) - 1;
+    g_SavePos = 1;
+    int32_t count = -7;
+    EXPECT_EQ(SaveDataStream::ReadCount(&count, c.minItemSize), c.ok);
+    EXPECT_EQ(g_SaveError != 0, !c.ok);
+    EXPECT_EQ(count, c.ok ? c.count : -7) << "a refused count is not stored";
+    EXPECT_EQ(g_SavePos, c.ok ? 5 : 1) << "a refused count is not consumed";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -207,6 +208,52 @@ TEST_F(DrawBox, FrontBufferHoldsTheLastPresentedFrameThroughClearsAndDraws) {
   ASSERT_GT(loaded, 0);
   EXPECT_EQ(Images().Get(loaded)->buffer->Row(3)[3] & 0xFFFFFF, 0x203040u);
   EXPECT_EQ(back(), 0u);
+}
+
+// Frames of small draws in random places, some read and some not: every
+// clear leaves the whole back buffer black, and the front always holds
+// exactly the frame last presented.
+TEST_F(DrawBox, ClearsAfterSmallDrawsLeaveNothingBehind) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  auto& s = State();
+  const int sprite = DxCreateScreenImage(5, 4, 0);
+  DxSetDrawScreen(sprite);
+  DxDrawBox(0, 0, 5, 4, 0x306090, 1);
+  DxSetDrawScreen(kDxBackScreen);
+  uint32_t seed = 3;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  auto snapshot = [](const PixelBuffer& b) {
+    std::vector<uint32_t> v(b.Data(), b.Data() + static_cast<size_t>(b.Width()) * b.Height());
+    for (uint32_t& p : v) p &= 0xFFFFFF;
+    return v;
+  };
+  std::vector<uint32_t> presented(40 * 30, 0);
+  for (int frame = 0; frame < 200; ++frame) {
+    const int x = next(48) - 4, y = next(38) - 4;
+    switch (next(5)) {
+      case 0: DxDrawBox(x, y, x + 1 + next(6), y + 1 + next(6), 0x123456 + frame, 1); break;
+      case 1: DxDrawImage(x, y, sprite, 0); break;
+      case 2: DxDrawOval(x, y, next(5), next(5), 0xABCDEF, next(2)); break;
+      case 3: DxDrawLine(x, y, next(40), next(30), 0x445566); break;
+      default: DxDrawString(x, y, "a", 0xFFFFFF); break;
+    }
+    if (next(3) == 0) {
+      EXPECT_EQ(snapshot(*s.front), presented) << "frame " << frame << ", before the flip";
+    }
+    presented = snapshot(*s.back);
+    DxFlipScreen();
+    if (next(2) == 0) {
+      EXPECT_EQ(snapshot(*s.front), presented) << "frame " << frame << ", after the flip";
+    }
+    if (next(4) != 0) {
+      DxClearDrawScreen();
+      ASSERT_EQ(snapshot(*s.back), std::vector<uint32_t>(40 * 30, 0)) << "frame " << frame << ", cleared";
+    }
+  }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ class ArchiveStartUpTest : public test::ShellTest {
                                           "event Helper\nreturn 3\ncmd 180 30\nEND\n",
                                           game_, &error))
         << error;
+    ASSERT_TRUE(fixture::WriteMinimalDatabases(game_));
   }
   void Pack(const std::string& lines) {
     std::string error;

@@ -87,29 +87,44 @@ TEST_F(GameIni, TemplateFirstLineAndCommentFollowTheLanguage) {
 
 TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
   narv::test::TempDir dir;
-  SvcSetExeFolder(dir.Str());
-  g_SoftMode = 1;
-  g_WindowMode = 0;
-  g_SoundMode = 2;
-  g_Proxy = "proxy.local";
-  g_ProxyPort = "3128";
-  g_DisplayNumber = 2;
-  g_SelectedTextToClipBoardF2 = 1;
-  ASSERT_EQ(WriteGameIni(1, 2), 1);
-  const std::string onDisk = narv::test::ReadFile(dir.Path() / "Game.ini");
-  EXPECT_EQ(onDisk.rfind("[DEFAULT]\r\r\nStart=1\r\n", 0), 0u) << "text mode: the first line ends CR CR LF";
-  EXPECT_EQ(onDisk.find("\n\n"), std::string::npos);
+  // Every setting away from its default, in both languages' templates.
+  for (int language : {0, 1}) {
+    SvcSetExeFolder(dir.Str());
+    g_MessageLanguage = language;
+    g_SoftMode = 1;
+    g_WindowMode = -1;
+    g_SoundMode = 2;
+    g_Proxy = "proxy.local";
+    g_ProxyPort = "3128";
+    g_ScreenShotFlag = 0;
+    g_F12Reset = 0;
+    g_DisplayNumber = 2;
+    g_OldDirectXUse = 1;
+    g_ClipBoardUse = 0;
+    g_MainTextToClipBoard = 1;
+    g_SelectedTextToClipBoardF2 = 1;
+    ASSERT_EQ(WriteGameIni(1, 2), 1);
+    const std::string onDisk = narv::test::ReadFile(dir.Path() / "Game.ini");
+    EXPECT_EQ(onDisk.rfind("[DEFAULT]\r\r\nStart=1\r\n", 0), 0u) << "text mode: the first line ends CR CR LF";
+    EXPECT_EQ(onDisk.find("\n\n"), std::string::npos);
 
-  ResetShellGlobals();
-  EXPECT_EQ(ReadGameIni(), 1);
-  EXPECT_EQ(g_SoftMode, 1);
-  EXPECT_EQ(g_WindowMode, 0);
-  EXPECT_EQ(g_SoundMode, 2);
-  EXPECT_EQ(g_FrameSkip, 2);
-  EXPECT_EQ(g_Proxy, "proxy.local");
-  EXPECT_EQ(g_ProxyPort, "3128");
-  EXPECT_EQ(g_DisplayNumber, 2);
-  EXPECT_EQ(g_SelectedTextToClipBoardF2, 1);
+    ResetShellGlobals();
+    SvcSetExeFolder(dir.Str());
+    EXPECT_EQ(ReadGameIni(), 1) << language;
+    EXPECT_EQ(g_SoftMode, 1) << language;
+    EXPECT_EQ(g_WindowMode, -1) << language;
+    EXPECT_EQ(g_SoundMode, 2) << language;
+    EXPECT_EQ(g_FrameSkip, 2) << language;
+    EXPECT_EQ(g_Proxy, "proxy.local") << language;
+    EXPECT_EQ(g_ProxyPort, "3128") << language;
+    EXPECT_EQ(g_ScreenShotFlag, 0) << language;
+    EXPECT_EQ(g_F12Reset, 0) << language;
+    EXPECT_EQ(g_DisplayNumber, 2) << language;
+    EXPECT_EQ(g_OldDirectXUse, 1) << language;
+    EXPECT_EQ(g_ClipBoardUse, 0) << language;
+    EXPECT_EQ(g_MainTextToClipBoard, 1) << language;
+    EXPECT_EQ(g_SelectedTextToClipBoardF2, 1) << language;
+  }
 }
 
 TEST_F(GameIni, AFileFoundInAnotherCaseIsWrittenBackUnderItsOwnName) {

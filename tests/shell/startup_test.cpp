@@ -10,6 +10,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
+#include "fixture/game_folder_writer.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -60,6 +61,7 @@ TEST_F(StartUpTest, CommandLineVariants) {
     StartCase();
     ASSERT_TRUE(game_.Bytes(std::string(c.dataFolder) + "BasicData/CommonEvent.dat",
                             fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
+    ASSERT_TRUE(fixture::WriteMinimalDatabases(game_, c.dataFolder));
     bool debugWindow = false;
     duringPlay_ = [&] { debugWindow = DebugWindow::IsOpen(); };
     const auto r = RunGame(c.line, 2);

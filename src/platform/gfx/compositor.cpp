@@ -208,6 +208,7 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
 
 void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb) {
   if (n <= 0) return;
+  for (int i = 0; i < n; ++i) MarkDrawn(&dst, boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
   const int mode = State().draw.blendMode, param = EffectiveParam();
   if (g_pixmanOnly) return FillBoxesMasked(dst, boxes, n, argb, mode, param);
   if (IsHandCombined(mode)) {
@@ -300,7 +301,7 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
 }
 
 int DrawImage(const ImageDraw& d) {
-  const Surface t = CurrentTarget();
+  const Surface t = CurrentTargetMarkedByDraw();
   if (!t || !d.image || !d.image->buffer) return -1;
   if (d.sw <= 0 || d.sh <= 0 || d.x1 == d.x2 || d.y1 == d.y2) return 0;
   if (!std::isfinite(d.x1) || !std::isfinite(d.x2) || !std::isfinite(d.y1) || !std::isfinite(d.y2)) return -1;
@@ -397,6 +398,7 @@ int DrawImage(const ImageDraw& d) {
     src.step = 1;
     src.alphaOr = 0;
   }
+  MarkDrawn(t.buffer, bx, by, bx + w, by + h);
   Combine(*t.buffer, bx, by, w, h, src, mode, param);
   return 0;
 }

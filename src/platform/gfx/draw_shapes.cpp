@@ -145,7 +145,7 @@ class HalfWidths {
 
 int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noexcept {
   try {
-    const Surface t = CurrentTarget();
+    const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;
     x1 = Near(x1), y1 = Near(y1), x2 = Near(x2), y2 = Near(y2);
     SpanSet spans(t);
@@ -171,7 +171,7 @@ int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noex
 int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness) noexcept {
   if (rx < 0 || ry < 0) return -1;
   try {
-    const Surface t = CurrentTarget();
+    const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;
     cx = Near(cx), cy = Near(cy), rx = std::min(rx, kFar), ry = std::min(ry, kFar);
     thickness = std::max(thickness, 1);
@@ -221,7 +221,7 @@ int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thick
 
 int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned col, int fill) noexcept {
   try {
-    const Surface t = CurrentTarget();
+    const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;
     x1 = Near(x1), y1 = Near(y1), x2 = Near(x2), y2 = Near(y2), x3 = Near(x3), y3 = Near(y3);
     SpanSet spans(t);

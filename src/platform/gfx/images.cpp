@@ -23,9 +23,10 @@ int DeleteImageHandle(int handle) {
 Surface BackBufferSurface() {
   auto& s = State();
   if (!s.back) return {};
-  // Whoever asks may draw: the presented frame must be copied out first.
+  // Whoever asks may draw anywhere: the presented frame must be copied out
+  // first.
   if (s.front.WaitsOn(s.back.get())) s.front.Settled();
-  s.backClear = false;
+  s.backDrawn.All();
   return Surface{s.back.get(), 0, 0, s.back->Width(), s.back->Height()};
 }
 
@@ -34,6 +35,18 @@ bool TargetIsBackBuffer() {
   if (target == kDxBackScreen) return true;
   const ImageRecord* img = Images().Get(target);
   return !img || !img->buffer;
+}
+
+Surface CurrentTargetMarkedByDraw() {
+  auto& s = State();
+  if (!TargetIsBackBuffer() || !s.back) return CurrentTarget();
+  if (s.front.WaitsOn(s.back.get())) s.front.Settled();
+  return Surface{s.back.get(), 0, 0, s.back->Width(), s.back->Height()};
+}
+
+void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2) {
+  auto& s = State();
+  if (buffer == s.back.get()) s.backDrawn.Add(x1, y1, x2, y2);
 }
 
 Surface CurrentTarget() {

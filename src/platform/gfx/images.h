@@ -39,6 +39,10 @@ Surface CurrentTarget();
 Surface BackBufferSurface();
 // Draws go to the back buffer: it is the target, or the target is gone.
 bool TargetIsBackBuffer();
+// The current target for a draw that reports every rectangle it writes to
+// MarkDrawn (in buffer coordinates), so a clear after it touches only those.
+Surface CurrentTargetMarkedByDraw();
+void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2);
 
 // Adds a drawable image of its own buffer; -1 on failure.
 int AddScreenImage(int w, int h, bool alpha);

@@ -49,13 +49,21 @@ int DxGetDrawScreen() noexcept { return State().draw.target; }
 int DxClearDrawScreen() noexcept {
   auto& s = State();
   if (s.back && TargetIsBackBuffer()) {
-    // A frame loop clears every pass; a back buffer nothing drew on since
-    // stays as it is, and one that holds the presented frame hands it to the
-    // front instead of copying it there.
-    if (s.backClear) return 0;
-    s.front.TradeWith(s.back);
-    std::memset(s.back->Data(), 0, static_cast<size_t>(s.back->StrideBytes()) * s.back->Height());
-    s.backClear = true;
+    // A frame loop clears every pass: a back buffer that holds the presented
+    // frame hands it to the front instead of copying it there, and only what
+    // was drawn on the buffer since its last clear is cleared.
+    s.front.TradeWith(s.back, s.backDrawn);
+    const DrawnArea& a = s.backDrawn;
+    const int x1 = std::max(a.x1, 0), x2 = std::min(a.x2, s.back->Width());
+    const int y1 = std::max(a.y1, 0), y2 = std::min(a.y2, s.back->Height());
+    if (x1 < x2 && y1 < y2) {
+      if (x1 == 0 && x2 == s.back->Width()) {
+        std::memset(s.back->Row(y1), 0, static_cast<size_t>(s.back->StrideBytes()) * (y2 - y1));
+      } else {
+        for (int y = y1; y < y2; ++y) std::fill(s.back->Row(y) + x1, s.back->Row(y) + x2, 0u);
+      }
+    }
+    s.backDrawn.None();
     return 0;
   }
   const Surface t = CurrentTarget();
@@ -67,7 +75,7 @@ int DxClearDrawScreen() noexcept {
 int DxFlipScreen() noexcept {
   auto& s = State();
   if (!s.started || !s.back || !s.front) return -1;
-  s.front.PresentLater(s.back);
+  s.front.PresentLater(s.back, s.backDrawn);
   ++s.framesPresented;
   // The headless backend shows nothing, so the copy waits for a reader.
   if (s.backend && !s.backend->Headless()) s.backend->Present(s, *s.front);
@@ -123,7 +131,7 @@ unsigned DxGetColor(int r, int g, int b) noexcept {
 }
 
 int DxDrawBox(int x1, int y1, int x2, int y2, unsigned col, int fill) noexcept {
-  const Surface t = CurrentTarget();
+  const Surface t = CurrentTargetMarkedByDraw();
   if (!t) return -1;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);

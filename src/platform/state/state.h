@@ -64,8 +64,8 @@ struct PlatformState {
   std::unique_ptr<Backend> backend;
   std::shared_ptr<PixelBuffer> back;
   FrontBuffer front;
-  // Nothing was handed the back buffer to draw on since it was last cleared.
-  bool backClear = false;
+  // Where the back buffer was drawn on since it was last cleared.
+  DrawnArea backDrawn;
   int framesPresented = 0;
   std::thread::id mainThread = std::this_thread::get_id();
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/dx_keys.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -16,17 +17,24 @@ struct KeyName {
   int code;
 };
 
-// DirectInput scan-code numbering, as the keyboard state uses.
+// The names a script may give a key by.
 constexpr KeyName kKeyNames[] = {
-    {"ESC", 1},    {"ENTER", 28},  {"RETURN", 28}, {"SPACE", 57}, {"UP", 200},  {"DOWN", 208}, {"LEFT", 203},
-    {"RIGHT", 205}, {"SHIFT", 42}, {"CTRL", 29},   {"TAB", 15},   {"BACK", 14}, {"F1", 59},    {"F2", 60},
-    {"F3", 61},    {"F4", 62},     {"F5", 63},     {"F6", 64},    {"F7", 65},   {"F8", 66},    {"F9", 67},
-    {"F10", 68},   {"F11", 87},    {"F12", 88},    {"A", 30},     {"B", 48},    {"C", 46},     {"D", 32},
-    {"E", 18},     {"F", 33},      {"G", 34},      {"H", 35},     {"I", 23},    {"J", 36},     {"K", 37},
-    {"L", 38},     {"M", 50},      {"N", 49},      {"O", 24},     {"P", 25},    {"Q", 16},     {"R", 19},
-    {"S", 31},     {"T", 20},      {"U", 22},      {"V", 47},     {"W", 17},    {"X", 45},     {"Y", 21},
-    {"Z", 44},     {"1", 2},       {"2", 3},       {"3", 4},      {"4", 5},     {"5", 6},      {"6", 7},
-    {"7", 8},      {"8", 9},       {"9", 10},      {"0", 11},     {"PRINT", 183}, {"ALT", 56},
+    {"ESC", kKeyEsc}, {"ENTER", kKeyEnter}, {"RETURN", kKeyEnter}, {"SPACE", kKeySpace},
+    {"UP", kKeyUp}, {"DOWN", kKeyDown}, {"LEFT", kKeyLeft}, {"RIGHT", kKeyRight},
+    {"SHIFT", kKeyLeftShift}, {"CTRL", kKeyLeftCtrl}, {"TAB", kKeyTab}, {"BACK", kKeyBackspace},
+    {"F1", kKeyF1}, {"F2", kKeyF2}, {"F3", kKeyF3}, {"F4", kKeyF4},
+    {"F5", kKeyF5}, {"F6", kKeyF6}, {"F7", kKeyF7}, {"F8", kKeyF8},
+    {"F9", kKeyF9}, {"F10", kKeyF10}, {"F11", kKeyF11}, {"F12", kKeyF12},
+    {"A", kKeyA}, {"B", kKeyB}, {"C", kKeyC}, {"D", kKeyD},
+    {"E", kKeyE}, {"F", kKeyF}, {"G", kKeyG}, {"H", kKeyH},
+    {"I", kKeyI}, {"J", kKeyJ}, {"K", kKeyK}, {"L", kKeyL},
+    {"M", kKeyM}, {"N", kKeyN}, {"O", kKeyO}, {"P", kKeyP},
+    {"Q", kKeyQ}, {"R", kKeyR}, {"S", kKeyS}, {"T", kKeyT},
+    {"U", kKeyU}, {"V", kKeyV}, {"W", kKeyW}, {"X", kKeyX},
+    {"Y", kKeyY}, {"Z", kKeyZ}, {"1", kKey1}, {"2", kKey2},
+    {"3", kKey3}, {"4", kKey4}, {"5", kKey5}, {"6", kKey6},
+    {"7", kKey7}, {"8", kKey8}, {"9", kKey9}, {"0", kKey0},
+    {"PRINT", kKeyPrintScreen}, {"ALT", kKeyLeftAlt},
 };
 
 bool ParseInt(const std::string& s, int* out) {

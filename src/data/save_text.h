@@ -1,0 +1,23 @@
+// Strings of save data as the current game reads them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace narv {
+
+// Reads a save string (a count of `countBytes` that includes the zero, then
+// the bytes) and converts it for the save being read: from the locale row's
+// code page when the save is not UTF-8 (escapes kept byte for byte), then,
+// for saves older than format 125, through the escape upgrade. False (with
+// g_SaveError set) when it does not fit into the save data.
+bool ReadSaveText(std::string* out, int countBytes);
+
+// The save format from which texts carry the current escape form.
+inline constexpr int kSaveFormatCurrentEscapes = 125;
+
+// The rewrite of older control escapes into the current form; the message
+// subsystem installs it. Without one, texts pass unchanged.
+void SetLegacyEscapeUpgrade(std::function<std::string(const std::string&)> upgrade);
+
+}  // namespace narv
