@@ -47,6 +47,7 @@ TEST(DamagedCommonEvents, AreRenamedAndEndTheGameWithItsMessage) {
     narv::test::TempDir dir;
     narv::fixture::GameFolderWriter game(dir.Path() / "game");
     std::string error;
+    ASSERT_TRUE(narv::fixture::WriteMinimalDatabases(game));
     ASSERT_TRUE(narv::fixture::WriteDescription(Game(c.language, c.damage), game, &error)) << error;
     const fs::path file = game.PathOf("Data/BasicData/CommonEvent.dat");
     const std::string original = narv::test::ReadFile(file);
@@ -77,6 +78,7 @@ TEST(DamagedCommonEvents, AnIntactFileOfEachFormRuns) {
     const std::string description = "gamedat Data/BasicData/Game.dat <<END\nsetting 21 10000\nEND\n"
                                     "commonevents Data/BasicData/CommonEvent.dat <<END\n" + damage +
                                     "event first\nstart 1 2\ncondition 1 1\ncmd 180 10\nEND\n";
+    ASSERT_TRUE(narv::fixture::WriteMinimalDatabases(game));
     ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
     const RunResult r = RunHeadless("--frames 30 " + game.Root().string(), dir);
     EXPECT_EQ(r.code, 0) << r.err;
