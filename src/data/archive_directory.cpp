@@ -54,9 +54,11 @@ struct State {
   LastMatch last;
 };
 
+// Never destroyed: open archives hold platform files, which may be gone
+// by the time static objects are destroyed at exit.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 std::string AsciiUpper(std::string s) {

@@ -117,14 +117,8 @@ int ArchiveReader::OpenFromFileIntoMemory(const std::string& path, const char* k
   int64_t size = 0;
   const uintptr_t f = DxFileOpenRead(path.c_str(), &size);
   if (!f) return -1;
-  bool ok = size >= int64_t(kArchiveHeaderSize) && uint64_t(size) <= UINT32_MAX;
-  if (ok) {
-    try {
-      owned_.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
+  bool ok = size >= int64_t(kArchiveHeaderSize) && uint64_t(size) <= UINT32_MAX &&
+            owned_.Allocate(static_cast<size_t>(size));
   ok = ok && DxFileRead(owned_.data(), size, f) == size;
   DxFileCloseRead(f);
   if (!ok) {
@@ -148,11 +142,8 @@ int ArchiveReader::OpenFromMemory(void* image, size_t size, bool copy, bool read
                                   const char* path) {
   if (open_ || !image || size < kArchiveHeaderSize) return -1;
   if (copy) {
-    try {
-      owned_.assign(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
-    } catch (const std::bad_alloc&) {
-      return -1;
-    }
+    if (!owned_.Allocate(size)) return -1;
+    std::memcpy(owned_.data(), image, size);
     image_ = owned_.data();
   } else {
     image_ = static_cast<uint8_t*>(image);
@@ -235,7 +226,7 @@ int ArchiveReader::Close() {
   }
   if (file_) DxFileCloseRead(file_);
   file_ = 0;
-  std::vector<uint8_t>().swap(owned_);
+  owned_.Reset();
   std::vector<uint8_t>().swap(table_);
   image_ = nullptr;
   open_ = plain_ = readOnly_ = false;
@@ -676,41 +667,37 @@ bool ArchiveStream::Decode() {
   const uint64_t staged = lz ? head_.lzSize : S;  // the bytes the Huffman stage stands for
   if (S > UINT32_MAX || staged > UINT32_MAX) return false;
   if (lz && (staged < 9 || S > staged * 2049)) return false;
-  try {
-    std::vector<uint8_t> stage;
-    if (huffman) {
-      const uint64_t H = head_.huffmanSize;
-      const uint64_t K = archive_->Header().huffmanSpan;
-      const uint64_t B = K * 2048;
-      const bool whole = K == kArchiveWholeHuffman || staged <= B;
-      if (H > UINT32_MAX || (whole ? staged : B) > H * 8) return false;
-      std::vector<uint8_t> coded(static_cast<size_t>(H));
-      if (!ReadStored(0, coded.data(), coded.size())) return false;
-      stage.resize(static_cast<size_t>(staged));
-      const uint64_t coveredSize = whole ? staged : B;
-      if (HuffmanDecode(coded.data(), coded.size(), stage.data(), static_cast<size_t>(coveredSize)) !=
-          static_cast<int64_t>(coveredSize)) {
-        return false;
-      }
-      if (!whole) {
-        const size_t half = static_cast<size_t>(K * 1024);
-        std::memmove(stage.data() + stage.size() - half, stage.data() + half, half);
-        if (!ReadStored(H, stage.data() + half, static_cast<size_t>(staged - B))) return false;
-      }
-    } else {
-      stage.resize(static_cast<size_t>(staged));
-      if (!ReadStored(0, stage.data(), stage.size())) return false;
+  // Without an LZ stage the Huffman output is the file itself.
+  ArchiveBuffer lzStream;
+  ArchiveBuffer& stage = lz ? lzStream : decoded_;
+  if (!stage.Allocate(static_cast<size_t>(staged))) return false;
+  if (huffman) {
+    const uint64_t H = head_.huffmanSize;
+    const uint64_t K = archive_->Header().huffmanSpan;
+    const uint64_t B = K * 2048;
+    const bool whole = K == kArchiveWholeHuffman || staged <= B;
+    const uint64_t covered = whole ? staged : B;
+    ArchiveBuffer coded;
+    if (H > UINT32_MAX || covered > H * 8 || !coded.Allocate(static_cast<size_t>(H))) return false;
+    if (!ReadStored(0, coded.data(), coded.size())) return false;
+    if (HuffmanDecode(coded.data(), coded.size(), stage.data(), static_cast<size_t>(covered)) !=
+        static_cast<int64_t>(covered)) {
+      return false;
     }
-    if (!lz) {
-      decoded_ = std::move(stage);
-      return true;
+    if (!whole) {
+      // Head and tail came out one after the other; the middle is stored
+      // as it is after the coded part.
+      const size_t half = static_cast<size_t>(K * 1024);
+      std::memmove(stage.data() + stage.size() - half, stage.data() + half, half);
+      if (!ReadStored(H, stage.data() + half, static_cast<size_t>(staged - B))) return false;
     }
-    if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return false;
-    decoded_.resize(static_cast<size_t>(S));
-    return LzDecode(stage.data(), stage.size(), decoded_.data(), decoded_.size()) == static_cast<int64_t>(S);
-  } catch (const std::bad_alloc&) {
+  } else if (!ReadStored(0, stage.data(), stage.size())) {
     return false;
   }
+  if (!lz) return true;
+  if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return false;
+  if (!decoded_.Allocate(static_cast<size_t>(S))) return false;
+  return LzDecode(stage.data(), stage.size(), decoded_.data(), decoded_.size()) == static_cast<int64_t>(S);
 }
 
 size_t ArchiveStream::Read(void* buffer, size_t n) {
@@ -744,7 +731,7 @@ int ArchiveStream::Close() {
   if (file_) DxFileCloseRead(file_);
   file_ = 0;
   filePos_ = -1;
-  std::vector<uint8_t>().swap(decoded_);
+  decoded_.Reset();
   isDecoded_ = false;
   archive_ = nullptr;
   head_ = {};

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,27 @@ struct ArchiveFileHead {
   uint64_t nameOffset = 0, attributes = 0, creationTime = 0, lastWriteTime = 0;
   uint64_t dataOffset = 0, size = 0, lzSize = kArchiveNone, huffmanSize = kArchiveNone;
   bool IsFolder() const { return (attributes & kArchiveFolderBit) != 0; }
+};
+
+// Bytes that are about to be overwritten whole: left uninitialised, so a
+// large image or decoded file is written once, not cleared first.
+class ArchiveBuffer {
+ public:
+  bool Allocate(size_t n) {
+    bytes_.reset(n ? new (std::nothrow) uint8_t[n] : nullptr);
+    size_ = bytes_ ? n : 0;
+    return bytes_ || n == 0;
+  }
+  void Reset() {
+    bytes_.reset();
+    size_ = 0;
+  }
+  uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
 };
 
 // A file found in an archive: its head and the folder that holds it, both
@@ -136,7 +158,7 @@ class ArchiveReader {
   ArchiveKey key_{};
   uintptr_t file_ = 0;  // file mode
   int64_t archiveSize_ = 0;
-  std::vector<uint8_t> owned_;  // an image read or copied
+  ArchiveBuffer owned_;  // an image read or copied
   uint8_t* image_ = nullptr;    // memory modes
   uint8_t* callerImage_ = nullptr;  // a caller's image decrypted in place
   std::vector<uint8_t> table_;
@@ -172,7 +194,7 @@ class ArchiveStream {
   ArchiveFileHead head_;
   ArchiveKey key_{};
   bool decrypt_ = false;  // stored bytes still need the file key
-  std::vector<uint8_t> decoded_;
+  ArchiveBuffer decoded_;
   bool isDecoded_ = false;
   uintptr_t file_ = 0;
   int64_t filePos_ = -1;

@@ -14,7 +14,6 @@
 #include "platform/services.h"
 #include "platform/services_files.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
 
 namespace narv {
 

@@ -8,6 +8,14 @@
 
 namespace narv {
 
+// Archive discovery, before the basic data is read: false after its message
+// box when the data cannot be used, which ends start-up.
+bool DiscoverArchives();
+// Preloads the archives that fit in memory, once the platform runs; shut-down
+// releases them.
+void PreloadArchives();
+void ReleasePreloadedArchives();
+
 // What a file at `path` is: -1 neither it nor the folder it stands for
 // (the path cut at its last ".") exists; 0 no such file but the folder
 // exists; -2 not an archive; 9 an archive of another format version; 10,

@@ -93,6 +93,8 @@ void UpdateAfterHero(GameScene& scene) {
   UpdatePictures();
   g_SoundManager.UpdateFades();
   b.waitTimers[0] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  // Meant: the second timer counts down from the first's new value, not
+  // from its own, so it always stands one step below the first.
   b.waitTimers[1] = std::max(-10, b.waitTimers[0] - g_FrameStep);
   if (DxIsWindowActive()) b.UpdateCursorClip(-1);
   g_SystemState.StepEffects();

@@ -1,5 +1,3 @@
-// The least each of these steps does until its own code is built: there is
-// no debug window.
 #include "shell/start_services.h"
 
 namespace narv {
@@ -13,6 +11,5 @@ bool DebugWindow::IsOpen() { return g_debugWindowOpen; }
 void DebugWindow::Refresh() {}
 
 int OnWindowSysCommand(void*, unsigned, uintptr_t, intptr_t) { return 0; }
-
 
 }  // namespace narv

@@ -1,17 +1,11 @@
-// Start-up steps whose full behaviour lives elsewhere in the shell: archive
-// discovery and preloading, the debug window, the window hook, input and the
-// replay record.
+// The debug window and the window hook that start-up installs. Both are
+// stand-ins until their own code is built: the debug window only remembers
+// whether it is open, and the hook handles no message.
 #pragma once
 
 #include <cstdint>
 
 namespace narv {
-
-// Archive discovery: false after its message box when the data cannot be
-// used, which ends start-up.
-bool DiscoverArchives();
-void PreloadArchives();
-void ReleasePreloadedArchives();
 
 struct DebugWindow {
   static void Open();
@@ -23,6 +17,5 @@ struct DebugWindow {
 
 // The window hook that records maximise and restore.
 int OnWindowSysCommand(void* win, unsigned msg, uintptr_t w, intptr_t l);
-
 
 }  // namespace narv

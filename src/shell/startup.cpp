@@ -12,6 +12,7 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_files.h"
+#include "shell/archive_discovery.h"
 #include "shell/command_line.h"
 #include "shell/display_setup.h"
 #include "shell/error_reporter.h"
@@ -23,6 +24,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
+#include "shell/variable_services.h"
 
 namespace narv {
 namespace {
@@ -36,6 +38,7 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
+  InstallVariableServices();
   InstallEventCommands();
   ConnectShellToInterpreter();
   g_TestPlay = 0;

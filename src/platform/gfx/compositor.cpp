@@ -67,6 +67,13 @@ SpanSource RowOf(const CombineSource& src, int y) {
   return span;
 }
 
+// The wide over-operator takes alpha draws whose source it can read in
+// place.
+bool WideOverServes(const CombineSource& src, int mode) {
+  return PixmanOp(mode) == PIXMAN_OP_OVER && !src.opaque && src.rows && src.step != 0 && !src.alphaOr &&
+         !g_pixmanOnly && HaveWideOver();
+}
+
 void CombineByHand(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource& src, int mode, int param) {
   for (int y = 0; y < h; ++y) CombineSpanByHand(mode, param, RowOf(src, y), dst.Row(by + y) + bx, w);
 }
@@ -75,12 +82,8 @@ void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource
   if (IsHandCombined(mode)) return CombineByHand(dst, bx, by, w, h, src, mode, param);
   pixman_op_t op = PixmanOp(mode);
   if (param <= 0) return;
-  if (op == PIXMAN_OP_OVER && !src.opaque && src.rows && src.step == 1 && !src.rowIndex && !src.colIndex &&
-      !src.alphaOr && !g_pixmanOnly && HaveWideOver()) {
-    for (int y = 0; y < h; ++y) {
-      OverSpanWide(src.rows + static_cast<size_t>(y) * src.rowPixels, dst.Row(by + y) + bx, w,
-                   static_cast<uint32_t>(param));
-    }
+  if (WideOverServes(src, mode)) {
+    for (int y = 0; y < h; ++y) OverSpanWide(RowOf(src, y), dst.Row(by + y) + bx, w, static_cast<uint32_t>(param));
     return;
   }
   if (param < 255) {
@@ -361,10 +364,13 @@ int DrawImage(const ImageDraw& d) {
     pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
     src.image = view.image;
-    // A hand-combined mode reads the nearest source pixels in place, named
-    // by the same sampling pixman would do.
-    if (IsHandCombined(mode) && nearest && !bright && !g_pixmanOnly) {
-      src.rows = buf.Row(vy) + vx;
+    // A hand-combined mode, and an alpha draw where the wide over-operator
+    // runs, read the nearest source pixels in place, named by the same
+    // sampling pixman would do.
+    CombineSource inPlace = src;
+    inPlace.rows = buf.Row(vy) + vx;
+    if (nearest && !bright && !g_pixmanOnly && (IsHandCombined(mode) || WideOverServes(inPlace, mode))) {
+      src.rows = inPlace.rows;
       src.rowPixels = buf.Width();
       WalkIndices(tr.matrix[0][0], tr.matrix[0][2], w, d.sw, &src);
       src.rowIndex = NearestIndices(tr.matrix[1][1], tr.matrix[1][2], h, d.sh, 1);

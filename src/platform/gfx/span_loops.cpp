@@ -222,13 +222,15 @@ __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d, __m25
   return _mm256_adds_epu8(s, _mm256_packus_epi16(dLo, dHi));
 }
 
-__attribute__((target("avx2"))) void OverSpanAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t param) {
+template <Walk W>
+__attribute__((target("avx2"))) void OverSpanAvx2(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
   const bool scaled = param < 255;
   const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i none = _mm256_setzero_si256();
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i s = Load8<W>(src, i, none);
     // Transparent pixels leave the target, opaque ones replace it.
     if (_mm256_testz_si256(s, s)) continue;
     __m256i* out = reinterpret_cast<__m256i*>(dst + i);
@@ -243,7 +245,7 @@ __attribute__((target("avx2"))) void OverSpanAvx2(const uint32_t* src, uint32_t*
     // takes the same arithmetic.
     alignas(32) uint32_t s8[8] = {}, d8[8] = {};
     const int rest = n - i;
-    std::copy_n(src + i, rest, s8);
+    for (int k = 0; k < rest; ++k) s8[k] = Fetch(src, i + k);
     std::copy_n(dst + i, rest, d8);
     const __m256i r = Over8(_mm256_load_si256(reinterpret_cast<const __m256i*>(s8)),
                             _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
@@ -251,6 +253,7 @@ __attribute__((target("avx2"))) void OverSpanAvx2(const uint32_t* src, uint32_t*
     std::copy_n(d8, rest, dst + i);
   }
 }
+
 template <int kMode>
 void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
   const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
@@ -333,9 +336,11 @@ bool HaveWideOver() {
 #endif
 }
 
-void OverSpanWide(const uint32_t* src, uint32_t* dst, int n, uint32_t param) {
+void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #ifdef NARV_X86
-  OverSpanAvx2(src, dst, n, param);
+  if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
+  if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
+  OverSpanAvx2<Walk::kForward>(src, dst, n, param);
 #endif
 }
 

@@ -32,7 +32,8 @@ void FillSpan(uint32_t* dst, int n, uint32_t c);
 bool HaveWideOver();
 // dst = (src x param / 255) OVER dst for n premultiplied pixels, as pixman's
 // over operator (with a solid mask when param < 255) computes it. Only when
-// HaveWideOver().
-void OverSpanWide(const uint32_t* src, uint32_t* dst, int n, uint32_t param);
+// HaveWideOver(), for a source that walks forward, mirrored or by index with
+// no alphaOr.
+void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
 
 }  // namespace narv::platform

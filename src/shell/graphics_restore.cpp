@@ -1,0 +1,28 @@
+// Every image loaded again after the graphics device was rebuilt or lost.
+#include "message/message_windows.h"
+#include "picture/pictures.h"
+#include "picture/state/game_state.h"
+#include "platform/services.h"
+#include "shell/game_scene.h"
+#include "shell/shell_globals.h"
+#include "shell/startup.h"
+
+namespace narv {
+namespace {
+void Restore(int flag) {
+  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  if (g_ChoiceWindow) g_ChoiceWindow->LoadImages();
+  if (g_MessageWindow) g_MessageWindow->LoadImages();
+  ReLoadGraphic(flag);
+  LoadMessageIcons();
+  ReloadPictureImages(flag);
+  g_GameStateBlock.CreateTransitionScreens();
+  g_GameStateBlock.SetTransitionImage(-2, 0, 0);
+  g_GameStateBlock.tileRefresh = 1;
+}
+}  // namespace
+
+void RestoreGraphicsCallback() { Restore(0); }
+void RestoreGraphics() { Restore(1); }
+
+}  // namespace narv
