@@ -8,6 +8,7 @@
 #include "data/game_database.h"
 #include "data/path_helpers.h"
 #include "interpreter/commands/event_commands.h"
+#include "message/control_expansion.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -40,6 +41,8 @@ int StartUp(const std::string& commandLine) {
   InstallErrorReporter();
   InstallVariableServices();
   InstallEventCommands();
+  // Picture texts stay empty until the pictures answer them.
+  SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

@@ -110,6 +110,22 @@ TEST_F(Sound, BytesThatAreNoSoundAreRefused) {
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 }
 
+TEST_F(Sound, MuLawWavIsDecodedAndALyingLengthIsHarmless) {
+  WavSpec spec{.bits = 8, .samples = std::vector<float>(100, 0.0f)};
+  auto wav = WavBytes(spec);
+  wav[20] = 7;  // mu-law
+  for (size_t i = 44; i < 144; ++i) wav[i] = 0x80;  // the largest positive value
+  const int h = Load(wav);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(DxGetSoundLength(h), 100 * 1000 / 44100);
+  DxPlaySound(h, kDxPlayOnce, 1);
+  EXPECT_NEAR(MixLeft(50)[10], 0.98f, 0.01f);
+  // A data chunk that claims gigabytes it does not hold.
+  wav[40] = wav[41] = wav[42] = 0xC0;
+  wav[43] = 0x7F;
+  EXPECT_GT(Load(wav), 0) << "what is there is decoded";
+}
+
 TEST_F(Sound, InvalidHandlesAnswerMinusOne) {
   const int h = Load(WavBytes(WavSpec{.samples = Ramp(100)}));
   ASSERT_GT(h, 0);
