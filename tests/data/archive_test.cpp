@@ -6,6 +6,7 @@
 #include "../platform/in_folder.h"
 #include "data/archive_directory.h"
 #include "data/archive_reader.h"
+#include "data/data_reset.h"
 #include "data/file_layer.h"
 #include "fixture/archive_writer.h"
 #include "fixture/loose_tree.h"
@@ -32,15 +33,12 @@ class ArchiveTest : public test::InFolderTest {
   void SetUp() override {
     InFolderTest::SetUp();
     ASSERT_EQ(DxInit(), 0);
-    FileLayer::SetArchiveExtension("narv");
-    FileLayer::SetArchiveKey("");
-    FileLayer::SetArchivePriority(0);
+    ResetDataGlobals();
+    FileLayer::SetArchiveKey("");  // a key that is set, and empty
   }
   void TearDown() override {
     DxEnd();
-    FileLayer::SetArchiveKey(nullptr);
-    FileLayer::SetArchiveExtension(nullptr);
-    FileLayer::SetArchivePriority(0);
+    ResetDataGlobals();
     InFolderTest::TearDown();
   }
   void WriteArchive(const std::string& rel, const std::vector<ArchiveEntry>& entries, ArchiveOptions o = {}) {
