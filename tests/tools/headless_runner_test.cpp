@@ -74,3 +74,26 @@ TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo game with its data folder packed into one encrypted, compressed
+// archive whose key and extension come from a key file beside the game
+// plays as the loose demo does: no box, exit code 0.
+TEST(HeadlessRunner, TheDemoGamePackedIntoAnArchivePlays) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
+  ASSERT_TRUE(narv::fixture::WriteDescription("archive Data.pak <<END\nfrom Data\nremove\ncompress both\nspan 1\n"
+                                              "key Demo-Key\nEND\nkeyfile GameFile.narv 2 Demo-Key\n",
+                                              game, &error))
+      << error;
+  ASSERT_FALSE(std::filesystem::exists(game.PathOf("Data")));
+  const RunResult r = RunHeadless("--frames 90 " + game.Root().string(), dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+}
+
+}  // namespace
