@@ -217,6 +217,31 @@ TEST_F(Sound, OggLoopCommentsLoopTheDecodedStream) {
   }
 }
 
+TEST_F(Sound, OpusDecodesAt48kHzWithItsLoopComments) {
+  const auto samples = narv::fixture::SineWave(48000, 2, 48000, 440.0);
+  const auto opus = narv::fixture::OggOpusBytes(2, samples, {"LOOPSTART=4800", "LOOPLENGTH=9600"});
+  ASSERT_FALSE(opus.empty());
+  EXPECT_EQ(narv::platform::audio::SniffSoundFormat(opus.data(), opus.size()),
+            narv::platform::audio::SoundFormat::kOpus);
+  narv::platform::audio::SoundInfo info;
+  auto reader = narv::platform::audio::OpenOpus(opus.data(), opus.size(), &info);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(info.rate, 48000);
+  EXPECT_EQ(info.frames, 48000);
+  EXPECT_EQ(info.loopStart, 4800);
+  EXPECT_EQ(info.loopEnd, 14400);
+  std::vector<float> decoded;
+  int64_t frames = 0;
+  ASSERT_TRUE(narv::platform::audio::DecodeWhole(*reader, &decoded, &frames));
+  double error = 0;
+  for (int i = 1000; i < 40000; ++i) error += std::fabs(decoded[i * 2] - samples[i * 2]);
+  EXPECT_LT(error / 39000, 0.02) << "the decoded wave follows the encoded one";
+  const int h = Load(opus, 2);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(DxGetSoundFrequency(h), 48000);
+  EXPECT_EQ(DxGetSoundLength(h), 1000);
+}
+
 TEST_F(Sound, VolumeFollowsTheCurve) {
   const int h = Load(WavBytes(WavSpec{.bits = 32, .isFloat = true, .samples = std::vector<float>(4000, 0.5f)}));
   struct Case {
