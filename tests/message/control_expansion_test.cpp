@@ -190,6 +190,11 @@ TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {
   EXPECT_EQ(Expand("[\\pic[3]]"), "[pic\\v[1]]");
   EXPECT_EQ(asked, std::vector<int>{3});
   EXPECT_EQ(Expand("\\m[9999]"), Esc({1, 5, 4, 19, 14, 1}));
+
+  // A host whose answer is itself expanded leaves the outer expansion whole.
+  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }, {}, {}});
+  EXPECT_EQ(Expand("a\\v[1]\\pic[2]\\v[1]\\N"), "a5<25" + Esc({1, 2, 5}) + ">5" + Esc({1, 2, 6}));
+  SetControlCodeHost({{}, {}, [] { return true; }});
   EXPECT_EQ(Expand("\\-[-500]"), Esc({1, 3, 7, 20}));
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].message, "エラー：\\-の数値が-100～100の範囲を超えています");
