@@ -709,6 +709,8 @@ constexpr MessageRow kMessageRows[] = {
      "Error: \"]\" of \\f+[ was not found"},
     {"エラー：\\pic[の「]」が見つかりません",
      "Error: \"]\" of \\pic[ was not found"},
+    {"エラー：制御文字の展開で文章が長くなりすぎたため、展開を打ち切りました",
+     "Error: expanding the control codes made the text too long, so the expansion stopped"},
     {";",
      ";"},
     {":",

@@ -226,7 +226,7 @@ int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSiz
     const auto* hit = static_cast<const uint8_t*>(std::memchr(p, esc, static_cast<size_t>(end - p)));
     const size_t run = static_cast<size_t>((hit ? hit : end) - p);
     if (run > total - o) return -1;
-    std::memcpy(out + o, p, run);
+    if (run > 0) std::memcpy(out + o, p, run);
     o += run;
     p += run;
     if (!hit) break;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_layer.h"
+
 namespace narv {
 
 // Base names, tried in this order, each with every extension in order.
@@ -17,7 +19,7 @@ inline constexpr std::array<std::string_view, 5> kArchiveKeyFileNames = {"Game",
                                                                         "BasicData2"};
 // The archive extensions (with their dot); a key file names one by index.
 inline constexpr std::array<std::string_view, 8> kArchiveExtensions = {
-    ".narv", ".data", ".pak", ".bin", ".assets", ".content", ".res", ".resource"};
+    kDefaultArchiveSuffix, ".data", ".pak", ".bin", ".assets", ".content", ".res", ".resource"};
 
 // The scheme. The first kSize bytes of the file are XORed with bits 16-23
 // of a linear congruential sequence (state = state * kMultiplier +

@@ -96,6 +96,7 @@ ArchiveReader::~ArchiveReader() { Close(); }
 
 bool ArchiveReader::ReadAt(uint64_t offset, void* out, size_t n) {
   if (!Fits(offset, n, static_cast<uint64_t>(archiveSize_))) return false;
+  if (n == 0) return true;
   if (image_) {
     std::memcpy(out, image_ + offset, n);
     return true;
@@ -477,6 +478,7 @@ ArchiveKey ArchiveReader::FileKey(const ArchiveLocation& at) const {
 
 bool ArchiveReader::CopyFromImage(uint64_t offset, void* out, size_t n) const {
   if (!image_ || !Fits(offset, n, static_cast<uint64_t>(archiveSize_))) return false;
+  if (n == 0) return true;
   std::memcpy(out, image_ + offset, n);
   return true;
 }

@@ -15,7 +15,7 @@
 namespace narv {
 
 int g_LocaleRow = 1;
-std::string g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;
+std::string g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
 
 std::vector<uint8_t> g_DataFileBuffer;
 int g_DataFilePos = 0;

@@ -21,7 +21,7 @@ inline constexpr std::array<const char*, 7> g_LocaleTable = {
 extern int g_LocaleRow;  // 1..6, set by the basic data
 const char* CurrentLocaleName();
 
-extern std::string g_ArchiveExtension;  // ".narv" until archive discovery picks another
+extern std::string g_ArchiveExtension;  // kDefaultArchiveSuffix until archive discovery picks another
 
 // ---- The data-file stream -------------------------------------------------
 extern std::vector<uint8_t> g_DataFileBuffer;  // the whole current file

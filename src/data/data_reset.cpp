@@ -19,7 +19,7 @@ void ResetDataGlobals() {
   ResetDatabases();
   g_TileSets = TileSetList();
   SeedRuntimeRand(1);
-  g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;
+  g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
   FileLayer::SetArchiveExtension(nullptr);
   FileLayer::SetArchiveKey(nullptr);
   FileLayer::SetArchivePriority(0);

@@ -74,8 +74,9 @@ struct ArchiveSettings {
   std::string extension;      // without the dot; empty means kDefaultArchiveExtension
 };
 
-// The archive extension (without its dot) until start-up sets one.
-constexpr const char* kDefaultArchiveExtension = "narv";
+// The archive extension until start-up sets one, with its dot and without.
+inline constexpr char kDefaultArchiveSuffix[] = ".narv";
+inline constexpr const char* kDefaultArchiveExtension = kDefaultArchiveSuffix + 1;
 
 namespace FileLayer {
 

@@ -1,6 +1,7 @@
 #include "message/message_windows.h"
 
 #include "data/call_trace.h"
+#include "message/control_expansion.h"
 
 namespace narv {
 
@@ -16,7 +17,8 @@ void ChoiceWindow::Draw() { g_CallTrace.Note("ChoiceWindow::Draw"); }
 void SelectDefaultFonts() {}
 void LoadMessageIcons() {}
 
-// The message windows belong to the scene; nothing global is kept yet.
-void ResetMessageGlobals() {}
+// The message windows belong to the scene; the expansion's host is the one
+// global.
+void ResetMessageGlobals() { ResetControlCodeHost(); }
 
 }  // namespace narv

@@ -76,7 +76,7 @@ int ArchiveProbe(const std::string& path) {
 }
 
 bool DiscoverArchives() {
-  g_ArchiveExtension = std::string(".") + kDefaultArchiveExtension;
+  g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
   const std::string key = FindArchiveKeyFile(-1, g_DataFolder, &g_ArchiveExtension);
   const std::string whole = g_ExeFolder + WithoutLastChar(g_DataFolder) + g_ArchiveExtension;
   int r = ArchiveProbe(whole);
@@ -140,7 +140,7 @@ void PreloadArchives() {
   g_PreloadedArchives.clear();
   uint64_t budget = static_cast<uint64_t>(static_cast<double>(SvcAvailablePhysicalMemory()) * kPreloadMemoryShare);
   budget = std::min(budget, kPreloadBudgetCap);
-  const std::string fixed = std::string(".") + kDefaultArchiveExtension;
+  const std::string fixed = std::string(kDefaultArchiveSuffix);
   auto fits = [&](int64_t size) { return size > 0 && size < kPreloadMaxArchiveSize && budget > uint64_t(size); };
   const std::string whole = g_ExeFolder + ReplaceAll(g_DataFolder, "/", fixed);
   if (InsideGameFolder(whole) && SvcPathExists(whole.c_str())) {

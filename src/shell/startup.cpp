@@ -8,6 +8,7 @@
 #include "data/game_database.h"
 #include "data/path_helpers.h"
 #include "interpreter/commands/event_commands.h"
+#include "message/control_expansion.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -24,6 +25,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
+#include "shell/variable_services.h"
 
 namespace narv {
 namespace {
@@ -37,7 +39,11 @@ std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Gam
 int StartUp(const std::string& commandLine) {
   ResetAllSubsystems();
   InstallErrorReporter();
+  InstallVariableServices();
   InstallEventCommands();
+  ConnectShellToInterpreter();
+  // Picture texts stay empty until the pictures answer them.
+  SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

@@ -41,12 +41,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-bool EndsInMidi(const std::string& path) {
-  auto at = [&](size_t from) { return path.compare(from, 4, ".mid") == 0 || path.compare(from, 4, ".MID") == 0; };
-  const size_t n = path.size();
-  return (n >= 4 && at(n - 4)) || (n >= 5 && at(n - 5));
-}
-
 bool HasText(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 }  // namespace
@@ -162,7 +156,7 @@ int SoundManager::SameBgs(int fadeFrames, int volume, int tempo) {
 void SoundManager::LoadByName(int kind, int entry, const std::string& name) {
   if (kind < 0 || kind > 2) return;
   const std::string path = SoundDataFolder() + name;
-  const bool midi = kind == kSoundBgm && EndsInMidi(path);
+  const bool midi = kind == kSoundBgm && IsMidiFileName(path);
   if (kind == kSoundBgm && entry >= 0) {
     // The table covers the list as sized at the load; a spare row pushed
     // past it by restores grows it.

@@ -47,6 +47,12 @@ bool HasText(const std::string& s, const char* what) { return s.find(what) != st
 
 }  // namespace
 
+bool IsMidiFileName(const std::string& path) {
+  auto at = [&](size_t from) { return path.compare(from, 4, ".mid") == 0 || path.compare(from, 4, ".MID") == 0; };
+  const size_t n = path.size();
+  return (n >= 4 && at(n - 4)) || (n >= 5 && at(n - 5));
+}
+
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* bytes) {
   const int f = FileLayer::OpenFile(path.c_str());
   if (f <= 0) return false;

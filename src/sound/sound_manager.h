@@ -135,6 +135,10 @@ extern std::map<std::string, int32_t> SoundNameCache[2];
 // The choice window's short request for a sound effect of the SE list.
 void PlaySeEntry(int entry);
 
+// Whether a BGM file is MIDI music: ".mid" or ".MID" (those two forms only)
+// at its end or one byte before it, so ".midi" counts too.
+bool IsMidiFileName(const std::string& path);
+
 // Reads a whole game file through the file layer; false when it cannot be
 // opened.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* bytes);

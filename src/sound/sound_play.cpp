@@ -27,20 +27,8 @@ int ListVolume(int kind, int entry) {
 bool NewData() { return g_BasicData.DataVersion() >= kNewDataVersion; }
 int32_t& H(SoundManager& m, int kind, int entry) { return m.EntryHandles[kind][entry]; }
 
-void SetVolume(int handle, double percent, double factor) {
-  DxSetSoundVolume(static_cast<int>(std::trunc(percent * factor)), handle);
-}
-
-bool IsMidiPath(const std::string& path) {
-  auto at = [&](size_t from) {
-    return path.compare(from, 4, ".mid") == 0 || path.compare(from, 4, ".MID") == 0;
-  };
-  const size_t n = path.size();
-  return (n >= 5 && at(n - 5)) || (n >= 4 && at(n - 4));
-}
-
-// The fade frames of a counter and its length; a length of 0 or less (a
-// negative fade from an event) is taken as one frame.
+// A counter over its length (lengths of 0 or less, from a negative fade of
+// an event, are taken as one frame by the callers).
 double Ratio(int c, int n) { return static_cast<double>(c) / n; }
 
 }  // namespace
@@ -393,7 +381,7 @@ void SoundManager::InitMidiAndFormats() {
   for (int e = 0; e < count; ++e) {
     const std::string name = Lists().Name(kSoundBgm, e);
     const std::string path = SoundDataFolder() + name;
-    if (!IsMidiPath(path)) continue;
+    if (!IsMidiFileName(path)) continue;
     if (e >= static_cast<int>(BgmMidiFlags.size())) BgmMidiFlags.resize(e + 1, 0);
     std::vector<uint8_t> image;
     if (!ReadSoundFile(path, &image)) {

@@ -28,12 +28,7 @@ class CommonEventTest : public test::DataTest {
   void SetUp() override {
     DataTest::SetUp();
     g_MessageLanguage = 0;
-    g_CommonEvents.clear();
     writer_ = std::make_unique<fixture::GameFolderWriter>(dir_.Path());
-  }
-  void TearDown() override {
-    g_CommonEvents.clear();
-    DataTest::TearDown();
   }
   std::string Path() const { return writer_->PathOf("Data/BasicData/CommonEvent.dat").string(); }
   int Load(const CommonEventFile& file) {

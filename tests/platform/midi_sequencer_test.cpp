@@ -46,16 +46,6 @@ std::vector<uint8_t> HeldNote(int quarters, int markQuarters = -1) {
   return MidiFileBytes(480, ev);
 }
 
-// How far apart two renders are, relative to the first.
-double Distance(const std::vector<float>& a, const std::vector<float>& b) {
-  double diff = 0, base = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    diff += double(a[i] - b[i]) * (a[i] - b[i]);
-    base += double(a[i]) * a[i];
-  }
-  return base > 0 ? std::sqrt(diff / base) : 1.0;
-}
-
 double Rms(const std::vector<float>& s) {
   double sum = 0;
   for (float v : s) sum += double(v) * v;

@@ -110,6 +110,22 @@ TEST_F(Sound, BytesThatAreNoSoundAreRefused) {
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 }
 
+TEST_F(Sound, MuLawWavIsDecodedAndALyingLengthIsHarmless) {
+  WavSpec spec{.bits = 8, .samples = std::vector<float>(100, 0.0f)};
+  auto wav = WavBytes(spec);
+  wav[20] = 7;  // mu-law
+  for (size_t i = 44; i < 144; ++i) wav[i] = 0x80;  // the largest positive value
+  const int h = Load(wav);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(DxGetSoundLength(h), 100 * 1000 / 44100);
+  DxPlaySound(h, kDxPlayOnce, 1);
+  EXPECT_NEAR(MixLeft(50)[10], 0.98f, 0.01f);
+  // A data chunk that claims gigabytes it does not hold.
+  wav[40] = wav[41] = wav[42] = 0xC0;
+  wav[43] = 0x7F;
+  EXPECT_GT(Load(wav), 0) << "what is there is decoded";
+}
+
 TEST_F(Sound, InvalidHandlesAnswerMinusOne) {
   const int h = Load(WavBytes(WavSpec{.samples = Ramp(100)}));
   ASSERT_GT(h, 0);
@@ -199,6 +215,31 @@ TEST_F(Sound, OggLoopCommentsLoopTheDecodedStream) {
     const int src = i < 32345 ? i : 12345 + (i - 32345);
     ASSERT_EQ(left[i], decoded[src * 2]) << i;
   }
+}
+
+TEST_F(Sound, OpusDecodesAt48kHzWithItsLoopComments) {
+  const auto samples = narv::fixture::SineWave(48000, 2, 48000, 440.0);
+  const auto opus = narv::fixture::OggOpusBytes(2, samples, {"LOOPSTART=4800", "LOOPLENGTH=9600"});
+  ASSERT_FALSE(opus.empty());
+  EXPECT_EQ(narv::platform::audio::SniffSoundFormat(opus.data(), opus.size()),
+            narv::platform::audio::SoundFormat::kOpus);
+  narv::platform::audio::SoundInfo info;
+  auto reader = narv::platform::audio::OpenOpus(opus.data(), opus.size(), &info);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(info.rate, 48000);
+  EXPECT_EQ(info.frames, 48000);
+  EXPECT_EQ(info.loopStart, 4800);
+  EXPECT_EQ(info.loopEnd, 14400);
+  std::vector<float> decoded;
+  int64_t frames = 0;
+  ASSERT_TRUE(narv::platform::audio::DecodeWhole(*reader, &decoded, &frames));
+  double error = 0;
+  for (int i = 1000; i < 40000; ++i) error += std::fabs(decoded[i * 2] - samples[i * 2]);
+  EXPECT_LT(error / 39000, 0.02) << "the decoded wave follows the encoded one";
+  const int h = Load(opus, 2);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(DxGetSoundFrequency(h), 48000);
+  EXPECT_EQ(DxGetSoundLength(h), 1000);
 }
 
 TEST_F(Sound, VolumeFollowsTheCurve) {

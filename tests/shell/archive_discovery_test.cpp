@@ -6,9 +6,11 @@
 
 #include "data/basic_data.h"
 #include "data/common_event.h"
+#include "data/database.h"
 #include "data/file_layer.h"
 #include "fixture/archive_writer.h"
 #include "fixture/data_file_writer.h"
+#include "fixture/database_writer.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
@@ -44,6 +46,28 @@ class ArchiveStartUpTest : public test::ShellTest {
                                           game_, &error))
         << error;
     ASSERT_TRUE(fixture::WriteMinimalDatabases(game_));
+    ASSERT_TRUE(fixture::WriteDescription("database Data/BasicData/DataBase <<END\nscramble 1 2 3\n"
+                                          "type Hero\nfield int HP 10\nfield string Name\n"
+                                          "data Alice\nrow 30 | Alice\ndata Bob\nrow 25 | Bob\n"
+                                          "type Item\nfield int Price\nrows 3\nEND\n",
+                                          game_, &error))
+        << error;
+  }
+  // Every type's name, fields, data names and cells.
+  static std::vector<std::string> Dump(const Database& db) {
+    std::vector<std::string> out;
+    for (int t = 0; t < static_cast<int>(db.types.size()); ++t) {
+      std::string line = db.GetTypeName(t);
+      for (int f = 0; f < db.GetFieldCount(t); ++f) line += "|" + db.GetFieldName(t, f);
+      for (int d = 0; d < db.GetRowCount(t); ++d) {
+        line += "\n" + db.GetDataName(t, d);
+        for (int f = 0; f < db.GetFieldCount(t); ++f) {
+          line += "|" + (db.IsIntField(t, f) ? std::to_string(db.GetInt(t, d, f)) : db.GetString(t, d, f));
+        }
+      }
+      out.push_back(line);
+    }
+    return out;
   }
   void Pack(const std::string& lines) {
     std::string error;
@@ -58,6 +82,7 @@ class ArchiveStartUpTest : public test::ShellTest {
     std::map<std::string, std::string> files;
     std::vector<std::string> preloaded;
     std::vector<std::string> commonEvents;  // name, start kind, return slot and commands of each
+    std::vector<std::string> databases;
   };
   Seen Run(const std::string& commandLine = "") {
     Seen seen;
@@ -66,6 +91,11 @@ class ArchiveStartUpTest : public test::ShellTest {
       seen.strings = g_BasicData.strings;
       seen.settings = g_BasicData.settings;
       seen.preloaded = g_PreloadedArchives;
+      for (const Database* db : {&g_UserDb, &g_VariableDb, &g_SystemDb}) {
+        const std::vector<std::string> d = Dump(*db);
+        seen.databases.insert(seen.databases.end(), d.begin(), d.end());
+        seen.databases.push_back("--");
+      }
       for (const CommonEvent& e : g_CommonEvents) {
         std::string line = e.name + " " + std::to_string(e.StartKind()) + " " + std::to_string(e.returnSlot);
         for (const EventCommand& c : e.commands) line += " " + std::to_string(c.arguments.empty() ? -1 : c.arguments[0]) + (c.texts.empty() ? "" : ":" + c.texts[0]);
@@ -94,6 +124,8 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
   ASSERT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
   ASSERT_EQ(loose.strings.at(0), "Packed Game");
   ASSERT_EQ(loose.commonEvents.size(), 2u);
+  ASSERT_NE(std::find(loose.databases.begin(), loose.databases.end(), "Hero|HP|Name\nAlice|30|Alice\nBob|25|Bob"),
+            loose.databases.end());
   const char* packings[] = {
       "compress lz\n",
       "compress huffman\n",
@@ -113,6 +145,7 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
     EXPECT_EQ(packed.strings, loose.strings) << packing;
     EXPECT_EQ(packed.settings, loose.settings) << packing;
     EXPECT_EQ(packed.commonEvents, loose.commonEvents) << packing;
+    EXPECT_EQ(packed.databases, loose.databases) << packing;
     EXPECT_TRUE(packed.files == loose.files) << packing;
     EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_ExeFolder + "Data.narv"}) << "small enough to preload";
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "data/basic_data.h"
+#include "data/data_reset.h"
 #include "data/data_report.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
@@ -22,15 +23,15 @@ void SoundTest::SetUp() {
   std::filesystem::create_directories(dir_.Path() / "Data");
   ASSERT_EQ(::chdir(dir_.Str().c_str()), 0);
   ASSERT_EQ(DxInit(), 0);
-  g_BasicData = BasicDataRecord();
+  ResetDataGlobals();
+  ResetGameStateGlobals();
+  ResetSoundGlobals();
   g_BasicData.settings[15] = 250;
   g_SoundHost = SoundHost{&soundMode_, &frameStep_, &dataFolder_, &dataFolderPath_, &midiAvailable_};
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
                     [] { return true; }});
-  g_GameStateBlock = GameStateBlock();
-  g_SystemState = SystemState();
   g_MidiPlayerApi = MidiPlayerApi();
   SetSoundLists(&lists_);
   SetLists({}, {}, {});
@@ -41,7 +42,8 @@ void SoundTest::TearDown() {
   g_SoundHost = SoundHost();
   g_MidiPlayerApi = MidiPlayerApi();
   SetErrorReporter({});
-  g_BasicData = BasicDataRecord();
+  ResetDataGlobals();
+  ResetGameStateGlobals();
   if (::chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd_;
   PlatformTest::TearDown();
 }

@@ -9,24 +9,12 @@
 
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
+#include "tools/headless_run.h"
 
 namespace {
 
-struct RunResult {
-  int code = -1;
-  std::string err;
-};
-
-RunResult RunHeadless(const std::string& args, const narv::test::TempDir& dir) {
-  const std::string errFile = (dir.Path() / "stderr.txt").string();
-  // A run that hangs fails here (124) before the test's own time limit.
-  const std::string cmd = "timeout 120 " + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
-  RunResult r;
-  const int status = std::system(cmd.c_str());
-  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-  r.err = narv::test::ReadFile(errFile);
-  return r;
-}
+using narv::test::RunHeadless;
+using narv::test::RunResult;
 
 TEST(HeadlessRunner, RunsFramesAndCapturesTheBackBufferSize) {
   narv::test::TempDir dir;
@@ -71,6 +59,29 @@ TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo game with its data folder packed into one encrypted, compressed
+// archive whose key and extension come from a key file beside the game
+// plays as the loose demo does: no box, exit code 0.
+TEST(HeadlessRunner, TheDemoGamePackedIntoAnArchivePlays) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
+  ASSERT_TRUE(narv::fixture::WriteDescription("archive Data.pak <<END\nfrom Data\nremove\ncompress both\nspan 1\n"
+                                              "key Demo-Key\nEND\nkeyfile GameFile.narv 2 Demo-Key\n",
+                                              game, &error))
+      << error;
+  ASSERT_FALSE(std::filesystem::exists(game.PathOf("Data")));
+  const RunResult r = RunHeadless("--frames 90 " + game.Root().string(), dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
 }
 
 }  // namespace

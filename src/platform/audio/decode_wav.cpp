@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/audio/sound_source.h"
 
@@ -16,6 +17,8 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 struct WavLayout {
+  const uint8_t* fmt = nullptr;  // the fmt chunk's body
+  size_t fmtSize = 0;
   uint16_t tag = 0, channels = 0, bits = 0, blockAlign = 0;
   uint32_t rate = 0;
   const uint8_t* data = nullptr;
@@ -33,6 +36,8 @@ bool ParseLayout(const uint8_t* p, size_t n, WavLayout* w) {
     const size_t avail = n - at - 8;
     const size_t body = size < avail ? size : avail;  // a cut-off last chunk keeps what is there
     if (std::memcmp(c, "fmt ", 4) == 0 && body >= 16) {
+      w->fmt = c + 8;
+      w->fmtSize = body;
       w->tag = U16(c + 8);
       w->channels = U16(c + 10);
       w->rate = U32(c + 12);
@@ -109,9 +114,29 @@ bool PlainLayout(const WavLayout& w) {
   return w.blockAlign >= w.channels * (w.bits / 8) && w.blockAlign > 0;
 }
 
-// SDL decodes the compressed codecs into 16-bit or float samples.
-std::unique_ptr<FrameReader> DecodeWithSdl(const uint8_t* p, size_t n, SoundInfo* info) {
-  SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(n));
+constexpr uint16_t kTagMsAdpcm = 2, kTagALaw = 6, kTagMuLaw = 7, kTagImaAdpcm = 0x11;
+
+void PutLe32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// SDL decodes the compressed codecs into 16-bit or float samples. It is
+// handed a clean image of the fmt chunk and the data that is really there,
+// so a length field that lies cannot make it allocate what the file does
+// not hold.
+std::unique_ptr<FrameReader> DecodeWithSdl(const WavLayout& w, SoundInfo* info) {
+  if (w.tag != kTagMsAdpcm && w.tag != kTagALaw && w.tag != kTagMuLaw && w.tag != kTagImaAdpcm) return nullptr;
+  if (w.fmtSize > 1024 || w.dataSize > (size_t{1} << 30)) return nullptr;
+  std::vector<uint8_t> image;
+  image.insert(image.end(), {'R', 'I', 'F', 'F'});
+  PutLe32(image, static_cast<uint32_t>(4 + 8 + w.fmtSize + 8 + w.dataSize));
+  image.insert(image.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutLe32(image, static_cast<uint32_t>(w.fmtSize));
+  image.insert(image.end(), w.fmt, w.fmt + w.fmtSize);
+  image.insert(image.end(), {'d', 'a', 't', 'a'});
+  PutLe32(image, static_cast<uint32_t>(w.dataSize));
+  image.insert(image.end(), w.data, w.data + w.dataSize);
+  SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
   if (!rw) return nullptr;
   SDL_AudioSpec spec{};
   Uint8* buf = nullptr;
@@ -151,7 +176,7 @@ std::unique_ptr<FrameReader> OpenWav(const uint8_t* p, size_t n, SoundInfo* info
   if (!ParseLayout(p, n, &w)) return nullptr;
   info->loopStart = w.loopStart;
   info->loopEnd = w.loopEnd;
-  if (!PlainLayout(w)) return DecodeWithSdl(p, n, info);
+  if (!PlainLayout(w)) return DecodeWithSdl(w, info);
   info->rate = static_cast<int>(w.rate);
   info->frames = static_cast<int64_t>(w.dataSize / w.blockAlign);
   return std::make_unique<WavReader>(w);

@@ -41,9 +41,10 @@ struct Sequencer {
   float gain = 0;
 };
 
+// Never destroyed, like the mixer whose device thread renders it.
 Sequencer& Seq() {
-  static Sequencer s;
-  return s;
+  static Sequencer* s = new Sequencer;
+  return *s;
 }
 
 void Send(Sequencer& q, const MidiSongEvent& e, bool notes) {

@@ -26,66 +26,91 @@ bool JumpToLoop(const Sound& s, Voice& v) {
   if (s.data->frames > 0 && start >= s.data->frames) start = 0;
   if (!v.reader->Seek(start)) return false;
   v.readFrame = start;
-  v.bufLen = v.bufPos = 0;
   return true;
 }
 
+// Reads the next chunk behind the frame at the end of the buffer; false
+// when the sound has no more frames (the buffer keeps that last frame).
 bool Refill(const Sound& s, Voice& v) {
+  int base = 0;
+  if (v.bufLen > 0) {
+    const int last = v.bufLen - 1;
+    v.carriedFrame = v.SourceFrame() + (last - v.idx);
+    v.buf[0] = v.buf[last * 2];
+    v.buf[1] = v.buf[last * 2 + 1];
+    v.idx -= last;
+    v.carried = true;
+    v.bufLen = 1;
+    base = 1;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int64_t end = v.loop ? LoopEndOf(s) : -1;
-    if (end > 0 && v.readFrame >= end && !JumpToLoop(s, v)) return false;
+    if (end > 0 && v.readFrame >= end && !JumpToLoop(s, v)) break;
     int want = kChunk;
     if (end > 0) want = static_cast<int>(std::min<int64_t>(want, end - v.readFrame));
-    const int n = want > 0 ? v.reader->Read(v.buf.data(), want) : 0;
+    const int n = want > 0 ? v.reader->Read(v.buf.data() + base * 2, want) : 0;
     if (n > 0) {
-      v.bufLen = n;
-      v.bufPos = 0;
+      v.chunkStart = v.readFrame;
+      v.readFrame += n;
+      v.bufLen = base + n;
       return true;
     }
-    if (!v.loop || !JumpToLoop(s, v)) return false;
+    if (!v.loop || !JumpToLoop(s, v)) break;
   }
+  v.ended = true;
   return false;
 }
 
-inline bool Pull(const Sound& s, Voice& v, float* f, int64_t* index) {
-  if (v.bufPos >= v.bufLen && !Refill(s, v)) return false;
-  f[0] = v.buf[v.bufPos * 2];
-  f[1] = v.buf[v.bufPos * 2 + 1];
-  *index = v.readFrame;
-  ++v.bufPos;
-  ++v.readFrame;
-  return true;
-}
+constexpr float kFracScale = 1.0f / 4294967296.0f;
 
-inline bool Advance(const Sound& s, Voice& v) {
-  if (!v.haveNext) return false;
-  v.cur[0] = v.nxt[0];
-  v.cur[1] = v.nxt[1];
-  v.curIndex = v.nxtIndex;
-  v.haveNext = Pull(s, v, v.nxt, &v.nxtIndex);
-  return true;
-}
-
-void RenderVoice(const Sound& s, Voice& v, float* out, int frames, float gain, double step) {
-  if (!v.haveCur) {
-    v.done = true;
-    return;
-  }
-  // At the source's own rate frac stays 0, so every output frame is exactly
-  // one source frame.
+// Positions advance in 32.32 fixed point, so the rate of a sound at its own
+// frequency is exactly one frame per frame.
+void RenderVoice(const Sound& s, Voice& v, float* __restrict out, int frames, float gain, uint64_t step) {
   int i = 0;
-  for (; i < frames; ++i) {
-    const float f = static_cast<float>(v.frac);
-    out[i * 2] += gain * (v.cur[0] + (v.nxt[0] - v.cur[0]) * f);
-    out[i * 2 + 1] += gain * (v.cur[1] + (v.nxt[1] - v.cur[1]) * f);
-    v.frac += step;
-    while (v.frac >= 1.0) {
-      v.frac -= 1.0;
-      if (!Advance(s, v)) {
-        v.done = true;
-        return;
+  while (i < frames) {
+    const float* __restrict b = v.buf.data();
+    const int limit = v.bufLen - 1;  // frames that have a successor
+    if (v.idx < limit) {
+      if (step == (uint64_t{1} << 32) && v.frac == 0) {
+        // A plain copy, sample-exact.
+        const int n = std::min(frames - i, limit - v.idx);
+        const float* __restrict src = b + v.idx * 2;
+        float* __restrict dst = out + i * 2;
+        for (int k = 0; k < n * 2; ++k) dst[k] += gain * src[k];
+        i += n;
+        v.idx += n;
+        continue;
       }
+      int idx = v.idx;
+      uint32_t frac = v.frac;
+      while (i < frames && idx < limit) {
+        const float* f = b + idx * 2;
+        const float t = static_cast<float>(frac) * kFracScale;
+        out[i * 2] += gain * (f[0] + (f[2] - f[0]) * t);
+        out[i * 2 + 1] += gain * (f[1] + (f[3] - f[1]) * t);
+        ++i;
+        const uint64_t p = frac + step;
+        idx += static_cast<int>(p >> 32);
+        frac = static_cast<uint32_t>(p);
+      }
+      v.idx = idx;
+      v.frac = frac;
+      continue;
     }
+    if (!v.ended && Refill(s, v)) continue;
+    // The last frame fades towards silence; then the voice is done.
+    if (v.idx >= v.bufLen) {
+      v.done = true;
+      return;
+    }
+    const float* f = b + v.idx * 2;
+    const float t = 1.0f - static_cast<float>(v.frac) * kFracScale;
+    out[i * 2] += gain * f[0] * t;
+    out[i * 2 + 1] += gain * f[1] * t;
+    ++i;
+    const uint64_t p = v.frac + step;
+    v.idx += static_cast<int>(p >> 32);
+    v.frac = static_cast<uint32_t>(p);
   }
 }
 
@@ -148,7 +173,7 @@ void Mixer::Render(float* out, int frames) {
       continue;
     }
     const float gain = VolumeGain(s->volume);
-    const double step = static_cast<double>(s->frequency) / kMixRate;
+    const uint64_t step = (static_cast<uint64_t>(s->frequency) << 32) / kMixRate;
     for (auto& v : s->voices) RenderVoice(*s, *v, out, frames, gain, step);
     auto& vs = s->voices;
     const size_t before = vs.size();
@@ -160,11 +185,12 @@ void Mixer::Render(float* out, int frames) {
 }
 
 void Mixer::Sink(const float* p, int frames) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(p);
-  const size_t n = static_cast<size_t>(frames) * 2 * sizeof(float);
+  // FNV-1a over pairs of samples.
   uint64_t h = hash_;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= bytes[i];
+  for (int i = 0; i < frames; ++i) {
+    uint64_t w;
+    std::memcpy(&w, p + i * 2, sizeof w);
+    h ^= w;
     h *= 1099511628211ull;
   }
   hash_ = h;
@@ -189,11 +215,9 @@ void Mixer::StartVoice(Sound& s, int64_t fromFrame, bool loop) {
     v->reader->Seek(0);
   }
   v->readFrame = std::max<int64_t>(0, fromFrame);
-  v->buf.resize(kChunk * 2);
+  v->buf.resize((kChunk + 1) * 2);
   v->loop = loop;
-  v->haveCur = Pull(s, *v, v->cur, &v->curIndex);
-  v->haveNext = v->haveCur && Pull(s, *v, v->nxt, &v->nxtIndex);
-  if (!v->haveCur) return;
+  if (!Refill(s, *v)) return;
   v->order = ++voiceOrder_;
   s.voices.push_back(std::move(v));
 }
@@ -204,7 +228,7 @@ bool Mixer::Playing(const Sound& s) const { return !s.voices.empty(); }
 
 int64_t Mixer::VoicePosition(const Sound& s) const {
   if (s.voices.empty()) return s.position;
-  return s.voices.front()->curIndex;
+  return s.voices.front()->SourceFrame();
 }
 
 void Mixer::DeviceCallback(void* self, uint8_t* stream, int len) {

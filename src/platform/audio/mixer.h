@@ -28,18 +28,29 @@ struct SoundData {
   std::unique_ptr<FrameReader> NewReader() const;
 };
 
+// A playback cursor. Its buffer holds decoded frames; frame 0 may be the
+// last frame of the previous chunk, kept so the interpolation can reach
+// across chunks. Each chunk is a run of consecutive source frames: a read
+// never crosses the loop end.
 struct Voice {
   std::unique_ptr<FrameReader> reader;
   std::vector<float> buf;
-  int bufLen = 0, bufPos = 0;
-  int64_t readFrame = 0;  // source frame of buf[bufPos]
-  float cur[2] = {0, 0}, nxt[2] = {0, 0};
-  int64_t curIndex = 0, nxtIndex = 0;
-  bool haveCur = false, haveNext = false;
-  double frac = 0;
+  int bufLen = 0;            // frames in buf
+  int idx = 0;               // the current frame in buf
+  uint32_t frac = 0;         // position between buf[idx] and buf[idx + 1], in 2^-32
+  bool carried = false;      // buf[0] is the previous chunk's last frame
+  int64_t carriedFrame = 0;  // its source frame
+  int64_t chunkStart = 0;    // source frame of the first frame read into buf
+  int64_t readFrame = 0;     // the source frame the reader gives next
+  bool ended = false;        // the reader has no more frames
   bool loop = false;
   bool done = false;
   uint64_t order = 0;  // start order, for restarting the oldest
+
+  int64_t SourceFrame() const {
+    if (carried && idx == 0) return carriedFrame;
+    return chunkStart + idx - (carried ? 1 : 0);
+  }
 };
 
 struct Sound {

@@ -172,6 +172,9 @@ int DxProcessMessages() noexcept {
   s.backend->Pump(s);
   // Each pump moves virtual time on a little, so a busy wait on the clock ends.
   if (OnMainThread()) s.clock.Advance(100);
+  // Without a device the mixer follows the clock: once a frame it renders
+  // the time that has passed.
+  audio::TheMixer().Lock();
   return s.closed ? -1 : 0;
 }
 

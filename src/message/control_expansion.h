@@ -1,0 +1,36 @@
+// Turns a text written in an event command into a prepared text: value
+// codes become the current values, display codes become control escapes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace narv {
+
+// What the expansion asks of owners that sit above the message library. The
+// shell installs them at start-up; an unset member answers its default.
+struct ControlCodeHost {
+  std::function<std::string(int)> pictureText;  // the text of picture n; "" by default
+  std::function<int()> screenWidth;             // drawing-screen width in pixels; 640 by default
+  std::function<bool()> testPlay;               // false by default
+};
+void SetControlCodeHost(ControlCodeHost host);
+// Every member back to its default.
+void ResetControlCodeHost();
+
+// A text longer than this after a replacement stops the expansion with a
+// report: a text that keeps bringing in codes cannot take every byte.
+inline constexpr size_t kMaxExpandedText = size_t{8} << 20;
+
+// mapEventId and commonEventId (-1 none) name whose self variables "\self["
+// and "\cself[" read, mapId the map of "\self[". With valuesOnly only the
+// value codes are replaced and display codes keep their source form. With
+// addPrefixSuffix the prefix and suffix (empty: nothing) surround the text
+// before expansion. With leadingNumberLine a first line "@n" stores n into
+// system value 0 and is removed.
+std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, bool valuesOnly, bool addPrefixSuffix,
+                               std::string_view prefix, std::string_view suffix, bool leadingNumberLine,
+                               std::string text);
+
+}  // namespace narv

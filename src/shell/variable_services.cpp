@@ -1,0 +1,17 @@
+#include "shell/variable_services.h"
+
+#include "interpreter/variable_store.h"
+#include "map/map_state.h"
+#include "picture/state/game_state.h"
+#include "shell/random_source.h"
+
+namespace narv {
+
+void InstallVariableServices() {
+  VariableServices& s = GetVariableServices();
+  s.currentMapId = [] { return g_MapState.currentMapId; };
+  s.random = [](int32_t mode, int32_t value) { return RandomSource(mode, value); };
+  s.systemState = [] { return &g_SystemState; };
+}
+
+}  // namespace narv

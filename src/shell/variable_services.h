@@ -1,0 +1,9 @@
+// What the variable store reads of the running game: the current map, the
+// random source and the system state a new store links.
+#pragma once
+
+namespace narv {
+
+void InstallVariableServices();
+
+}  // namespace narv
