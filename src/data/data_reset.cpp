@@ -17,7 +17,7 @@ void ResetDataGlobals() {
   g_CommonEvents.clear();
   g_CommonEventNameIndex.clear();
   ResetDatabases();
-  g_TileSets = TileSetList();
+  g_TileSetFormatVersion = 4;
   SeedRuntimeRand(1);
   g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
   FileLayer::SetArchiveExtension(nullptr);

@@ -9,15 +9,11 @@
 
 #include "data/common_event.h"
 #include "data/database.h"
+#include "data/tile_set.h"
 
 namespace narv {
 
-struct TileSetList {
-  void Load();
-};
-
 extern std::map<std::string, int> g_CommonEventNameIndex;
-extern TileSetList g_TileSets;
 
 
 }  // namespace narv

@@ -1,7 +1,11 @@
 #include "map/map_state.h"
 
+#include <algorithm>
+
 #include "data/call_trace.h"
+#include "data/common_event.h"
 #include "data/database.h"
+#include "interpreter/variable_store.h"
 #include "picture/state/game_state.h"
 #include "sound/sound_manager.h"
 
@@ -17,18 +21,195 @@ void ResetMapGlobals() {
   g_RefreshKeepsEventSettings = 0;
 }
 
-// The map and its characters are not part of this build yet: the calls are
-// only noted, and loading a map just makes it the current one.
+namespace {
+constexpr int kMapSettingsType = 0;  // system database type of the map settings
+enum MapSettingField { kFieldFile = 0, kFieldLoop = 3, kFieldPanorama = 4, kFieldPanoramaText = 7 };
+constexpr int kPanoramaKeep = -1;  // this and above set the number; -3 by name
+constexpr int kPanoramaByName = -3;
+constexpr int kPlaceHigher = 0x40, kPlaceLeft = 0x80;  // page flags of placement
+
+std::string MapFileName(int mapId) { return g_SystemDb.GetString(kMapSettingsType, mapId, kFieldFile); }
+
+// The leading integer of a text, 0 when there is none.
+int32_t LeadingInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = std::min<int64_t>(v * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
+  }
+  v = negative ? -v : v;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void ApplyPanorama(int mapId) {
+  const int fields = g_SystemDb.GetFieldCount(kMapSettingsType);
+  if (fields <= kFieldPanorama) return;
+  SystemState& st = g_SystemState;
+  const int32_t v = g_SystemDb.GetInt(kMapSettingsType, mapId, kFieldPanorama);
+  if (v >= kPanoramaKeep) {
+    st.panoramaNumber = v;
+    return;
+  }
+  if (v != kPanoramaByName || fields <= kFieldPanoramaText) return;
+  std::string text = g_SystemDb.GetString(kMapSettingsType, mapId, kFieldPanoramaText);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+  if (text.empty()) {
+    st.panoramaFileName.clear();
+    st.panoramaScrollX = st.panoramaScrollY = st.panoramaParallax = 0;
+  } else {
+    st.panoramaFileName = line(0);
+    st.panoramaScrollX = LeadingInt(line(1));
+    st.panoramaScrollY = LeadingInt(line(2));
+    st.panoramaParallax = LeadingInt(line(3));
+  }
+  if (st.panoramaFileName.empty()) {
+    g_GameStateBlock.PanoramaByName = 0;
+    st.panoramaNumber = -1;
+  } else {
+    g_GameStateBlock.PanoramaByName = 1;
+  }
+}
+}  // namespace
+
+Game_Event::Game_Event(int32_t mapIdIn, MapEvent def) : id(def.id), mapId(mapIdIn), definition(std::move(def)) {
+  x = 2 * definition.x;
+  y = 2 * definition.y;
+  if (!definition.pages.empty()) {
+    const uint8_t flags = definition.pages[0].route.optionBits;
+    if (flags & kPlaceHigher) y = 2 * definition.y - 1;
+    if (flags & kPlaceLeft) x = 2 * definition.x - 1;
+  }
+  Refresh(0);
+}
+
+void Game_Event::Refresh(int mode) {
+  int32_t p = -1;
+  if (!erased) {
+    for (int32_t i = static_cast<int32_t>(definition.pages.size()) - 1; i >= 0; --i) {
+      if (definition.pages[static_cast<size_t>(i)].CheckConditions(id)) {
+        p = i;
+        break;
+      }
+    }
+  }
+  if (p == activePage && p == appliedPage) return;
+  if (mode == 0 && p != activePage) {
+    startRequested = 0;
+    activePage = p;
+    if (p < 0) {
+      appliedPage = -1;
+      SetGraphic("");
+      through = 1;
+      trigger = 0;
+      commands.clear();
+      interpreters.clear();
+      return;
+    }
+    page = definition.pages[static_cast<size_t>(p)];
+    trigger = page.trigger;
+    commands = page.commands;
+  }
+  appliedPage = p;
+  if (p < 0) {
+    SetGraphic("");
+    through = 1;
+    return;
+  }
+  const EventPage& shown = definition.pages[static_cast<size_t>(p)];
+  SetGraphic(shown.graphicFile);
+  through = (shown.route.optionBits & 0x08) ? 1 : 0;
+}
+
+MapState::MapState() { Reset(); }
+
+void MapState::Reset() {
+  currentMapId = -1;
+  displayX = displayY = 0;
+  zoomCenterXTarget = zoomCenterXStart = zoomCenterYTarget = zoomCenterYStart = 0;
+  zoomFrames = zoomFramesLeft = 0;
+  zoomCenterX = zoomCenterY = 0;
+  zoomTarget = zoomStart = zoom = 100;
+  refreshPending = 0;
+  frameCounter = 0;
+  shakeAmplitudeX = shakeSpeedX = shakeAmplitudeY = shakeSpeedY = 0;
+  shakeFramesX = shakeFramesY = shakePosX = shakePosY = shakeDirX = shakeDirY = 0;
+  events.clear();
+  parallelCommonEvents.clear();
+  extraValues.clear();
+}
+
+// The map's characters do not move yet: the update is only noted.
 void MapState::Update() { g_CallTrace.Note("MapState::Update"); }
 
 void MapState::LoadMap(int mapId) {
   g_CallTrace.Note("MapState::LoadMap");
   currentMapId = mapId;
+  if (!map.Load(MapFileName(mapId))) {
+    g_GameStateBlock.RunState = -1;
+    return;
+  }
+  const int32_t index = map.info.tileSetIndex;
+  // A map naming a tile set the game does not have keeps an empty one.
+  tileSet = index >= 0 && static_cast<size_t>(index) < tileSets.sets.size() ? tileSets.sets[static_cast<size_t>(index)]
+                                                                           : narv::TileSet();
+  baseTileImageName = tileSet.imageFiles[0];
+  for (size_t i = 0; i + 1 < tileSet.imageFiles.size(); ++i) autotileImageNames[i] = tileSet.imageFiles[i + 1];
+  tileAttributes = tileSet.attributes;
+  loadedTileAttributes = tileAttributes;
+  tileTags = tileSet.tags;
+  displayX = displayY = 0;
+  refreshPending = 0;
+
+  events.clear();
+  events.reserve(map.events.size());
+  for (const MapEvent& def : map.events) events.emplace_back(currentMapId, def);
+
+  if (parallelCommonEvents.empty()) {
+    for (size_t i = 0; i < g_CommonEvents.size(); ++i) {
+      const int kind = g_CommonEvents[i].StartKind();
+      if (kind != kStartParallelIf && kind != kStartParallelAlways) continue;
+      ParallelCommonEventSlot slot;
+      slot.commonEventId = static_cast<int32_t>(i);
+      CheckCommonEventTrigger(slot);
+      parallelCommonEvents.push_back(std::move(slot));
+    }
+  }
+
+  scrollDirX = scrollDirY = scrollLeftX = scrollLeftY = 0;
+  scrollSpeedX = scrollSpeedY = 4;
+  ApplyPanorama(mapId);
+  const int32_t loop = g_SystemDb.GetFieldCount(kMapSettingsType) > kFieldLoop
+                           ? g_SystemDb.GetInt(kMapSettingsType, mapId, kFieldLoop)
+                           : 0;
+  loopX = loop == 1 || loop == 3;
+  loopY = loop == 2 || loop == 3;
+  eventIdsByName.clear();
+  for (const MapEvent& def : map.events) eventIdsByName[def.name] = def.id;
+}
+
+void MapState::RefreshEvents() {
+  if (currentMapId < 0) {
+    refreshPending = 0;
+    return;
+  }
+  g_VariableStore.SelfMapOverride = currentMapId;
+  for (Game_Event& e : events) e.Refresh(0);
+  for (ParallelCommonEventSlot& slot : parallelCommonEvents) CheckCommonEventTrigger(slot);
+  refreshPending = 0;
 }
 
 namespace {
 
-constexpr int kMapSettingsType = 0;  // system database type of the map settings
 constexpr int kByName = -3;          // the map names its sound by file
 constexpr int kMapFade = 5;
 constexpr int kNothingToPlay = -10;
@@ -77,7 +258,16 @@ void MapState::StartMapSound() {
   StartMapSoundOf(kSoundBgm, currentMapId);
   StartMapSoundOf(kSoundBgs, currentMapId);
 }
-void MapState::ReloadTileLayers(int) { g_CallTrace.Note("MapState::ReloadTileLayers"); }
+void MapState::ReloadTileLayers(int mapId) {
+  g_CallTrace.Note("MapState::ReloadTileLayers");
+  currentMapId = mapId;
+  MapData fresh;
+  if (!fresh.Load(MapFileName(mapId))) {
+    g_GameStateBlock.RunState = -1;
+    return;
+  }
+  map.layers = std::move(fresh.layers);
+}
 
 void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
 void TileLayerDrawer::Refresh() { g_CallTrace.Note("TileLayerDrawer::Refresh"); }

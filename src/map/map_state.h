@@ -1,11 +1,15 @@
 // The live map, its events and the hero, as far as the shell drives them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/map_data.h"
+#include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
 
@@ -34,23 +38,103 @@ class Game_Player : public Game_Character {
   uint8_t dashFlag = 0;  // follows option byte 9 of the basic data
 };
 
-struct Game_Event {
-  EventInterpreter interpreter;  // the event's own interpreter
+// One event of the current map: a copy of its definition and the page that
+// is active now. Its movement and start triggers are built on this.
+struct Game_Event : Game_Character {
+  Game_Event() = default;
+  // Places the event at the definition's tile and selects its page.
+  Game_Event(int32_t mapId, MapEvent def);
+
+  // Mode 0 selects the last page whose conditions hold and switches to it.
+  void Refresh(int mode);
+
+  int32_t id = -1;
+  int32_t mapId = -1;
+  int32_t x = 0, y = 0;  // half tiles
+  uint8_t erased = 0;
+  uint8_t through = 1;
+  std::vector<EventInterpreter> interpreters;  // the one of a parallel page
+  EventInterpreter interpreter;                // the event's own interpreter
+  int32_t activePage = -1;
+  int32_t appliedPage = -1;
+  EventPage page;
+  int32_t trigger = 0;
+  uint8_t startRequested = 0;
+  MapEvent definition;
+  EventCommandList commands;
+  int32_t eraseFramesLeft = -1;
+  int32_t eraseFrames = -1;
+  int32_t eraseStartOpacity = 0;
 };
 
+// Attribute-word bits of a tile.
+enum TileAttributeBit : int32_t {
+  kTileBlockDown = 0x1,   // with kTileQuarters: the lower-right quarter
+  kTileBlockLeft = 0x2,   // the lower-left quarter
+  kTileBlockRight = 0x4,  // the upper-right quarter
+  kTileBlockUp = 0x8,     // the upper-left quarter
+  kTileAbove = 0x10,
+  kTileQuarters = 0x20,
+  kTileCounter = 0x80,
+  kTilePriority = 0x100,
+  kTilePassThrough = 0x200,
+};
+inline constexpr int32_t kTileWall = 0xF;
 
 struct MapState {
+  MapState();
+  // Back to no map; the tile sets, the loaded map, names and tables stay.
+  void Reset();
+
   // One frame of the map: its events move and run their own interpreters.
   void Update();
   void LoadMap(int mapId);
   void StartMapSound();
   void ReloadTileLayers(int mapId);
+  void RefreshEvents();
 
+  int32_t Width() const { return map.info.width; }
+  int32_t Height() const { return map.info.height; }
+
+  // Positions are in half tiles. The attribute index of a cell (x and y
+  // wrapped into the map), -1 on a map without cells.
+  int32_t TileIndexAt(int32_t x, int32_t y, int layer) const;
+  // Whether a character at (x, y) may cross the edge in that direction
+  // (0: only whether it may stand there); stepSize 1 half-tile steps, 2
+  // whole-tile steps.
+  bool CanPass(int32_t x, int32_t y, int direction, int stepSize, bool tall) const;
+  bool IsPassableAt(int32_t x, int32_t y) const;
+  bool IsCounterAt(int32_t x, int32_t y) const;
+  uint8_t TagAt(int32_t x, int32_t y) const;
+
+  narv::TileSet tileSet;  // working copy of the current map's tile set
+  MapData map;
   int32_t currentMapId = -1;
   int32_t displayX = 0;  // display origin, quarter pixels
   int32_t displayY = 0;
-  std::vector<Game_Event> events;
+  int32_t scrollDirX = 0, scrollDirY = 0;
+  int32_t scrollLeftX = 0, scrollLeftY = 0;
+  int32_t scrollSpeedX = 0, scrollSpeedY = 0;
+  std::string baseTileImageName;
+  // Images of autotiles 2 to 32 in slots 0 to 30.
+  std::array<std::string, 32> autotileImageNames;
+  uint8_t refreshPending = 0;
+  std::vector<uint8_t> tileTags;
+  std::vector<int32_t> tileAttributes;
+  std::vector<int32_t> loadedTileAttributes;
+  std::vector<Game_Event> events;  // one per definition of map, same order
   std::vector<ParallelCommonEventSlot> parallelCommonEvents;
+  int32_t frameCounter = 0;
+  uint8_t loopX = 0, loopY = 0;
+  int32_t shakeOffsetX = 0, shakeOffsetY = 0;
+  int32_t shakeAmplitudeX = 0, shakeSpeedX = 0, shakeAmplitudeY = 0, shakeSpeedY = 0;
+  int32_t shakeFramesX = 0, shakeFramesY = 0, shakePosX = 0, shakePosY = 0, shakeDirX = 0, shakeDirY = 0;
+  std::vector<int32_t> extraValues;
+  TileSetList tileSets;
+  int32_t zoomCenterXTarget = 0, zoomCenterXStart = 0, zoomCenterYTarget = 0, zoomCenterYStart = 0;
+  int32_t zoomTarget = 100, zoomStart = 100, zoomFrames = 0, zoomFramesLeft = 0;
+  int32_t zoomCenterX = 0, zoomCenterY = 0, zoom = 100;
+  std::map<std::string, int32_t> eventIdsByName;
 };
 
 // The drawing pieces of the map screen that the scene owns.

@@ -137,7 +137,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
 
   g_GameStateBlock.CreateTransitionScreens();
-  g_TileSets.Load();
+  g_MapState.tileSets.Load();
 
   if (g_TestPlay) {
     BuildDatabaseNameIndex();

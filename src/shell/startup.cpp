@@ -92,6 +92,7 @@ int StartUp(const std::string& commandLine) {
   LogInTestPlay("ゲーム基本情報ファイル読み込み完了\n");
 
   SetUpDisplayFirstHalf();
+  g_StateScreenSettings = {g_ScreenWidth / g_ScreenScale, g_TileSize, g_ScreenScale, g_BasicData.DataVersion()};
   g_SystemState.ResetDefaults();
   const int startMarker = ReadGameIni();
   SetUpDisplaySecondHalf();

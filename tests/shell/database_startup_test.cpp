@@ -6,6 +6,7 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "interpreter/variable_store.h"
+#include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "platform/testing.h"
 #include "shell/shell_test_support.h"
@@ -27,7 +28,14 @@ cmd 180 2
 END
 database Data/BasicData/SysDataBase <<END
 scramble 3 141 59
-type Unused
+type Maps
+field string file
+field int bgm
+field int bgs
+field int loop
+field int panorama
+rows 3
+row MapData/Start.mps | -2 | -2 | 1 | -2
 type BGM
 field string file
 field int volume 100
@@ -65,6 +73,25 @@ type Spare 8
 type Spare 9
 field int value
 rows 3
+END
+map Data/MapData/Start.mps <<END
+name Start
+tileset 1
+size 4 3
+fill 0 9
+tile 2 1 2 200000
+event 7 2 1 sign
+graphic sign.png
+event 4 1 1 door
+trigger 1
+END
+tilesets Data/BasicData/TileSetData.dat <<END
+set Plain
+set Town
+image 0 town.png
+image 1 water.png
+tags 0 1 2
+attributes 0 0x200 15
 END
 database Data/BasicData/DataBase <<END
 type Monsters
@@ -122,6 +149,57 @@ TEST_F(DatabaseStartUpTest, ALooseGameLoadsEveryDataFileAndAnswersThroughVariabl
   EXPECT_EQ(seen.normalVariables, 50u);
   EXPECT_EQ(seen.spare9, 3u);
   EXPECT_EQ(seen.soundRows, 12) << "ten spare rows for sounds played by name";
+}
+
+TEST_F(DatabaseStartUpTest, ALooseGameGoesToItsStartMapWithItsLayersEventsAndTileSet) {
+  std::string error;
+  ASSERT_TRUE(fixture::WriteDescription(kGame, game_, &error)) << error;
+  struct Seen {
+    int32_t mapId = -1;
+    std::string name, baseImage, firstAutotile;
+    int32_t width = 0, height = 0;
+    int32_t ground = 0, top = 0;
+    std::vector<int32_t> eventIds, attributes;
+    std::string firstEventGraphic;
+    int32_t firstEventX = 0, secondTrigger = -1;
+    uint8_t loopX = 0;
+  } seen;
+  duringPlay_ = [&] {
+    const MapState& m = g_MapState;
+    seen.mapId = m.currentMapId;
+    seen.name = m.map.info.name;
+    seen.width = m.Width();
+    seen.height = m.Height();
+    seen.ground = m.map.layers[0][3][2];
+    seen.top = m.map.layers[2][1][2];
+    seen.baseImage = m.baseTileImageName;
+    seen.firstAutotile = m.autotileImageNames[0];
+    seen.attributes = m.tileAttributes;
+    for (const Game_Event& e : m.events) seen.eventIds.push_back(e.id);
+    if (m.events.size() == 2) {
+      seen.firstEventGraphic = m.events[1].Graphic();
+      seen.firstEventX = m.events[1].x;
+      seen.secondTrigger = m.events[0].trigger;
+    }
+    seen.loopX = m.loopX;
+  };
+  const RunResult r = RunGame("", 2);
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
+  EXPECT_EQ(seen.mapId, 3);
+  EXPECT_EQ(seen.name, "Start");
+  EXPECT_EQ(seen.width, 4);
+  EXPECT_EQ(seen.height, 3);
+  EXPECT_EQ(seen.ground, 9);
+  EXPECT_EQ(seen.top, 200000);
+  EXPECT_EQ(seen.baseImage, "town.png");
+  EXPECT_EQ(seen.firstAutotile, "water.png");
+  ASSERT_GE(seen.attributes.size(), 3u);
+  EXPECT_EQ(seen.attributes[1], 0x200);
+  EXPECT_EQ(seen.eventIds, (std::vector<int32_t>{4, 7}));
+  EXPECT_EQ(seen.firstEventGraphic, "sign.png");
+  EXPECT_EQ(seen.firstEventX, 4) << "in half tiles";
+  EXPECT_EQ(seen.secondTrigger, 1);
+  EXPECT_EQ(seen.loopX, 1);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class FrameLoopTest : public test::PlatformTest {
     ASSERT_EQ(DxInit(), 0);
     scene_ = std::make_unique<GameScene>();
     g_GameStateBlock.RunState = 1;
+    g_MapState.currentMapId = 0;  // already on a map: no start transfer
   }
 
   // Runs until `passes` passes have ended (then the window closes) or the

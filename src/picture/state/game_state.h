@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interpreter/event_interpreter.h"
 
@@ -59,6 +60,8 @@ struct GameStateBlock {
   int32_t BgsListVolume = 0;
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
+  uint8_t PanoramaByName = 0;  // the panorama is given by file name, not by number
+
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
 
@@ -95,13 +98,98 @@ struct SystemState {
   int32_t textInputResult = -1;
 
   std::array<int16_t, 3> tone{};  // current red, green, blue
+  std::array<int16_t, 3> toneTarget{};
+  std::array<int16_t, 3> toneStart{};
+  int16_t toneFramesLeft = -1;  // -1: no tone change running
+  int16_t toneFrames = -1;
   struct Flash {
     std::array<int16_t, 3> colour{};  // red, green, blue
-    int16_t framesLeft = 0;
-    int16_t frames = 0;
+    int16_t framesLeft = -1;          // the flash shows while above 0
+    int16_t frames = -1;
   } flash;
   uint8_t mapDrawing = 1;  // 0 draws the capture image in place of the map
   int32_t tileImageMode = 0;
+
+  // Saved with the game but read by nothing.
+  std::array<uint8_t, 2> reservedBytes{};
+  int32_t reservedInt = 0;
+  int32_t reservedInt121 = 0;
+  int32_t reservedInt137 = 0;
+  std::array<std::string, 3> reservedTexts;
+  std::string reservedText138;
+
+  int32_t faceGraphic = 0;
+  int32_t messageWindowX = -1, messageWindowY = -1;  // -1: the default place
+  int32_t choiceWindowX = -1, choiceWindowY = -1;
+  int32_t decideSe = -1, cursorSe = -1, cancelSe = -1;
+  int32_t initialChoice = 0;
+  int32_t saveLoadResult = 0;
+  int32_t currentSaveNumber = -1;
+
+  int32_t panoramaNumber = -1, panoramaScrollX = 0, panoramaScrollY = 0, panoramaParallax = 0;
+  std::string panoramaFileName;
+  int32_t fogNumber = -1, fogScrollX = 0, fogScrollY = 0, fogBlendMode = 0, fogOpacity = 255, fogParallax = 0;
+  std::string fogFileName;
+
+  int16_t partyShadowNumber = 0;
+  int16_t followerGap = 2;
+  std::array<int32_t, 5> followerShadowNumbers{-1, -1, -1, -1, -1};  // -1: the party's
+  std::vector<std::string> rememberedPartyGraphics;
+  uint8_t followersCopyHero = 1;
+  uint8_t movesDuringEvents = 0;
+  int32_t scrollLocked = 0;
+  int32_t forcedRouteNoWait = 0;
+  int32_t diagonalSpeedPercentX = 100, diagonalSpeedPercentY = 100;
+  int32_t cameraOffsetX = 0, cameraOffsetY = 0;
+
+  // Message and choice windows, text input.
+  int16_t pageCursorX = 160, pageCursorOffsetY = 68;
+  int16_t keyInputTextX = 75, keyInputTextY = 200;
+  int32_t keyInputTextSmoothing = 1;
+  int32_t messageSpeed = 120;
+  int32_t pictureTextSpeed = 1'000'000;
+  int32_t messageOpenDelay = 1;
+  uint8_t choiceFadeIn = 1;
+  int32_t shadowOffset = 0;
+  int32_t mouseInput = 0;
+  uint8_t mouseCursorVisible = 1;
+  int32_t choiceCursorBlend = 0;
+  int32_t choicePadX = -999, choicePadY = -999;
+  int32_t decideKeyRepeat = 0, cancelKeyRepeat = 0;
+  std::string messagePrefix, messageSuffix;
+  int32_t rubyFontSize = 5;
+  int32_t fontThickness = 5;
+  int32_t messageLanguageOverride = -1;
+  std::array<std::string, 5> fontRequests;
+  std::string systemFontName;
+  std::array<int32_t, 5> fontSlotStatus{};
+
+  int32_t transitionSettingIndex = -1, transitionSettingFrames = 20;
+  uint8_t transitionSettingWait = 0;
+
+  // Map drawing.
+  int32_t sharpPictureScaling = 0;
+  int32_t smoothMapDrawing = 0;
+  int32_t skipTileLayersInSave = 0;
+  int32_t mapMaskSwitch = 0;
+  // The image list of the image-list tile drawing.
+  struct MapImageList {
+    std::vector<std::string> files;
+    std::vector<int32_t> valuesA, valuesB;
+    std::vector<int32_t> sizesA, sizesB;  // at least 1 each
+    std::vector<int32_t> loaded;
+  } mapImageList;
+
+  // Screen filters and captures.
+  int32_t filterScreen = -1;
+  int32_t filtersOn = 0;
+  int32_t sceneHueMode = 0, screenHueMode = 0;
+  std::array<int32_t, 12> sceneFilters{};   // hue, saturation, brightness targets and starts, blur, counters
+  std::array<int32_t, 12> screenFilters{};
+  int32_t mapCaptureSoft = -1, screenCaptureSoft = -1;
+  int32_t mapCaptureImage = -1, screenCaptureImage = -1;
+  int32_t mapCaptureRequest = 0, screenCaptureRequest = 0;
+  int32_t screenCaptureTaken = 0, mapCaptureTaken = 0;
 
   // The current music, saved with the game and played again after a load:
   // its list row (-1 none; a spare row or -3 for a sound named by file), the
@@ -114,7 +202,10 @@ struct SystemState {
   // sound effects.
   int32_t BgmVolumeSetting = 100, BgsVolumeSetting = 100, SeVolumeSetting = 100;
 
-  // The screen-size dependent defaults.
+  // Ends with ResetDefaults.
+  SystemState();
+  // The defaults that depend on the screen, the tile size and the data
+  // version (g_StateScreenSettings), and those every start resets.
   void ResetDefaults();
 
   // Screen effects, defined by narv_picture.
@@ -125,6 +216,16 @@ struct SystemState {
   // 1 when a screen capture of that kind is due this frame.
   int CaptureScreen(int kind);
 };
+
+// What the screen-dependent defaults of SystemState depend on; start-up
+// fills it once the screen, the tile size and the data version are known.
+struct StateScreenSettings {
+  int gameWidth = 640;  // game pixels, before the display scale
+  int tileSize = 16;
+  int screenScale = 1;
+  int dataVersion = 0;
+};
+extern StateScreenSettings g_StateScreenSettings;
 
 extern GameStateBlock g_GameStateBlock;
 extern SystemState g_SystemState;
