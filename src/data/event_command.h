@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/compact_list.h"
+
 namespace narv {
 
 // One step of a move route. The text is at most 254 bytes in files, since
@@ -47,14 +49,16 @@ inline constexpr int32_t kSpecialCommandCode = 10001;
 inline constexpr int32_t kFirstPseudoCode = 1000;
 inline constexpr int32_t kListEndCode = -1;
 
+// Commands are kept small (see compact_list.h): a plain command takes no
+// allocation and its code is read straight from the command.
 struct EventCommand {
-  std::vector<int32_t> arguments{0};  // argument 0 is the command code
+  InlineInts arguments{0};  // argument 0 is the command code
   uint8_t indent = 0;
-  std::vector<std::string> texts;
-  std::vector<MoveRoute> moveRoutes;  // empty or one route
+  SlimList<std::string> texts;
+  SlimList<MoveRoute> moveRoutes;  // empty or one route
   // Filled by the speed-up pass; never stored in files.
-  std::vector<int32_t> jumpTargets;
-  std::vector<void*> operandRefs;
+  SlimList<int32_t> jumpTargets;
+  SlimList<void*> operandRefs;
 
   int32_t Code() const { return arguments.front(); }
   // One command in data-file form from the data-file stream; throws

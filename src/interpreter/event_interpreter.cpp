@@ -1,35 +1,127 @@
 #include "interpreter/event_interpreter.h"
 
-#include "data/call_trace.h"
+#include <algorithm>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/data_report.h"
+#include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 
 namespace narv {
 
 int32_t g_CommandStepCounter = 0;
+int32_t g_ReservedCommonEvent = -1;
+
+namespace {
+// Branch slots a fresh run clears; deeper ones are set by their blocks
+// before they are read.
+constexpr size_t kClearedBranchSlots = 50;
+// The ID ranges relative to the running event.
+constexpr int32_t kLiteralLimit = 1'000'000;
+constexpr int32_t kMapSelfFirst = 1'100'000, kMapSelfLast = 1'199'999;
+constexpr int32_t kCommonSelfFirst = 1'600'000, kCommonSelfLast = 1'699'999;
+constexpr int32_t kEventInfoFirst = 9'190'000, kEventInfoLast = 9'199'999;
+// From this data version on, a common event's self variables of map events
+// refer to the current map.
+constexpr int kCurrentMapVersion = 317;
+
+int32_t CommonSelf(int32_t commonEventId, int32_t id) { return 15'000'000 + commonEventId * 100 + id % 100; }
+
+const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
+}  // namespace
 
 void ResetInterpreterGlobals() {
   g_CommandStepCounter = 0;
+  g_ReservedCommonEvent = -1;
   g_RunningMapEventId = -1;
   g_RunningCommonEventId = -1;
   g_RunningLine = 0;
   g_RunningInterpreter = nullptr;
-  g_VariableStore = VariableStore();
 }
+
+bool CommonEventConditionHolds(const CommonEvent& e) {
+  int32_t id = e.conditionVariable;
+  if (id >= kCommonSelfFirst && id <= kCommonSelfLast) id = CommonSelf(e.id, id);
+  const int32_t v = g_VariableStore.ReadInt(id);
+  const int32_t c = e.conditionValue;
+  switch (e.ConditionOperator()) {
+    case 0: return v > c;
+    case 1: return v >= c;
+    case 2: return v == c;
+    case 3: return v <= c;
+    case 4: return v < c;
+    case 5: return v != c;
+    case 6: return (v & c) == c;
+    default: return false;
+  }
+}
+
+// ---- Copies -----------------------------------------------------------------
 
 EventInterpreter::EventInterpreter(const EventInterpreter& other) { *this = other; }
 
-void EventInterpreter::CopyOwnFields(const EventInterpreter& other) {
-  line = other.line;
-  mapEventId = other.mapEventId;
-  commonEventId = other.commonEventId;
-  selfMapId = other.selfMapId;
-  commands = other.commands;
-  branchSlots = other.branchSlots;
+EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = std::move(other); }
+
+EventInterpreter::~EventInterpreter() {
+  if (textInputHandle != 0) CancelStringInput();
+}
+
+void EventInterpreter::CancelStringInput() {
+  if (g_InterpreterHost.cancelStringInput) g_InterpreterHost.cancelStringInput(*this);
+  textInputHandle = 0;
+}
+
+void EventInterpreter::CopyOwnFields(const EventInterpreter& o) {
+  isMain = o.isMain;
+  callDepth = o.callDepth;
+  line = o.line;
+  messageWait = o.messageWait;
+  movesWait = o.movesWait;
+  keyWait = o.keyWait;
+  selfMapId = o.selfMapId;
+  mapEventId = o.mapEventId;
+  commonEventId = o.commonEventId;
+  waitFrames = o.waitFrames;
+  branchSlots = o.branchSlots;
+  autoRunEvents = o.autoRunEvents;
+  loopIndents = o.loopIndents;
+  loopCounts = o.loopCounts;
+  lastKeyboardCode = o.lastKeyboardCode;
+  lastPadCode = o.lastPadCode;
+  textInputTarget = o.textInputTarget;
+  textInputPrefix = o.textInputPrefix;
+  textInputNoCancel = o.textInputNoCancel;
+  keyInputWanted = o.keyInputWanted;
+  downloadWait = o.downloadWait;
+  routeWaitCharacter = o.routeWaitCharacter;
+  parallelRun = o.parallelRun;
+  returnTarget = o.returnTarget;
+  returnSource = o.returnSource;
+  scrollWait = o.scrollWait;
+}
+
+// The list pointer and the current command point into the copy's own list
+// when the source ran its own.
+void EventInterpreter::TakeListFrom(const EventInterpreter& o) {
+  listCommonEvent = o.listCommonEvent;
+  if (o.commands == &o.ownCommands) {
+    commands = &ownCommands;
+    const ptrdiff_t at = o.currentCommand ? o.currentCommand - o.ownCommands.data() : -1;
+    currentCommand = at >= 0 && static_cast<size_t>(at) < ownCommands.size() ? &ownCommands[at] : nullptr;
+  } else {
+    commands = o.commands;
+    currentCommand = o.currentCommand;
+  }
 }
 
 EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
   if (this == &other) return *this;
   CopyOwnFields(other);
+  ownCommands = other.ownCommands;
+  TakeListFrom(other);
+  // Two copies cannot both own one platform text input: the copy has none.
+  textInputHandle = 0;
   parent = nullptr;
   children.clear();
   for (const auto& c : other.children) {
@@ -40,39 +132,181 @@ EventInterpreter& EventInterpreter::operator=(const EventInterpreter& other) {
   return *this;
 }
 
-EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = std::move(other); }
-
 // Children point back at their parent, so a moved interpreter re-points them.
 EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept {
   if (this == &other) return *this;
+  if (textInputHandle != 0) CancelStringInput();
   CopyOwnFields(other);
+  const bool ranOwn = other.commands == &other.ownCommands;
+  const ptrdiff_t at = ranOwn && other.currentCommand ? other.currentCommand - other.ownCommands.data() : -1;
+  ownCommands = std::move(other.ownCommands);
+  listCommonEvent = other.listCommonEvent;
+  commands = ranOwn ? &ownCommands : other.commands;
+  currentCommand = !ranOwn ? other.currentCommand
+                   : at >= 0 && static_cast<size_t>(at) < ownCommands.size() ? &ownCommands[at]
+                                                                            : nullptr;
+  textInputHandle = other.textInputHandle;
+  other.textInputHandle = 0;
+  other.commands = nullptr;
+  other.currentCommand = nullptr;
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
   return *this;
 }
 
-void EventInterpreter::Reset(int) {
-  line = 0;
-  children.clear();
+// ---- Life of a run ----------------------------------------------------------
+
+void EventInterpreter::Reset(bool main) {
+  textInputHandle = 0;
+  callDepth = 0;
+  isMain = main ? 1 : 0;
+  if (main) {
+    autoRunEvents.clear();
+    for (const CommonEvent& e : g_CommonEvents) {
+      if (e.StartKind() == kStartAuto) autoRunEvents.push_back(e);
+    }
+  }
+  Clear();
 }
 
 void EventInterpreter::Clear() {
-  line = 0;
+  selfMapId = 0;
   mapEventId = -1;
   commonEventId = -1;
-  selfMapId = -1;
+  messageWait = movesWait = keyWait = 0;
+  waitFrames = 0;
   commands = nullptr;
-  branchSlots.fill(0);
+  listCommonEvent = -1;
+  currentCommand = nullptr;
   children.clear();
+  std::fill(branchSlots.begin(), branchSlots.begin() + kClearedBranchSlots, 0);
+  loopIndents.clear();
+  loopCounts.clear();
+  lastKeyboardCode = lastPadCode = 0;
+  returnTarget = returnSource = 0;
 }
 
-void EventInterpreter::RunFrame() { g_CallTrace.Note("EventInterpreter::RunFrame"); }
+void EventInterpreter::EndEvent() {
+  commands = nullptr;
+  listCommonEvent = -1;
+  line = -1;
+  loopIndents.clear();
+  loopCounts.clear();
+  if (*g_InterpreterHost.restartPending) return;
+  if (isMain && callDepth == 0 && mapEventId != -1) {
+    g_InterpreterHost.restoreEventFacing(mapEventId);
+    mapEventId = -1;
+  }
+}
+
+void EventInterpreter::StartOwnCommands(EventCommandList list) {
+  ownCommands = std::move(list);
+  commands = &ownCommands;
+  listCommonEvent = -1;
+  line = 0;
+  std::fill(branchSlots.begin(), branchSlots.begin() + kClearedBranchSlots, 0);
+}
+
+bool EventInterpreter::StartCommonEvent(int32_t id) {
+  if (!CommonEventExists(id)) {
+    commands = nullptr;
+    listCommonEvent = -1;
+    return false;
+  }
+  listCommonEvent = id;
+  commands = &g_CommonEvents[static_cast<size_t>(id)].commands;
+  line = 0;
+  std::fill(branchSlots.begin(), branchSlots.begin() + kClearedBranchSlots, 0);
+  return true;
+}
+
+const EventCommandList* EventInterpreter::Commands() const {
+  if (commands == nullptr || listCommonEvent < 0) return commands;
+  return CommonEventExists(listCommonEvent) ? &g_CommonEvents[static_cast<size_t>(listCommonEvent)].commands : nullptr;
+}
 
 EventInterpreter& EventInterpreter::AddChild() {
   children.push_back(std::make_unique<EventInterpreter>());
   children.back()->parent = this;
   return *children.back();
+}
+
+// ---- Variable accessors -----------------------------------------------------
+
+namespace {
+void SetMapOverride(const EventInterpreter& in) {
+  if (in.commonEventId != -1 && g_BasicData.DataVersion() >= kCurrentMapVersion) return;
+  g_VariableStore.SelfMapOverride = in.selfMapId;
+}
+
+void TraceWrite(int32_t id, const std::string& valueText) {
+  if (!g_InterpreterHost.watchesVariable(id)) return;
+  std::string line = FormatMessageText(LocalizeMessage("# ValWatch=>  %d = %s"), id, valueText.c_str());
+  line += "\r\n    ";
+  line += RunningEventTag();
+  g_InterpreterHost.appendDebugLine(line.c_str());
+}
+}  // namespace
+
+int32_t EventInterpreter::ReadInt(int32_t id) {
+  if (id < kLiteralLimit) return id;
+  if (id >= kMapSelfFirst && id <= kMapSelfLast) {
+    id = 1'000'000 + mapEventId * 10 + id % 10;
+  } else if (id >= kCommonSelfFirst && id <= kCommonSelfLast) {
+    id = CommonSelf(commonEventId, id);
+  } else if (id >= kEventInfoFirst && id <= kEventInfoLast) {
+    id = 9'100'000 + mapEventId * 10 + id % 10;
+  }
+  SetMapOverride(*this);
+  return g_VariableStore.ReadInt(id);
+}
+
+void EventInterpreter::WriteInt(int32_t id, int32_t value) {
+  if (id >= kMapSelfFirst && id <= kMapSelfLast) {
+    if (mapEventId == -1) {
+      ReportError(true, FormatMessageText(LocalizeMessage(kNoMapEventMessage), id), FormatEventLocation(), "");
+      return;
+    }
+    id = 1'000'000 + mapEventId * 10 + id % 10;
+  } else if (id >= kCommonSelfFirst && id <= kCommonSelfLast) {
+    id = CommonSelf(commonEventId, id);
+  } else if (id >= kEventInfoFirst && id <= kEventInfoLast) {
+    id = 9'100'000 + mapEventId * 10 + id % 10;
+  }
+  SetMapOverride(*this);
+  g_VariableStore.WriteInt(id, value);
+  TraceWrite(id, std::to_string(value));
+}
+
+namespace {
+// The string accessors leave map-event self variables alone: they hold
+// numbers only.
+int32_t StringId(const EventInterpreter& in, int32_t id) {
+  if (id >= kCommonSelfFirst && id <= kCommonSelfLast) return CommonSelf(in.commonEventId, id);
+  if (id >= kEventInfoFirst && id <= kEventInfoLast) return 9'100'000 + in.mapEventId * 10 + id % 10;
+  return id;
+}
+}  // namespace
+
+std::string EventInterpreter::ReadString(int32_t id) {
+  id = StringId(*this, id);
+  SetMapOverride(*this);
+  return g_VariableStore.ReadString(id);
+}
+
+void EventInterpreter::WriteString(int32_t id, const std::string& value) {
+  id = StringId(*this, id);
+  SetMapOverride(*this);
+  g_VariableStore.WriteString(id, nullptr, value);
+  TraceWrite(id, value);
+}
+
+Game_Character* EventInterpreter::FindCharacter(int32_t operand) {
+  const int32_t r = ReadInt(operand);
+  if (r < -7) return nullptr;
+  if (r == -1 && mapEventId == -1) return nullptr;
+  return g_InterpreterHost.findCharacter(*this, r == -1 ? mapEventId : r);
 }
 
 }  // namespace narv

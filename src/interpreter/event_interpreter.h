@@ -1,49 +1,121 @@
-// The state of one running event.
+// The state of one running event: which command list it runs, where it
+// stands, what it waits for, the branch and loop state of its blocks and
+// the common events it has called.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "data/game_database.h"
+#include "data/common_event.h"
 #include "interpreter/event_location.h"
 
 namespace narv {
 
+class Game_Character;
+
 class EventInterpreter {
  public:
   EventInterpreter() = default;
+  // Copies are deep; a copy's lists, parent links and current command refer
+  // to its own copies, never to the source's.
   EventInterpreter(const EventInterpreter& other);
   EventInterpreter& operator=(const EventInterpreter& other);
   EventInterpreter(EventInterpreter&& other) noexcept;
   EventInterpreter& operator=(EventInterpreter&& other) noexcept;
+  // An open string input is closed as a cancelled one.
+  ~EventInterpreter();
 
-  // Back to its start; with main set it is the main interpreter.
-  void Reset(int main);
-
-  // Empties the interpreter: no command list, no children, no waits.
+  // Back to its start; the main interpreter also collects the common events
+  // that start by themselves.
+  void Reset(bool main);
+  // Idle: no command list, no children, no waits. The line is kept.
   void Clear();
+  // Ends the run.
+  void EndEvent();
 
   // One frame of this interpreter and its children.
   void RunFrame();
+  // The idle main interpreter starts at most one event.
+  void PickAutoStartEvent();
+  // Runs commands from the current line until one waits; false when the
+  // current command runs again in the next frame.
+  bool ExecuteCommands();
 
-  // Adds a child (a called common event) and answers it.
+  // The variable accessors: the IDs relative to the running event become
+  // absolute before the store is called. Every command handler reads and
+  // writes values only through these.
+  int32_t ReadInt(int32_t id);
+  void WriteInt(int32_t id, int32_t value);
+  std::string ReadString(int32_t id);
+  void WriteString(int32_t id, const std::string& value);
+
+  // -7..-3 followers, -2 the hero, -1 this run's map event, 0 and up a map
+  // event by id; null when there is none.
+  Game_Character* FindCharacter(int32_t operand);
+
+  // Starts a run of a copy of `list` (map-event pages, reserved and
+  // automatically started common events).
+  void StartOwnCommands(EventCommandList list);
+  // Starts a run of common event `id` on the global list itself. False,
+  // and idle, when there is no such common event.
+  bool StartCommonEvent(int32_t id);
+  // The list being run now, or null. A common event's list is looked up by
+  // id each time: loads and imports can move it.
+  const EventCommandList* Commands() const;
+  bool Running() const { return commands != nullptr; }
+
+  // Adds a child (a called event) and answers it.
   EventInterpreter& AddChild();
 
-  int32_t line = 0;
-  int32_t mapEventId = -1;     // -1 when not a map event's
-  int32_t commonEventId = -1;  // -1 when not running a common event
-  int32_t selfMapId = -1;      // map whose self variables it uses
-  const EventCommandList* commands = nullptr;  // null once it has finished
-  std::array<int32_t, 500> branchSlots{};  // one per indent level
+  uint8_t isMain = 0;
+  int32_t callDepth = 0;
+  int32_t line = 0;  // -1 after the event ended
+  uint8_t messageWait = 0;
+  uint8_t movesWait = 0;
+  uint8_t keyWait = 0;
+  int32_t selfMapId = 0;
+  int32_t mapEventId = -1;
+  int32_t commonEventId = -1;
+  int32_t waitFrames = 0;  // in frames at 60 per second
+  std::vector<std::unique_ptr<EventInterpreter>> children;  // entry 0 runs
   EventInterpreter* parent = nullptr;
-  std::vector<std::unique_ptr<EventInterpreter>> children;
+  // Per indent: the result the last condition or choice at that indent left
+  // for its case markers; -100 once one of its cases has run.
+  std::array<int32_t, 500> branchSlots{};
+  // The list being run: ownCommands, a common event's list (then
+  // listCommonEvent names it) or null when idle.
+  const EventCommandList* commands = nullptr;
+  int32_t listCommonEvent = -1;
+  EventCommandList ownCommands;
+  std::vector<CommonEvent> autoRunEvents;  // main interpreter only
+  std::vector<int32_t> loopIndents;
+  std::vector<int32_t> loopCounts;  // 2,000,000,000 for an endless loop
+  int32_t lastKeyboardCode = 0;
+  int32_t lastPadCode = 0;
+  int32_t textInputHandle = 0;
+  int32_t textInputTarget = 0;
+  std::string textInputPrefix;
+  int32_t textInputNoCancel = 0;
+  int32_t keyInputWanted = 0;
+  int32_t downloadWait = 0;
+  int32_t routeWaitCharacter = kNoRouteWait;
+  int32_t parallelRun = 0;
+  const EventCommand* currentCommand = nullptr;
+  int32_t returnTarget = 0;
+  int32_t returnSource = 0;
+  uint8_t scrollWait = 0;
+
+  static constexpr int32_t kNoRouteWait = -1000;
 
  private:
-  // Everything but the parent and children, which copies and moves treat
-  // differently.
+  // Everything but the children, the parent and the list pointers, which
+  // copies and moves set themselves.
   void CopyOwnFields(const EventInterpreter& other);
+  void TakeListFrom(const EventInterpreter& other);
+  void CancelStringInput();
 };
 
 // Commands and runner passes of all interpreters in this frame; at the limit
@@ -51,8 +123,15 @@ class EventInterpreter {
 constexpr int32_t kCommandStepLimit = 5'000'000;
 extern int32_t g_CommandStepCounter;
 
-// The interpreter's one reset: the step counter, the running location and
-// the variable store back to their start values.
+// The common event the reserve command left for the main interpreter; -1
+// none.
+extern int32_t g_ReservedCommonEvent;
+
+// Whether common event `e`'s start condition holds now: its condition
+// variable (a self variable of the event itself when relative) against its
+// value by the operator in the high bits of its trigger.
+bool CommonEventConditionHolds(const CommonEvent& e);
+
 void ResetInterpreterGlobals();
 
 }  // namespace narv

@@ -37,6 +37,15 @@ std::string FormatEventLocation() {
   return out;
 }
 
+std::string RunningEventTag() {
+  std::string tag = " -->[";
+  // The map-event part reads the same in every language.
+  if (g_RunningMapEventId != -1) tag += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
+  if (g_RunningCommonEventId != -1) tag += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
+  tag += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
+  return tag;
+}
+
 std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward) {
   if (!interpreter) return {};
   auto entry = [](const EventInterpreter& in) {

@@ -24,6 +24,9 @@ extern int32_t g_RunningLine;
 // ids of the last run are used and no chain is given.
 std::string FormatEventLocation();
 
+// " -->[MapEv3/ｺﾓﾝ12/5行]": the event that ran last, for debug-log lines.
+std::string RunningEventTag();
+
 // The chain of callers of an interpreter: upward from it to the top, or
 // downward from its top through the first children.
 std::string BuildEventCallChainText(const EventInterpreter* interpreter, bool upward);

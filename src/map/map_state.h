@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter/event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
 
 namespace narv {
 
@@ -37,12 +38,6 @@ struct Game_Event {
   EventInterpreter interpreter;  // the event's own interpreter
 };
 
-// A parallel common event of the current map: its common event and at most
-// one interpreter.
-struct ParallelCommonEventSlot {
-  int32_t commonEventId = 0;
-  std::vector<EventInterpreter> interpreters;
-};
 
 struct MapState {
   // One frame of the map: its events move and run their own interpreters.

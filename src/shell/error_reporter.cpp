@@ -119,11 +119,7 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
   for (const std::string* line : {&message, &location, &detail}) AppendDebugLine(*line);
   g_LastErrorText = message + "\n" + location + "\n" + detail;
 
-  std::string where = " -->[";
-  if (g_RunningMapEventId != -1) where += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
-  if (g_RunningCommonEventId != -1) where += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
-  where += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
-  AppendDebugLine(where);
+  AppendDebugLine(RunningEventTag());
   DebugWindow::Refresh();
 
   // A headless run answers the report itself.

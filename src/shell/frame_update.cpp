@@ -64,19 +64,8 @@ void SetToneBrightness() {
 void RunParallelCommonEvents() {
   for (ParallelCommonEventSlot& slot : g_MapState.parallelCommonEvents) {
     if (slot.interpreters.empty()) continue;
-    EventInterpreter& it = slot.interpreters.front();
-    if (it.commands == nullptr) {
-      const int id = slot.commonEventId;
-      if (id < 0 || id >= static_cast<int>(g_CommonEvents.size())) continue;
-      it.Clear();
-      it.selfMapId = g_MapState.currentMapId;
-      it.commands = &g_CommonEvents[id].commands;
-      it.mapEventId = -1;
-      it.commonEventId = id;
-      it.line = 0;
-      std::fill(it.branchSlots.begin(), it.branchSlots.begin() + 50, 0);
-    }
-    it.RunFrame();
+    if (!RearmParallelCommonEvent(slot, g_MapState.currentMapId)) continue;
+    slot.interpreters.front().RunFrame();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/shell_globals.h"
 
+#include "interpreter/interpreter_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
@@ -70,6 +71,11 @@ void ResetShellGlobals() {
   g_Input = InputState();
   DebugWindow::Close();
   g_PreloadedArchives.clear();
+}
+
+void ConnectShellToInterpreter() {
+  g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
+  g_InterpreterHost.frameStep = &g_FrameStep;
 }
 
 #undef NARV_RESET_GLOBAL

@@ -68,6 +68,8 @@ extern int g_SelectedTextToClipBoardF2;
 // back to their start values. Test hooks (the frame-pass observer, the replay
 // report) stay as a test installed them.
 void ResetShellGlobals();
+// Lets the interpreter read the flags the shell owns.
+void ConnectShellToInterpreter();
 
 // Every subsystem's reset, bottom-up; start-up begins with it, so a second
 // run in one process starts as the first did.

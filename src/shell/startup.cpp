@@ -41,6 +41,7 @@ int StartUp(const std::string& commandLine) {
   InstallErrorReporter();
   InstallVariableServices();
   InstallEventCommands();
+  ConnectShellToInterpreter();
   // Picture texts stay empty until the pictures answer them.
   SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
   g_TestPlay = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixture/common_event_writer.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -172,7 +174,8 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
 
 TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   g_CommonEvents.resize(3);
-  g_CommonEvents[2].commands.resize(4);
+  // A wait keeps the re-armed event on its first line.
+  g_CommonEvents[2].commands = fixture::CommandsFromLines("180 5\n-1");
   g_MapState.currentMapId = 7;
   auto& slots = g_MapState.parallelCommonEvents;
   slots.resize(3);
@@ -186,11 +189,12 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   scene_->UpdateFrame();
   const EventInterpreter& it = slots[0].interpreters[0];
   EXPECT_EQ(it.commands, &g_CommonEvents[2].commands);
-  EXPECT_EQ(it.line, 0);
+  EXPECT_EQ(it.line, 1) << "started at the first line, past the wait";
   EXPECT_EQ(it.commonEventId, 2);
   EXPECT_EQ(it.mapEventId, -1);
   EXPECT_EQ(it.selfMapId, 7);
   EXPECT_EQ(it.branchSlots[3], 0);
+  EXPECT_EQ(it.waitFrames, 4) << "it ran in the same frame";
   EXPECT_EQ(slots[2].interpreters[0].commands, nullptr);
   EXPECT_EQ(std::count(trace_.calls().begin(), trace_.calls().end(), "EventInterpreter::RunFrame"), 2)
       << "the main interpreter and the re-armed one";

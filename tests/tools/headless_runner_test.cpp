@@ -9,24 +9,12 @@
 
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
+#include "tools/headless_run.h"
 
 namespace {
 
-struct RunResult {
-  int code = -1;
-  std::string err;
-};
-
-RunResult RunHeadless(const std::string& args, const narv::test::TempDir& dir) {
-  const std::string errFile = (dir.Path() / "stderr.txt").string();
-  // A run that hangs fails here (124) before the test's own time limit.
-  const std::string cmd = "timeout 120 " + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
-  RunResult r;
-  const int status = std::system(cmd.c_str());
-  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-  r.err = narv::test::ReadFile(errFile);
-  return r;
-}
+using narv::test::RunHeadless;
+using narv::test::RunResult;
 
 TEST(HeadlessRunner, RunsFramesAndCapturesTheBackBufferSize) {
   narv::test::TempDir dir;

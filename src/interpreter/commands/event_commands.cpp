@@ -1,7 +1,39 @@
 #include "interpreter/commands/event_commands.h"
 
+#include "interpreter/commands/families.h"
+#include "interpreter/interpreter_host.h"
+#include "map/map_state.h"
+#include "picture/state/game_state.h"
+
 namespace narv {
 
-void InstallEventCommands() {}
+namespace commands {
+void ConnectInterpreterHost() {
+  InterpreterHost& h = g_InterpreterHost;
+  h.runState = &g_GameStateBlock.RunState;
+  h.restartPending = &g_GameStateBlock.RestartPending;
+  h.frameStartMicros = [] { return g_GameStateBlock.FrameStartMicros[0]; };
+  h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
+  h.transferHolds = [] {
+    return g_GameStateBlock.TransferPending != 0 && g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
+  };
+}
+}  // namespace commands
+
+void InstallEventCommands() {
+  ResetCommandTable();
+  commands::RegisterFlowCommands();
+  commands::RegisterMessageCommands();
+  commands::RegisterScreenCommands();
+  commands::RegisterVariableCommands();
+  commands::RegisterPictureCommands();
+  commands::RegisterSoundCommands();
+  commands::RegisterSaveCommands();
+  commands::RegisterDatabaseCommands();
+  commands::RegisterMapCommands();
+  commands::RegisterDownloadCommands();
+  commands::RegisterSpecialCommands();
+  commands::ConnectInterpreterHost();
+}
 
 }  // namespace narv

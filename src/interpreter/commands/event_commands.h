@@ -3,9 +3,9 @@
 
 namespace narv {
 
-// Fills the dispatcher's table and connects the runner to the map, the
-// windows, the pictures and the rest of the game. Called once at start-up
-// (and by tests); calling it again changes nothing.
+// Fills the dispatcher's table and connects the runner to the game state
+// and the map. Called at start-up (and by tests); calling it again changes
+// nothing. The shell connects the flags it owns itself.
 void InstallEventCommands();
 
 }  // namespace narv

@@ -1,0 +1,36 @@
+// Each command family puts its codes into the dispatcher's table.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "interpreter/dispatcher.h"
+
+namespace narv::commands {
+
+struct FamilyEntry {
+  int32_t code;
+  CommandHandler handler;
+  CommandExit exit;
+};
+
+inline void RegisterFamily(std::initializer_list<FamilyEntry> entries) {
+  for (const FamilyEntry& e : entries) RegisterCommand(e.code, e.handler, e.exit);
+}
+
+void RegisterFlowCommands();
+void RegisterMessageCommands();
+void RegisterScreenCommands();
+void RegisterVariableCommands();
+void RegisterPictureCommands();
+void RegisterSoundCommands();
+void RegisterSaveCommands();
+void RegisterDatabaseCommands();
+void RegisterMapCommands();
+void RegisterDownloadCommands();
+void RegisterSpecialCommands();
+
+// Connects the runner's hooks to the game state, the map and the input.
+void ConnectInterpreterHost();
+
+}  // namespace narv::commands

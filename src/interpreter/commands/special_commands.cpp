@@ -1,0 +1,21 @@
+// The special command and the insert-common-file command.
+#include "interpreter/commands/families.h"
+#include "interpreter/event_interpreter.h"
+
+namespace narv::commands {
+namespace {
+namespace Code = EventCommandCode;
+
+// These commands do nothing yet.
+bool RunSpecialCommand(EventInterpreter&) { return true; }
+bool InsertCommonFile(EventInterpreter&) { return true; }
+}  // namespace
+
+void RegisterSpecialCommands() {
+  RegisterFamily({
+      {Code::SpecialCommand, &RunSpecialCommand, CommandExit::kResult},
+      {Code::InsertCommonFile, &InsertCommonFile, CommandExit::kResult},
+  });
+}
+
+}  // namespace narv::commands

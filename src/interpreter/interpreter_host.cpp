@@ -1,0 +1,53 @@
+#include "interpreter/interpreter_host.h"
+
+namespace narv {
+namespace {
+const int32_t kRunning = 1;
+const uint8_t kNoRestart = 0;
+const int kNotJustLoaded = 0;
+const int kOneFrame = 1;
+int g_NoDbAccessError = 0;
+
+bool Never() { return false; }
+bool NeverFor(EventInterpreter&) { return false; }
+void Nothing() {}
+void NothingFor(EventInterpreter&) {}
+}  // namespace
+
+InterpreterHost g_InterpreterHost;
+
+void ResetInterpreterHost() {
+  g_NoDbAccessError = 0;
+  g_InterpreterHost = InterpreterHost{
+      .runState = &kRunning,
+      .restartPending = &kNoRestart,
+      .gameJustLoaded = &kNotJustLoaded,
+      .frameStep = &kOneFrame,
+      .dbAccessError = &g_NoDbAccessError,
+      .stringInputWaits = &NeverFor,
+      .cancelStringInput = &NothingFor,
+      .transitionHolds = &Never,
+      .routeWaitHolds = &NeverFor,
+      .anyForcedRoute = &Never,
+      .scrollRemains = &Never,
+      .pollKeyInput = &NothingFor,
+      .transferHolds = &Never,
+      .frameStartMicros = [] { return int64_t{0}; },
+      .currentMapId = [] { return int32_t{0}; },
+      .markEventRefresh = &Nothing,
+      .refreshEventsIfPending = &Nothing,
+      .startRequestedMapEvent = &NeverFor,
+      .restoreEventFacing = [](int32_t) {},
+      .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
+      .watchesVariable = [](int32_t) { return false; },
+      .appendDebugLine = [](const char*) {},
+  };
+}
+
+namespace {
+// The hooks hold their defaults before anything runs, also in programs
+// that never install the command families.
+const bool g_HostReady = (ResetInterpreterHost(), true);
+}  // namespace
+
+}  // namespace narv

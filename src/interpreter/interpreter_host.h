@@ -1,0 +1,56 @@
+// What the runner needs of the game around it: the run state, the map, the
+// windows and the input live in libraries above the interpreter's core, so
+// they are reached through these hooks. Each starts at a default that
+// answers "nothing to wait for"; the command families connect the real ones
+// at start-up (InstallEventCommands).
+#pragma once
+
+#include <cstdint>
+
+namespace narv {
+
+class EventInterpreter;
+class Game_Character;
+struct EventCommand;
+
+struct InterpreterHost {
+  // Flags of the layers above, read on every pass.
+  const int32_t* runState;       // 1 running, 0 back to the title, -1 quit
+  const uint8_t* restartPending;  // while up no command runs
+  const int* gameJustLoaded;      // while up no interpreter runs
+  const int* frameStep;           // frames of 1/60 s one frame stands for
+  int* dbAccessError;             // raised by a failed database access
+
+  // Step 3 of a frame: an open string input. True while it goes on waiting;
+  // otherwise it has been finished (confirmed or cancelled).
+  bool (*stringInputWaits)(EventInterpreter&);
+  // Closes an open string input as a cancelled one.
+  void (*cancelStringInput)(EventInterpreter&);
+  bool (*transitionHolds)();   // a transition the event waits for runs
+  bool (*routeWaitHolds)(EventInterpreter&);  // the awaited character still follows its route
+  bool (*anyForcedRoute)();   // the hero, a follower or a map event follows a forced route
+  bool (*scrollRemains)();    // the screen scroll has distance left
+  void (*pollKeyInput)(EventInterpreter&);
+  bool (*transferHolds)();    // a transfer to another map is pending
+  int64_t (*frameStartMicros)();
+  int32_t (*currentMapId)();
+  void (*markEventRefresh)();
+  void (*refreshEventsIfPending)();
+  // Starts the first map event with a start request on `main`; false when
+  // there is none.
+  bool (*startRequestedMapEvent)(EventInterpreter& main);
+  // The main interpreter's map event ended: its saved facing comes back.
+  void (*restoreEventFacing)(int32_t mapEventId);
+  Game_Character* (*findCharacter)(EventInterpreter&, int32_t reference);
+  // The watch trace: whether writes to a variable are traced (the debug
+  // window is open and the variable watched), and where a trace line goes.
+  bool (*watchesVariable)(int32_t id);
+  void (*appendDebugLine)(const char* utf8);
+};
+
+extern InterpreterHost g_InterpreterHost;
+
+// Every hook back at its default.
+void ResetInterpreterHost();
+
+}  // namespace narv

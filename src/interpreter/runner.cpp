@@ -1,0 +1,158 @@
+// One frame of an interpreter: the step guard, called events, waits, the
+// main interpreter's automatic starts, then commands until one waits.
+#include <utility>
+
+#include "catalogue/message_catalogue.h"
+#include "data/call_trace.h"
+#include "data/data_report.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
+#include "platform/dx.h"
+
+namespace narv {
+namespace {
+constexpr const char* kStepLimitMessage = "1フレームあたりの処理が500万回を越えました！ 無限ループに入った疑いがあります";
+constexpr const char* kSlowFrameMessage =
+    "1フレームの処理時間が %d msになっています、1フレームの処理はなるべく%dms以下にしてください";
+constexpr const char* kDbAccessMessage = "Ev%d Common%d Line%d DBの存在しない部分を読みに行こうとしました";
+// A runaway event pauses this many frames after its report.
+constexpr int32_t kPauseAfterLimit = 3;
+
+void NoteRunning(const EventInterpreter& in) {
+  g_RunningMapEventId = in.mapEventId;
+  g_RunningCommonEventId = in.commonEventId;
+  g_RunningLine = in.line;
+}
+
+void ReportStepLimit() {
+  const int frameStep = *g_InterpreterHost.frameStep;
+  const int64_t ms = (DxGetTickMicros() - g_InterpreterHost.frameStartMicros()) / 1000;
+  std::string slow;
+  if (ms >= 17 * frameStep) {
+    slow = FormatMessageText(LocalizeMessage(kSlowFrameMessage), static_cast<int>(ms), 16 * frameStep);
+  }
+  ReportError(true, LocalizeMessage(kStepLimitMessage), slow, FormatEventLocation());
+}
+
+bool Stopped() { return *g_InterpreterHost.gameJustLoaded || *g_InterpreterHost.runState <= 0; }
+
+// The slots 5 to 9 of a common event's self variables hold texts.
+bool IsStringSlot(int32_t id) {
+  const int32_t slot = id % 100;
+  return slot >= 5 && slot <= 9;
+}
+}  // namespace
+
+void EventInterpreter::RunFrame() {
+  g_CallTrace.Note("EventInterpreter::RunFrame");
+  const InterpreterHost& host = g_InterpreterHost;
+  if (*host.gameJustLoaded) return;
+  NoteRunning(*this);
+  for (;;) {
+    if (++g_CommandStepCounter > kCommandStepLimit) {
+      ReportStepLimit();
+      waitFrames = kPauseAfterLimit;
+      g_CommandStepCounter = 0;
+    }
+
+    if (!children.empty()) {
+      EventInterpreter& child = *children.front();
+      child.RunFrame();
+      if (Stopped()) return;
+      if (!child.Running()) {
+        if (returnTarget != 0) {
+          if (IsStringSlot(returnSource)) {
+            WriteString(returnTarget, ReadString(returnSource));
+          } else {
+            WriteInt(returnTarget, ReadInt(returnSource));
+          }
+          returnTarget = returnSource = 0;
+        }
+        children.erase(children.begin());
+      }
+      if (!children.empty()) return;
+    }
+
+    if (textInputHandle != 0 && host.stringInputWaits(*this)) return;
+    if (downloadWait != 0) return;
+    if (messageWait) return;
+    if (host.transitionHolds()) return;
+    if (routeWaitCharacter != kNoRouteWait) {
+      if (host.routeWaitHolds(*this)) return;
+      routeWaitCharacter = kNoRouteWait;
+    }
+    if (movesWait) {
+      if (host.anyForcedRoute()) return;
+      movesWait = 0;
+    }
+    if (scrollWait) {
+      if (host.scrollRemains()) return;
+      scrollWait = 0;
+    }
+    if (keyWait) {
+      host.pollKeyInput(*this);
+      return;
+    }
+    if (waitFrames > 0) {
+      waitFrames -= *host.frameStep;
+      return;
+    }
+    if (host.transferHolds()) return;
+    if (*host.runState == 0) return;
+
+    if (commands == nullptr && isMain && callDepth == 0) PickAutoStartEvent();
+    // A common event's list is found again by id: a load or an import may
+    // have moved or removed it.
+    commands = Commands();
+    if (commands == nullptr) {
+      if (listCommonEvent >= 0) EndEvent();
+      return;
+    }
+
+    NoteRunning(*this);
+    host.markEventRefresh();
+    g_RunningInterpreter = this;
+    const bool finished = ExecuteCommands();
+    if (!finished) return;
+    if (*host.runState <= 0) return;
+    if (*host.dbAccessError >= 1) {
+      ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), mapEventId, commonEventId, line), "",
+                  "");
+      *host.dbAccessError = 0;
+    }
+    if (*host.gameJustLoaded) return;
+    ++line;
+  }
+}
+
+void EventInterpreter::PickAutoStartEvent() {
+  const InterpreterHost& host = g_InterpreterHost;
+  host.refreshEventsIfPending();
+  if (g_ReservedCommonEvent >= 0) {
+    const int32_t id = g_ReservedCommonEvent;
+    g_ReservedCommonEvent = -1;
+    if (!CommonEventExists(id)) return;
+    const int32_t keptMapEvent = mapEventId;
+    EventCommandList list = g_CommonEvents[static_cast<size_t>(id)].commands;
+    Clear();
+    mapEventId = keptMapEvent;
+    selfMapId = host.currentMapId();
+    commonEventId = id;
+    StartOwnCommands(std::move(list));
+    return;
+  }
+  if (host.startRequestedMapEvent(*this)) return;
+  for (const CommonEvent& e : autoRunEvents) {
+    if (!CommonEventConditionHolds(e)) continue;
+    EventCommandList list = e.commands;
+    const int32_t id = e.id;
+    Clear();
+    selfMapId = host.currentMapId();
+    mapEventId = -1;
+    commonEventId = id;
+    StartOwnCommands(std::move(list));
+    return;
+  }
+}
+
+}  // namespace narv

@@ -1,0 +1,49 @@
+#include "interpreter/interpreter_fixture.h"
+
+#include "catalogue/message_catalogue.h"
+#include "data/data_report.h"
+#include "fixture/common_event_writer.h"
+#include "interpreter/dispatcher.h"
+#include "interpreter/interpreter_host.h"
+
+namespace narv::test {
+
+void InterpreterTest::SetUp() {
+  PlatformTest::SetUp();
+  ResetInterpreterHost();
+  ResetCommandTable();
+  ResetInterpreterGlobals();
+  g_CommonEvents.clear();
+  g_MessageLanguage = 0;
+  InterpreterHost& h = g_InterpreterHost;
+  h.runState = &runState_;
+  h.restartPending = &restartPending_;
+  h.gameJustLoaded = &gameJustLoaded_;
+  h.frameStep = &frameStep_;
+  h.dbAccessError = &dbAccessError_;
+  SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
+                      reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
+                    },
+                    [] { return true; }});
+}
+
+void InterpreterTest::TearDown() {
+  main_ = EventInterpreter();
+  g_CommonEvents.clear();
+  SetErrorReporter({});
+  ResetInterpreterHost();
+  ResetCommandTable();
+  ResetInterpreterGlobals();
+  ResetMessageLanguage();
+  PlatformTest::TearDown();
+}
+
+CommonEvent& InterpreterTest::AddCommonEvent(int32_t id, const std::string& lines, uint8_t trigger) {
+  if (g_CommonEvents.size() <= static_cast<size_t>(id)) ResizeCommonEvents(static_cast<size_t>(id) + 1);
+  CommonEvent& e = g_CommonEvents[static_cast<size_t>(id)];
+  e.commands = fixture::CommandsFromLines(lines + "\n-1");
+  e.trigger = trigger;
+  return e;
+}
+
+}  // namespace narv::test

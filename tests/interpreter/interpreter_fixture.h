@@ -1,0 +1,43 @@
+// A clean interpreter core per test: the hooks at their defaults, the
+// core's own command table, no common events, and reports recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/common_event.h"
+#include "interpreter/event_interpreter.h"
+#include "support/test_support.h"
+
+namespace narv::test {
+
+struct Report {
+  bool flushSaves;
+  std::string message, location, detail;
+};
+
+class InterpreterTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Common event `id` (the list grows to hold it) with these command lines.
+  CommonEvent& AddCommonEvent(int32_t id, const std::string& lines, uint8_t trigger = 0);
+  // A main interpreter reset over the current common events.
+  void ResetMain() { main_.Reset(true); }
+  // Starts frame: the step counter back to 0, as the map update does.
+  void Frame(EventInterpreter& in) {
+    g_CommandStepCounter = 0;
+    in.RunFrame();
+  }
+
+  EventInterpreter main_;
+  std::vector<Report> reports_;
+  int32_t runState_ = 1;
+  uint8_t restartPending_ = 0;
+  int gameJustLoaded_ = 0;
+  int frameStep_ = 1;
+  int dbAccessError_ = 0;
+};
+
+}  // namespace narv::test

@@ -1,0 +1,30 @@
+// Runs the narv-headless binary as a player would and keeps what it wrote
+// to standard error.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace narv::test {
+
+struct RunResult {
+  int code = -1;
+  std::string err;
+};
+
+inline RunResult RunHeadless(const std::string& args, const TempDir& dir) {
+  const std::string errFile = (dir.Path() / "stderr.txt").string();
+  // A run that hangs fails here (124) before the test's own time limit.
+  const std::string cmd = "timeout 120 " + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
+  RunResult r;
+  const int status = std::system(cmd.c_str());
+  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.err = ReadFile(errFile);
+  return r;
+}
+
+}  // namespace narv::test
