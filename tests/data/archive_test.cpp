@@ -5,6 +5,7 @@
 
 #include "../platform/in_folder.h"
 #include "data/archive_directory.h"
+#include "data/archive_key_file.h"
 #include "data/archive_reader.h"
 #include "data/data_reset.h"
 #include "data/file_layer.h"
@@ -154,6 +155,31 @@ std::vector<std::string> List(const ArchiveReader& r, const std::string& pattern
   } while (r.FindNext(s, &info) == 0);
   ArchiveReader::FindClose(s);
   return names;
+}
+
+// Shift-JIS names: "表" and "ソ" end in the byte of "\\", "不" in the byte
+// of "s"; neither may be taken as a separator or a letter.
+TEST_F(ArchiveTest, ShiftJisNamesKeepTheirTrailBytes) {
+  ArchiveOptions o;
+  o.codePage = 932;
+  WriteArchive("A.narv", {{"\xE8\xA1\xA8\xE7\xA4\xBA/\xE3\x82\xBD\xE4\xB8\x8D.txt", B("sjis")}}, o);
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFile(Full("A.narv"), ""), 0);
+  ArchiveLocation at;
+  EXPECT_TRUE(r.FindFile("\xE8\xA1\xA8\xE7\xA4\xBA/\xE3\x82\xBD\xE4\xB8\x8D.TXT", &at));
+  ArchiveStream s;
+  ASSERT_EQ(s.Open(&r, "\xE8\xA1\xA8\xE7\xA4\xBA\\\xE3\x82\xBD\xE4\xB8\x8D.txt"), 0) << "decrypted with its file key";
+  char buf[8];
+  ASSERT_EQ(s.Read(buf, sizeof buf), 4u);
+  EXPECT_EQ(std::string(buf, 4), "sjis");
+  EXPECT_EQ(List(r, "\xE8\xA1\xA8\xE7\xA4\xBA/*.txt"),
+            std::vector<std::string>{"\xE3\x82\xBD\xE4\xB8\x8D.txt"}) << "names come back in UTF-8";
+}
+
+TEST(ArchiveCodePages, UnitSizes) {
+  const std::pair<int, int> cases[] = {{932, 1}, {65001, 1}, {1252, 1}, {1200, 2}, {1201, 2},
+                                       {32766, 4}, {32767, 4}, {437, -1}, {0, -1}};
+  for (const auto& [cp, unit] : cases) EXPECT_EQ(CodePageUnitSize(cp), unit) << cp;
 }
 
 TEST_F(ArchiveTest, ListingsMatchWithoutBacktracking) {

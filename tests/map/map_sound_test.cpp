@@ -9,6 +9,7 @@
 
 #include "data/basic_data.h"
 #include "data/database.h"
+#include "data/data_reset.h"
 #include "data/data_report.h"
 #include "fixture/sound_writer.h"
 #include "map/map_state.h"
@@ -50,11 +51,13 @@ class MapSound : public test::PlatformTest {
       std::ofstream(dir_.Path() / "Data" / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     }
-    g_BasicData = BasicDataRecord();
+    ResetDataGlobals();
+    ResetGameStateGlobals();
+    ResetMapGlobals();
+    ResetSoundGlobals();
     g_BasicData.settings[15] = 250;
     g_SoundHost = SoundHost{nullptr, nullptr, &folder_, &folder_, nullptr};
     SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
-    g_SystemDb = Database();
     g_SystemDb.kind = kDbKindSystem;
     // Type 0, the map settings: field 1 BGM, 2 BGS, 5 and 6 their names.
     const std::vector<int32_t> mapSlots = {2000, 1000, 1001, 1002, 1003, 2001, 2002};
@@ -69,15 +72,14 @@ class MapSound : public test::PlatformTest {
       g_SystemDb.tables.push_back(Table(listSlots, rows));
       g_GameStateBlock.SoundEntryCount[k] = 2;
     }
-    g_SoundManager = SoundManager();
     g_SoundManager.ResizeEntryTables();
   }
   void TearDown() override {
     ResetSoundGlobals();
     g_SoundHost = SoundHost();
-    g_SystemDb = Database();
-    g_GameStateBlock = GameStateBlock();
-    g_SystemState = SystemState();
+    ResetMapGlobals();
+    ResetGameStateGlobals();
+    ResetDataGlobals();
     SetErrorReporter({});
     if (::chdir(old_.c_str()) != 0) ADD_FAILURE();
     PlatformTest::TearDown();

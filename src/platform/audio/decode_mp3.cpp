@@ -10,27 +10,12 @@
 namespace narv::platform::audio {
 namespace {
 
-struct Memory {
-  const uint8_t* p;
-  size_t n;
-  size_t pos = 0;
-};
-
 ssize_t MemRead(void* src, void* out, size_t count) {
-  auto* m = static_cast<Memory*>(src);
-  const size_t want = std::min(count, m->n - m->pos);
-  std::memcpy(out, m->p + m->pos, want);
-  m->pos += want;
-  return static_cast<ssize_t>(want);
+  return static_cast<ssize_t>(static_cast<MemoryImage*>(src)->Read(out, count));
 }
 
 off_t MemSeek(void* src, off_t off, int whence) {
-  auto* m = static_cast<Memory*>(src);
-  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->pos) : static_cast<int64_t>(m->n);
-  const int64_t to = base + off;
-  if (to < 0 || to > static_cast<int64_t>(m->n)) return -1;
-  m->pos = static_cast<size_t>(to);
-  return static_cast<off_t>(to);
+  return static_cast<off_t>(static_cast<MemoryImage*>(src)->Seek(off, whence));
 }
 
 bool LibraryReady() {
@@ -57,7 +42,7 @@ class Mp3Reader : public FrameReader {
     for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L}) {
       mpg123_format(mh_, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
     }
-    mem_ = Memory{p, n};
+    mem_ = MemoryImage{p, n, 0};
     if (mpg123_replace_reader_handle(mh_, MemRead, MemSeek, nullptr) != MPG123_OK) return false;
     if (mpg123_open_handle(mh_, &mem_) != MPG123_OK) return false;
     long rate = 0;
@@ -98,7 +83,7 @@ class Mp3Reader : public FrameReader {
 
  private:
   mpg123_handle* mh_ = nullptr;
-  Memory mem_{};
+  MemoryImage mem_{};
   int channels_ = 2;
 };
 

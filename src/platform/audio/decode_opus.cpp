@@ -20,16 +20,9 @@ class OpusReader : public FrameReader {
     info->rate = 48000;
     const ogg_int64_t total = op_pcm_total(of_, -1);
     info->frames = total > 0 ? total : 0;
-    int64_t start = -1, length = -1;
     if (const OpusTags* tags = op_tags(of_, -1)) {
-      for (int i = 0; i < tags->comments; ++i) {
-        const char* c = tags->user_comments[i];
-        const size_t len = static_cast<size_t>(tags->comment_lengths[i]);
-        const char* eq = static_cast<const char*>(std::memchr(c, '=', len));
-        if (eq) ApplyLoopComment(c, eq - c, eq + 1, len - (eq + 1 - c), &start, &length);
-      }
+      LoopFromComments(tags->user_comments, tags->comment_lengths, tags->comments, info);
     }
-    FinishLoop(start, length, info);
     return true;
   }
   int Read(float* out, int frames) override {

@@ -1,6 +1,8 @@
 // Format sniffing, whole decoding, decoded-data readers and the loop
 // comments shared by the Ogg formats.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio/sound_source.h"
@@ -74,9 +76,9 @@ bool DecodeWhole(FrameReader& reader, std::vector<float>* stereo, int64_t* frame
   return total > 0;
 }
 
-void ApplyLoopComment(const char* key, size_t keyLen, const char* value, size_t valueLen, int64_t* start,
-                      int64_t* length) {
-  auto is = [&](const char* name) {
+void LoopFromComments(char* const* comments, const int* lengths, int count, SoundInfo* info) {
+  int64_t start = -1, length = -1;
+  auto is = [](const char* key, size_t keyLen, const char* name) {
     const size_t len = std::strlen(name);
     if (keyLen != len) return false;
     for (size_t i = 0; i < len; ++i) {
@@ -84,14 +86,34 @@ void ApplyLoopComment(const char* key, size_t keyLen, const char* value, size_t 
     }
     return true;
   };
-  if (is("LOOPSTART")) *start = ParseCount(value, valueLen);
-  else if (is("LOOPLENGTH")) *length = ParseCount(value, valueLen);
-}
-
-void FinishLoop(int64_t start, int64_t length, SoundInfo* info) {
+  for (int i = 0; comments && lengths && i < count; ++i) {
+    const char* c = comments[i];
+    if (!c || lengths[i] <= 0) continue;
+    const size_t len = static_cast<size_t>(lengths[i]);
+    const char* eq = static_cast<const char*>(std::memchr(c, '=', len));
+    if (!eq) continue;
+    const size_t keyLen = static_cast<size_t>(eq - c);
+    if (is(c, keyLen, "LOOPSTART")) start = ParseCount(eq + 1, len - keyLen - 1);
+    else if (is(c, keyLen, "LOOPLENGTH")) length = ParseCount(eq + 1, len - keyLen - 1);
+  }
   if (start < 0 && length <= 0) return;
   info->loopStart = start < 0 ? 0 : start;
   info->loopEnd = length > 0 ? info->loopStart + length : -1;
+}
+
+size_t MemoryImage::Read(void* out, size_t bytes) {
+  const size_t want = std::min(bytes, n - pos);
+  std::memcpy(out, p + pos, want);
+  pos += want;
+  return want;
+}
+
+int64_t MemoryImage::Seek(int64_t offset, int whence) {
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(pos) : static_cast<int64_t>(n);
+  const int64_t to = base + offset;
+  if (to < 0 || to > static_cast<int64_t>(n)) return -1;
+  pos = static_cast<size_t>(to);
+  return to;
 }
 
 int PcmReader::Read(float* stereo, int frames) {

@@ -47,11 +47,19 @@ std::unique_ptr<FrameReader> OpenSound(const uint8_t* p, size_t n, SoundInfo* in
 // interleaved stereo.
 bool DecodeWhole(FrameReader& reader, std::vector<float>* stereo, int64_t* frames);
 
-// "LOOPSTART" and "LOOPLENGTH" values of a comment list, into the loop of
-// `info` (start, start + length).
-void ApplyLoopComment(const char* key, size_t keyLen, const char* value, size_t valueLen, int64_t* start,
-                      int64_t* length);
-void FinishLoop(int64_t start, int64_t length, SoundInfo* info);
+// The loop of "LOOPSTART" and "LOOPLENGTH" among "KEY=value" comments (the
+// Ogg comment lists), into `info` as start and start + length.
+void LoopFromComments(char* const* comments, const int* lengths, int count, SoundInfo* info);
+
+// A file image read through a decoder's callbacks.
+struct MemoryImage {
+  const uint8_t* p = nullptr;
+  size_t n = 0;
+  size_t pos = 0;
+  size_t Read(void* out, size_t bytes);
+  // The new position, or -1 when it would lie outside the image.
+  int64_t Seek(int64_t offset, int whence);
+};
 
 // Reads frames from decoded stereo data shared with other readers.
 class PcmReader : public FrameReader {

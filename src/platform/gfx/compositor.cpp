@@ -211,7 +211,10 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
 
 void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb) {
   if (n <= 0) return;
-  for (int i = 0; i < n; ++i) MarkDrawn(&dst, boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
+  DrawnArea covered;
+  covered.None();
+  for (int i = 0; i < n; ++i) covered.Add(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
+  MarkDrawn(&dst, covered.x1, covered.y1, covered.x2, covered.y2);
   const int mode = State().draw.blendMode, param = EffectiveParam();
   if (g_pixmanOnly) return FillBoxesMasked(dst, boxes, n, argb, mode, param);
   if (IsHandCombined(mode)) {

@@ -4,7 +4,10 @@
 
 namespace narv::platform {
 namespace {
-std::unique_ptr<PlatformState> g_state;
+// Never destroyed at exit: destructors of other globals (the sound
+// manager's) still call into the platform while the program ends, in an
+// order between files that nothing fixes.
+PlatformState* g_state = nullptr;
 
 void InitClock(PlatformState& s) {
   // Headless runs default to the virtual clock; a window runs in real time.
@@ -15,7 +18,7 @@ void InitClock(PlatformState& s) {
 
 PlatformState& State() {
   if (!g_state) {
-    g_state = std::make_unique<PlatformState>();
+    g_state = new PlatformState();
     g_state->env = ReadEnvConfig();
     InitClock(*g_state);
   }
@@ -23,7 +26,8 @@ PlatformState& State() {
 }
 
 void ResetState() {
-  g_state.reset();
+  delete g_state;
+  g_state = nullptr;
   State();
 }
 
