@@ -78,6 +78,7 @@ void ResetShellGlobals() {
 void ConnectShellToInterpreter() {
   g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
   g_InterpreterHost.frameStep = &g_FrameStep;
+  g_InterpreterHost.testPlay = &g_TestPlay;
 }
 
 #undef NARV_RESET_GLOBAL
