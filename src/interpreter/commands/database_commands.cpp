@@ -116,45 +116,35 @@ struct NameLookup {
     return dbNumber >= 0 && dbNumber < static_cast<int>(g_DbNameIndex.size()) ? &g_DbNameIndex[dbNumber] : nullptr;
   }
   bool Type(int32_t* type) const {
-    if (!Wanted(16)) return true;
     const DbNameIndex* index = Index();
-    const std::string name = Text(c, 1);
-    const auto found = index ? index->types.find(name) : DbNameMap::const_iterator{};
-    if (!index || found == index->types.end()) {
-      Report(Localized(kTypeNameMissing), name, FormatEventLocation());
-      return false;
-    }
-    *type = found->second;
-    return true;
+    return Find(16, index ? &index->types : nullptr, 1, LocalizeMessage(kTypeNameMissing), type);
   }
+  bool Data(int32_t type, int32_t* data) const {
+    const DbNameIndex* index = Index();
+    return Find(17, index ? MapOf(index->data, type) : nullptr, 2,
+                FormatMessageText(LocalizeMessage(kDataNameMissing), type), data);
+  }
+  bool Field(int32_t type, int32_t data, int32_t* field) const {
+    const DbNameIndex* index = Index();
+    return Find(18, index ? MapOf(index->fields, type) : nullptr, 3,
+                FormatMessageText(LocalizeMessage(kFieldNameMissing), type, data), field);
+  }
+
   // The data and field maps of one type, or null.
   static const DbNameMap* MapOf(const std::vector<DbNameMap>& maps, int32_t type) {
     return type >= 0 && type < static_cast<int32_t>(maps.size()) ? &maps[static_cast<size_t>(type)] : nullptr;
   }
-  bool Data(int32_t type, int32_t* data) const {
-    if (!Wanted(17)) return true;
-    const DbNameIndex* index = Index();
-    const DbNameMap* map = index ? MapOf(index->data, type) : nullptr;
-    const std::string name = Text(c, 2);
+  // The number of text `textIndex` in `map` when option bit `bit` asks for
+  // it; a missing map or name is reported with `message`.
+  bool Find(int bit, const DbNameMap* map, size_t textIndex, const std::string& message, int32_t* out) const {
+    if (!Wanted(bit)) return true;
+    const std::string name = Text(c, textIndex);
     const auto found = map ? map->find(name) : DbNameMap::const_iterator{};
     if (!map || found == map->end()) {
-      Report(FormatMessageText(LocalizeMessage(kDataNameMissing), type), name, FormatEventLocation());
+      Report(message, name, FormatEventLocation());
       return false;
     }
-    *data = found->second;
-    return true;
-  }
-  bool Field(int32_t type, int32_t data, int32_t* field) const {
-    if (!Wanted(18)) return true;
-    const DbNameIndex* index = Index();
-    const DbNameMap* map = index ? MapOf(index->fields, type) : nullptr;
-    const std::string name = Text(c, 3);
-    const auto found = map ? map->find(name) : DbNameMap::const_iterator{};
-    if (!map || found == map->end()) {
-      Report(FormatMessageText(LocalizeMessage(kFieldNameMissing), type, data), name, FormatEventLocation());
-      return false;
-    }
-    *field = found->second;
+    *out = found->second;
     return true;
   }
 };
