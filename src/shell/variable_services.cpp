@@ -1,7 +1,9 @@
 #include "shell/variable_services.h"
 
+#include "data/save_text.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
+#include "message/control_escape.h"
 #include "picture/state/game_state.h"
 #include "shell/random_source.h"
 
@@ -12,6 +14,7 @@ void InstallVariableServices() {
   s.currentMapId = [] { return g_MapState.currentMapId; };
   s.random = [](int32_t mode, int32_t value) { return RandomSource(mode, value); };
   s.systemState = [] { return &g_SystemState; };
+  SetLegacyEscapeUpgrade([](const std::string& text) { return UpgradeLegacyEscapes(text); });
 }
 
 }  // namespace narv

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/compositor.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)  // SSE2 is part of the base instruction set
 #include <immintrin.h>
 #define NARV_X86 1
 #endif
