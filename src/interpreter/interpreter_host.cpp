@@ -6,7 +6,6 @@ const int32_t kRunning = 1;
 const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
-int g_NoDbAccessError = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
@@ -17,13 +16,11 @@ void NothingFor(EventInterpreter&) {}
 InterpreterHost g_InterpreterHost;
 
 void ResetInterpreterHost() {
-  g_NoDbAccessError = 0;
   g_InterpreterHost = InterpreterHost{
       .runState = &kRunning,
       .restartPending = &kNoRestart,
       .gameJustLoaded = &kNotJustLoaded,
       .frameStep = &kOneFrame,
-      .dbAccessError = &g_NoDbAccessError,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,
       .transitionHolds = &Never,
