@@ -6,6 +6,7 @@ const int32_t kRunning = 1;
 const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
+const int kNoTestPlay = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
@@ -21,6 +22,7 @@ void ResetInterpreterHost() {
       .restartPending = &kNoRestart,
       .gameJustLoaded = &kNotJustLoaded,
       .frameStep = &kOneFrame,
+      .testPlay = &kNoTestPlay,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,
       .transitionHolds = &Never,

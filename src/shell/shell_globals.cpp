@@ -8,6 +8,7 @@
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "picture/picture_host.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -58,6 +59,7 @@ namespace {
 // The sound manager reads these settings of the shell.
 const bool g_soundHostBound = [] {
   g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
+  g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
   return true;
 }();
 }  // namespace
@@ -76,6 +78,7 @@ void ResetShellGlobals() {
 void ConnectShellToInterpreter() {
   g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
   g_InterpreterHost.frameStep = &g_FrameStep;
+  g_InterpreterHost.testPlay = &g_TestPlay;
 }
 
 #undef NARV_RESET_GLOBAL
