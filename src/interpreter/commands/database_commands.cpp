@@ -16,6 +16,7 @@
 #include "interpreter/commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
+#include "interpreter/prepared_command.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
@@ -411,9 +412,58 @@ struct DbCommand {
   }
 };
 
+
+// ---- The prepared form ------------------------------------------------------
+
+// The operators of the prepared form: a remainder by 0 gives 1.
+bool ApplyPreparedOperator(int op, int32_t current, int32_t value, int32_t* out) {
+  if (op == 5 && value == 0) {
+    *out = 1;
+    return true;
+  }
+  return ApplyIntOperator(op, current, value, out);
+}
+
+// An int cell of a type and field fixed by the speed-up pass; the data
+// number and the other value come through the command's references.
+void RunPreparedDatabaseAccess(const EventCommand& c) {
+  if (c.jumpTargets.size() < 5 || c.operandRefs.size() < 3 || !c.operandRefs[0]) return;
+  Database& db = *static_cast<Database*>(c.operandRefs[0]);
+  const int32_t type = Arg(c, 1), field = Arg(c, 3);
+  const int32_t slot = c.jumpTargets[1], op = c.jumpTargets[2], direction = c.jumpTargets[3];
+  const bool fixedRows = c.jumpTargets[4] == 1;
+  const int32_t d = RefAt(c, 1)->Read();
+  if (d < 0) return Report(FormatMessageText(LocalizeMessage(kDataNegative), d), FormatEventLocation(), "");
+  auto inRows = [&] { return type >= 0 && d < db.GetRowCount(type); };
+  // The cell, or null when the rows or slots no longer hold it.
+  auto cell = [&]() -> int32_t* {
+    if (!inRows()) return nullptr;
+    std::vector<int32_t>& ints = db.tables[static_cast<size_t>(type)].rows[static_cast<size_t>(d)].ints;
+    return slot >= 0 && slot < static_cast<int32_t>(ints.size()) ? &ints[static_cast<size_t>(slot)] : nullptr;
+  };
+  OperandRef* other = RefAt(c, 2);
+  int32_t result = 0;
+  if (direction == 0) {
+    if (!fixedRows && !inRows()) db.SetRowCount(type, d + 1);
+    const int32_t value = other->Read();
+    if (int32_t* target = cell(); target && ApplyPreparedOperator(op, *target, value, &result)) *target = result;
+  } else {
+    const int32_t* source = fixedRows || inRows() ? cell() : nullptr;
+    const int32_t value = source ? *source
+                          : type >= 0 && type < static_cast<int32_t>(db.types.size())
+                              ? db.types[static_cast<size_t>(type)].DefaultOf(field)
+                              : 0;
+    if (ApplyPreparedOperator(op, other->Read(), value, &result)) other->Write(result);
+  }
+}
+
 bool OperateDatabase(EventInterpreter& it) {
   const EventCommand* c = it.currentCommand;
   if (!c) return true;
+  if (!c->jumpTargets.empty()) {
+    RunPreparedDatabaseAccess(*c);
+    return true;
+  }
   const uint32_t option = static_cast<uint32_t>(Arg(*c, 4));
   DbCommand cmd{it,
                 *c,

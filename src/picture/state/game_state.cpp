@@ -32,12 +32,11 @@ void SystemState::ResetDefaults() {
   keyInputTextY = static_cast<int16_t>(t * 12.5);
   sharpPictureScaling = 0;
   fontThickness = 5;
-  smoothMapDrawing = 0;
+  tileSampling = 0;
   diagonalSpeedPercentX = diagonalSpeedPercentY = 100;
   filtersOn = 0;
-  sceneHueMode = screenHueMode = 0;
-  sceneFilters.fill(0);
-  screenFilters.fill(0);
+  sceneFilter = ScreenFilterSet();
+  screenFilter = ScreenFilterSet();
   const int pad = s.dataVersion < 230 ? -999 : 14 / (s.screenScale > 0 ? s.screenScale : 1);
   choicePadX = choicePadY = pad;
   messageLanguageOverride = -1;

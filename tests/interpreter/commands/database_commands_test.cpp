@@ -328,5 +328,59 @@ TEST_F(DatabaseCommandTest, WritesResetTypesAndRowsAndRangeErrorsAreAllReported)
   EXPECT_EQ(g_UserDb.GetString(2, 1, 1), "");
 }
 
+
+TEST_F(DatabaseCommandTest, PreparedCommandsRunWithTheirOwnRules) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int32_t code;  // the code the speed-up pass gives the command
+    int32_t id;
+    int32_t number;
+    std::string message = "";
+  };
+  const std::vector<Case> cases = {
+      {"remainder by 0 gives 1", Db(3, 1, 0, 0, 5, 0, 0, 0), 250100, BagCell(1, 0), 1},
+      {"divide by 0 keeps the cell", Db(3, 1, 0, 0, 4, 0, 0, 0), 250100, BagCell(1, 0), 101},
+      {"add a variable", Db(3, 1, 0, 0, 1, 0, 0, Var(1)), 250100, BagCell(1, 0), 143},
+      {"a write past the rows grows the type", Db(3, 20, 0, 0, 0, 0, 0, 8), 250100, BagCell(20, 0), 8},
+      {"read by a data variable", Db(3, Var(5), 0, 0, 1, 0, 1, Var(3)), 250101, Var(3), 111},
+      {"a read past the rows gives the default", Db(3, 50, 0, 0, 0, 0, 1, Var(3)), 250101, Var(3), 5},
+      {"smaller of the two", Db(3, 4, 0, 0, 7, 0, 1, Var(3)), 250101, Var(3), 7},
+      {"a negative data number", Db(3, Var(6), 0, 0, 0, 0, 1, Var(3)), 250101, Var(3), 7,
+       "DB操作：データ番号がマイナスです！ => データ -2"},
+      {"a text field stays plain", Db(3, 1, 1, 0, 0, 0, 0, Str(1)), 250, BagCell(1, 1), 0},
+  };
+  for (const Case& c : cases) {
+    NameBag(g_VariableDb, 10);
+    g_VariableStore = VariableStore();
+    SetV(1, 42);
+    SetV(3, 7);
+    SetV(5, 4);
+    SetV(6, -2);
+    reports_.clear();
+    AddCommonEvent(0, c.line);
+    g_VariableStore.SpeedUpCommonEvents();
+    EXPECT_EQ(g_CommonEvents[0].commands[0].Code(), c.code) << c.what;
+    RunAdded(0);
+    if (IsNumericVariable(c.id)) {
+      EXPECT_EQ(g_VariableStore.ReadInt(c.id), c.number) << c.what;
+    }
+    EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message})
+        << c.what;
+  }
+  EXPECT_EQ(RowCount(), 10);
+
+  // Names become numbers once; the prepared write goes to the user
+  // database's own cell.
+  AddCommonEvent(0, Db(0, 0, 0, 0, 0, 2, 0, 9, "- | Shop | u1 | price", 7));
+  g_VariableStore.SpeedUpCommonEvents();
+  const EventCommand& prepared = g_CommonEvents[0].commands[0];
+  EXPECT_EQ(prepared.Code(), 250100);
+  EXPECT_EQ(std::vector<int32_t>(prepared.arguments.begin(), prepared.arguments.begin() + 5),
+            (std::vector<int32_t>{250100, 2, 1, 0, 2 << 8}));
+  RunAdded(0);
+  EXPECT_EQ(g_UserDb.GetInt(2, 1, 0), 9);
+}
+
 }  // namespace
 }  // namespace narv
