@@ -9,18 +9,10 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_file.h"
-#include "data/data_report.h"
-#include "platform/testing.h"
-
-namespace narv {
-// The reporter shows reports (so no message box is written per input) and
-// does nothing else here.
-void ReportError(bool, std::string, std::string, std::string) {}
-bool ReportErrorGateOpen() { return true; }
-}  // namespace narv
+#include "quiet_reports.h"
 
 namespace {
-struct Exited {};
+using narv::fuzz::Exited;
 
 void ReadLikeALoader() {
   try {
@@ -52,11 +44,7 @@ void SaveStreamOver(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool once = [] {
-    PlatformTest_SetExitHook([](int) { throw Exited{}; });
-    return true;
-  }();
-  (void)once;
+  narv::fuzz::QuietReportsAndThrowOnExit();
   const std::vector<uint8_t> input(data, data + size);
 
   // The scrambler is its own inverse over any range and seeds.

@@ -89,6 +89,8 @@ void ReadSection2(CommonEvent& e) {
 
 // The records of a file from the stream's position into g_CommonEvents from
 // `first` on; answers how many were read before the first damaged one.
+int DecodeCommonEvents(const std::string& path, DataFileOpen opened);
+
 int32_t ReadRecords(int32_t first, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     CommonEvent& e = g_CommonEvents[static_cast<size_t>(first + i)];
@@ -154,7 +156,18 @@ void ResizeCommonEvents(size_t count) {
 bool CommonEventExists(int32_t id) { return id >= 0 && static_cast<size_t>(id) < g_CommonEvents.size(); }
 
 int LoadCommonEvents(const std::string& path) {
-  const DataFileOpen opened = OpenDataFile(path.c_str(), kDataFileHeader, kDataFileTypeCommon);
+  std::vector<uint8_t> bytes;
+  const DataFileOpen read = ReadGameFileWhole(path.c_str(), &bytes);
+  if (read != DataFileOpen::kOpened) return DecodeCommonEvents(path, read);
+  return LoadCommonEventsBytes(path, std::move(bytes));
+}
+
+int LoadCommonEventsBytes(const std::string& path, std::vector<uint8_t> bytes) {
+  return DecodeCommonEvents(path, OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeCommon));
+}
+
+namespace {
+int DecodeCommonEvents(const std::string& path, DataFileOpen opened) {
   if (opened == DataFileOpen::kMissing) {
     SvcMessageBox(nullptr, LocalizeMessage(kOpenFailedMessage), LocalizeMessage(kOpenFailedCaption), kSvcButtonsOk);
     return 0;
@@ -194,11 +207,17 @@ int LoadCommonEvents(const std::string& path) {
   CloseDataFile(path.c_str(), kDataFileHeader);
   return 1;
 }
+}  // namespace
 
 int ImportCommonEventFile(const std::string& path, int32_t firstIndex) {
-  if (firstIndex < 0 || !IsSafeRelativePath(path.c_str(), 1)) return -1;
+  if (!IsSafeRelativePath(path.c_str(), 1)) return -1;
   std::vector<uint8_t> bytes;
   if (ReadGameFileWhole(path.c_str(), &bytes) != DataFileOpen::kOpened) return -1;
+  return ImportCommonEventBytes(std::move(bytes), firstIndex);
+}
+
+int ImportCommonEventBytes(std::vector<uint8_t> bytes, int32_t firstIndex) {
+  if (firstIndex < 0) return -1;
   g_DataFileBuffer = std::move(bytes);
   g_DataFilePos = 0;
   int result = -1;

@@ -66,11 +66,15 @@ bool CommonEventExists(int32_t id);
 // into g_CommonEvents. 1 on success, 0 on any failure after at most one
 // message box; the list is then partly loaded.
 int LoadCommonEvents(const std::string& path);
+// The same over the file's bytes; `path` names it in messages and renames.
+int LoadCommonEventsBytes(const std::string& path, std::vector<uint8_t> bytes);
 
 // Reads a ".common" file into g_CommonEvents from firstIndex on. The number
 // of records read, or -1 when the file cannot be opened or is no ".common"
 // file. The import stops at a damaged record.
 int ImportCommonEventFile(const std::string& path, int32_t firstIndex);
+// The same over the file's bytes.
+int ImportCommonEventBytes(std::vector<uint8_t> bytes, int32_t firstIndex);
 
 inline constexpr int32_t kCommonFileMagicCodePage = 0x030C386C;
 inline constexpr int32_t kCommonFileMagicUtf8 = 0x030C386D;

@@ -70,6 +70,12 @@ class EventInterpreter {
   // Adds a child (a called event) and answers it.
   EventInterpreter& AddChild();
 
+  // Moves `line` so that the next command run is the first after it with
+  // the current command's indent (the list end when there is none).
+  void SkipToSameIndent();
+  // Leaves the innermost loop: the run goes on after its loop end.
+  void BreakLoop();
+
   uint8_t isMain = 0;
   int32_t callDepth = 0;
   int32_t line = 0;  // -1 after the event ended

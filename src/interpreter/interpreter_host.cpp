@@ -6,6 +6,7 @@ const int32_t kRunning = 1;
 const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
+const int kNoTestPlay = 0;
 int g_NoDbAccessError = 0;
 
 bool Never() { return false; }
@@ -24,6 +25,7 @@ void ResetInterpreterHost() {
       .gameJustLoaded = &kNotJustLoaded,
       .frameStep = &kOneFrame,
       .dbAccessError = &g_NoDbAccessError,
+      .testPlay = &kNoTestPlay,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,
       .transitionHolds = &Never,

@@ -20,6 +20,7 @@ struct InterpreterHost {
   const int* gameJustLoaded;      // while up no interpreter runs
   const int* frameStep;           // frames of 1/60 s one frame stands for
   int* dbAccessError;             // raised by a failed database access
+  const int* testPlay;            // 1 while the editor test-plays the game
 
   // Step 3 of a frame: an open string input. True while it goes on waiting;
   // otherwise it has been finished (confirmed or cancelled).

@@ -592,8 +592,6 @@ void VariableStore::WriteSystemString(int n, const std::string& value) {
   if (s.writeSystemString) s.writeSystemString(*this, n, value);
 }
 
-void VariableStore::SpeedUpCommonEvents() {}
-
 bool IsNumericVariable(int32_t id) {
   if (id <= 16'000'000) {
     if (id >= 1'600'005 && id <= 1'600'009) return false;

@@ -10,6 +10,7 @@ MaskLayer g_MaskLayer;
 void ResetPictureGlobals() {
   g_PictureList = PictureList();
   g_MaskLayer = MaskLayer();
+  g_GraphicCache = GraphicCache();
 }
 
 void PictureList::Clear(bool) {}
@@ -21,8 +22,6 @@ void DrawPictureLayer(int layer) {
 }
 
 void AcquirePictureImage(const char*) { g_CallTrace.Note("AcquirePictureImage"); }
-void ClearGraphicCache() { g_CallTrace.Note("ClearGraphicCache"); }
-void ReLoadGraphic(int) {}
 void ReloadPictureImages(int) {}
 void ClearMasks() {}
 

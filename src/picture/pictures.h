@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "picture/graphic_cache.h"
+
 namespace narv {
 
 struct PictureList {
@@ -29,8 +31,6 @@ void DrawPictureLayer(int layer);
 // Loads a picture image by name through the picture image cache.
 void AcquirePictureImage(const char* name);
 
-void ClearGraphicCache();
-void ReLoadGraphic(int flag);
 void ReloadPictureImages(int flag);
 void ClearMasks();
 

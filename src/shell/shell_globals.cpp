@@ -9,6 +9,7 @@
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "picture/picture_host.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -56,11 +57,13 @@ namespace narv {
 NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 
 namespace {
-// The sound manager and the message text read these settings of the shell.
+// The sound manager, the pictures and the message text read these settings
+// of the shell.
 const bool g_soundHostBound = [] {
   g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
   g_MessageHost = MessageHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize,
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
+  g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
   return true;
 }();
 }  // namespace
@@ -79,6 +82,7 @@ void ResetShellGlobals() {
 void ConnectShellToInterpreter() {
   g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
   g_InterpreterHost.frameStep = &g_FrameStep;
+  g_InterpreterHost.testPlay = &g_TestPlay;
 }
 
 #undef NARV_RESET_GLOBAL

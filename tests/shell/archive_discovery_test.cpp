@@ -32,7 +32,7 @@ class ArchiveStartUpTest : public test::ShellTest {
     basic.strings[0] = "Packed Game";
     basic.strings[8] = " +";
     basic.settings[15] = 231;
-    basic.optionBytes[fixture::kMinimalGameLanguageOption] = 1;
+    basic.optionBytes[kOptionLanguage] = 1;
     basic.seeds = {9, 77, 130};
     ASSERT_TRUE(game_.Bytes("Data/BasicData/Game.dat", fixture::EncodeBasicData(basic)));
     std::string big;

@@ -236,7 +236,7 @@ TEST_F(BasicDataAtStartUp, EveryFormOfGameDatIsReadAtStartUp) {
     file.utf8 = c.utf8;
     file.seeds = c.seeds;
     file.strings[0] = "試験のゲーム";
-    file.optionBytes[narv::fixture::kMinimalGameLanguageOption] = 1;
+    file.optionBytes[narv::kOptionLanguage] = 1;
     file.settings[15] = 231;
     ASSERT_TRUE(game_.Bytes("Data/BasicData/Game.dat", narv::fixture::EncodeBasicData(file)));
     std::string caption;

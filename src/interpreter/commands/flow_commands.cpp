@@ -1,24 +1,423 @@
 // Branches, loops, labels and calls.
+#include <string>
+
+#include "catalogue/message_catalogue.h"
+#include "data/common_event.h"
+#include "data/data_report.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
+#include "interpreter/prepared_command.h"
+#include "interpreter/variable_store.h"
+#include "message/control_escape.h"
+#include "message/control_expansion.h"
 
 namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
 
-// These commands do nothing yet: conditions take no branch, loops run once
-// and calls return at once.
-bool TestNumberCondition(EventInterpreter&) { return true; }
-bool TestStringCondition(EventInterpreter&) { return true; }
-bool StartLoop(EventInterpreter&) { return true; }
-bool StartCountedLoop(EventInterpreter&) { return true; }
-bool BreakLoop(EventInterpreter&) { return true; }
-bool ContinueLoop(EventInterpreter&) { return true; }
-bool EndLoop(EventInterpreter&) { return true; }
-bool EnterCase(EventInterpreter&) { return true; }
-bool CallCommonEvent(EventInterpreter&) { return true; }
-bool ReserveEvent(EventInterpreter&) { return true; }
-bool JumpToLabel(EventInterpreter&) { return true; }
+constexpr int32_t kCaseDone = -100;
+constexpr int32_t kEndlessCount = 2'000'000'000;
+constexpr int32_t kCommonEventBase = 500'000;
+constexpr int32_t kRelativeCommonEvent = 600'000;
+constexpr int32_t kMaxCallDepth = 500;
+
+int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
+std::string Text(const EventCommand& c, size_t i) { return i < c.texts.size() ? c.texts[i] : std::string(); }
+int32_t Target(const EventCommand& c, size_t i) { return i < c.jumpTargets.size() ? c.jumpTargets[i] : 0; }
+
+int32_t& SlotOf(EventInterpreter& in, uint8_t indent) { return in.branchSlots[indent % in.branchSlots.size()]; }
+
+int32_t LastLine(const EventInterpreter& in) { return static_cast<int32_t>(in.commands->size()) - 1; }
+
+// A target outside the list can only come from damaged data: the run then
+// goes to its last command, the end of the list.
+int32_t Clamp(const EventInterpreter& in, int32_t line) {
+  const int32_t last = LastLine(in);
+  return line < -1 ? -1 : line > last - 1 ? last - 1 : line;
+}
+void ContinueAfter(EventInterpreter& in, int32_t line) { in.line = Clamp(in, line); }
+void ContinueAt(EventInterpreter& in, int32_t line) { in.line = Clamp(in, line - 1); }
+
+std::string Expand(const EventInterpreter& in, std::string text) {
+  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false,
+                            std::move(text));
+}
+
+bool Compare(int32_t op, int32_t a, int32_t b) {
+  switch (op) {
+    case 0: return a > b;
+    case 1: return a >= b;
+    case 2: return a == b;
+    case 3: return a <= b;
+    case 4: return a < b;
+    case 5: return a != b;
+    case 6: return (a & b) == b;
+    default: return false;
+  }
+}
+
+void PopLoop(EventInterpreter& in) {
+  if (!in.loopIndents.empty()) in.loopIndents.pop_back();
+  if (!in.loopCounts.empty()) in.loopCounts.pop_back();
+}
+void PushLoop(EventInterpreter& in, int32_t indent, int32_t count) {
+  in.loopIndents.push_back(indent);
+  in.loopCounts.push_back(count);
+}
+
+// ---- Conditions and case markers -------------------------------------------
+
+bool TestPreparedCondition(EventInterpreter& in, const EventCommand& c) {
+  SlotOf(in, c.indent) = kCaseDone;
+  const int32_t n = Target(c, 1);
+  for (int32_t k = 0; k < n && k < 4; ++k) {
+    if (Compare(Target(c, 2 + k), RefAt(c, 2 * k)->Read(), RefAt(c, 2 * k + 1)->Read())) {
+      ContinueAfter(in, Target(c, 6 + k));
+      return true;
+    }
+  }
+  ContinueAfter(in, Target(c, 10));
+  return true;
+}
+
+bool TestNumberCondition(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.jumpTargets.size() >= 11 && c.operandRefs.size() >= 2 * static_cast<size_t>(Target(c, 1))) {
+    return TestPreparedCondition(in, c);
+  }
+  const int32_t n = Arg(c, 1) & 0xF;
+  int32_t result = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t a = in.ReadInt(Arg(c, 2 + 3 * k));
+    const int32_t w = Arg(c, 4 + 3 * k);
+    const int32_t b = (w & 0x10) ? Arg(c, 3 + 3 * k) : in.ReadInt(Arg(c, 3 + 3 * k));
+    if (Compare(w & 0xF, a, b)) {
+      result = k + 1;
+      break;
+    }
+  }
+  SlotOf(in, c.indent) = result;
+  return true;
+}
+
+bool TestFastNumberCondition(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.jumpTargets.size() < 11 || c.operandRefs.size() < 2) return true;
+  SlotOf(in, c.indent) = kCaseDone;
+  const bool holds = Compare(c.Code() - Code::FastNumberCondition, RefAt(c, 0)->Read(), RefAt(c, 1)->Read());
+  ContinueAfter(in, Target(c, holds ? 6 : 10));
+  return true;
+}
+
+bool TestStringCondition(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t n = Arg(c, 1) & 0xF;
+  int32_t result = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const uint32_t w = static_cast<uint32_t>(Arg(c, 2 + k));
+    const std::string left = in.ReadString(static_cast<int32_t>(w & 0xFFFFFF));
+    std::string right = (w & 0x0F000000) ? in.ReadString(Arg(c, 2 + n + k)) : Text(c, static_cast<size_t>(k));
+    right = Expand(in, std::move(right));
+    bool holds = false;
+    switch (w >> 28) {
+      case 0: holds = left == right; break;
+      case 1: holds = left != right; break;
+      // An empty text is found at the start of every text.
+      case 2: holds = right.empty() || FindOutsideEscapes(left, right, 0) >= 0; break;
+      case 3: holds = right.empty() || FindOutsideEscapes(left, right, 0) == 0; break;
+      default: break;
+    }
+    if (holds) {
+      result = k + 1;
+      break;
+    }
+  }
+  SlotOf(in, c.indent) = result;
+  return true;
+}
+
+bool EnterCase(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  int32_t& slot = SlotOf(in, c.indent);
+  const bool targets = c.jumpTargets.size() >= 2;
+  if (targets && Target(c, 0) == 2) {
+    ContinueAt(in, Target(c, 1));
+  } else if (slot == Arg(c, 1)) {
+    slot = kCaseDone;
+  } else if (targets) {
+    ContinueAt(in, Target(c, 1));
+  } else {
+    in.SkipToSameIndent();
+  }
+  return true;
+}
+
+bool EnterPlainCase(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  int32_t& slot = SlotOf(in, c.indent);
+  if (slot == Arg(c, 1)) {
+    slot = kCaseDone;
+  } else {
+    in.SkipToSameIndent();
+  }
+  return true;
+}
+
+bool EnterFastElse(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  int32_t& slot = SlotOf(in, c.indent);
+  if (slot == Arg(c, 1)) {
+    slot = kCaseDone;
+  } else if (c.jumpTargets.size() >= 2) {
+    ContinueAt(in, Target(c, 1));
+  } else {
+    in.SkipToSameIndent();
+  }
+  return true;
+}
+
+// ---- Loops ------------------------------------------------------------------
+
+// Moves back to the nearest earlier command of `indent`, the loop head, so
+// that the first body command runs next. False when there is none.
+bool BackToHead(EventInterpreter& in, int32_t indent) {
+  for (int32_t j = in.line - 1; j >= 0; --j) {
+    if ((*in.commands)[static_cast<size_t>(j)].indent == indent) {
+      in.line = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StartLoop(EventInterpreter& in) {
+  PushLoop(in, in.currentCommand->indent, kEndlessCount);
+  return true;
+}
+
+bool StartCountedLoop(EventInterpreter& in) {
+  const int32_t count = in.ReadInt(Arg(*in.currentCommand, 1));
+  PushLoop(in, in.currentCommand->indent, count - 1);
+  if (count <= 0) in.BreakLoop();
+  return true;
+}
+
+bool BreakLoop(EventInterpreter& in) {
+  in.BreakLoop();
+  return true;
+}
+
+// An end or continue with no loop open (hand-made data) has nothing to
+// count and the run goes on after it.
+bool EndLoop(EventInterpreter& in) {
+  if (in.loopCounts.empty()) return true;
+  if (in.loopCounts.back() <= 0) {
+    PopLoop(in);
+    return true;
+  }
+  --in.loopCounts.back();
+  if (!BackToHead(in, in.currentCommand->indent)) PopLoop(in);
+  return true;
+}
+
+bool ContinueLoop(EventInterpreter& in) {
+  if (in.loopCounts.empty() || in.loopIndents.empty()) return true;
+  if (in.loopCounts.back() <= 0) {
+    in.BreakLoop();
+    return true;
+  }
+  --in.loopCounts.back();
+  if (!BackToHead(in, in.loopIndents.back())) PopLoop(in);
+  return true;
+}
+
+bool FastEndCountedLoop(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (in.loopCounts.empty() || c.jumpTargets.empty()) return true;
+  if (in.loopCounts.back() <= 0) {
+    PopLoop(in);
+  } else {
+    --in.loopCounts.back();
+    ContinueAfter(in, Target(c, 0));
+  }
+  return true;
+}
+
+bool FastBreakLoop(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.jumpTargets.empty()) return true;
+  ContinueAfter(in, Target(c, 0));
+  PopLoop(in);
+  return true;
+}
+
+bool FastContinueLoop(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (in.loopCounts.empty() || c.jumpTargets.size() < 2) return true;
+  if (in.loopCounts.back() <= 0) {
+    PopLoop(in);
+    ContinueAfter(in, Target(c, 1));
+  } else {
+    --in.loopCounts.back();
+    ContinueAfter(in, Target(c, 0));
+  }
+  return true;
+}
+
+// ---- Labels -----------------------------------------------------------------
+
+void ApplyLoopOp(EventInterpreter& in, int32_t first, int32_t second) {
+  if (first == kPopLoop) {
+    PopLoop(in);
+  } else {
+    PushLoop(in, first, second);
+  }
+}
+
+bool JumpToLabel(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (Target(c, 0) == 1 && c.jumpTargets.size() >= 3) {
+    const int32_t pairs = Target(c, 2);
+    if (c.jumpTargets.size() < 3 + 2 * static_cast<size_t>(pairs)) return true;
+    for (int32_t k = 0; k < pairs; ++k) ApplyLoopOp(in, Target(c, 3 + 2 * k), Target(c, 4 + 2 * k));
+    ContinueAfter(in, Target(c, 1));
+    return true;
+  }
+  const std::string label = Expand(in, Text(c, 0));
+  const LabelJump jump =
+      FindLabelJump(*in.commands, in.line, [&](const std::string& text) { return Expand(in, text) == label; });
+  if (jump.line < 0) return true;
+  for (int32_t e : jump.loopOps) {
+    if (e == kPopLoop) {
+      PopLoop(in);
+    } else {
+      PushLoop(in, e / 10, e % 10 == 1 ? kEndlessCount : 0);
+    }
+  }
+  ContinueAfter(in, jump.line);
+  return true;
+}
+
+// ---- Calls and reservations -------------------------------------------------
+
+bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
+
+// Relative common-event numbers (600,000 and up) name one by its distance
+// from the running one, kept inside the list.
+int32_t AbsoluteCommonEvent(const EventInterpreter& in, int32_t t) {
+  if (t < kRelativeCommonEvent) return t;
+  const int32_t count = static_cast<int32_t>(g_CommonEvents.size());
+  int64_t c = int64_t{in.commonEventId} + t - 600'100;
+  if (c > count - 1) c = count - 1;
+  if (c < 0) c = 0;
+  return static_cast<int32_t>(c) + kCommonEventBase;
+}
+
+// The map's events are not reachable from here yet: every map event a
+// command names is missing.
+bool MapEventPageExists(int32_t, int32_t) { return false; }
+
+void CallMapEvent(EventInterpreter& in, int32_t t) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t id = t == -1 ? in.mapEventId : t;
+  const int32_t page = in.ReadInt(Arg(c, 2));
+  if (!MapEventPageExists(id, page) && TestPlay()) {
+    ReportError(true, LocalizeMessage("【テストプレイ専用エラー】"),
+                FormatMessageText(LocalizeMessage("存在しないマップEv%d,ページ%dを呼び出そうとしました"),
+                                  in.ReadInt(Arg(c, 1)), page + 1),
+                "");
+  }
+}
+
+// The return target as the int accessor would translate it; 0 when it names
+// a map event's self variable and the run has no map event.
+int32_t ReturnTargetOf(const EventInterpreter& in, int32_t id) {
+  if (id >= 1'600'000 && id <= 1'699'999) return 15'000'000 + in.commonEventId * 100 + id % 100;
+  if (id >= 9'190'000 && id <= 9'199'999) return 9'100'000 + in.mapEventId * 10 + id % 10;
+  if (id >= 1'100'000 && id <= 1'199'999) {
+    if (in.mapEventId == -1) {
+      ReportError(true,
+                  FormatMessageText(
+                      LocalizeMessage("マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), id),
+                  FormatEventLocation(), "");
+      return 0;
+    }
+    return 1'000'000 + in.mapEventId * 10 + id % 10;
+  }
+  return id;
+}
+
+bool CallCommonEvent(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  int32_t t = in.ReadInt(Arg(c, 1));
+  if (t < kCommonEventBase) {
+    CallMapEvent(in, t);
+    return true;
+  }
+  t = AbsoluteCommonEvent(in, t);
+  const int32_t d = t % kCommonEventBase;
+  if (!CommonEventExists(d)) {
+    if (TestPlay()) {
+      ReportError(true, LocalizeMessage("【テストプレイ専用エラー】"),
+                  FormatMessageText(LocalizeMessage("存在しないコモンEv%dを呼び出そうとしました"),
+                                    in.ReadInt(Arg(c, 1)) % kCommonEventBase),
+                  "");
+    }
+    return true;
+  }
+  const CommonEvent& callee = g_CommonEvents[static_cast<size_t>(d)];
+  if (in.callDepth > kMaxCallDepth) {
+    ReportError(true,
+                LocalizeMessage("【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
+                FormatMessageText(LocalizeMessage("コモンイベント %d [%s]"), t % 100'000, callee.name.c_str()),
+                FormatEventLocation());
+    return true;
+  }
+  const int32_t w = Arg(c, 2);
+  const int32_t ints = w & 0xF, strings = (w >> 4) & 0xF;
+  const int32_t selfBase = 15'000'000 + (t % 100'000) * 100;
+  size_t next = 3;
+  for (int32_t k = 0; k < ints; ++k) g_VariableStore.WriteInt(selfBase + k, in.ReadInt(Arg(c, next++)));
+  for (int32_t j = 0; j < strings; ++j) {
+    const bool literalText = j < 8 && ((w >> 12) >> j & 1);
+    const std::string value =
+        literalText ? Expand(in, Text(c, static_cast<size_t>(j) + 1)) : in.ReadString(Arg(c, next++));
+    g_VariableStore.WriteString(selfBase + 5 + j, nullptr, value);
+  }
+  int32_t returnTarget = 0;
+  if ((w >> 24 & 1) && callee.returnSlot != -1) returnTarget = ReturnTargetOf(in, Arg(c, next));
+
+  EventInterpreter& child = in.AddChild();
+  child.Clear();
+  child.selfMapId = g_InterpreterHost.currentMapId();
+  child.StartCommonEvent(d);
+  child.commonEventId = d;
+  child.mapEventId = in.mapEventId;
+  child.callDepth = in.callDepth + 1;
+  child.isMain = in.isMain;
+  child.parallelRun = in.parallelRun;
+  // The caller copies the value when its child ends.
+  if (returnTarget != 0) {
+    in.returnSource = 15'000'000 + d * 100 + callee.returnSlot;
+    in.returnTarget = returnTarget;
+  }
+  return true;
+}
+
+bool ReserveEvent(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t t = in.ReadInt(Arg(c, 1));
+  if (t >= kCommonEventBase) {
+    // A common event that does not exist would leave the main interpreter
+    // nothing to start; such a reservation is dropped.
+    const int32_t d = AbsoluteCommonEvent(in, t) % kCommonEventBase;
+    if (CommonEventExists(d)) g_ReservedCommonEvent = d;
+  } else {
+    in.ReadInt(Arg(c, 2));  // gates a map event's start request; no map event is reachable yet
+  }
+  return true;
+}
 }  // namespace
 
 void RegisterFlowCommands() {
@@ -33,15 +432,15 @@ void RegisterFlowCommands() {
       {Code::ReserveEvent, &ReserveEvent, CommandExit::kYield},
       {Code::JumpToLabel, &JumpToLabel, CommandExit::kNext},
       {Code::CaseBranch, &EnterCase, CommandExit::kNext},
-      {Code::PlainCaseBranch, &EnterCase, CommandExit::kNext},
+      {Code::PlainCaseBranch, &EnterPlainCase, CommandExit::kNext},
       {Code::ElseBranch, &EnterCase, CommandExit::kNext},
-      {Code::PlainElseBranch, &EnterCase, CommandExit::kNext},
+      {Code::PlainElseBranch, &EnterPlainCase, CommandExit::kNext},
       {Code::LoopEnd, &EndLoop, CommandExit::kNext},
-      {Code::FastNumberCondition, &TestNumberCondition, CommandExit::kNext},
-      {Code::FastBreakLoop, &BreakLoop, CommandExit::kNext},
-      {Code::FastContinueLoop, &ContinueLoop, CommandExit::kNext},
-      {Code::FastElseBranch, &EnterCase, CommandExit::kNext},
-      {Code::FastCountedLoopEnd, &EndLoop, CommandExit::kNext},
+      {Code::FastNumberCondition, &TestFastNumberCondition, CommandExit::kNext},
+      {Code::FastBreakLoop, &FastBreakLoop, CommandExit::kNext},
+      {Code::FastContinueLoop, &FastContinueLoop, CommandExit::kNext},
+      {Code::FastElseBranch, &EnterFastElse, CommandExit::kNext},
+      {Code::FastCountedLoopEnd, &FastEndCountedLoop, CommandExit::kNext},
   });
 }
 

@@ -1,0 +1,21 @@
+// For the data-file targets: reports are taken and dropped (the gate stands
+// open, so no message box is written per input), and the program's exit
+// comes back as an Exited exception.
+#pragma once
+
+#include <string>
+
+#include "data/data_report.h"
+#include "platform/testing.h"
+
+namespace narv::fuzz {
+struct Exited {};
+inline void QuietReportsAndThrowOnExit() {
+  static const bool once = [] {
+    SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
+    PlatformTest_SetExitHook([](int) { throw Exited{}; });
+    return true;
+  }();
+  (void)once;
+}
+}  // namespace narv::fuzz

@@ -1,0 +1,66 @@
+#include "picture_fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/data_report.h"
+#include "picture/picture_host.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
+#include "platform/gfx/images.h"
+
+namespace narv::test {
+
+void PictureTest::SetUp() {
+  PlatformTest::SetUp();
+  std::filesystem::create_directories(dir_.Path() / "Data");
+  dataPath_ = dir_.Str() + "/Data/";
+  ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  ResetPictureGlobals();
+  g_PictureHost = PictureHost{&dataPath_, &testPlay_, &screenW_, &screenH_, &frameStep_};
+  SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
+                      reports_.push_back({std::move(m), std::move(l), std::move(d)});
+                    },
+                    [] { return true; }});
+}
+
+void PictureTest::TearDown() {
+  SetErrorReporter({});
+  ResetPictureGlobals();
+  g_PictureHost = PictureHost();
+  PlatformTest::TearDown();
+}
+
+void PictureTest::WriteCells(const std::string& name, int w, int h, int cw, int ch,
+                             const std::vector<uint32_t>& colours) {
+  const int img = DxCreateScreenImage(w, h, 0);
+  ASSERT_GT(img, 0);
+  const int old = DxGetDrawScreen();
+  DxSetDrawScreen(img);
+  DxSetDrawBlendMode(0, 255);
+  DxSetDrawBright(255, 255, 255);
+  for (int y = 0, i = 0; y < h; y += ch) {
+    for (int x = 0; x < w; x += cw, ++i) {
+      DxDrawBox(x, y, x + cw, y + ch, colours[static_cast<size_t>(i) % colours.size()], 1);
+    }
+  }
+  DxSetDrawScreen(old);
+  const std::filesystem::path file = dir_.Path() / "Data" / name;
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_EQ(DxSaveImageToPng(file.string().c_str(), img, 0), 0);
+  DxDeleteHandle(img);
+}
+
+void PictureTest::WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(dir_.Path() / "Data" / name, std::ios::binary) << bytes;
+}
+
+uint32_t ImagePixelOf(int img, int x, int y) {
+  const auto* r = platform::Images().Get(img);
+  return r ? r->buffer->Row(r->y + y)[r->x + x] : 0xDEADBEEFu;
+}
+
+uint32_t BackRgb(int x, int y) { return platform::BackBufferSurface().buffer->Row(y)[x] & 0xFFFFFF; }
+
+}  // namespace narv::test
