@@ -292,8 +292,7 @@ bool OperateVariablePseudo(EventInterpreter& in) {
   return true;
 }
 
-// These commands do nothing yet: no value changes.
-bool OperateStringCommand(EventInterpreter&) { return true; }
+// This command does nothing yet: no value changes.
 bool OperateVariablePlus(EventInterpreter&) { return true; }
 }  // namespace
 
