@@ -107,6 +107,21 @@ class Database {
   bool SetString(int type, int data, int field, const std::string& value);
   void SetRowCount(int type, int count);
 
+  // A type's rows as CSV text: a byte-order mark, a header line of the field
+  // names, then one line per row of `count` rows from `first`.
+  std::string BuildCsv(int type, int first, int count) const;
+  // BuildCsv written whole to `path` (relative to the game folder) through a
+  // temporary file, so a failed write leaves the old file as it was. False
+  // when the file could not be written.
+  bool ExportCsv(const std::string& path, int type, int first, int count) const;
+  // Fills (with `store`) or only counts rows `first`, `first` + 1, ... from
+  // CSV text; the first line is a header. Answers the number of rows read,
+  // at most `maxRows`.
+  int ParseCsv(const std::string& text, int type, int first, int maxRows, bool store);
+  // ParseCsv over a file read through the file layer; a missing file is
+  // reported and answers 0.
+  int ImportCsv(const std::string& path, int type, int first, int maxRows, bool store);
+
   // The variable-database part of a save, then the current game's type
   // definitions; false when the stream was too short for the head.
   bool ReadVariableDbFromSave();

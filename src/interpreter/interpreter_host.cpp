@@ -7,7 +7,6 @@ const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
 const int kNoTestPlay = 0;
-int g_NoDbAccessError = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
@@ -18,13 +17,11 @@ void NothingFor(EventInterpreter&) {}
 InterpreterHost g_InterpreterHost;
 
 void ResetInterpreterHost() {
-  g_NoDbAccessError = 0;
   g_InterpreterHost = InterpreterHost{
       .runState = &kRunning,
       .restartPending = &kNoRestart,
       .gameJustLoaded = &kNotJustLoaded,
       .frameStep = &kOneFrame,
-      .dbAccessError = &g_NoDbAccessError,
       .testPlay = &kNoTestPlay,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,

@@ -19,7 +19,6 @@ struct InterpreterHost {
   const uint8_t* restartPending;  // while up no command runs
   const int* gameJustLoaded;      // while up no interpreter runs
   const int* frameStep;           // frames of 1/60 s one frame stands for
-  int* dbAccessError;             // raised by a failed database access
   const int* testPlay;            // 1 while the editor test-plays the game
 
   // Step 3 of a frame: an open string input. True while it goes on waiting;

@@ -5,6 +5,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/call_trace.h"
 #include "data/data_report.h"
+#include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "platform/dx.h"
@@ -37,7 +38,7 @@ void ReportStepLimit() {
 bool Stopped() { return *g_InterpreterHost.gameJustLoaded || *g_InterpreterHost.runState <= 0; }
 
 // The slots 5 to 9 of a common event's self variables hold texts.
-bool IsStringSlot(int32_t id) {
+bool IsCommonSelfStringSlot(int32_t id) {
   const int32_t slot = id % 100;
   return slot >= 5 && slot <= 9;
 }
@@ -61,7 +62,7 @@ void EventInterpreter::RunFrame() {
       if (Stopped()) return;
       if (!child.Running()) {
         if (returnTarget != 0) {
-          if (IsStringSlot(returnSource)) {
+          if (IsCommonSelfStringSlot(returnSource)) {
             WriteString(returnTarget, ReadString(returnSource));
           } else {
             WriteInt(returnTarget, ReadInt(returnSource));
@@ -115,10 +116,10 @@ void EventInterpreter::RunFrame() {
     const bool finished = ExecuteCommands();
     if (!finished) return;
     if (*host.runState <= 0) return;
-    if (*host.dbAccessError >= 1) {
+    if (g_DbAccessError >= 1) {
       ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), mapEventId, commonEventId, line), "",
                   "");
-      *host.dbAccessError = 0;
+      g_DbAccessError = 0;
     }
     if (*host.gameJustLoaded) return;
     ++line;

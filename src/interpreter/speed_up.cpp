@@ -8,6 +8,7 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/prepared_command.h"
+#include "interpreter/prepared_database.h"
 #include "interpreter/variable_store.h"
 #include "platform/dx.h"
 
@@ -160,6 +161,11 @@ class Pass {
         SetCode(c, Code::VariableOperation);
         Unprepare(c);
         PrepareVariableOperation(c);
+      } else if (code == Code::DatabaseOperation || code == Code::FastDatabaseWrite ||
+                 code == Code::FastDatabaseRead) {
+        SetCode(c, Code::DatabaseOperation);
+        Unprepare(c);
+        PrepareDatabaseCommand(c, commonEvent_);
       }
     }
     return true;

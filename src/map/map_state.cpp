@@ -82,6 +82,7 @@ void MapState::ReloadTileLayers(int) { g_CallTrace.Note("MapState::ReloadTileLay
 void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
 void TileLayerDrawer::Refresh() { g_CallTrace.Note("TileLayerDrawer::Refresh"); }
 void TileLayerDrawer::LoadTilesetImages() { g_CallTrace.Note("TileLayerDrawer::LoadTilesetImages"); }
+void TileLayerDrawer::DrawLayers(int, int) {}
 void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
 void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
 

@@ -63,6 +63,9 @@ class TileLayerDrawer {
  public:
   void Refresh();
   void LoadTilesetImages();
+  // mode 0 the lower pass, 1 the upper tiles of one map row, 2 the rest of
+  // the upper layers.
+  void DrawLayers(int mode, int row);
 };
 
 class BackdropLayer {

@@ -1,7 +1,11 @@
 // The screen effects of the two shared records: transitions, the cursor
 // clip, tone, flash, filters and captures. They draw, so they live with the
 // pictures rather than with the records.
+#include <algorithm>
+#include <array>
+
 #include "data/call_trace.h"
+#include "picture/picture_host.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -22,9 +26,166 @@ void GameStateBlock::SetTransitionImage(int, int, int) {}
 void GameStateBlock::DrawTransition() { g_CallTrace.Note("GameStateBlock::DrawTransition"); }
 void GameStateBlock::UpdateCursorClip(int) { g_CallTrace.Note("GameStateBlock::UpdateCursorClip"); }
 
-void SystemState::StepEffects() { g_CallTrace.Note("SystemState::StepEffects"); }
-void SystemState::ApplyTone(int, int, int*) { g_CallTrace.Note("SystemState::ApplyTone"); }
-void SystemState::ApplyScreenFilter(int) { g_CallTrace.Note("SystemState::ApplyScreenFilter"); }
-int SystemState::CaptureScreen(int) { return 0; }
+namespace {
+
+void DrawFullBox(int r, int g, int b) {
+  DxDrawBox(0, 0, PictureScreenWidth(), PictureScreenHeight(),
+            DxGetColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)), 1);
+}
+
+int WrapHue(int h, int mode) {
+  if (mode == 0) {
+    while (h < -180) h += 360;
+    while (h > 180) h -= 360;
+  } else if (mode == 1) {
+    while (h < 0) h += 360;
+    while (h > 360) h -= 360;
+  }
+  return h;
+}
+
+void FilterSet(int target, const ScreenFilterSet& f) {
+  int h = 0, s = 0, b = 0;
+  bool hsb = false;
+  if (f.hsbFramesLeft == f.hsbFrames) {
+    hsb = f.hueMode == 1 || (f.hsbFramesLeft <= 0 && (f.hueTarget || f.satTarget || f.brightTarget));
+    h = f.hueTarget, s = f.satTarget, b = f.brightTarget;
+  } else {
+    const int d = f.hsbFrames > 0 ? f.hsbFrames : 1;
+    h = f.hueTarget + (f.hueStart - f.hueTarget) * f.hsbFramesLeft / d;
+    s = f.satTarget + (f.satStart - f.satTarget) * f.hsbFramesLeft / d;
+    b = f.brightTarget + (f.brightStart - f.brightTarget) * f.hsbFramesLeft / d;
+    hsb = true;
+  }
+  if (hsb) DxFilterImage(target, 5, f.hueMode, WrapHue(h, f.hueMode), s, b);
+
+  if (f.blurFramesLeft != f.blurFrames) {
+    const int p = std::min(1600, f.blurTarget * 100 +
+                                     (f.blurStart - f.blurTarget) * f.blurFramesLeft * 100 / std::max(1, f.blurFrames));
+    DxFilterImage(target, 1, p <= 800 ? 8 : 16, p);
+  } else if (f.blurFramesLeft <= 0 && f.blurTarget != 0) {
+    DxFilterImage(target, 1, f.blurTarget < 9 ? 8 : 16, f.blurTarget * 100);
+  }
+}
+
+// The draw brightness of the tone: negative channels lower it; false when
+// every channel is above 0 and the brightness stays as it is.
+bool ToneBrightnessOf(const std::array<int16_t, 3>& tone, int out[3]) {
+  if (tone[0] > 0 && tone[1] > 0 && tone[2] > 0) return false;
+  for (size_t i = 0; i < 3; ++i) out[i] = tone[i] <= 0 ? 255 + tone[i] : 255;
+  return true;
+}
+
+struct Capture {
+  int& soft;
+  int& image;
+  uint8_t& request;
+  uint8_t& taken;
+};
+
+int Take(Capture c) {
+  if (!(c.image == -1 || (c.request == 1 && c.taken == 0))) return 0;
+  const int w = PictureScreenWidth(), h = PictureScreenHeight();
+  if (c.soft == -1) c.soft = DxCreateSoftImage(w, h);
+  DxCaptureScreenToSoftImage(0, 0, w, h, c.soft);
+  if (c.image != -1) DxDeleteHandle(c.image);
+  c.image = DxCreateImageFromSoftImage(c.soft);
+  c.request = 0;
+  c.taken = 1;
+  return 1;
+}
+
+}  // namespace
+
+void SystemState::StepEffects() {
+  g_CallTrace.Note("SystemState::StepEffects");
+  const int k = PictureFrameStep();
+  if (toneFramesLeft >= 0) {
+    const int frames = toneFrames > 0 ? toneFrames : 1;
+    for (size_t i = 0; i < 3; ++i) {
+      tone[i] = static_cast<int16_t>(toneTarget[i] + (toneStart[i] - toneTarget[i]) * toneFramesLeft / frames);
+    }
+    toneFramesLeft = toneFramesLeft == 0 ? -1 : static_cast<int16_t>(std::max(0, toneFramesLeft - k));
+  }
+  if (flash.framesLeft > 0) flash.framesLeft = static_cast<int16_t>(flash.framesLeft - k);
+  if (filtersOn == 1) {
+    for (ScreenFilterSet* f : {&sceneFilter, &screenFilter}) {
+      f->hsbFramesLeft = std::max(0, f->hsbFramesLeft - 1);
+      f->blurFramesLeft = std::max(0, f->blurFramesLeft - 1);
+    }
+  }
+  screenCaptureTaken = 0;
+  mapCaptureTaken = 0;
+}
+
+void SystemState::ApplyTone(int additive, int reset, int* brightness) {
+  g_CallTrace.Note("SystemState::ApplyTone");
+  if (reset) {
+    DxSetDrawBright(255, 255, 255);
+    return;
+  }
+  if (!additive) {
+    int b[3];
+    if (!ToneBrightnessOf(tone, b)) return;
+    DxSetDrawBright(b[0], b[1], b[2]);
+    if (brightness) std::copy(b, b + 3, brightness);
+    return;
+  }
+  DxSetDrawBlendMode(2, 255);
+  DxSetDrawBright(255, 255, 255);
+  if (tone[0] <= 0 && tone[1] <= 0 && tone[2] <= 0) return;
+  DrawFullBox(tone[0], tone[1], tone[2]);
+}
+
+void SystemState::ToneBrightness() const {
+  int b[3];
+  if (ToneBrightnessOf(tone, b)) DxSetDrawBright(b[0], b[1], b[2]);
+}
+
+void SystemState::DrawFlash() const {
+  if (flash.framesLeft <= 0) return;
+  const int alpha = flash.frames > 0 ? std::min(255, flash.framesLeft * 255 / flash.frames) : 255;
+  DxSetDrawBlendMode(1, alpha);
+  DxSetDrawBright(255, 255, 255);
+  DrawFullBox(flash.colour[0], flash.colour[1], flash.colour[2]);
+  DxSetDrawBlendMode(0, 255);
+}
+
+void SystemState::EnsureFilterScreen() {
+  if (filterScreen == -1) filterScreen = DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0);
+}
+
+void SystemState::ApplyScreenFilter(int stage) {
+  g_CallTrace.Note("SystemState::ApplyScreenFilter");
+  // Filters switched on without a filter screen draw straight to the back
+  // screen and filter nothing, rather than drawing into no target.
+  const bool on = filtersOn == 1 && filterScreen != -1;
+  if (stage == 0) {
+    DxSetDrawScreen(filtersOn != 0 && filterScreen != -1 ? filterScreen : kDxBackScreen);
+    return;
+  }
+  if (!on || (stage != 1 && stage != 2)) return;
+  FilterSet(filterScreen, stage == 1 ? sceneFilter : screenFilter);
+  if (stage == 2) {
+    DxSetDrawScreen(kDxBackScreen);
+    DxSetDrawBlendMode(0, 255);
+    DxDrawImage(0, 0, filterScreen, 0);
+  }
+}
+
+int SystemState::CaptureScreen(int kind) {
+  switch (kind) {
+    case 1:
+      return Take({mapCaptureSoft, mapCaptureImage, mapCaptureRequest, mapCaptureTaken});
+    case 2:
+      return Take({screenCaptureSoft, screenCaptureImage, screenCaptureRequest, screenCaptureTaken});
+    case 99:
+      if (mapCaptureSoft != -1) mapCaptureImage = DxCreateImageFromSoftImage(mapCaptureSoft);
+      if (screenCaptureSoft != -1) screenCaptureImage = DxCreateImageFromSoftImage(screenCaptureSoft);
+      return 0;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace narv

@@ -20,6 +20,13 @@ int DxCreateSubImage(int x, int y, int w, int h, int src) noexcept;
 int DxCaptureScreenToImage(int x1, int y1, int x2, int y2, int img, int reserved = 0) noexcept;
 int DxSaveImageToPng(const char* path, int img, int level) noexcept;
 
+// In place, on straight colour: 1 Gaussian blur (a kernel width 8, 16 or 32,
+// b strength in 1/100 px, at most 3360); 5 hue, saturation, brightness (a 0
+// shifts the hue by b degrees, 1 sets it; c and d signed percentages, 0
+// unchanged); 6 invert (alpha kept); 7 levels (a in-low, b in-high, c gamma
+// x 100, d out-low, e out-high).
+int DxFilterImage(int img, int filter, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0) noexcept;
+
 // ---- Soft images (CPU copies) --------------------------------------------
 int DxCreateSoftImage(int w, int h) noexcept;
 // Copies [x1, x2) x [y1, y2) of the current target into the soft image at (dx, dy).

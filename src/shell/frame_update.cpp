@@ -54,12 +54,6 @@ int ResumeRow(int kind) {
   return spare;
 }
 
-void SetToneBrightness() {
-  const auto& t = g_SystemState.tone;
-  if (t[0] > 0 && t[1] > 0 && t[2] > 0) return;
-  DxSetDrawBright(255 + std::min<int>(t[0], 0), 255 + std::min<int>(t[1], 0), 255 + std::min<int>(t[2], 0));
-}
-
 // A finished parallel common event starts again from its first line.
 void RunParallelCommonEvents() {
   for (ParallelCommonEventSlot& slot : g_MapState.parallelCommonEvents) {
@@ -202,7 +196,7 @@ void GameScene::UpdateFrame() {
   DxSetDrawMode(0);
 
   if (!b.TransferTransition) {
-    SetToneBrightness();
+    s.ToneBrightness();
     if (s.mapDrawing) {
       Draw();
     } else if (b.captureImage != -1) {
@@ -229,15 +223,7 @@ void GameScene::UpdateFrame() {
     DrawPictureLayer(1);
     DxSetDrawMode(0);
 
-    const auto& flash = s.flash;
-    if (flash.framesLeft > 0) {
-      const int alpha = flash.frames > 0 ? std::min(255, flash.framesLeft * 255 / flash.frames) : 255;
-      DxSetDrawBlendMode(1, alpha);
-      DxSetDrawBright(255, 255, 255);
-      const auto c = [&](int i) { return std::clamp<int>(flash.colour[i], 0, 255); };
-      DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, DxGetColor(c(0), c(1), c(2)), 1);
-      DxSetDrawBlendMode(0, 255);
-    }
+    s.DrawFlash();
   }
   b.DrawTransition();
 

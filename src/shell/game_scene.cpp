@@ -1,9 +1,15 @@
 #include "shell/game_scene.h"
 
+#include <algorithm>
+
+#include "data/basic_data.h"
 #include "data/call_trace.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
 #include "shell/frame_loop.h"
+#include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -18,6 +24,7 @@ void RunFrameLoop(GameScene& scene) { FrameLoop(scene); }
 }  // namespace
 
 GameScene::GameScene() {
+  drawOrder.SetTileSizeByte(g_BasicData.Option(kOptionTileSize));
   messageWindow.LoadImages();
   choiceWindow.LoadImages();
   runStateHandlers = {&DoNothing, &RunFrameLoop};
@@ -39,12 +46,76 @@ void GameScene::ReloadWindowImages() {
   choiceWindow.LoadImages();
 }
 
-// The map scene's sprites, layers and draw order are not part of this build
-// yet: the sprites are not built, the map draws nothing, and a transfer only
-// changes the map and notes the sound and sprite work it would do.
+// The character sprites are not part of this build yet: a rebuild only
+// notes itself, and a transfer changes the map, empties the graphic cache
+// and notes the sound and sprite work it would do.
 void GameScene::RebuildCharacterSprites() { g_CallTrace.Note("GameScene::RebuildCharacterSprites"); }
 
-void GameScene::Draw() { g_CallTrace.Note("GameScene::Draw"); }
+namespace {
+
+// What the draw order reads of the map. The map's size, loop and zoom are
+// not part of the live map yet: until they are, the map is one screen of
+// rows that neither loops nor zooms.
+DrawOrderView CurrentDrawOrderView() {
+  DrawOrderView v;
+  v.tileSize = g_TileSize;
+  const int byte = g_BasicData.Option(kOptionTileSize);
+  v.tileSizeByte = byte > 0 ? byte : 32;
+  v.screenHeight = g_ScreenHeight;
+  v.screenScale = g_ScreenScale;
+  v.mapHeight = std::max(1, g_ScreenHeight / std::max(1, g_ScreenScale) / std::max(1, g_TileSize));
+  v.tileImageMode = g_SystemState.tileImageMode;
+  return v;
+}
+
+// The y offset of the draw: the display origin within one map height.
+int DrawOffsetY(const DrawOrderView& v) {
+  const int span = v.mapHeight * v.tileSize;
+  if (span <= 0) return 0;
+  int y = (g_MapState.displayY / 4) % span;
+  if (v.tileImageMode == 0) {
+    while (y < 0) y += span;
+    while (y >= span) y -= span;
+  } else if (v.tileImageMode == 1) {
+    const double top = (v.mapHeight - static_cast<double>(g_ScreenHeight) / v.tileSize) * v.tileSize;
+    while (y > top) y -= span;
+  }
+  return y;
+}
+
+}  // namespace
+
+void GameScene::Draw() {
+  g_CallTrace.Note("GameScene::Draw");
+  SystemState& s = g_SystemState;
+  s.ToneBrightness();
+  if (g_MaskLayer.created) DxSetUseMaskScreen(0);
+  s.ToneBrightness();
+  if (s.tileSampling == 1) DxSetDrawMode(2);
+  tileDrawer.DrawLayers(0, -1);
+  DxSetDrawMode(g_DrawSamplingMode);
+  DrawPictureLayer(-1);
+  DxSetDrawMode(0);
+  if (s.tileSampling == 1) DxSetDrawMode(1);
+  s.ToneBrightness();
+
+  DrawOrderView view = CurrentDrawOrderView();
+  // Characters are not drawn yet: the cast is empty.
+  drawOrder.Reset(view, DrawOrderCast{});
+  int bright[3] = {255, 255, 255};
+  s.ApplyTone(0, 0, bright);
+  const int y = DrawOffsetY(view);
+  for (;;) {
+    DxSetDrawBright(bright[0], bright[1], bright[2]);
+    const int code = drawOrder.Next(y);
+    if (code <= -20) {
+      tileDrawer.DrawLayers(1, kDrawCodeRowBase - code);
+    } else if (code == kDrawCodeEnd) {
+      tileDrawer.DrawLayers(2, -1);
+      return;
+    }
+  }
+}
 
 void GameScene::ApplyTransfer() {
   g_CallTrace.Note("GameScene::ApplyTransfer");
@@ -54,6 +125,7 @@ void GameScene::ApplyTransfer() {
   g_MapState.LoadMap(g_GameStateBlock.TransferMapId);
   if (g_GameStateBlock.RunState == -1) return;
   g_MapState.StartMapSound();
+  ClearGraphicCache();
   RebuildCharacterSprites();
 }
 

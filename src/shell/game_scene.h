@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map_state.h"
+#include "shell/draw_order.h"
 #include "message/message_windows.h"
 
 namespace narv {
@@ -36,6 +37,7 @@ class GameScene {
   BackdropLayer panorama;
   BackdropLayer fog;
   std::vector<CharacterSprite> eventSprites;  // one per map event
+  DrawOrderQueue drawOrder;
   MessageWindow messageWindow;
   ChoiceWindow choiceWindow;
 

@@ -2,6 +2,8 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "data/database.h"
+#include "interpreter/variable_store.h"
 #include "fixture/common_event_writer.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
@@ -14,13 +16,14 @@ void InterpreterTest::SetUp() {
   ResetCommandTable();
   ResetInterpreterGlobals();
   g_CommonEvents.clear();
+  g_DbAccessError = 0;
+  g_VariableStore = VariableStore();
   g_MessageLanguage = 0;
   InterpreterHost& h = g_InterpreterHost;
   h.runState = &runState_;
   h.restartPending = &restartPending_;
   h.gameJustLoaded = &gameJustLoaded_;
   h.frameStep = &frameStep_;
-  h.dbAccessError = &dbAccessError_;
   SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
                       reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
                     },

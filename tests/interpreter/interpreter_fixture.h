@@ -37,7 +37,6 @@ class InterpreterTest : public PlatformTest {
   uint8_t restartPending_ = 0;
   int gameJustLoaded_ = 0;
   int frameStep_ = 1;
-  int dbAccessError_ = 0;
 };
 
 }  // namespace narv::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/basic_data.h"
+#include "data/database.h"
 #include "fixture/common_event_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "interpreter/dispatcher.h"
@@ -231,11 +232,11 @@ TEST_F(RunnerTest, ADatabaseAccessErrorIsReportedOncePerPass) {
   main_.isMain = 1;
   main_.mapEventId = 4;
   main_.StartOwnCommands(fixture::CommandsFromLines("0\n180 3\n-1"));
-  dbAccessError_ = 1;
+  g_DbAccessError = 1;
   Frame(main_);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].message, "Ev4 Common-1 Line1 DBの存在しない部分を読みに行こうとしました");
-  EXPECT_EQ(dbAccessError_, 0);
+  EXPECT_EQ(g_DbAccessError, 0);
 }
 
 TEST_F(RunnerTest, ACommonEventListIsFoundAgainByIdEveryFrame) {

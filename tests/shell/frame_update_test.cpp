@@ -122,8 +122,13 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   std::vector<std::string> calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
   const std::vector<std::string> expected = {
-      "SystemState::ApplyScreenFilter", "GameScene::Draw",       "SystemState::ApplyTone",
-      "SystemState::ApplyScreenFilter", "DrawPictureLayer(0)",   "MessageWindow::Draw",
+      "SystemState::ApplyScreenFilter", "GameScene::Draw",
+      "DrawPictureLayer(-1)",  // the pictures between the lower tiles and the characters
+      "SystemState::ApplyTone",  // the characters' brightness
+      "SystemState::ApplyTone",
+      "SystemState::ApplyScreenFilter",
+      "AcquirePictureImage",  // the first drawn frame takes the map capture
+      "DrawPictureLayer(0)",   "MessageWindow::Draw",
       "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "GameStateBlock::DrawTransition",
       "SystemState::ApplyScreenFilter",
   };

@@ -30,6 +30,9 @@ void RegisterMapCommands();
 void RegisterDownloadCommands();
 void RegisterSpecialCommands();
 
+// The string operation command (code 122), shared with the variable family.
+bool OperateStringCommand(EventInterpreter& in);
+
 // Connects the runner's hooks to the game state, the map and the input.
 void ConnectInterpreterHost();
 

@@ -186,10 +186,12 @@ bool OperateVariableSlow(EventInterpreter& in, const EventCommand& c) {
                            int64_t{in.ReadInt(Arg(c, 6))} * 100 + in.ReadInt(Arg(c, 7));
       d = Saturate32(cell);
     }
-    const int32_t first = in.ReadInt(d);
+    // A string destination is never read as a number.
     const bool indirect = option & kIndirectDest;
+    const bool direct = !indirect && !IsNumericVariable(d);
+    const int32_t first = direct ? 0 : in.ReadInt(d);
     const int32_t target = indirect ? first : d;
-    if (!IsNumericVariable(target)) {
+    if (direct || !IsNumericVariable(target)) {
       if (runs > 0) continue;
       OperateString(in, c, option, target);
       return true;
@@ -290,8 +292,7 @@ bool OperateVariablePseudo(EventInterpreter& in) {
   return true;
 }
 
-// These commands do nothing yet: no value changes.
-bool OperateStringCommand(EventInterpreter&) { return true; }
+// This command does nothing yet: no value changes.
 bool OperateVariablePlus(EventInterpreter&) { return true; }
 }  // namespace
 

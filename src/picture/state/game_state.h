@@ -59,6 +59,12 @@ struct GameStateBlock {
   int32_t BgsListVolume = 0;
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
+  // Rows of the choice window that is open (the message layout sizes its
+  // per-line lists to it); 1 when the basic data is of version 202 or lower,
+  // which draws size differences with the old offsets.
+  int32_t ChoiceCount = 0;
+  uint8_t OldTextOffsets = 0;
+
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
 
@@ -68,6 +74,17 @@ struct GameStateBlock {
   void DrawTransition();
   // setting 0 or 1, or -1 to keep the current one.
   void UpdateCursorClip(int setting);
+};
+
+// One set of screen filters: a hue, saturation and brightness change and a
+// blur change, each with a target, a start and a countdown of its length.
+struct ScreenFilterSet {
+  int32_t hueMode = 0;  // 0 relative hue shift, 1 absolute hue
+  int32_t hueTarget = 0, satTarget = 0, brightTarget = 0;
+  int32_t hueStart = 0, satStart = 0, brightStart = 0;
+  int32_t hsbFramesLeft = 0, hsbFrames = 0;
+  int32_t blurTarget = 0, blurStart = 0;  // whole units
+  int32_t blurFramesLeft = 0, blurFrames = 0;
 };
 
 struct SystemState {
@@ -92,14 +109,43 @@ struct SystemState {
   uint8_t cursorAlwaysShown = 1;
 
   int32_t defaultFontSize = 12;
+  // Message fonts: the face each slot 0..4 was last asked for (saved), the
+  // face of slot 4 and each slot's state (1 found, -1 a fallback, 0 none
+  // asked for), neither saved.
+  std::array<std::string, 5> FontRequests{};
+  std::string SystemFontName;
+  std::array<int32_t, 5> FontSlotStatus{};
+  int32_t FontThickness = 5;        // 1..10
+  int32_t RubyFontSize = 10;        // 5 on screens narrower than 640
+  int32_t ShadowOffset = 0;         // text shadow offset in pixels
+  int32_t PictureTextSpeed = 1'000'000;  // typing speed of string pictures
   int32_t textInputResult = -1;
 
-  std::array<int16_t, 3> tone{};  // current red, green, blue
+  std::array<int16_t, 3> tone{};  // current red, green, blue, each -255..255
+  // A running tone change: from the start to the target values while
+  // toneFramesLeft counts down from toneFrames; -1 when none runs.
+  std::array<int16_t, 3> toneTarget{};
+  std::array<int16_t, 3> toneStart{};
+  int16_t toneFramesLeft = -1;
+  int16_t toneFrames = 0;
   struct Flash {
     std::array<int16_t, 3> colour{};  // red, green, blue
     int16_t framesLeft = 0;
     int16_t frames = 0;
   } flash;
+  // The off-screen target the frame is drawn into while filters are on, and
+  // the filters applied after the map scene and to the finished frame.
+  int filterScreen = -1;
+  uint8_t filtersOn = 0;
+  ScreenFilterSet sceneFilter;
+  ScreenFilterSet screenFilter;
+  // The map capture (the map scene as drawn) and the screen capture (the
+  // whole frame) that pictures show.
+  int mapCaptureSoft = -1, mapCaptureImage = -1;
+  uint8_t mapCaptureRequest = 0, mapCaptureTaken = 0;
+  int screenCaptureSoft = -1, screenCaptureImage = -1;
+  uint8_t screenCaptureRequest = 0, screenCaptureTaken = 0;
+  uint8_t tileSampling = 0;  // 1 draws the map's tiles with bilinear sampling
   uint8_t mapDrawing = 1;  // 0 draws the capture image in place of the map
   int32_t tileImageMode = 0;
 
@@ -120,9 +166,21 @@ struct SystemState {
   // Screen effects, defined by narv_picture.
   // Per-frame step of the tone fade, the flash and the filter countdowns.
   void StepEffects();
-  void ApplyTone(int a, int b, int* brightness);
+  // reset set: brightness back to full. Otherwise the brightness pass
+  // (negative channels lower the draw brightness, also written to the
+  // three ints when given) or, with additive set, the additive pass (a box
+  // of the positive channels added over the screen).
+  void ApplyTone(int additive, int reset, int* brightness);
+  // The brightness pass alone.
+  void ToneBrightness() const;
+  // The flash over the whole screen while it runs.
+  void DrawFlash() const;
+  void EnsureFilterScreen();
+  // 0 selects the drawing target, 1 filters the map scene, 2 filters the
+  // whole frame and puts it on the back screen.
   void ApplyScreenFilter(int stage);
-  // 1 when a screen capture of that kind is due this frame.
+  // kind 1 map, 2 screen: 1 when a capture was taken now; 99 remakes both
+  // images from their soft copies after a device reset.
   int CaptureScreen(int kind);
 };
 

@@ -44,6 +44,10 @@ bool TargetIsBackBuffer();
 Surface CurrentTargetMarkedByDraw();
 void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2);
 
+// A simulated hard device reset: images loaded from files or memory get a
+// magenta pattern until they are loaded again.
+void SpoilLoadedImagesForReset();
+
 // Adds a drawable image of its own buffer; -1 on failure.
 int AddScreenImage(int w, int h, bool alpha);
 

@@ -166,6 +166,7 @@ int DxProcessMessages() noexcept {
   auto& s = State();
   if (!s.started || s.closed) return -1;
   if (s.pendingReset != 0) {
+    if (s.pendingReset == 2) SpoilLoadedImagesForReset();
     s.pendingReset = 0;
     if (s.restoreCallback) s.restoreCallback();
   }

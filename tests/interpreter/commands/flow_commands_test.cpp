@@ -228,5 +228,12 @@ TEST_F(FlowTest, LoopEndsAndContinuesWithoutALoopGoOn) {
   EXPECT_EQ(V(0), 1);
 }
 
+// Pseudo-codes read from a damaged file have no targets or operands.
+TEST_F(FlowTest, PreparedCodesWithoutTheirTargetsDoNothing) {
+  RunCommon("111003\n210010\n210040\n420000 1\n103000\n179000\n498000\n" + Set(0, 1));
+  EXPECT_EQ(V(0), 1);
+  EXPECT_TRUE(reports_.empty());
+}
+
 }  // namespace
 }  // namespace narv

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "picture/graphic_cache.h"
+#include "picture/state/game_state.h"
+#include "picture_fixtures.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+
+namespace narv::test {
+namespace {
+
+class ScreenEffectsTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    ResetGameStateGlobals();
+  }
+  void TearDown() override {
+    ResetGameStateGlobals();
+    PictureTest::TearDown();
+  }
+  // The map scene stand-in: the whole target in one flat colour, drawn
+  // with the current brightness.
+  void DrawScene(uint32_t rgb) {
+    DxSetDrawBlendMode(0, 255);
+    DxDrawBox(0, 0, screenW_, screenH_, rgb, 1);
+  }
+  SystemState& s = g_SystemState;
+};
+
+// Negative channels darken what is drawn after the brightness pass;
+// positive ones add a box in the additive pass; the map capture holds the
+// result.
+TEST_F(ScreenEffectsTest, ToneActsOnTheCapturedMapScene) {
+  struct Case {
+    std::array<int16_t, 3> tone;
+    std::array<int, 3> brightness;
+    uint32_t captured;  // of a scene drawn grey (100, 100, 100)
+  };
+  const Case cases[] = {
+      {{-255, 0, 0}, {0, 255, 255}, 0x006464},
+      {{100, 100, 100}, {7, 8, 9}, 0xC8C8C8},  // brightness left as it was
+      {{50, -50, 0}, {255, 205, 255}, 0x965064},  // green 100 x 205 / 255
+      {{0, 0, 0}, {255, 255, 255}, 0x646464},
+  };
+  for (const Case& c : cases) {
+    s.tone = c.tone;
+    s.mapCaptureRequest = 1;
+    DxSetDrawBright(255, 255, 255);
+    std::array<int, 3> out{7, 8, 9};
+    s.ApplyTone(0, 0, out.data());
+    EXPECT_EQ(out, c.brightness) << c.tone[0] << "," << c.tone[1] << "," << c.tone[2];
+    DrawScene(0x646464);
+    s.ApplyTone(1, 0, nullptr);
+    DxSetDrawBlendMode(0, 255);
+    ASSERT_EQ(s.CaptureScreen(1), 1);
+    EXPECT_EQ(ImagePixelOf(s.mapCaptureImage, 10, 10) & 0xFFFFFF, c.captured)
+        << c.tone[0] << "," << c.tone[1] << "," << c.tone[2];
+    s.StepEffects();
+  }
+  s.ApplyTone(0, 1, nullptr);
+  int r = 0, g = 0, b = 0;
+  DxGetDrawBright(&r, &g, &b);
+  EXPECT_EQ(r + g + b, 3 * 255);
+}
+
+TEST_F(ScreenEffectsTest, ToneChangesFadeBothWays) {
+  struct Case {
+    int16_t start, target, frames;  // frames = n + 1
+    std::vector<int> steps;         // the red channel after each step
+  };
+  const Case cases[] = {
+      {0, -255, 1, {0, -255, -255}},
+      {0, 200, 4, {0, 50, 100, 150, 200, 200}},
+      {-100, 0, 3, {-100, -66, -33, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    s.tone = {c.start, 0, 0};
+    s.toneStart = {c.start, 0, 0};
+    s.toneTarget = {c.target, 0, 0};
+    s.toneFrames = s.toneFramesLeft = c.frames;
+    std::vector<int> seen;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      s.StepEffects();
+      seen.push_back(s.tone[0]);
+    }
+    EXPECT_EQ(seen, c.steps) << c.start << " to " << c.target;
+    EXPECT_EQ(s.toneFramesLeft, -1);
+  }
+}
+
+TEST_F(ScreenEffectsTest, FlashFadesByItsCountAndTheFrameStep) {
+  s.flash.colour = {510, 255, 0};  // clamped to 255
+  s.flash.framesLeft = 3;
+  s.flash.frames = 4;
+  DrawScene(0x000000);
+  s.DrawFlash();
+  EXPECT_EQ(BackRgb(5, 5), 0xBFBF00u) << "alpha 3 x 255 / 4 = 191";
+
+  frameStep_ = 2;
+  s.StepEffects();
+  EXPECT_EQ(s.flash.framesLeft, 1);
+  s.StepEffects();
+  EXPECT_EQ(s.flash.framesLeft, -1);
+  DrawScene(0x000000);
+  s.DrawFlash();
+  EXPECT_EQ(BackRgb(5, 5), 0u);
+  s.flash = {{255, 255, 255}, 2, 0};  // no length: drawn fully
+  s.DrawFlash();
+  EXPECT_EQ(BackRgb(5, 5), 0xFFFFFFu);
+}
+
+TEST_F(ScreenEffectsTest, CapturesAreTakenOncePerFrameOnRequest) {
+  DrawScene(0x102030);
+  EXPECT_EQ(s.CaptureScreen(1), 1) << "the first frame always takes the map";
+  EXPECT_EQ(s.CaptureScreen(1), 0);
+  s.screenCaptureRequest = 1;
+  EXPECT_EQ(s.CaptureScreen(2), 1);
+  const int first = s.screenCaptureImage;
+  s.screenCaptureRequest = 1;
+  EXPECT_EQ(s.CaptureScreen(2), 0) << "a second picture in the same frame shares the capture";
+  EXPECT_EQ(s.screenCaptureRequest, 1);
+  s.StepEffects();
+  DrawScene(0x405060);
+  EXPECT_EQ(s.CaptureScreen(2), 1);
+  EXPECT_EQ(ImagePixelOf(s.screenCaptureImage, 0, 0) & 0xFFFFFF, 0x405060u);
+  int w = 0, h = 0;
+  EXPECT_EQ(DxGetImageSize(first, &w, &h), -1) << "the old capture image is deleted";
+  EXPECT_EQ(s.CaptureScreen(7), 0);
+
+  const int map = s.mapCaptureImage;
+  EXPECT_EQ(s.CaptureScreen(99), 0);
+  EXPECT_NE(s.mapCaptureImage, map);
+  EXPECT_EQ(ImagePixelOf(s.mapCaptureImage, 3, 3) & 0xFFFFFF, 0x102030u);
+}
+
+TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen) {
+  s.ApplyScreenFilter(0);
+  EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "filters off";
+  s.filtersOn = 1;
+  s.ApplyScreenFilter(0);
+  EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "no filter screen yet: straight to the back screen";
+  s.EnsureFilterScreen();
+  ASSERT_NE(s.filterScreen, -1);
+  s.ApplyScreenFilter(0);
+  EXPECT_EQ(DxGetDrawScreen(), s.filterScreen);
+
+  // A white dot blurred by the static scene blur spreads to its neighbours;
+  // a static absolute hue of 240 turns a red half blue.
+  DrawScene(0x000000);
+  DxDrawBox(20, 20, 21, 21, 0xFFFFFF, 1);
+  DxDrawBox(40, 0, 64, 48, 0xFF0000, 1);
+  s.sceneFilter.blurTarget = 2;
+  s.ApplyScreenFilter(1);
+  EXPECT_GT(ImagePixelOf(s.filterScreen, 21, 20) & 0xFF, 0u);
+  EXPECT_LT(ImagePixelOf(s.filterScreen, 20, 20) & 0xFF, 0xFFu);
+  s.screenFilter.hueMode = 1;
+  s.screenFilter.hueTarget = 240;
+  DrawScene(0x000000);
+  s.ApplyScreenFilter(0);
+  DrawScene(0xFF0000);
+  s.ApplyScreenFilter(2);
+  EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen);
+  EXPECT_EQ(BackRgb(50, 10), 0x0000FFu);
+
+  // A timed hue change starts from its start value.
+  s.screenFilter = {};
+  s.screenFilter.hueStart = 120;
+  s.screenFilter.hueTarget = 0;
+  s.screenFilter.hsbFrames = 2;
+  s.screenFilter.hsbFramesLeft = 2;
+  s.ApplyScreenFilter(0);
+  s.screenFilter.hsbFramesLeft = 1;  // halfway: shift 60, red becomes yellow
+  DrawScene(0xFF0000);
+  s.ApplyScreenFilter(2);
+  EXPECT_EQ(BackRgb(50, 10), 0xFFFF00u);
+}
+
+// After a hard device reset the cached images are refilled from their files.
+TEST_F(ScreenEffectsTest, ADeviceResetRestoresTheFrame) {
+  WriteCells("tiles.png", 32, 16, 16, 16, {0x00FF00, 0x0000FF});
+  ASSERT_TRUE(LoadGraphic(16, 16, 1, "tiles.png"));
+  const int cell = g_GraphicCache.Cell(0, 1, 0);
+  auto frame = [&] {
+    DrawScene(0);
+    DxDrawImage(4, 4, cell, 0);
+    return BackRgb(8, 8);
+  };
+  ASSERT_EQ(frame(), 0x0000FFu);
+  DxSetGraphicsRestoreCallback(nullptr);
+  PlatformTest_RequestDeviceReset(true);
+  DxProcessMessages();
+  EXPECT_NE(frame(), 0x0000FFu) << "a hard reset spoils loaded images";
+  DxSetGraphicsRestoreCallback([] { ReLoadGraphic(0); });
+  PlatformTest_RequestDeviceReset(true);
+  DxProcessMessages();
+  EXPECT_EQ(frame(), 0x0000FFu);
+  DxSetGraphicsRestoreCallback(nullptr);
+}
+
+}  // namespace
+}  // namespace narv::test
