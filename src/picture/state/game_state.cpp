@@ -16,6 +16,7 @@ void SystemState::ResetDefaults() {
   int w = 0;
   DxGetGraphMode(&w, nullptr, nullptr);
   defaultFontSize = w >= 800 ? 28 : (w >= 640 ? 22 : 12);
+  RubyFontSize = w < 640 ? 5 : 10;
 }
 
 }  // namespace narv

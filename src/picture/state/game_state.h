@@ -59,6 +59,12 @@ struct GameStateBlock {
   int32_t BgsListVolume = 0;
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
+  // Rows of the choice window that is open (the message layout sizes its
+  // per-line lists to it); 1 when the basic data is of version 202 or lower,
+  // which draws size differences with the old offsets.
+  int32_t ChoiceCount = 0;
+  uint8_t OldTextOffsets = 0;
+
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
 
@@ -103,6 +109,16 @@ struct SystemState {
   uint8_t cursorAlwaysShown = 1;
 
   int32_t defaultFontSize = 12;
+  // Message fonts: the face each slot 0..4 was last asked for (saved), the
+  // face of slot 4 and each slot's state (1 found, -1 a fallback, 0 none
+  // asked for), neither saved.
+  std::array<std::string, 5> FontRequests{};
+  std::string SystemFontName;
+  std::array<int32_t, 5> FontSlotStatus{};
+  int32_t FontThickness = 5;        // 1..10
+  int32_t RubyFontSize = 10;        // 5 on screens narrower than 640
+  int32_t ShadowOffset = 0;         // text shadow offset in pixels
+  int32_t PictureTextSpeed = 1'000'000;  // typing speed of string pictures
   int32_t textInputResult = -1;
 
   std::array<int16_t, 3> tone{};  // current red, green, blue, each -255..255
