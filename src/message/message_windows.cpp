@@ -2,6 +2,8 @@
 
 #include "data/call_trace.h"
 #include "message/control_expansion.h"
+#include "message/message_host.h"
+#include "message/message_resources.h"
 
 namespace narv {
 
@@ -14,11 +16,13 @@ void ChoiceWindow::Reset() { g_CallTrace.Note("ChoiceWindow::Reset"); }
 void ChoiceWindow::Update() { g_CallTrace.Note("ChoiceWindow::Update"); }
 void ChoiceWindow::Draw() { g_CallTrace.Note("ChoiceWindow::Draw"); }
 
-void SelectDefaultFonts() {}
-void LoadMessageIcons() {}
-
 // The message windows belong to the scene; the expansion's host is the one
 // global.
-void ResetMessageGlobals() { ResetControlCodeHost(); }
+void ResetMessageGlobals() {
+  ResetControlCodeHost();
+  ResetMessageResources();
+  ResetMessageReports();
+  SetMessageGraphics(nullptr);
+}
 
 }  // namespace narv

@@ -1,9 +1,10 @@
 // The message and choice windows and the message resources.
 #pragma once
 
-namespace narv {
+#include "message/message_resources.h"
+#include "message/message_text.h"
 
-class MessageText {};
+namespace narv {
 
 class MessageWindow {
  public:
@@ -23,10 +24,6 @@ class ChoiceWindow {
   MessageText text;
 };
 
-// Picks the default font faces of the font slots and empties the font cache.
-void SelectDefaultFonts();
-// Loads the message icons (again after the images were dropped).
-void LoadMessageIcons();
 
 // The messages' one reset.
 void ResetMessageGlobals();

@@ -1,6 +1,7 @@
 #include "shell/shell_globals.h"
 
 #include "interpreter/interpreter_host.h"
+#include "message/message_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
@@ -56,9 +57,12 @@ namespace narv {
 NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 
 namespace {
-// The sound manager reads these settings of the shell.
+// The sound manager, the pictures and the message text read these settings
+// of the shell.
 const bool g_soundHostBound = [] {
   g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
+  g_MessageHost = MessageHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize,
+                              &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
   return true;
 }();

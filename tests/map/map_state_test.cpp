@@ -113,7 +113,7 @@ TEST(SystemStateDefaults, FollowTheScreenAndTileSize) {
     g_StateScreenSettings = c.s;
     const SystemState st;
     EXPECT_EQ(st.defaultFontSize, c.font) << c.s.gameWidth;
-    EXPECT_EQ(st.rubyFontSize, c.ruby);
+    EXPECT_EQ(st.RubyFontSize, c.ruby);
     EXPECT_EQ(st.choicePadX, c.padX);
     EXPECT_EQ(st.choicePadY, c.padX);
     EXPECT_EQ(st.pageCursorX, c.pageCursorX);

@@ -23,7 +23,7 @@ void SystemState::ResetDefaults() {
   defaultFontSize = wg < 640 ? 12 : (wg < 800 ? 22 : 28);
   frameCounter = 0;
   BgmVolumeSetting = BgsVolumeSetting = SeVolumeSetting = 100;
-  rubyFontSize = wg < 640 ? 5 : 10;
+  RubyFontSize = wg < 640 ? 5 : 10;
   reservedInt121 = 0;
   drawStep = 1.0f;
   pageCursorX = static_cast<int16_t>(t * 10);
@@ -31,7 +31,7 @@ void SystemState::ResetDefaults() {
   keyInputTextX = static_cast<int16_t>(t * 4.7);
   keyInputTextY = static_cast<int16_t>(t * 12.5);
   sharpPictureScaling = 0;
-  fontThickness = 5;
+  FontThickness = 5;
   tileSampling = 0;
   diagonalSpeedPercentX = diagonalSpeedPercentY = 100;
   filtersOn = 0;
@@ -41,8 +41,8 @@ void SystemState::ResetDefaults() {
   choicePadX = choicePadY = pad;
   messageLanguageOverride = -1;
   reservedText138.clear();
-  fontRequests.fill(std::string());
-  fontSlotStatus.fill(0);
+  FontRequests.fill(std::string());
+  FontSlotStatus.fill(0);
 }
 
 }  // namespace narv

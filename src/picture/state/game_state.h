@@ -61,6 +61,11 @@ struct GameStateBlock {
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
   uint8_t PanoramaByName = 0;  // the panorama is given by file name, not by number
+  // Rows of the choice window that is open (the message layout sizes its
+  // per-line lists to it); 1 when the basic data is of version 202 or lower,
+  // which draws size differences with the old offsets.
+  int32_t ChoiceCount = 0;
+  uint8_t OldTextOffsets = 0;
 
   int transitionScreen = -1;  // image handles of the two transition screens
   int freezeScreen = -1;
@@ -106,6 +111,16 @@ struct SystemState {
   uint8_t cursorAlwaysShown = 1;
 
   int32_t defaultFontSize = 12;
+  // Message fonts: the face each slot 0..4 was last asked for (saved), the
+  // face of slot 4 and each slot's state (1 found, -1 a fallback, 0 none
+  // asked for), neither saved.
+  std::array<std::string, 5> FontRequests{};
+  std::string SystemFontName;
+  std::array<int32_t, 5> FontSlotStatus{};
+  int32_t FontThickness = 5;        // 1..10
+  int32_t RubyFontSize = 10;        // 5 on screens narrower than 640
+  int32_t ShadowOffset = 0;         // text shadow offset in pixels
+  int32_t PictureTextSpeed = 1'000'000;  // typing speed of string pictures
   int32_t textInputResult = -1;
 
   std::array<int16_t, 3> tone{};  // current red, green, blue, each -255..255
@@ -173,22 +188,15 @@ struct SystemState {
   int16_t keyInputTextX = 75, keyInputTextY = 200;
   int32_t keyInputTextSmoothing = 1;
   int32_t messageSpeed = 120;
-  int32_t pictureTextSpeed = 1'000'000;
   int32_t messageOpenDelay = 1;
   uint8_t choiceFadeIn = 1;
-  int32_t shadowOffset = 0;
   int32_t mouseInput = 0;
   uint8_t mouseCursorVisible = 1;
   int32_t choiceCursorBlend = 0;
   int32_t choicePadX = -999, choicePadY = -999;
   int32_t decideKeyRepeat = 0, cancelKeyRepeat = 0;
   std::string messagePrefix, messageSuffix;
-  int32_t rubyFontSize = 5;
-  int32_t fontThickness = 5;
   int32_t messageLanguageOverride = -1;
-  std::array<std::string, 5> fontRequests;
-  std::string systemFontName;
-  std::array<int32_t, 5> fontSlotStatus{};
 
   int32_t transitionSettingIndex = -1, transitionSettingFrames = 20;
   uint8_t transitionSettingWait = 0;

@@ -1,0 +1,49 @@
+// What the message text reads of the layers above it: the screen and folder
+// settings the shell owns, and the images that icons and inline images come
+// from. The shell binds the settings at start-up; until then every value
+// answers its start value.
+#pragma once
+
+#include <string>
+
+namespace narv {
+
+struct MessageHost {
+  const int* screenScale = nullptr;   // 2 for a 320 x 240 game, else 1
+  const int* screenWidth = nullptr;   // drawing-screen size, already scaled
+  const int* screenHeight = nullptr;
+  const int* tileSize = nullptr;
+  const int* frameStep = nullptr;
+  const int* softMode = nullptr;       // software rendering
+  const int* drawModeSetting = nullptr;  // the configured sampling of scaled drawing
+  const std::string* dataFolderPath = nullptr;
+};
+extern MessageHost g_MessageHost;
+
+int MessageScreenScale();   // at least 1
+int MessageScreenWidth();   // 640 unbound
+int MessageScreenHeight();  // 480 unbound
+int MessageTileSize();      // 16 unbound
+int MessageFrameStep();     // at least 1
+int MessageSoftMode();
+int MessageDrawModeSetting();
+const std::string& MessageDataFolderPath();
+
+// The images icons and inline images are drawn from. The default answers
+// nothing: no icon image loads and no inline image is found.
+class MessageGraphics {
+ public:
+  virtual ~MessageGraphics() = default;
+  // An icon image loaded quietly from a path under the data folder (as
+  // "BasicData\icon001.png"); -1 when it does not load.
+  virtual int LoadIcon(const std::string& file);
+  // The image handle of an inline image named by file, loaded through the
+  // graphic cache; below 1 when there is none.
+  virtual int InlineImage(const std::string& file);
+};
+MessageGraphics& GetMessageGraphics();
+// Installs the graphics (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetMessageGraphics(MessageGraphics* graphics);
+
+}  // namespace narv

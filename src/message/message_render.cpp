@@ -1,0 +1,555 @@
+// The one walk that lays out and draws every rich text: message window,
+// choice window and string pictures. Every call starts again at byte 0 and
+// stops where the typewriter, a wait or a pause says.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "message/control_escape.h"
+#include "message/message_host.h"
+#include "message/message_resources.h"
+#include "message/message_text.h"
+#include "picture/state/game_state.h"
+#include "platform/dx.h"
+#include "platform/dx_images.h"
+#include "platform/dx_text.h"
+
+namespace narv {
+namespace {
+
+constexpr int kColorTableType = 12;  // system database type of the text colours
+constexpr int kRubyColorRow = 13;
+constexpr int kSpacingUnset = -1'000'000;
+constexpr size_t kOptionCharSpacing = 10;
+constexpr size_t kOptionLineSpacing = 11;
+constexpr size_t kOptionChoiceSpacing = 12;
+
+// A glyph or image that failed is reported once per name, not every frame.
+std::set<std::string>& Reported() {
+  static std::set<std::string> names;
+  return names;
+}
+bool FirstReport(const std::string& key) { return Reported().insert(key).second; }
+
+struct Item {
+  int handle = 0;
+  int w = 0, h = 0;
+  bool subImage = false;
+};
+
+class Walk {
+ public:
+  Walk(MessageText& t, bool draw, double angle, double xs, double ys)
+      : t_(t), draw_(draw), angle_(angle), xs_(xs), ys_(ys) {}
+  void Run();
+
+ private:
+  const std::string& Text() const { return t_.WorkText; }
+  int Byte(int i) const { return i < static_cast<int>(Text().size()) ? static_cast<uint8_t>(Text()[i]) : 0; }
+  int CharBytes(int at) const {
+    return std::max(1, DxGetCharBytes(g_MessageResources.TextCodePage, Text().c_str() + at));
+  }
+  int Font() const {
+    return g_MessageResources.GetFontHandle(t_.FontSlot, t_.FontSize * t_.ScaleDiv / 2, GetFontThickness(),
+                                            t_.EdgeWidth, glyphMode_);
+  }
+  int AlignOffset() const {
+    const int raw = t_.LineIndex >= 0 && static_cast<size_t>(t_.LineIndex) < t_.LineRawWidths.size()
+                        ? t_.LineRawWidths[t_.LineIndex]
+                        : t_.MaxLineRawWidth;
+    return static_cast<int>(xs_ * ((t_.MaxLineRawWidth - raw) * alignment_) * 0.5);
+  }
+  bool OnScreen(int cx, int cy, int w, int h) const;
+  bool DrawGlyph(const std::string& glyph, int font, int penX, int size);
+  void Glyph(int at, int n);
+  int GlyphWidth(const char* s, int n, int font) const { return DxGetStringWidthWithFont(s, n, font, 0); }
+  int LetterTerms(int n) const {
+    return static_cast<int>(t_.ScaleDiv * letter_ / 2) +
+           static_cast<int>(t_.ScaleDiv * std::min(n, 2) * g_BasicData.Option(kOptionCharSpacing) / 4);
+  }
+  void LineBreak();
+  bool Escape(int id, int length);
+  bool Ruby();
+  void Icon(int v, bool sharp);
+  void Image(const std::string& name, bool sharp);
+  void Place(const Item& item, bool sharp);
+  void PenEscape() {
+    if (dataVersion_ < 203) ++glyphCount_;
+    if (!draw_) t_.RecordLineMetrics(lineSize_);
+  }
+
+  MessageText& t_;
+  const bool draw_;
+  double angle_, xs_, ys_;
+  int dataVersion_ = 0;
+  int alignment_ = 0;
+  int glyphMode_ = 0;
+  int spacing_ = kSpacingUnset;
+  int letter_ = 0;
+  int shadow_ = 0;
+  int imagePercent_ = 100;
+  int lineStartX_ = 0;
+  bool instantRun_ = false;
+  int glyphCount_ = 0;
+  int lineSize_ = 0;
+  int drawDiv_ = 2;
+  int zoom_ = 100;
+};
+
+bool Walk::OnScreen(int cx, int cy, int w, int h) const {
+  const int scale = MessageScreenScale(), tile = MessageTileSize();
+  const int limitY = MessageScreenHeight() / scale * scale, limitX = MessageScreenWidth() / scale * scale;
+  return -((static_cast<int>(ys_ * h) + 2 * tile) * scale) < cy && cy < limitY &&
+         -((static_cast<int>(xs_ * w) + 2 * tile) * scale) < cx && cx < limitX;
+}
+
+// Draws one glyph at pen x `penX`, sized `size` for its vertical place.
+// False when its font cannot draw it: the glyph is left out and the pen
+// stays.
+bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
+  const int align = AlignOffset();
+  if (angle_ == 0.0) {
+    const int cy = static_cast<int>(t_.OriginY) + static_cast<int>(ys_ * (lineSize_ + t_.PenY - size));
+    const int cx = static_cast<int>(t_.OriginX) + align + static_cast<int>(xs_ * penX);
+    if (!OnScreen(cx, cy, size, size)) return true;
+  }
+  if (!MessageSoftMode() && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
+    if (FirstReport("cache:" + glyph + ":" + std::to_string(t_.FontSize)))
+      ReportError(true,
+                  FormatMessageText(LocalizeMessage("次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d"),
+                                    glyph.c_str(), t_.FontSize),
+                  "", "");
+    return false;
+  }
+  const double px = xs_ * penX + align;
+  const double py = ys_ * ((lineSize_ - size) * drawDiv_ / 2 + t_.PenY);
+  double x = t_.OriginX + px, y = t_.OriginY + py;
+  if (angle_ != 0.0) {
+    x = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
+    y = t_.OriginY + std::sin(angle_) * px + std::cos(angle_) * py;
+  }
+  const unsigned fill = static_cast<unsigned>(t_.ColorAt(t_.ColorIndex));
+  const unsigned edge = static_cast<unsigned>(t_.ColorAt(t_.EdgeColor));
+  const auto one = [&](double dx, double dy, unsigned col, unsigned edgeCol) {
+    if (angle_ != 0.0)
+      return DxDrawStringRotated(static_cast<int>(x + dx), static_cast<int>(y + dy), xs_, ys_, 0, 0, angle_, col, font,
+                                 edgeCol, 0, glyph.c_str());
+    if (xs_ == 1.0 && ys_ == 1.0)
+      return DxDrawStringWithFont(static_cast<int>(t_.OriginX) + static_cast<int>(px) + static_cast<int>(dx),
+                                  static_cast<int>(t_.OriginY) + static_cast<int>(py) + static_cast<int>(dy),
+                                  glyph.c_str(), col, font, edgeCol, 0);
+    return DxDrawStringScaledF(static_cast<float>(x + dx), static_cast<float>(y + dy), xs_, ys_, glyph.c_str(), col,
+                               font, edgeCol, 0);
+  };
+  if (shadow_ != 0) {
+    const unsigned s = static_cast<unsigned>(t_.ColorAt(t_.ShadowColor));
+    one(shadow_, shadow_, s, s);
+  }
+  if (one(0, 0, fill, edge) == -1 && FirstReport("draw:" + glyph))
+    ReportError(true, "Can't Draw Message.", t_.SourceText, glyph);
+  return true;
+}
+
+void Walk::Glyph(int at, int n) {
+  lineSize_ = std::max(lineSize_, t_.FontSize);
+  const int font = Font();
+  ++glyphCount_;
+  const std::string glyph = Byte(at) == 1 ? std::string("\\") : Text().substr(at, n);
+  if (draw_ && !DrawGlyph(glyph, font, t_.PenX, t_.FontSize)) return;
+  const int width = GlyphWidth(glyph.c_str(), static_cast<int>(glyph.size()), font);
+  const int e = t_.EdgeWidth != 0 && glyph == " " ? 2 : 0;
+  t_.PenX += width + e - LetterTerms(static_cast<int>(glyph.size()));
+  if (!draw_) t_.RecordLineMetrics(lineSize_);
+  if (t_.ChoiceMode)
+    t_.LineSizes.resize(std::max<size_t>(std::max(0, g_GameStateBlock.ChoiceCount), t_.LineIndex + 1), 0);
+}
+
+void Walk::LineBreak() {
+  t_.PenX = lineStartX_;
+  if (dataVersion_ >= 203 || glyphCount_ > 0) {
+    if (lineSize_ == 0 && !t_.ChoiceMode && dataVersion_ >= 203) lineSize_ = t_.FontSize;
+    t_.PenY += lineSize_ * t_.ScaleDiv / 2;
+  }
+  if (t_.ChoiceMode && t_.LineSizes.size() < static_cast<size_t>(t_.LineIndex) + 1)
+    t_.LineSizes.resize(t_.LineIndex + 1, 0);
+  if (static_cast<size_t>(t_.LineIndex) < t_.LineSizes.size() && t_.LineSizes[t_.LineIndex] != 0) {
+    const int f = std::min(g_BasicData.Option(kOptionTileSize), 32);
+    if (spacing_ == kSpacingUnset) {
+      const int s = g_BasicData.Option(t_.ChoiceMode ? kOptionChoiceSpacing : kOptionLineSpacing);
+      t_.PenY += (f * s) / 32 * t_.ScaleDiv / 2;
+    } else {
+      t_.PenY += (f * (spacing_ * t_.ScaleDiv / 2)) / 32;
+    }
+  }
+  ++t_.LineIndex;
+  lineSize_ = 0;
+  if (t_.ChoiceMode) return;
+  lineSize_ = t_.FontSize;
+  if (t_.LineSizes.size() < static_cast<size_t>(t_.LineIndex) + 1) t_.LineSizes.resize(t_.LineIndex + 1, 0);
+  if (!draw_) t_.LineSizes[t_.LineIndex] = t_.FontSize * t_.ScaleDiv / 2;
+}
+
+// Acts on the escape whose header ends at ReadPos; false stops the walk.
+bool Walk::Escape(int id, int length) {
+  const int args = std::max(0, length - 2);
+  const int at = t_.ReadPos;
+  const int end = static_cast<int>(Text().size());
+  const auto digits = [&](int count) {
+    return at + count <= end ? DecodeEscapeDigits(Text().c_str() + at, count) : 0;
+  };
+  const auto skip = [&](int bytes, bool typed) {
+    t_.ReadPos = std::min(end, t_.ReadPos + bytes);
+    if (!typed) t_.UntypedBytes += bytes;
+  };
+  switch (id) {
+    case kEscBackslash:
+      Glyph(at - 3, 1);
+      break;
+    case kEscColor: {
+      const int rows = static_cast<int>(t_.ColorTable.size());
+      t_.ColorIndex = std::min(digits(3), rows - 1);
+      break;
+    }
+    case kEscFontSize:
+      if (length == 4) t_.FontSize = ClampFontSize(digits(1));
+      else if (length == 5) t_.FontSize = ClampFontSize(digits(2));
+      lineSize_ = std::max(lineSize_, t_.FontSize);
+      break;
+    case kEscMargin: lineSize_ = digits(2); break;
+    case kEscE: t_.EdgeWidth = 1; break;
+    case kEscN: t_.EdgeWidth = 0; break;
+    case kEscSpacing: letter_ = Byte(at) - 120; break;
+    case kEscRuby: return Ruby();
+    case kEscLeft: instantRun_ = false; break;
+    case kEscSpeed: {
+      int v = digits(3);
+      if (v == 0 || v == 65535) v = g_SystemState.PictureTextSpeed;
+      if (draw_) t_.TypingSpeed = std::max(1, v);
+      ++glyphCount_;
+      break;
+    }
+    case kEscDot:
+      if (draw_ && t_.WaitPos < t_.ReadPos) {
+        t_.WaitFrames = 16;
+        t_.WaitPos = t_.ReadPos + 1;
+      }
+      break;
+    case kEscBang:
+      if (draw_ && t_.PausePos < t_.ReadPos && !t_.ChoiceMode) {
+        t_.PausePos = t_.ReadPos;
+        t_.Paused = 1;
+      }
+      break;
+    case kEscCaret:
+      if (draw_) t_.AutoClose = 1;
+      break;
+    case kEscFontSlot: {
+      const int b = Byte(at);
+      t_.FontSlot = b < 14 ? 0 : std::min(b - 14, 3);
+      break;
+    }
+    case kEscSpace: spacing_ = digits(2) - 1000; break;
+    case kEscAlignLeft: alignment_ = 0; break;
+    case kEscAlignCenter: alignment_ = 1; break;
+    case kEscAlignRight: alignment_ = 2; break;
+    case kEscIcon:
+    case kEscIconS:
+      skip(args, true);
+      Icon(digits(3), id == kEscIconS);
+      return true;
+    case kEscImage:
+    case kEscImageS: {
+      size_t close = Text().find(']', at);
+      if (close == std::string::npos) close = Text().size();
+      const std::string name = EscapesToSourceCodes(std::string_view(Text()).substr(at, close - at));
+      t_.ReadPos = std::min(end, static_cast<int>(close) + 1);
+      Image(name, id == kEscImageS);
+      return true;
+    }
+    case kEscMoveX: t_.PenX += (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
+    case kEscMoveY: t_.PenY += (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
+    case kEscAbsX: t_.PenX = (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
+    case kEscAbsY:
+      t_.PenY = (digits(2) - 5000) * 100 / zoom_;
+      if (dataVersion_ >= 220) lineSize_ = 0;
+      PenEscape();
+      break;
+    case kEscAPlus: glyphMode_ = 1; break;
+    case kEscAMinus: glyphMode_ = 0; break;
+    case kEscRight: instantRun_ = true; break;
+    case kEscColorE: t_.EdgeColor = digits(3) - 1; break;
+    case kEscWaitE: t_.EdgeWidth = std::min(digits(2), kMaxEdgeWidth); break;
+    case kEscColorS: t_.ShadowColor = digits(3) - 1; break;
+    case kEscIconSize: imagePercent_ = digits(3); break;
+    case kEscBoxX: lineStartX_ = (digits(2) - 5000) * 100 / zoom_; break;
+    case kEscFontPlus:
+      t_.FontSize = ClampFontSize(t_.FontSize + digits(2) - 5000);
+      lineSize_ = std::max(lineSize_, t_.FontSize);
+      break;
+    case kEscShadowOn: shadow_ = std::max(1, g_SystemState.ShadowOffset); break;
+    case kEscShadowOff: shadow_ = 0; break;
+    default: break;
+  }
+  skip(args, false);
+  return true;
+}
+
+// Ruby: the base up to ",", set normally; the ruby text up to "]" over it.
+bool Walk::Ruby() {
+  lineSize_ = std::max(lineSize_, t_.FontSize);
+  if (!draw_) t_.RecordLineMetrics(lineSize_);
+  const int colour = t_.ColorIndex, size = t_.FontSize;
+  const int baseStart = t_.PenX;
+  const bool typed = dataVersion_ >= 230;
+  if (typed) t_.UntypedBytes += 3;
+  const int end = static_cast<int>(Text().size());
+  const int baseAt = t_.ReadPos;
+  bool complete = true;
+  while (t_.ReadPos < end && Byte(t_.ReadPos) != ',') {
+    const int at = t_.ReadPos;
+    const int n = std::min(CharBytes(at), end - at);
+    t_.ReadPos += n;
+    t_.UntypedBytes += std::max(0, n - 2);
+    const std::string glyph = Text().substr(at, n);
+    const int font = Font();
+    if (draw_ && typed && !instantRun_ && t_.ReadPos >= static_cast<int>(t_.TypePos) + t_.UntypedBytes) {
+      complete = false;
+      break;
+    }
+    if (draw_ && !DrawGlyph(glyph, font, t_.PenX, t_.FontSize)) continue;
+    t_.PenX += std::max(0, GlyphWidth(glyph.c_str(), n, font) - LetterTerms(n));
+  }
+  if (!complete) return false;  // the rest of the base is not typed yet
+  const int baseBytes = t_.ReadPos - baseAt;
+  if (t_.ReadPos < end) ++t_.ReadPos;  // the ","
+  size_t close = Text().find(']', t_.ReadPos);
+  if (close == std::string::npos) close = Text().size();
+  const std::string ruby = Text().substr(t_.ReadPos, close - t_.ReadPos);
+  t_.ReadPos = std::min(end, static_cast<int>(close) + 1);
+  t_.UntypedBytes += static_cast<int>(ruby.size()) + 1;
+  if (!typed) {
+    // The whole unit appears at once: its base costs no typing time either.
+    t_.UntypedBytes += baseBytes + 1;
+    if (draw_) t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
+  }
+
+  t_.FontSize = ClampFontSize(g_SystemState.RubyFontSize);
+  const int font = Font();
+  if (draw_ && !ruby.empty()) {
+    std::vector<std::string> chars;
+    for (int i = 0; i < static_cast<int>(ruby.size());) {
+      const int n = std::min<int>(std::max(1, DxGetCharBytes(g_MessageResources.TextCodePage, ruby.c_str() + i)),
+                                  static_cast<int>(ruby.size()) - i);
+      chars.push_back(ruby.substr(i, n));
+      i += n;
+    }
+    const int r = GlyphWidth(ruby.c_str(), static_cast<int>(ruby.size()), font);
+    const int b = t_.PenX - baseStart;
+    t_.ColorIndex = kRubyColorRow;
+    const int saveY = t_.PenY, saveLine = lineSize_;
+    // Place the ruby's top: DrawGlyph puts an item of height s at
+    // (line size - s) x divisor / 2 + PenY; aim it above the base instead.
+    const int top = t_.PenY + lineSize_ - t_.FontSize * t_.ScaleDiv / 2 - size;
+    t_.PenY = top;
+    lineSize_ = t_.FontSize;
+    const int k = static_cast<int>(chars.size());
+    if (b >= r) {
+      for (int i = 0; i < k; ++i) {
+        const int w = GlyphWidth(chars[i].c_str(), static_cast<int>(chars[i].size()), font);
+        DrawGlyph(chars[i], font, baseStart + static_cast<int>(static_cast<double>(i) / k * b) + (b / k - w) / 2,
+                  t_.FontSize);
+      }
+    } else {
+      DrawGlyph(ruby, font, (t_.PenX + baseStart) / 2 - r / 2, t_.FontSize);
+    }
+    t_.PenY = saveY;
+    lineSize_ = saveLine;
+  }
+  t_.ColorIndex = colour;
+  t_.FontSize = size;
+  ++glyphCount_;
+  if (!draw_) t_.RecordLineMetrics(lineSize_);
+  return true;
+}
+
+void Walk::Icon(int v, bool sharp) {
+  const MessageResources& r = g_MessageResources;
+  if (v < 0 || v >= kIconSlots || static_cast<size_t>(v) >= r.IconHandles.size() || r.IconHandles[v] < 1) return;
+  const int w = static_cast<size_t>(v) < r.IconWidths.size() ? r.IconWidths[v] : 0;
+  const int h = static_cast<size_t>(v) < r.IconHeights.size() ? r.IconHeights[v] : 0;
+  Place({r.IconHandles[v], w * imagePercent_ / 100, h * imagePercent_ / 100, false}, sharp);
+}
+
+// Decimal digits from p as far as they go (at most `max`).
+int ReadNumber(const std::string& s, size_t& p, size_t max = 9) {
+  int v = 0;
+  for (size_t n = 0; p < s.size() && n < max && s[p] >= '0' && s[p] <= '9'; ++p, ++n) v = v * 10 + (s[p] - '0');
+  return v;
+}
+bool Expect(const std::string& s, size_t& p, std::string_view word) {
+  if (s.compare(p, word.size(), word) != 0) return false;
+  p += word.size();
+  return true;
+}
+
+void Walk::Image(const std::string& name, bool sharp) {
+  std::string file = name;
+  enum { kPlain, kCut, kAnime } form = kPlain;
+  int x1 = 0, x2 = 0, y1 = 0, y2 = 0, cols = 1, rows = 1, frames = 1;
+  const size_t close = name.find('>');
+  if (!name.empty() && name[0] == '<' && name.size() >= 14 && close != std::string::npos) {
+    size_t p = 1;
+    if (Expect(name, p, "CUT/X")) {
+      x1 = ReadNumber(name, p);
+      if (Expect(name, p, "-")) x2 = ReadNumber(name, p);
+      if (Expect(name, p, "/Y")) y1 = ReadNumber(name, p);
+      if (Expect(name, p, "-")) y2 = ReadNumber(name, p);
+      form = kCut;
+    } else if (p = 1; Expect(name, p, "ANIME/X")) {
+      cols = std::max(1, ReadNumber(name, p, 4));
+      if (Expect(name, p, "/Y")) rows = std::max(1, ReadNumber(name, p, 4));
+      if (Expect(name, p, "/")) frames = std::max(1, ReadNumber(name, p, 4));
+      form = kAnime;
+    }
+    if (form != kPlain) file = name.substr(close + 1);
+  }
+  const int image = GetMessageGraphics().InlineImage(file);
+  if (image < 1) return;
+  int W = 0, H = 0;
+  DxGetImageSize(image, &W, &H);
+  Item item{image, W, H, false};
+  if (form == kCut) {
+    // The rectangle is held inside the image.
+    x1 = std::clamp(x1, 0, W), y1 = std::clamp(y1, 0, H);
+    const int w = std::clamp(std::min(W, x2 - x1), 0, W - x1), h = std::clamp(std::min(H, y2 - y1), 0, H - y1);
+    if (w < 1 || h < 1) return;
+    item = {DxCreateSubImage(x1, y1, w, h, image), w, h, true};
+  } else if (form == kAnime) {
+    const int cw = std::max(1, W / cols), ch = std::max(1, H / rows);
+    const int q = std::max(1, W / cw), f = std::max(1, q * (H / ch));
+    const int k = (g_SystemState.frameCounter / frames) % f;
+    item = {DxCreateSubImage(cw * (k % q), ch * (k / q), cw, ch, image), cw, ch, true};
+  }
+  if (item.handle < 1) return;
+  item.w = item.w * imagePercent_ / 100;
+  item.h = item.h * imagePercent_ / 100;
+  Place(item, sharp);
+  if (item.subImage) DxDeleteHandle(item.handle);
+}
+
+void Walk::Place(const Item& item, bool sharp) {
+  if (t_.LineRawWidths.size() < static_cast<size_t>(t_.LineIndex) + 1) t_.LineRawWidths.resize(t_.LineIndex + 1, 0);
+  int w = item.w;
+  const int h = item.h;
+  lineSize_ = std::max(lineSize_, h);
+  const int scale = MessageScreenScale();
+  if (draw_) {
+    if (sharp) DxSetDrawMode(0);
+    const int ox = static_cast<int>(t_.OriginX), oy = static_cast<int>(t_.OriginY);
+    const int align = AlignOffset();
+    const int cy = oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h));
+    const int cx = ox + static_cast<int>(xs_ * t_.PenX);
+    if (angle_ != 0.0 || OnScreen(cx, cy, w, h)) {
+      if (angle_ != 0.0) {
+        const double px = xs_ * t_.PenX + align, py = ys_ * (lineSize_ + t_.PenY - h);
+        const double X = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
+        const double Y = t_.OriginY + std::sin(angle_) * px + std::cos(angle_) * py;
+        // The platform draws images unturned: the item keeps its place on
+        // the turned line, scaled as the text is.
+        DxDrawImageStretchedF(static_cast<float>(X), static_cast<float>(Y), static_cast<float>(X + xs_ * scale * w),
+                              static_cast<float>(Y + ys_ * scale * h), item.handle, 1);
+      } else if (zoom_ == 200) {
+        DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX),
+                             oy + static_cast<int>(ys_ * (t_.PenY - drawDiv_ * (2 * h / drawDiv_ - lineSize_) / 2)),
+                             ox + align + static_cast<int>(xs_ * (t_.PenX + w * drawDiv_ / scale)),
+                             oy + static_cast<int>(ys_ * (lineSize_ * drawDiv_ / 2 + t_.PenY)), item.handle, 1);
+      } else {
+        DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX),
+                             oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h)),
+                             ox + align + static_cast<int>(xs_ * (w * t_.ScaleDiv / 2 + t_.PenX)),
+                             oy + static_cast<int>(ys_ * ((t_.ScaleDiv - 2) * h / 2 + t_.PenY + lineSize_)),
+                             item.handle, 1);
+      }
+    }
+  }
+  if (zoom_ == 200) w = 2 / scale * w;
+  t_.PenX += w * t_.ScaleDiv / 2 - t_.ScaleDiv * letter_ / 2;
+  ++glyphCount_;
+  if (draw_ && sharp) DxSetDrawMode(t_.NearestSampling == 1 ? 0 : MessageDrawModeSetting());
+  if (!draw_) t_.RecordLineMetrics(lineSize_);
+}
+
+void Walk::Run() {
+  MessageResources& res = g_MessageResources;
+  if (t_.SourceText.empty()) return;
+  if (t_.SourceText != t_.BegunText || t_.WorkText.empty() || t_.WorkText[0] == '\0') t_.BeginMessage();
+  dataVersion_ = g_BasicData.DataVersion();
+  if (dataVersion_ < 230) angle_ = 0.0;
+  zoom_ = res.TextZoom == 200 ? 200 : 100;
+  xs_ *= zoom_ / 100;
+  ys_ *= zoom_ / 100;
+  if (t_.ColorTableDirty) {
+    t_.ColorTableDirty = 0;
+    const int rows = std::max(0, g_SystemDb.GetRowCount(kColorTableType));
+    t_.ColorTable.assign(rows, 0);
+    for (int i = 0; i < rows; ++i) {
+      const auto field = [&](int f) { return std::max(0, g_SystemDb.GetInt(kColorTableType, i, f)); };
+      t_.ColorTable[i] = static_cast<int>(DxGetColor(field(0), field(1), field(2)));
+    }
+  }
+  t_.ReadPos = 0;
+  t_.ColorIndex = 0;
+  t_.FontSlot = 0;
+  t_.EdgeWidth = 0;
+  t_.FontSize = ClampFontSize(g_SystemState.defaultFontSize);
+  t_.EdgeColor = t_.ShadowColor = -1;
+  const int scale = MessageScreenScale();
+  t_.ScaleDiv = 2 * scale;
+  if (zoom_ == 200) t_.ScaleDiv /= 2;
+  glyphMode_ = res.ConfiguredGlyphIndex;
+  res.GetFontHandle(0, t_.FontSize * t_.ScaleDiv / 2, GetFontThickness(), 0, -1);
+  t_.PenX = t_.PenY = t_.LineIndex = 0;
+  t_.UntypedBytes = 0;
+  shadow_ = g_SystemState.ShadowOffset;
+  drawDiv_ = g_GameStateBlock.OldTextOffsets == 1 ? 2 : 2 * scale;
+  if (zoom_ == 200) drawDiv_ = std::max(1, drawDiv_ / 2);
+
+  const int end = static_cast<int>(t_.WorkText.size());
+  while (t_.ReadPos < end) {
+    if (t_.WaitFrames > 0 && t_.ReadPos >= t_.WaitPos - 1) return;
+    const int at = t_.ReadPos;
+    const int n = std::min(CharBytes(at), end - at);
+    t_.ReadPos += n;
+    t_.UntypedBytes += std::max(0, n - 2);
+    if (draw_) {
+      if (instantRun_) t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
+      else if (t_.ReadPos > static_cast<int>(t_.TypePos) + t_.UntypedBytes) return;
+    }
+    if (t_.Paused && t_.PausePos < t_.ReadPos) return;
+    const int c = Byte(at);
+    if (c == 1) {
+      const int length = Byte(at + 1), id = Byte(at + 2);
+      t_.ReadPos = std::min(end, t_.ReadPos + 2);
+      t_.UntypedBytes += 3;
+      if (!Escape(id, length)) return;
+    } else if (c == '\n') {
+      LineBreak();
+    } else if (c != '\r') {
+      Glyph(at, n);
+    }
+  }
+}
+
+}  // namespace
+
+void MessageText::Render(int draw, double angle, double xScale, double yScale) {
+  Walk(*this, draw != 0, angle, xScale, yScale).Run();
+}
+
+void ResetMessageReports() { Reported().clear(); }
+
+}  // namespace narv

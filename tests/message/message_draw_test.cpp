@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "message/message_text_support.h"
+#include "picture/state/game_state.h"
+#include "platform/dx.h"
+#include "platform/dx_images.h"
+#include "platform/state/state.h"
+
+namespace narv::test {
+namespace {
+
+constexpr unsigned kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+
+struct Box {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
+  bool Empty() const { return x1 < x0; }
+};
+
+// Flat-coloured images by name, for icons and inline images.
+class SolidImages : public MessageGraphics {
+ public:
+  static int Make(int w, int h, unsigned colour) {
+    const int img = DxCreateBlankImage(w, h);
+    DxSetDrawScreen(img);
+    DxDrawBox(0, 0, w, h, colour, 1);
+    DxSetDrawScreen(kDxBackScreen);
+    return img;
+  }
+  int LoadIcon(const std::string&) override { return Make(12, 12, kCyan); }
+  int InlineImage(const std::string& file) override {
+    asked.push_back(file);
+    if (file == "sheet.png") {
+      if (sheet == 0) {
+        // Left half yellow, right half cyan: a cut shows which part it took.
+        sheet = Make(64, 64, kYellow);
+        DxSetDrawScreen(sheet);
+        DxDrawBox(32, 0, 64, 64, kCyan, 1);
+        DxSetDrawScreen(kDxBackScreen);
+      }
+      return sheet;
+    }
+    return 0;
+  }
+  std::vector<std::string> asked;
+  int sheet = 0;
+};
+
+class Drawing : public MessageTextTest {
+ protected:
+  void SetUp() override {
+    MessageTextTest::SetUp();
+    SetMessageGraphics(&images_);
+    DxClearDrawScreen();
+  }
+  static Box Ink(unsigned colour) {
+    const auto& b = *platform::State().back;
+    Box box;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if ((b.Row(y)[x] & 0xFFFFFF) == colour)
+          box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+    return box;
+  }
+  // A record at (ox, oy) with colour rows red, green, blue, yellow and row 13 cyan.
+  static MessageText Text(const std::string& s, float ox = 20, float oy = 40) {
+    MessageText t;
+    t.ColorTableDirty = 0;
+    t.ColorTable.assign(14, static_cast<int>(DxGetColor(128, 128, 128)));
+    t.ColorTable[0] = static_cast<int>(DxGetColor(255, 0, 0));
+    t.ColorTable[1] = static_cast<int>(DxGetColor(0, 255, 0));
+    t.ColorTable[2] = static_cast<int>(DxGetColor(0, 0, 255));
+    t.ColorTable[3] = static_cast<int>(DxGetColor(255, 255, 0));
+    t.ColorTable[13] = static_cast<int>(DxGetColor(0, 255, 255));
+    t.OriginX = ox, t.OriginY = oy;
+    t.SourceText = s;
+    t.Instant = 1;
+    return t;
+  }
+  static void Draw(MessageText& t) {
+    t.Render(0, 0, 1, 1);
+    t.Render(1, 0, 1, 1);
+  }
+  SolidImages images_;
+};
+
+TEST_F(Drawing, ColoursAndSizesLandWhereThePenPutsThem) {
+  MessageText t = Text("H" + Esc(kEscColor, 1) + Esc(kEscFontSize, 40) + "H");
+  Draw(t);
+  const Box red = Ink(kRed), green = Ink(kGreen);
+  ASSERT_FALSE(red.Empty());
+  ASSERT_FALSE(green.Empty());
+  EXPECT_GE(red.x0, 20);
+  EXPECT_LT(red.x1, 20 + Width("H"));
+  EXPECT_GE(green.x0, 20 + Width("H"));
+  EXPECT_GT(green.y1 - green.y0, (red.y1 - red.y0) * 3 / 2) << "the second glyph is twice the size";
+  // Both stand on the line's bottom: the small glyph was drawn before the
+  // large one raised the line, so it stays at the top.
+  EXPECT_LT(red.y1, green.y1);
+}
+
+TEST_F(Drawing, EdgeAndShadowUseTheirRows) {
+  g_SystemState.ShadowOffset = 2;
+  MessageText t = Text(Esc(kEscColorE, 2 + 1) + Esc(kEscWaitE, 2) + "I");
+  Draw(t);
+  const Box fill = Ink(kRed), edge = Ink(kBlue);
+  ASSERT_FALSE(fill.Empty());
+  ASSERT_FALSE(edge.Empty());
+  EXPECT_LT(edge.x0, fill.x0);
+  EXPECT_GT(edge.x1, fill.x1);
+
+  DxClearDrawScreen();
+  MessageText s = Text(Esc(kEscColorS, 3 + 1) + "I");
+  Draw(s);
+  const Box body = Ink(kRed), shadow = Ink(kYellow);
+  ASSERT_FALSE(shadow.Empty());
+  EXPECT_EQ(shadow.x1, body.x1 + 2);
+  EXPECT_EQ(shadow.y1, body.y1 + 2);
+
+  DxClearDrawScreen();
+  MessageText off = Text(Esc(kEscShadowOff) + Esc(kEscColorS, 3 + 1) + "I");
+  Draw(off);
+  EXPECT_TRUE(Ink(kYellow).Empty());
+}
+
+TEST_F(Drawing, RubySitsOverItsBase) {
+  MessageText t = Text(Esc(kEscRuby) + "WWW,i]");
+  Draw(t);
+  const Box base = Ink(kRed), ruby = Ink(kCyan);
+  ASSERT_FALSE(base.Empty());
+  ASSERT_FALSE(ruby.Empty());
+  EXPECT_LT(ruby.y1, base.y0);
+  const int mid = (base.x0 + base.x1) / 2;
+  EXPECT_LE(ruby.x0, mid + 2);
+  EXPECT_GE(ruby.x1, mid - 2);
+  EXPECT_EQ(t.PenX, 3 * Width("W"));
+}
+
+TEST_F(Drawing, RubyIsHeldBackUntilItsBaseIsTyped) {
+  MessageText t = Text(Esc(kEscRuby) + "WWWW,i]");
+  t.Instant = 0;
+  t.Render(0, 0, 1, 1);
+  t.TypePos = 1;  // three of the four base characters
+  t.Render(1, 0, 1, 1);
+  EXPECT_EQ(t.PenX, 3 * Width("W"));
+  EXPECT_FALSE(Ink(kRed).Empty());
+  EXPECT_TRUE(Ink(kCyan).Empty());
+}
+
+TEST_F(Drawing, IconsAndInlineImagesTakeTheirRoom) {
+  g_MessageResources.IconHandles.assign(4, 0);
+  g_MessageResources.IconWidths.assign(kIconSlots, 0);
+  g_MessageResources.IconHeights.assign(kIconSlots, 0);
+  g_MessageResources.IconHandles[3] = images_.LoadIcon("");
+  g_MessageResources.IconWidths[3] = g_MessageResources.IconHeights[3] = 12;
+  MessageText t = Text("H" + Esc(kEscIcon, 3) + Esc(kEscIcon, 2) + "H", 20, 40);
+  Draw(t);
+  const Box icon = Ink(kCyan);
+  ASSERT_FALSE(icon.Empty());
+  EXPECT_EQ(icon.x0, 20 + Width("H"));
+  EXPECT_EQ(icon.x1 - icon.x0 + 1, 12);
+  EXPECT_EQ(icon.y1, 40 + 20 - 1) << "the icon stands on the line's bottom";
+  EXPECT_EQ(t.PenX, 2 * Width("H") + 12) << "a missing icon takes no room";
+
+  DxClearDrawScreen();
+  std::string img = Esc(kEscImage) + "<CUT/X32-64/Y0-16>sheet.png]";
+  MessageText cut = Text(img + Esc(kEscIconSize, 50) + Esc(kEscImage) + "sheet.png]" + Esc(kEscImage) + "none.png]H");
+  Draw(cut);
+  const Box cyan = Ink(kCyan), yellow = Ink(kYellow);
+  ASSERT_FALSE(cyan.Empty());
+  EXPECT_EQ(cyan.x0, 20);
+  EXPECT_EQ(cyan.x1 - cyan.x0 + 1, 32 + 32) << "the cut cell, then the right half of the half-size sheet";
+  ASSERT_FALSE(yellow.Empty());
+  EXPECT_EQ(yellow.x0, 20 + 32);
+  EXPECT_EQ(yellow.x1 - yellow.x0 + 1, 16);
+  EXPECT_EQ(cut.PenX, 32 + 32 + Width("H"));
+}
+
+TEST_F(Drawing, CutRectanglesAreHeldInsideTheImage) {
+  MessageText t = Text(Esc(kEscImage) + "<CUT/X48-200/Y0-900>sheet.png]");
+  Draw(t);
+  const Box cyan = Ink(kCyan);
+  ASSERT_FALSE(cyan.Empty());
+  EXPECT_EQ(cyan.x1 - cyan.x0 + 1, 16);
+  EXPECT_EQ(t.PenX, 16);
+}
+
+}  // namespace
+}  // namespace narv::test

@@ -1,0 +1,63 @@
+#include "message/message_text_support.h"
+
+#include "data/basic_data.h"
+#include "data/data_report.h"
+#include "data/data_reset.h"
+#include "message/message_windows.h"
+#include "picture/state/game_state.h"
+#include "platform/dx.h"
+#include "platform/dx_text.h"
+
+namespace narv::test {
+
+std::vector<TextReport>& MessageTextTest::TextReports() {
+  static std::vector<TextReport> reports;
+  return reports;
+}
+
+void MessageTextTest::SetUp() {
+  PlatformTest::SetUp();
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  ResetDataGlobals();
+  ResetGameStateGlobals();
+  ResetMessageGlobals();
+  TextReports().clear();
+  SetErrorReporter({[](bool, std::string message, std::string location, std::string detail) {
+                      TextReports().push_back({std::move(message), std::move(location), std::move(detail)});
+                    },
+                    [] { return true; }});
+  g_MessageHost = MessageHost{&screenScale_, &width_, &height_, &tile_, &frameStep_, nullptr, nullptr, nullptr};
+  SetDataVersion(230);
+  SetOption(kOptionTileSize, 16);
+  SetOption(10, 0);
+  SetOption(11, 0);
+  SetOption(12, 0);
+  SetOption(14, 1);  // plain glyphs
+  SetOption(17, 1);
+  g_SystemState.defaultFontSize = 20;
+  SelectDefaultFonts();
+}
+
+void MessageTextTest::TearDown() {
+  g_MessageHost = MessageHost{};
+  ResetMessageGlobals();
+  PlatformTest::TearDown();
+}
+
+void MessageTextTest::SetOption(size_t i, int v) {
+  if (g_BasicData.optionBytes.size() <= i) g_BasicData.optionBytes.resize(i + 1, 0);
+  g_BasicData.optionBytes[i] = static_cast<int8_t>(v);
+}
+
+void MessageTextTest::SetDataVersion(int v) {
+  if (g_BasicData.settings.size() <= kSettingDataVersion) g_BasicData.settings.resize(kSettingDataVersion + 1, 0);
+  g_BasicData.settings[kSettingDataVersion] = static_cast<int16_t>(v);
+}
+
+int MessageTextTest::Width(const std::string& s, int size, int edge) {
+  const int font = g_MessageResources.GetFontHandle(0, size, GetFontThickness(), edge, -1);
+  return DxGetStringWidthWithFont(s.c_str(), static_cast<int>(s.size()), font, 0);
+}
+
+}  // namespace narv::test
