@@ -56,7 +56,7 @@ function(narv_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} narv_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "NARV_BACKEND=headless;NARV_LANG=en;${ARG_ENV}"
+    PROPERTIES ENVIRONMENT "NARV_BACKEND=headless;NARV_LANG=en;${ARG_ENV}" LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -12,6 +12,7 @@
 #include "data/path_helpers.h"
 #include "data/storage_generation.h"
 #include "data/text_helpers.h"
+#include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
@@ -61,14 +62,6 @@ void Report(const std::string& message, const std::string& location, const std::
   ReportError(true, message, location, detail);
 }
 std::string Localized(const char* key) { return LocalizeMessage(key); }
-
-int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
-std::string Text(const EventCommand& c, size_t i) { return i < c.texts.size() ? c.texts[i] : std::string(); }
-
-std::string Expand(EventInterpreter& it, std::string text) {
-  return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
-                            std::move(text));
-}
 
 // The variable ID of a cell: the database's base plus type, data and field,
 // computed as 32-bit registers do so that no value can overflow.
@@ -188,7 +181,7 @@ bool TransferDatabaseCsv(EventInterpreter& it) {
   const EventCommand* c = it.currentCommand;
   RowCommand cmd;
   if (!c || !OpenRowCommand(it, *c, true, &cmd) || cmd.count <= 0) return true;
-  const std::string name = EscapesToSourceCodes(Expand(it, Text(*c, 0)));
+  const std::string name = EscapesToSourceCodes(ExpandForEvent(it, Text(*c, 0)));
   if (!IsSafeRelativePath(name.c_str(), 1)) {
     Report(Localized(kOutsideGameFolder), name, FormatEventLocation());
     return true;
@@ -259,7 +252,6 @@ bool EditDatabaseRows(EventInterpreter& it) {
   }
   return true;
 }
-
 
 // ---- The database command -----------------------------------------------
 
@@ -357,7 +349,7 @@ struct DbCommand {
       writeText(it.ReadString(r));
     } else if (kind == 2) {
       if (numeric) return Report(Localized(kWriteError5), location, "");
-      writeText(Expand(it, Text(c, 0)));
+      writeText(ExpandForEvent(it, Text(c, 0)));
     }
   }
 
@@ -369,7 +361,7 @@ struct DbCommand {
   // A text into the destination, which must be a text.
   void ReadText(int32_t dest, const char* error, const std::string& value) {
     if (IsNumericVariable(dest)) return Report(FormatMessageText(LocalizeMessage(error), dest), FormatEventLocation(), "");
-    WriteTextByOperator(it, dest, op, Expand(it, value));
+    WriteTextByOperator(it, dest, op, ExpandForEvent(it, value));
   }
 
   void Read(const Database& db) {
@@ -406,12 +398,11 @@ struct DbCommand {
         if (IsNumericVariable(dest)) {
           return Report(FormatMessageText(LocalizeMessage(kReadCellError7), cell, dest), FormatEventLocation(), "");
         }
-        WriteTextByOperator(it, dest, op, Expand(it, it.ReadString(cell)));
+        WriteTextByOperator(it, dest, op, ExpandForEvent(it, it.ReadString(cell)));
       }
     }
   }
 };
-
 
 // ---- The prepared form ------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr const char* kNotFound = "<<NotFound>>";
 constexpr const char* kErrorText = "<<ERROR>>";
-
-int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
-std::string Text(const EventCommand& c, size_t i) { return i < c.texts.size() ? c.texts[i] : std::string(); }
-
-std::string Expand(EventInterpreter& it, std::string text) {
-  return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
-                            std::move(text));
-}
 
 // Bytes of the character at `pos`: an escape by its length byte plus one,
 // UTF-8 by its lead byte, at least one and within the text.
@@ -81,7 +74,7 @@ bool OperateStringCommand(EventInterpreter& it) {
   std::string old = !readsOld                ? std::string()
                     : IsNumericVariable(dest) ? std::to_string(it.ReadInt(dest))
                                               : it.ReadString(dest);
-  std::string operand = kind == 0   ? Expand(it, Text(*c, 0))
+  std::string operand = kind == 0   ? ExpandForEvent(it, Text(*c, 0))
                         : kind == 1 ? it.ReadString(source)
                         : IsNumericVariable(source) ? it.ReadString(it.ReadInt(source))
                                                     : it.ReadString(source);
@@ -114,7 +107,7 @@ bool OperateStringCommand(EventInterpreter& it) {
     for (int p = Find(old, operand, 0); p >= 0; p = Find(old, operand, 0)) old.erase(static_cast<size_t>(p), operand.size());
     operand.clear();
   } else if (!variant && op == 9) {
-    const std::string replacement = Expand(it, Text(*c, 1));
+    const std::string replacement = ExpandForEvent(it, Text(*c, 1));
     for (int p = Find(old, operand, 0); p >= 0; p = Find(old, operand, p + static_cast<int>(replacement.size()))) {
       old.replace(static_cast<size_t>(p), operand.size(), replacement);
     }
@@ -127,7 +120,7 @@ bool OperateStringCommand(EventInterpreter& it) {
                      : old.substr(static_cast<size_t>(p) + operand.size());
     operand.clear();
   }
-  const std::string result = old + Expand(it, operand);
+  const std::string result = old + ExpandForEvent(it, operand);
   if (IsNumericVariable(dest)) {
     it.WriteInt(dest, TextValue(result));
   } else {

@@ -1,0 +1,25 @@
+// Reading a command's own arguments and texts, and expanding a text's
+// control codes for the event that runs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/event_command.h"
+#include "interpreter/event_interpreter.h"
+#include "map/map_state.h"
+#include "message/control_expansion.h"
+
+namespace narv::commands {
+
+// Arguments and texts the command does not have read as 0 and empty.
+inline int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
+inline std::string Text(const EventCommand& c, size_t i) { return i < c.texts.size() ? c.texts[i] : std::string(); }
+
+// Every control code of `text` replaced, self variables those of the running event.
+inline std::string ExpandForEvent(EventInterpreter& it, std::string text) {
+  return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
+                            std::move(text));
+}
+
+}  // namespace narv::commands
