@@ -9,6 +9,7 @@ MessageHost g_MessageHost;
 namespace {
 int Read(const int* p, int start) { return p ? *p : start; }
 MessageGraphics g_defaultGraphics;
+MessageGraphics* g_base = &g_defaultGraphics;
 MessageGraphics* g_graphics = &g_defaultGraphics;
 }  // namespace
 
@@ -28,6 +29,10 @@ int MessageGraphics::LoadIcon(const std::string&) { return -1; }
 int MessageGraphics::InlineImage(const std::string&) { return 0; }
 
 MessageGraphics& GetMessageGraphics() { return *g_graphics; }
-void SetMessageGraphics(MessageGraphics* graphics) { g_graphics = graphics ? graphics : &g_defaultGraphics; }
+void SetMessageGraphics(MessageGraphics* graphics) { g_graphics = graphics ? graphics : g_base; }
+void SetBaseMessageGraphics(MessageGraphics* graphics) {
+  g_base = graphics ? graphics : &g_defaultGraphics;
+  g_graphics = g_base;
+}
 
 }  // namespace narv

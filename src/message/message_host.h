@@ -42,8 +42,11 @@ class MessageGraphics {
   virtual int InlineImage(const std::string& file);
 };
 MessageGraphics& GetMessageGraphics();
-// Installs the graphics (null puts the default back); the caller keeps it
+// Installs the graphics (null puts the base back); the caller keeps it
 // alive while it is installed.
 void SetMessageGraphics(MessageGraphics* graphics);
+// The graphics a reset puts back: the empty default until the program
+// installs the graphic cache's (null: the empty default).
+void SetBaseMessageGraphics(MessageGraphics* graphics);
 
 }  // namespace narv

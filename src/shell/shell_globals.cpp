@@ -5,6 +5,7 @@
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
+#include "shell/message_graphics.h"
 #include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
@@ -63,6 +64,7 @@ const bool g_soundHostBound = [] {
   g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
   g_MessageHost = MessageHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize,
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
+  SetBaseMessageGraphics(&CachedMessageImages());
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
   return true;
 }();
