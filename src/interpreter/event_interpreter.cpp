@@ -249,31 +249,27 @@ void TraceWrite(int32_t id, const std::string& valueText) {
 }
 }  // namespace
 
+// The ranges relative to the running event become the store's own IDs.
+int32_t EventInterpreter::OwnVariableId(int32_t id) const {
+  if (id >= kMapSelfFirst && id <= kMapSelfLast) return 1'000'000 + mapEventId * 10 + id % 10;
+  if (id >= kCommonSelfFirst && id <= kCommonSelfLast) return CommonSelf(commonEventId, id);
+  if (id >= kEventInfoFirst && id <= kEventInfoLast) return 9'100'000 + mapEventId * 10 + id % 10;
+  return id;
+}
+
 int32_t EventInterpreter::ReadInt(int32_t id) {
   if (id < kLiteralLimit) return id;
-  if (id >= kMapSelfFirst && id <= kMapSelfLast) {
-    id = 1'000'000 + mapEventId * 10 + id % 10;
-  } else if (id >= kCommonSelfFirst && id <= kCommonSelfLast) {
-    id = CommonSelf(commonEventId, id);
-  } else if (id >= kEventInfoFirst && id <= kEventInfoLast) {
-    id = 9'100'000 + mapEventId * 10 + id % 10;
-  }
+  id = OwnVariableId(id);
   SetMapOverride(*this);
   return g_VariableStore.ReadInt(id);
 }
 
 void EventInterpreter::WriteInt(int32_t id, int32_t value) {
-  if (id >= kMapSelfFirst && id <= kMapSelfLast) {
-    if (mapEventId == -1) {
-      ReportError(true, FormatMessageText(LocalizeMessage(kNoMapEventMessage), id), FormatEventLocation(), "");
-      return;
-    }
-    id = 1'000'000 + mapEventId * 10 + id % 10;
-  } else if (id >= kCommonSelfFirst && id <= kCommonSelfLast) {
-    id = CommonSelf(commonEventId, id);
-  } else if (id >= kEventInfoFirst && id <= kEventInfoLast) {
-    id = 9'100'000 + mapEventId * 10 + id % 10;
+  if (id >= kMapSelfFirst && id <= kMapSelfLast && mapEventId == -1) {
+    ReportError(true, FormatMessageText(LocalizeMessage(kNoMapEventMessage), id), FormatEventLocation(), "");
+    return;
   }
+  id = OwnVariableId(id);
   SetMapOverride(*this);
   g_VariableStore.WriteInt(id, value);
   TraceWrite(id, std::to_string(value));

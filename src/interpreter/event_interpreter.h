@@ -49,6 +49,7 @@ class EventInterpreter {
   // writes values only through these.
   int32_t ReadInt(int32_t id);
   void WriteInt(int32_t id, int32_t value);
+  int32_t OwnVariableId(int32_t id) const;
   std::string ReadString(int32_t id);
   void WriteString(int32_t id, const std::string& value);
 
