@@ -24,10 +24,10 @@ void BM_MixOneSecondOf32Voices(benchmark::State& state) {
   DxInit();
   using namespace narv::fixture;
   const auto music = OggVorbisBytes(44100, 2, SineWave(44100, 2, 44100 * 4, 220), {"LOOPSTART=44100"});
-  WavSpec ambience;
+  WavLayout ambience;
   ambience.channels = 2;
   ambience.samples = SineWave(44100, 2, 44100 * 3, 330);
-  WavSpec effect;
+  WavLayout effect;
   effect.samples = SineWave(22050, 1, 22050, 880);
   effect.rate = 22050;
   const auto ambienceBytes = WavBytes(ambience);

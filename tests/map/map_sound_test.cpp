@@ -44,9 +44,9 @@ class MapSound : public test::PlatformTest {
     std::filesystem::create_directories(dir_.Path() / "Data");
     ASSERT_EQ(::chdir(dir_.Str().c_str()), 0);
     ASSERT_EQ(DxInit(), 0);
-    fixture::WavSpec spec;
-    spec.samples.assign(4410, 0.1f);
-    const auto wav = fixture::WavBytes(spec);
+    fixture::WavLayout layout;
+    layout.samples.assign(4410, 0.1f);
+    const auto wav = fixture::WavBytes(layout);
     for (const char* name : {"theme.wav", "rain.wav"}) {
       std::ofstream(dir_.Path() / "Data" / name, std::ios::binary)
           .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));

@@ -17,7 +17,7 @@
 namespace {
 
 using narv::fixture::WavBytes;
-using narv::fixture::WavSpec;
+using narv::fixture::WavLayout;
 
 // A mono ramp whose sample i is distinct for every i below 20000: a frame of
 // the mixed stream names the source frame it came from.
@@ -69,12 +69,12 @@ TEST_F(Sound, WavLayoutsDecodeToTheirSamples) {
       {64, true, 2, 0},
   };
   for (const auto& c : cases) {
-    WavSpec spec;
-    spec.bits = c.bits;
-    spec.isFloat = c.isFloat;
-    spec.channels = c.channels;
-    spec.samples = narv::fixture::SineWave(44100, c.channels, 2000, 441.0);
-    const auto bytes = WavBytes(spec);
+    WavLayout layout;
+    layout.bits = c.bits;
+    layout.isFloat = c.isFloat;
+    layout.channels = c.channels;
+    layout.samples = narv::fixture::SineWave(44100, c.channels, 2000, 441.0);
+    const auto bytes = WavBytes(layout);
     narv::platform::audio::SoundInfo info;
     auto reader = narv::platform::audio::OpenWav(bytes.data(), bytes.size(), &info);
     ASSERT_TRUE(reader) << c.bits;
@@ -83,8 +83,8 @@ TEST_F(Sound, WavLayoutsDecodeToTheirSamples) {
     std::vector<float> out(4000);
     ASSERT_EQ(reader->Read(out.data(), 2000), 2000);
     for (int i = 0; i < 2000; i += 37) {
-      const float l = spec.samples[i * c.channels];
-      const float r = c.channels == 2 ? spec.samples[i * 2 + 1] : l;
+      const float l = layout.samples[i * c.channels];
+      const float r = c.channels == 2 ? layout.samples[i * 2 + 1] : l;
       EXPECT_NEAR(out[i * 2], l, c.tolerance) << c.bits << " frame " << i;
       EXPECT_NEAR(out[i * 2 + 1], r, c.tolerance) << c.bits << " frame " << i;
     }
@@ -92,7 +92,7 @@ TEST_F(Sound, WavLayoutsDecodeToTheirSamples) {
 }
 
 TEST_F(Sound, BytesThatAreNoSoundAreRefused) {
-  WavSpec good;
+  WavLayout good;
   good.samples = Ramp(100);
   auto wav = WavBytes(good);
   const std::vector<uint8_t> truncated(wav.begin(), wav.begin() + 30);
@@ -111,8 +111,8 @@ TEST_F(Sound, BytesThatAreNoSoundAreRefused) {
 }
 
 TEST_F(Sound, MuLawWavIsDecodedAndALyingLengthIsHarmless) {
-  WavSpec spec{.bits = 8, .samples = std::vector<float>(100, 0.0f)};
-  auto wav = WavBytes(spec);
+  WavLayout layout{.bits = 8, .samples = std::vector<float>(100, 0.0f)};
+  auto wav = WavBytes(layout);
   wav[20] = 7;  // mu-law
   for (size_t i = 44; i < 144; ++i) wav[i] = 0x80;  // the largest positive value
   const int h = Load(wav);
@@ -127,7 +127,7 @@ TEST_F(Sound, MuLawWavIsDecodedAndALyingLengthIsHarmless) {
 }
 
 TEST_F(Sound, InvalidHandlesAnswerMinusOne) {
-  const int h = Load(WavBytes(WavSpec{.samples = Ramp(100)}));
+  const int h = Load(WavBytes(WavLayout{.samples = Ramp(100)}));
   ASSERT_GT(h, 0);
   ASSERT_EQ(DxDeleteHandle(h), 0);
   for (int bad : {0, -1, h}) {
@@ -143,7 +143,7 @@ TEST_F(Sound, InvalidHandlesAnswerMinusOne) {
 
 TEST_F(Sound, AOneShotPlaysItsSamplesOnceAndEnds) {
   const auto samples = Ramp(3000);
-  const int h = Load(WavBytes(WavSpec{.samples = samples}));
+  const int h = Load(WavBytes(WavLayout{.samples = samples}));
   ASSERT_GT(h, 0);
   EXPECT_EQ(DxGetSoundFrequency(h), 44100);
   EXPECT_EQ(DxGetSoundLength(h), 3000 * 1000 / 44100);
@@ -158,11 +158,11 @@ TEST_F(Sound, AOneShotPlaysItsSamplesOnceAndEnds) {
 TEST_F(Sound, LoopsJumpSampleExactlyFromTheEndToTheStart) {
   // The smpl loop of the file, then the same loop set through the
   // operations on a file without one; whole and streamed.
-  WavSpec tagged{.samples = Ramp(5000)};
+  WavLayout tagged{.samples = Ramp(5000)};
   tagged.smplStart = 1000;
   tagged.smplEnd = 3000;
   const auto withSmpl = WavBytes(tagged);
-  const auto plain = WavBytes(WavSpec{.samples = Ramp(5000)});
+  const auto plain = WavBytes(WavLayout{.samples = Ramp(5000)});
   for (int mode : {0, 2}) {
     for (bool fromFile : {true, false}) {
       const int h = fromFile ? Load(withSmpl, mode, 0) : Load(plain, mode, 0);
@@ -183,7 +183,7 @@ TEST_F(Sound, LoopsJumpSampleExactlyFromTheEndToTheStart) {
 }
 
 TEST_F(Sound, IgnoringTheFileLoopLoopsTheWholeSound) {
-  WavSpec tagged{.samples = Ramp(3000)};
+  WavLayout tagged{.samples = Ramp(3000)};
   tagged.smplStart = 1000;
   tagged.smplEnd = 2000;
   const int h = Load(WavBytes(tagged), 2, 1);
@@ -243,7 +243,7 @@ TEST_F(Sound, OpusDecodesAt48kHzWithItsLoopComments) {
 }
 
 TEST_F(Sound, VolumeFollowsTheCurve) {
-  const int h = Load(WavBytes(WavSpec{.bits = 32, .isFloat = true, .samples = std::vector<float>(4000, 0.5f)}));
+  const int h = Load(WavBytes(WavLayout{.bits = 32, .isFloat = true, .samples = std::vector<float>(4000, 0.5f)}));
   struct Case {
     bool oldCurve;
     int volume;
@@ -261,7 +261,7 @@ TEST_F(Sound, VolumeFollowsTheCurve) {
 }
 
 TEST_F(Sound, FrequencySetsThePlaybackRate) {
-  const int h = Load(WavBytes(WavSpec{.samples = Ramp(4000)}));
+  const int h = Load(WavBytes(WavLayout{.samples = Ramp(4000)}));
   ASSERT_EQ(DxSetSoundFrequency(88200, h), 0);
   EXPECT_EQ(DxGetSoundFrequency(h), 88200);
   DxPlaySound(h, kDxPlayOnce, 1);
@@ -278,7 +278,7 @@ TEST_F(Sound, FrequencySetsThePlaybackRate) {
 }
 
 TEST_F(Sound, StopKeepsThePositionForAContinuingPlay) {
-  const int h = Load(WavBytes(WavSpec{.samples = Ramp(20000)}), 2);
+  const int h = Load(WavBytes(WavLayout{.samples = Ramp(20000)}), 2);
   DxPlaySound(h, kDxPlayLoop, 1);
   MixLeft(4410);
   DxStopSound(h);
@@ -296,7 +296,7 @@ TEST_F(Sound, StopKeepsThePositionForAContinuingPlay) {
 }
 
 TEST_F(Sound, OneShotsOverlapUpToTheirVoicesAndDuplicatesShareTheData) {
-  const int h = Load(WavBytes(WavSpec{.bits = 32, .isFloat = true, .samples = std::vector<float>(44100, 0.1f)}));
+  const int h = Load(WavBytes(WavLayout{.bits = 32, .isFloat = true, .samples = std::vector<float>(44100, 0.1f)}));
   for (int i = 0; i < 4; ++i) DxPlaySound(h, kDxPlayOnce, 1);
   auto left = MixLeft(100);
   EXPECT_NEAR(left[50], 0.3f, 1e-6) << "three voices; the fourth play restarts the oldest";
@@ -341,7 +341,7 @@ TEST(SoundDevice, TheSdlDeviceIsHandedTheMixedSamples) {
   ASSERT_EQ(DxInit(), 0);
   const PlatformAudioDevice opened = PlatformTest_AudioDevice();
   if (opened.open) {
-    const auto bytes = WavBytes(WavSpec{.bits = 32, .isFloat = true, .samples = std::vector<float>(44100, 0.25f)});
+    const auto bytes = WavBytes(WavLayout{.bits = 32, .isFloat = true, .samples = std::vector<float>(44100, 0.25f)});
     const int h = Load(bytes);
     DxPlaySound(h, kDxPlayLoop, 1);
     PlatformAudioDevice d;

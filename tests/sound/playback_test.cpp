@@ -133,11 +133,11 @@ TEST_F(Playback, SoundSwitchedOffOnlyRecordsTheEntry) {
 // A ramp whose frame i holds i / 32768, with loop tags in a text chunk
 // near the start of the file.
 std::vector<uint8_t> TaggedRamp(const std::string& tags, int frames) {
-  fixture::WavSpec spec;
-  spec.samples.resize(frames);
-  for (int i = 0; i < frames; ++i) spec.samples[i] = i / 32768.0f;
-  spec.textChunk = tags;
-  return fixture::WavBytes(spec);
+  fixture::WavLayout layout;
+  layout.samples.resize(frames);
+  for (int i = 0; i < frames; ++i) layout.samples[i] = i / 32768.0f;
+  layout.textChunk = tags;
+  return fixture::WavBytes(layout);
 }
 
 TEST_F(Playback, LoopTagsLoopTheMusicSampleExactly) {

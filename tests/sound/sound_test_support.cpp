@@ -80,16 +80,16 @@ std::array<float, 2> SoundTest::Level(int ms) {
 }
 
 std::vector<uint8_t> SteadyWav(float left, float right, int frames) {
-  fixture::WavSpec spec;
-  spec.channels = 2;
-  spec.bits = 32;
-  spec.isFloat = true;
-  spec.samples.resize(static_cast<size_t>(frames) * 2);
+  fixture::WavLayout layout;
+  layout.channels = 2;
+  layout.bits = 32;
+  layout.isFloat = true;
+  layout.samples.resize(static_cast<size_t>(frames) * 2);
   for (int i = 0; i < frames; ++i) {
-    spec.samples[i * 2] = left;
-    spec.samples[i * 2 + 1] = right;
+    layout.samples[i * 2] = left;
+    layout.samples[i * 2 + 1] = right;
   }
-  return fixture::WavBytes(spec);
+  return fixture::WavBytes(layout);
 }
 
 int VolumeOfGain(float gain) {

@@ -138,17 +138,17 @@ std::unique_ptr<FrameReader> DecodeWithSdl(const WavLayout& w, SoundInfo* info) 
   image.insert(image.end(), w.data, w.data + w.dataSize);
   SDL_RWops* rw = SDL_RWFromConstMem(image.data(), static_cast<int>(image.size()));
   if (!rw) return nullptr;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec audio{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return nullptr;
+  if (!SDL_LoadWAV_RW(rw, 1, &audio, &buf, &len)) return nullptr;
   auto pcm = std::make_shared<std::vector<float>>();
   int64_t frames = 0;
-  const int channels = spec.channels;
-  const int bytes = SDL_AUDIO_BITSIZE(spec.format) / 8;
-  const bool isFloat = SDL_AUDIO_ISFLOAT(spec.format);
-  const bool isSigned = SDL_AUDIO_ISSIGNED(spec.format);
-  if (channels > 0 && bytes > 0 && SDL_AUDIO_ISLITTLEENDIAN(spec.format)) {
+  const int channels = audio.channels;
+  const int bytes = SDL_AUDIO_BITSIZE(audio.format) / 8;
+  const bool isFloat = SDL_AUDIO_ISFLOAT(audio.format);
+  const bool isSigned = SDL_AUDIO_ISSIGNED(audio.format);
+  if (channels > 0 && bytes > 0 && SDL_AUDIO_ISLITTLEENDIAN(audio.format)) {
     frames = len / (channels * bytes);
     pcm->resize(static_cast<size_t>(frames) * 2);
     for (int64_t i = 0; i < frames; ++i) {
@@ -164,7 +164,7 @@ std::unique_ptr<FrameReader> DecodeWithSdl(const WavLayout& w, SoundInfo* info) 
   }
   SDL_FreeWAV(buf);
   if (frames == 0) return nullptr;
-  info->rate = spec.freq;
+  info->rate = audio.freq;
   info->frames = frames;
   return std::make_unique<PcmReader>(pcm, frames);
 }
