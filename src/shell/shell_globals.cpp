@@ -5,6 +5,7 @@
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
+#include "shell/map_graphics.h"
 #include "shell/message_graphics.h"
 #include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
@@ -66,6 +67,8 @@ const bool g_soundHostBound = [] {
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
   SetBaseMessageGraphics(&CachedMessageImages());
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
+  g_MapHost = MapHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize};
+  SetMapGraphics(&CachedMapImages());
   return true;
 }();
 }  // namespace
