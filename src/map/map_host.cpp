@@ -7,15 +7,17 @@ namespace narv {
 MapHost g_MapHost;
 
 namespace {
-int Read(const int* p, int start) { return p ? *p : start; }
+int Read(const int* p, int unbound) { return p ? *p : unbound; }
 MapGraphics g_defaultGraphics;
 MapGraphics* g_graphics = &g_defaultGraphics;
 }  // namespace
 
-int MapScreenScale() { return std::max(1, Read(g_MapHost.screenScale, 1)); }
 int MapScreenWidth() { return Read(g_MapHost.screenWidth, 640); }
 int MapScreenHeight() { return Read(g_MapHost.screenHeight, 480); }
-int MapTileSize() { return std::max(2, Read(g_MapHost.tileSize, 32)); }
+int MapScreenScale() { return std::max(1, Read(g_MapHost.screenScale, 1)); }
+int MapTileSize() { return std::max(1, Read(g_MapHost.tileSize, 16)); }
+int MapFrameStep() { return std::max(1, Read(g_MapHost.frameStep, 1)); }
+int MapFirstVisibleTileRow() { return g_MapHost.firstVisibleTileRow ? g_MapHost.firstVisibleTileRow() : -1; }
 
 int MapGraphics::Load(int, int, int, const std::string&) { return -1; }
 const std::vector<int>* MapGraphics::Elements(int) { return nullptr; }

@@ -1,7 +1,7 @@
-// What the map's drawing pieces read of the layers above them: the screen
-// and tile settings the shell owns, and the images of the graphic cache.
-// The shell binds both at start-up; until then every setting answers its
-// start value and no image loads.
+// What the map and its characters read of the shell: the screen size and
+// scale, the tile size and the frame step, and the images of the graphic
+// cache. The shell binds these at start-up; unbound, they answer the start
+// values and no image loads.
 #pragma once
 
 #include <string>
@@ -10,17 +10,23 @@
 namespace narv {
 
 struct MapHost {
-  const int* screenScale = nullptr;   // 2 for a 320 x 240 game, else 1
-  const int* screenWidth = nullptr;   // drawing-screen size, already scaled
+  const int* screenWidth = nullptr;  // drawing-screen size, already scaled
   const int* screenHeight = nullptr;
+  const int* screenScale = nullptr;  // 2 for a 320 x 240 game, else 1
   const int* tileSize = nullptr;
+  const int* frameStep = nullptr;
+  // The first tile row the tile drawer draws in its image-list mode; unset,
+  // characters are placed as if it drew from row -1.
+  int (*firstVisibleTileRow)() = nullptr;
 };
 extern MapHost g_MapHost;
 
-int MapScreenScale();   // at least 1
 int MapScreenWidth();   // 640 unbound
 int MapScreenHeight();  // 480 unbound
-int MapTileSize();      // 32 unbound, at least 2
+int MapScreenScale();   // at least 1
+int MapTileSize();      // 16 unbound, at least 1
+int MapFrameStep();     // at least 1
+int MapFirstVisibleTileRow();
 
 // The images tiles and character chips are drawn from. The default loads
 // nothing.
