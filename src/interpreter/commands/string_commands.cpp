@@ -237,7 +237,7 @@ QueryAnswer MapEventNameFromId(const std::string& arg) {
   const int32_t id = TextValue(arg);
   std::string name = kNotFound;
   for (const Game_Event& e : g_MapState.events) {
-    if (e.id == id) name = e.definition.name;
+    if (e.Id == id) name = e.definition.name;
   }
   return name;
 }
@@ -259,9 +259,11 @@ QueryAnswer TileFileName(const std::string& arg) {
 QueryAnswer MapEventFileName(const std::string& arg) {
   const int32_t id = TextValue(arg);
   for (const Game_Event& e : g_MapState.events) {
-    if (e.id != id) continue;
-    if (e.page.tileGraphic >= 0) return "<TILE>" + std::to_string(e.page.tileGraphic + 32);
-    return e.Graphic();
+    if (e.Id != id) continue;
+    if (e.TileGraphic >= 0) return "<TILE>" + std::to_string(e.TileGraphic + 32);
+    std::string names = e.ChipFileName;
+    for (const std::string& overlay : e.OverlayChipFileNames) names += "\n" + overlay;
+    return names;
   }
   return std::string(kNotFound);
 }

@@ -95,13 +95,14 @@ void PlaceMap() {
   g_MapState = MapState();
   g_MapState.currentMapId = 1;
   Game_Event door;
-  door.id = 3;
+  door.Id = 3;
   door.definition.name = "Door";
-  door.page.tileGraphic = 5;
+  door.TileGraphic = 5;
   Game_Event guard;
-  guard.id = 5;
+  guard.Id = 5;
   guard.definition.name = "Guard";
   guard.SetGraphic("CharaChip/guard.png");
+  guard.SetOverlayChip("CharaChip/hat.png", 2);
   g_MapState.events = {door, guard};
   g_MapState.eventIdsByName = {{"Door", 3}, {"Guard", 5}};
   g_MapState.tileSet.imageFiles[1] = "MapChip/water.png";
@@ -179,7 +180,8 @@ TEST_F(StringCommandTest, EveryFormEndsWithItsTextsAndFiles) {
       {"a tile image", StrOp(Str(1), 0, 5, 0, "<<GET_TILE_FILENAME>>1"), "MapChip/water.png", kS2},
       {"no tile image", StrOp(Str(1), 0, 5, 0, "<<GET_TILE_FILENAME>>32"), "<<NotFound>>", kS2},
       {"an event drawn as a tile", StrOp(Str(1), 0, 5, 0, "<<GET_MAPEV_FILENAME>>3"), "<TILE>37", kS2},
-      {"an event's chip image", StrOp(Str(1), 0, 5, 0, "<<GET_MAPEV_FILENAME>>5"), "CharaChip/guard.png", kS2},
+      {"an event's chip image", StrOp(Str(1), 0, 5, 0, "<<GET_MAPEV_FILENAME>>5"), "CharaChip/guard.png\n\nCharaChip/hat.png",
+       kS2},
       {"no event image", StrOp(Str(1), 0, 5, 0, "<<GET_MAPEV_FILENAME>>6"), "<<NotFound>>", kS2},
       {"a text's width", StrOp(Str(1), 1, 5, Str(9)), "4", kS2},
       {"a width into a number", StrOp(Var(1), 0, 5, 0, "<<GET_STRING_WIDTH_COUNT>>abc"), "old\nx", kS2, 3},
