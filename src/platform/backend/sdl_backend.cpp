@@ -160,6 +160,9 @@ class SdlBackend final : public Backend {
 
   void Pump(PlatformState& s) override {
     state_ = &s;
+    // Typed text reaches the game only while one of its text inputs is active.
+    const bool wantText = s.input.WantsTypedText();
+    if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(s, e);
     // Without always-run an inactive window waits here until it is active
