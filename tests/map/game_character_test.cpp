@@ -261,27 +261,26 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
   }
 
   // Counts far beyond the bytes left are refused before anything is sized.
-  for (const bool extra : {true, false}) {
-    SCOPED_TRACE(extra ? "extra value count" : "overlay count");
+  enum Count { kExtraValues, kOverlays, kRouteCommands };
+  for (const Count which : {kExtraValues, kOverlays, kRouteCommands}) {
+    SCOPED_TRACE(which);
     CharacterSavePart s = Busy(140);
     s.extra.clear();
     s.overlays.clear();
+    s.route.commands.clear();
     std::vector<uint8_t> bytes = fixture::EncodeCharacterSave(s);
-    // Both counts sit right before the fields that follow them: find them
-    // by writing the same part with one more entry and comparing.
+    // Find the count: the first byte that changes when one entry is added.
     CharacterSavePart one = s;
-    if (extra) {
-      one.extra.push_back(0);
-    } else {
-      one.overlays.push_back("");
-    }
+    if (which == kExtraValues) one.extra.push_back(0);
+    if (which == kOverlays) one.overlays.push_back("");
+    if (which == kRouteCommands) one.route.commands.emplace_back();
     const std::vector<uint8_t> longer = fixture::EncodeCharacterSave(one);
     size_t at = 0;
     while (bytes[at] == longer[at]) ++at;
-    if (extra) {
-      bytes[at] = 0xFF, bytes[at + 1] = 0xFF, bytes[at + 2] = 0xFF, bytes[at + 3] = 0x0F;
-    } else {
+    if (which == kOverlays) {
       bytes[at] = 0x30, bytes[at + 1] = 0x75;  // 30,000 overlays
+    } else {
+      bytes[at] = 0x00, bytes[at + 1] = 0xEA;  // 59,904 entries
     }
     Over(bytes, 140);
     Game_Character c;
@@ -289,6 +288,7 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
     EXPECT_EQ(g_SaveError, 1);
     EXPECT_TRUE(c.ExtraValues.empty());
     EXPECT_TRUE(c.OverlayChipFileNames.empty());
+    EXPECT_TRUE(c.Route.commands.empty());
   }
 }
 
