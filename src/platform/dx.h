@@ -113,23 +113,6 @@ int DxSetMousePosition(int x, int y) noexcept;
 int DxGetMouseButtons() noexcept;
 int DxGetMouseWheel() noexcept;
 
-// ---- Text input -------------------------------------------------------------
-// A key input collects typed text while it is the active one: Enter
-// confirms it, Esc cancels it when cancelling is allowed, Backspace takes
-// back one character. The limit is in UTF-8 bytes and never splits a
-// character (at most 256 inputs at once).
-int DxSetUseIme(int on) noexcept;
-int DxCreateKeyInput(int maxBytes, int cancelAllowed, int halfOnly, int digitsOnly, int fullOnly,
-                     int multiline) noexcept;
-int DxSetActiveKeyInput(int h) noexcept;
-int DxSetKeyInputText(const char* text, int h) noexcept;
-// 0 editing, 1 confirmed, 2 cancelled, -1 for an invalid handle.
-int DxCheckKeyInput(int h) noexcept;
-// Copies the text with its terminating zero, cut to whole characters that
-// fit; answers the bytes copied without the zero, or -1.
-int DxGetKeyInputText(char* buf, int bufBytes, int h) noexcept;
-int DxDeleteKeyInput(int h) noexcept;
-
 // ---- Time and log ---------------------------------------------------------
 int DxGetTickMs() noexcept;
 int64_t DxGetTickMicros() noexcept;

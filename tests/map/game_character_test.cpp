@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "data/data_file.h"
+#include "data/save_text.h"
+#include "data/text_helpers.h"
 #include "fixture/character_save_writer.h"
+#include "fixture/game_folder_writer.h"
+#include "support/test_support.h"
 #include "map/character_test_support.h"
 
 namespace narv {
@@ -292,6 +296,18 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
   }
 }
 
+TEST_F(CharacterRecordTest, FileNamesComeFromTheLocaleCodePageUnchanged) {
+  SetLegacyEscapeUpgrade([](const std::string&) { return std::string("rewritten"); });
+  CharacterSavePart s = Busy(111);
+  s.chip = Utf8ToCodePage("キャラ\\勇者.png", "jpn_jpn.932");
+  Over(fixture::EncodeCharacterSave(s), 111);
+  g_SaveTextIsUtf8 = 0;
+  Game_Character c;
+  ASSERT_TRUE(c.ReadSave());
+  SetLegacyEscapeUpgrade({});
+  EXPECT_EQ(c.ChipFileName, "キャラ\\勇者.png") << "converted, and not taken for a message text";
+}
+
 TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   CharacterSavePart s = Busy(140);
   s.overlays = {std::string(300, 'a')};
@@ -300,6 +316,26 @@ TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   ASSERT_TRUE(c.ReadSave());
   ASSERT_EQ(c.OverlayChipFileNames.size(), 1u);
   EXPECT_EQ(c.OverlayChipFileNames[0], std::string(259, 'a'));
+}
+
+TEST_F(CharacterRecordTest, TheDescriptionDirectiveWritesTheSameBytes) {
+  test::TempDir dir;
+  fixture::GameFolderWriter out(dir.Path());
+  std::string error;
+  ASSERT_TRUE(fixture::WriteDescription("charactersave hero.bin <<END\nversion 137\nid -2\nposition 4 6\n"
+                                        "chip hero.png\nextra 1 2\ncut 2\nEND\n",
+                                        out, &error))
+      << error;
+  CharacterSavePart s;
+  s.version = 137;
+  s.id = -2;
+  s.x = 4;
+  s.y = 6;
+  s.chip = "hero.png";
+  s.extra = {1, 2};
+  s.cut = 2;
+  const std::string bytes = test::ReadFile(dir.Path() / "hero.bin");
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), fixture::EncodeCharacterSave(s));
 }
 
 TEST_F(CharacterRecordTest, TheDescriptionRefusesUnknownLines) {

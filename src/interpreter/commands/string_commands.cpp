@@ -3,6 +3,7 @@
 // queries about files, sounds, names and text widths.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "data/text_helpers.h"
 #include "interpreter/interpreter_host.h"
 #include "platform/dx.h"
+#include "platform/dx_key_input.h"
 #include "platform/dx_sound.h"
 #include "platform/services_files.h"
 #include "platform/services_write.h"
@@ -464,7 +466,8 @@ bool StringInputWaits(EventInterpreter& it) {
   }
   g_SystemState.textInputResult = 0;
   std::string typed(kMaxInputLength * 4 + 1, '\0');
-  typed.resize(static_cast<size_t>(std::max(0, DxGetKeyInputText(typed.data(), static_cast<int>(typed.size()), handle))));
+  const bool read = DxGetKeyInputText(typed.data(), static_cast<int>(typed.size()), handle) >= 0;
+  typed.resize(read ? std::strlen(typed.c_str()) : 0);
   DxDeleteKeyInput(handle);
   std::erase(typed, '\x01');
   it.WriteString(it.textInputTarget, it.textInputPrefix + ReplaceAll(typed, "\\", std::string(kBackslashEscape)));

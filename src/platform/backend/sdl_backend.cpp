@@ -160,9 +160,6 @@ class SdlBackend final : public Backend {
 
   void Pump(PlatformState& s) override {
     state_ = &s;
-    // Typed text reaches the game only while one of its text inputs is active.
-    const bool wantText = s.input.WantsTypedText();
-    if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(s, e);
     // Without always-run an inactive window waits here until it is active
@@ -171,6 +168,10 @@ class SdlBackend final : public Backend {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
     }
     padReader_.Poll(s.input);
+    if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+      if (s.input.textInputWanted) SDL_StartTextInput();
+      else SDL_StopTextInput();
+    }
   }
 
   void WindowChanged(PlatformState& s, WindowChange what) override {

@@ -11,20 +11,9 @@ namespace narv::platform {
 
 void InputDevices::KeyDown(int dik) {
   if (dik < 0 || dik > 255) return;
-  if (KeyInputRecord* k = ActiveKeyInput(); k && k->status == 0) {
-    FeedActiveKeyInput();
-    if (dik == kKeyEnter || dik == kKeyNumpadEnter) {
-      k->status = 1;
-    } else if (dik == kKeyEsc && k->cancelAllowed) {
-      k->status = 2;
-    } else if (dik == kKeyBackspace && !k->text.empty()) {
-      size_t cut = k->text.size() - 1;
-      while (cut > 0 && (static_cast<uint8_t>(k->text[cut]) & 0xC0) == 0x80) --cut;
-      k->text.resize(cut);
-    }
-  }
   down[dik] = 1;
   latched[dik] = 1;
+  ++presses[dik];
 }
 
 void InputDevices::KeyUp(int dik) {

@@ -5,20 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/handles.h"
 #include "platform/dx.h"
 
 namespace narv::platform {
-
-// One text input of DxCreateKeyInput.
-struct KeyInputRecord {
-  int maxBytes = 0;
-  bool cancelAllowed = false;
-  std::string text;
-  int status = 0;  // 0 editing, 1 confirmed, 2 cancelled
-};
-
-inline constexpr int kKeyInputCapacity = 256;
 
 struct InputDevices {
   std::array<uint8_t, 256> down{};
@@ -32,17 +21,12 @@ struct InputDevices {
   PadXState padX{};
   double deadZone = 0.15;
   std::string typed;
-  HandleTable<KeyInputRecord> keyInputs{kKindKeyInput, kKeyInputCapacity};
-  int activeKeyInput = 0;
-  bool imeWanted = false;
+  // Key-down events per key, repeats included, for readers that must not
+  // miss a press between two of their reads.
+  std::array<uint32_t, 256> presses{};
+  bool textInputWanted = false;  // an active key input wants typed text
 
   InputDevices() { ResetPad(); }
-  // The active text input, or null.
-  KeyInputRecord* ActiveKeyInput() { return activeKeyInput ? keyInputs.Get(activeKeyInput) : nullptr; }
-  // Moves the text typed so far into the active text input.
-  void FeedActiveKeyInput();
-  // Whether the window should deliver typed text now.
-  bool WantsTypedText() { return imeWanted && ActiveKeyInput() != nullptr; }
   void KeyDown(int dik);
   void KeyUp(int dik);
   void ReleaseAll();
