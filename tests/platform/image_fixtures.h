@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture/image_writer.h"
 #include "platform/gfx/images.h"
 
 namespace narv::test {
@@ -18,7 +19,7 @@ struct Pixels {
 };
 Pixels Flat(int w, int h, uint32_t argb);
 
-enum class PngKind { kRgba, kRgb, kGray, kPaletteWithTransparency };
+using fixture::PngKind;
 // Uncompressed deflate blocks, so the file is built without a compressor.
 std::string MakePng(const Pixels& p, PngKind kind);
 
