@@ -9,6 +9,9 @@
 
 namespace narv::test {
 namespace {
+void Be32(std::string& s, uint32_t v) {
+  for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (i * 8)) & 0xFF));
+}
 void Le16(std::string& s, uint32_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
   s.push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -16,6 +19,48 @@ void Le16(std::string& s, uint32_t v) {
 void Le32(std::string& s, uint32_t v) {
   Le16(s, v & 0xFFFF);
   Le16(s, v >> 16);
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+  Be32(png, static_cast<uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  Be32(png, Crc32(body));
+}
+
+std::string StoredZlib(const std::string& raw) {
+  std::string z = "\x78\x01";
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    Le16(z, static_cast<uint32_t>(n));
+    Le16(z, static_cast<uint32_t>(~n & 0xFFFF));
+    z.append(raw, at, n);
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  Be32(z, (b << 16) | a);
+  return z;
 }
 
 uint8_t R(uint32_t p) { return (p >> 16) & 0xFF; }
@@ -26,7 +71,46 @@ uint8_t A(uint32_t p) { return p >> 24; }
 
 Pixels Flat(int w, int h, uint32_t argb) { return Pixels{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb)}; }
 
-std::string MakePng(const Pixels& p, PngKind kind) { return fixture::EncodePng(p.w, p.h, p.argb, kind); }
+std::string MakePng(const Pixels& p, PngKind kind) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  Be32(ihdr, p.w);
+  Be32(ihdr, p.h);
+  const int type = kind == PngKind::kRgba ? 6 : kind == PngKind::kRgb ? 2 : kind == PngKind::kGray ? 0 : 3;
+  ihdr += std::string{8, static_cast<char>(type), 0, 0, 0};
+  Chunk(png, "IHDR", ihdr);
+  std::vector<uint32_t> palette;
+  std::string raw;
+  for (int y = 0; y < p.h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < p.w; ++x) {
+      const uint32_t v = p.argb[static_cast<size_t>(y) * p.w + x];
+      switch (kind) {
+        case PngKind::kRgba: raw += std::string{char(R(v)), char(G(v)), char(B(v)), char(A(v))}; break;
+        case PngKind::kRgb: raw += std::string{char(R(v)), char(G(v)), char(B(v))}; break;
+        case PngKind::kGray: raw.push_back(char(G(v))); break;
+        case PngKind::kPaletteWithTransparency: {
+          size_t i = 0;
+          while (i < palette.size() && palette[i] != v) ++i;
+          if (i == palette.size()) palette.push_back(v);
+          raw.push_back(static_cast<char>(i));
+        }
+      }
+    }
+  }
+  if (kind == PngKind::kPaletteWithTransparency) {
+    std::string plte, trns;
+    for (uint32_t v : palette) {
+      plte += std::string{char(R(v)), char(G(v)), char(B(v))};
+      trns.push_back(char(A(v)));
+    }
+    Chunk(png, "PLTE", plte);
+    Chunk(png, "tRNS", trns);
+  }
+  Chunk(png, "IDAT", StoredZlib(raw));
+  Chunk(png, "IEND", "");
+  return png;
+}
 
 std::string MakeBmp(const Pixels& p, BmpKind kind) {
   const int bpp = kind == BmpKind::kRgb24 ? 24 : kind == BmpKind::kBitFields32WithAlpha ? 32 : 8;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "fixture/image_writer.h"
 #include "platform/gfx/images.h"
 
 namespace narv::test {
@@ -19,7 +18,7 @@ struct Pixels {
 };
 Pixels Flat(int w, int h, uint32_t argb);
 
-using fixture::PngKind;
+enum class PngKind { kRgba, kRgb, kGray, kPaletteWithTransparency };
 // Uncompressed deflate blocks, so the file is built without a compressor.
 std::string MakePng(const Pixels& p, PngKind kind);
 

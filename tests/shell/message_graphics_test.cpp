@@ -33,8 +33,16 @@ std::array<int, 4> Ink(uint32_t colour) {
 
 TEST_F(MessageGraphicsTest, IconsAndInlineImagesLoadFromTheGameFolderAndAMissingOneIsReportedOnce) {
   std::string error;
-  ASSERT_TRUE(fixture::WriteDescription("image Data/BasicData/icon001.png 16 8 00FFFF\n"
-                                        "image Data/Picture/panel.png 32 16 FFFF00\n",
+  ASSERT_TRUE(fixture::WriteDescription(R"(
+image Data/BasicData/icon001.png <<END
+size 16 8
+colours 00FFFF
+END
+image Data/Picture/panel.png <<END
+size 32 16
+colours FFFF00
+END
+)",
                                         game_, &error))
       << error;
   struct Seen {
