@@ -297,12 +297,28 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
   };
   for (const Case& c : cases) {
     if (g_ScreenScale != c.scale) StartScreen(64, 48, c.scale);
+    g_SystemState.tileSampling = 0;
     g_MapState.zoom = c.zoom;
     g_MapState.zoomCenterX = c.cx;
     g_MapState.zoomCenterY = c.cy;
     DrawScene();
     EXPECT_EQ(Back(c.px, c.py), c.want) << "scale " << c.scale << " zoom " << c.zoom << " at " << c.px << ","
                                         << c.py;
+  }
+
+  // Smooth drawing lowers each tile's bottom edge by half a zoomed pixel,
+  // so no seam shows between rows; only the map's last row shows it.
+  StartScreen(64, 48, 1);
+  SetMap(1, 1);
+  Put(0, 0, 0, kR);
+  g_MapState.zoom = 200;
+  g_MapState.zoomCenterX = g_MapState.zoomCenterY = 0;
+  for (int smooth : {0, 1}) {
+    g_SystemState.tileSampling = static_cast<uint8_t>(smooth);
+    DrawScene();
+    EXPECT_EQ(Back(16, 16), kRed);
+    EXPECT_EQ(Back(16, 32), smooth ? kRed : kBlack) << "smooth " << smooth;
+    EXPECT_EQ(Back(33, 16), kBlack);
   }
 }
 
@@ -330,32 +346,42 @@ TEST_F(TileDrawTest, ToneAndFlashChangeTheDrawnMap) {
 }
 
 // A device reset spoils every loaded image; the graphics restore reloads
-// the tile images into their handles and the next frame is the old one.
+// the tile images into their handles and remakes the map capture from its
+// soft copy, and the next frame is the old one.
 TEST_F(TileDrawTest, ADeviceResetIsRestoredInTheNextFrame) {
   NumberCells();
   Put(1, 1, 1, 201230);
-  DrawScene();
-  std::vector<uint32_t> before;
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 64; ++x) before.push_back(Back(x, y));
-  }
   const auto frame = [&] {
-    DrawScene();
+    UpdateAndDrawFrame();
     std::vector<uint32_t> now;
     for (int y = 0; y < 48; ++y) {
       for (int x = 0; x < 64; ++x) now.push_back(Back(x, y));
     }
     return now;
   };
+  const auto capture = [] {
+    const auto* rec = platform::Images().Get(g_SystemState.mapCaptureImage);
+    std::vector<uint32_t> px;
+    if (!rec) return px;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) px.push_back(rec->buffer->Row(rec->y + y)[rec->x + x] & 0xFFFFFF);
+    }
+    return px;
+  };
+  const std::vector<uint32_t> before = frame();
+  const std::vector<uint32_t> captured = capture();
+  ASSERT_EQ(captured, before) << "the first frame takes the map capture";
 
   DxSetGraphicsRestoreCallback(nullptr);
   PlatformTest_RequestDeviceReset(true);
   DxProcessMessages();
-  EXPECT_NE(frame(), before) << "the reset spoils the tile images";
+  EXPECT_NE(capture(), before) << "the reset spoils the capture image";
+  EXPECT_NE(frame(), before) << "and the tile images";
 
   DxSetGraphicsRestoreCallback(&RestoreGraphicsCallback);
   PlatformTest_RequestDeviceReset(true);
   DxProcessMessages();
+  EXPECT_EQ(capture(), before);
   EXPECT_EQ(frame(), before);
 }
 
