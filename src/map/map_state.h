@@ -14,6 +14,7 @@
 #include "interpreter/parallel_common_event.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
+#include "map/tile_layer_drawer.h"
 
 namespace narv {
 
@@ -107,15 +108,6 @@ struct MapState {
 class CharacterSprite {
  public:
   void LoadChipImages();
-};
-
-class TileLayerDrawer {
- public:
-  void Refresh();
-  void LoadTilesetImages();
-  // mode 0 the lower pass, 1 the upper tiles of one map row, 2 the rest of
-  // the upper layers.
-  void DrawLayers(int mode, int row);
 };
 
 class BackdropLayer {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "data/data_file.h"
+#include "data/save_text.h"
+#include "data/text_helpers.h"
 #include "fixture/character_save_writer.h"
+#include "fixture/game_folder_writer.h"
+#include "support/test_support.h"
 #include "map/character_test_support.h"
 
 namespace narv {
@@ -261,27 +265,26 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
   }
 
   // Counts far beyond the bytes left are refused before anything is sized.
-  for (const bool extra : {true, false}) {
-    SCOPED_TRACE(extra ? "extra value count" : "overlay count");
+  enum Count { kExtraValues, kOverlays, kRouteCommands };
+  for (const Count which : {kExtraValues, kOverlays, kRouteCommands}) {
+    SCOPED_TRACE(which);
     CharacterSavePart s = Busy(140);
     s.extra.clear();
     s.overlays.clear();
+    s.route.commands.clear();
     std::vector<uint8_t> bytes = fixture::EncodeCharacterSave(s);
-    // Both counts sit right before the fields that follow them: find them
-    // by writing the same part with one more entry and comparing.
+    // Find the count: the first byte that changes when one entry is added.
     CharacterSavePart one = s;
-    if (extra) {
-      one.extra.push_back(0);
-    } else {
-      one.overlays.push_back("");
-    }
+    if (which == kExtraValues) one.extra.push_back(0);
+    if (which == kOverlays) one.overlays.push_back("");
+    if (which == kRouteCommands) one.route.commands.emplace_back();
     const std::vector<uint8_t> longer = fixture::EncodeCharacterSave(one);
     size_t at = 0;
     while (bytes[at] == longer[at]) ++at;
-    if (extra) {
-      bytes[at] = 0xFF, bytes[at + 1] = 0xFF, bytes[at + 2] = 0xFF, bytes[at + 3] = 0x0F;
-    } else {
+    if (which == kOverlays) {
       bytes[at] = 0x30, bytes[at + 1] = 0x75;  // 30,000 overlays
+    } else {
+      bytes[at] = 0x00, bytes[at + 1] = 0xEA;  // 59,904 entries
     }
     Over(bytes, 140);
     Game_Character c;
@@ -289,7 +292,20 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
     EXPECT_EQ(g_SaveError, 1);
     EXPECT_TRUE(c.ExtraValues.empty());
     EXPECT_TRUE(c.OverlayChipFileNames.empty());
+    EXPECT_TRUE(c.Route.commands.empty());
   }
+}
+
+TEST_F(CharacterRecordTest, FileNamesComeFromTheLocaleCodePageUnchanged) {
+  SetLegacyEscapeUpgrade([](const std::string&) { return std::string("rewritten"); });
+  CharacterSavePart s = Busy(111);
+  s.chip = Utf8ToCodePage("キャラ\\勇者.png", "jpn_jpn.932");
+  Over(fixture::EncodeCharacterSave(s), 111);
+  g_SaveTextIsUtf8 = 0;
+  Game_Character c;
+  ASSERT_TRUE(c.ReadSave());
+  SetLegacyEscapeUpgrade({});
+  EXPECT_EQ(c.ChipFileName, "キャラ\\勇者.png") << "converted, and not taken for a message text";
 }
 
 TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
@@ -300,6 +316,26 @@ TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   ASSERT_TRUE(c.ReadSave());
   ASSERT_EQ(c.OverlayChipFileNames.size(), 1u);
   EXPECT_EQ(c.OverlayChipFileNames[0], std::string(259, 'a'));
+}
+
+TEST_F(CharacterRecordTest, TheDescriptionDirectiveWritesTheSameBytes) {
+  test::TempDir dir;
+  fixture::GameFolderWriter out(dir.Path());
+  std::string error;
+  ASSERT_TRUE(fixture::WriteDescription("charactersave hero.bin <<END\nversion 137\nid -2\nposition 4 6\n"
+                                        "chip hero.png\nextra 1 2\ncut 2\nEND\n",
+                                        out, &error))
+      << error;
+  CharacterSavePart s;
+  s.version = 137;
+  s.id = -2;
+  s.x = 4;
+  s.y = 6;
+  s.chip = "hero.png";
+  s.extra = {1, 2};
+  s.cut = 2;
+  const std::string bytes = test::ReadFile(dir.Path() / "hero.bin");
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), fixture::EncodeCharacterSave(s));
 }
 
 TEST_F(CharacterRecordTest, TheDescriptionRefusesUnknownLines) {
