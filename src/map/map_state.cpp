@@ -12,7 +12,6 @@
 namespace narv {
 
 MapState g_MapState;
-Game_Player g_Player;
 int g_RefreshKeepsEventSettings = 0;
 
 void ResetMapGlobals() {
@@ -269,17 +268,10 @@ void MapState::ReloadTileLayers(int mapId) {
   map.layers = std::move(fresh.layers);
 }
 
-void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
 void TileLayerDrawer::Refresh() { g_CallTrace.Note("TileLayerDrawer::Refresh"); }
 void TileLayerDrawer::LoadTilesetImages() { g_CallTrace.Note("TileLayerDrawer::LoadTilesetImages"); }
 void TileLayerDrawer::DrawLayers(int, int) {}
 void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
 void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
-
-void Game_Player::Update(int movePart, int startPart) {
-  static constexpr const char* kNames[2][2] = {{"Game_Player::Update(0,0)", "Game_Player::Update(0,1)"},
-                                               {"Game_Player::Update(1,0)", "Game_Player::Update(1,1)"}};
-  g_CallTrace.Note(kNames[movePart != 0][startPart != 0]);
-}
 
 }  // namespace narv

@@ -12,6 +12,8 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/character_sprite.h"
+#include "map/game_player.h"
 
 namespace narv {
 
@@ -27,15 +29,6 @@ class Game_Character {
 
  private:
   std::string graphic_;
-};
-
-class Game_Player : public Game_Character {
- public:
-  // One frame of the hero: the movement part and the event-start part,
-  // which newer data runs on either side of the interpreters.
-  void Update(int movePart, int startPart);
-
-  uint8_t dashFlag = 0;  // follows option byte 9 of the basic data
 };
 
 // One event of the current map: a copy of its definition and the page that
@@ -138,11 +131,6 @@ struct MapState {
 };
 
 // The drawing pieces of the map screen that the scene owns.
-class CharacterSprite {
- public:
-  void LoadChipImages();
-};
-
 class TileLayerDrawer {
  public:
   void Refresh();
@@ -165,7 +153,6 @@ class BackdropLayer {
 extern int g_RefreshKeepsEventSettings;
 
 extern MapState g_MapState;
-extern Game_Player g_Player;
 
 // The map's one reset: the live map, the hero and the refresh flag back to
 // their start values.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "map/game_player.h"
 #include "platform/dx.h"
 
 namespace narv {
@@ -129,6 +130,10 @@ struct InputState {
 };
 
 extern InputState g_Input;
+
+// What the hero reads of this frame's input: the directions, the newly
+// pressed decide button and the hero's permissions.
+HeroInput HeroInputOfThisFrame();
 
 // The hot keys (screen mode, reset, screenshot, ...), run once per frame.
 void HandleHotkeys();

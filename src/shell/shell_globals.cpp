@@ -1,6 +1,7 @@
 #include "shell/shell_globals.h"
 
 #include "interpreter/interpreter_host.h"
+#include "map/game_player.h"
 #include "message/message_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
@@ -66,6 +67,7 @@ const bool g_soundHostBound = [] {
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
   SetBaseMessageGraphics(&CachedMessageImages());
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
+  BindHeroInput(&HeroInputOfThisFrame);
   return true;
 }();
 }  // namespace
