@@ -166,10 +166,12 @@ void CharacterSprite::LoadChipImages() {
     c->LoadedShadowNumber = static_cast<int16_t>(shadow);
     ShadowColumns = 2 * p;
     if (!c->EightDirectionChip) ShadowColumns /= 2;
-    const std::string name =
-        shadow == kNoShadow ? std::string() : g_SystemDb.GetString(kShadowImageType, shadow, 0);
     ShadowEntry = -1;
-    if (g_BasicData.Option(kOptionShadows) == 1 && !name.empty()) {
+    // A shadow number without a row in the shadow list names no image.
+    const bool listed = shadow != kNoShadow && g_BasicData.Option(kOptionShadows) == 1 &&
+                        shadow < g_SystemDb.GetRowCount(kShadowImageType);
+    const std::string name = listed ? g_SystemDb.GetString(kShadowImageType, shadow, 0) : std::string();
+    if (!name.empty()) {
       ShadowEntry = LoadEntry(std::max(1, ShadowColumns), kChipRows, 0, name);
       int w = 0, h = 0;
       WholeSize(ShadowEntry, &w, &h);

@@ -39,7 +39,7 @@ Game_Character MakeFollower(int i) {
 }
 
 // The keypad code split into its vertical and horizontal parts.
-int VerticalPart(int d) { return d <= 3 ? 2 : d >= 7 ? 8 : 0; }
+int VerticalPart(int d) { return (d >= 1 && d <= 3) ? 2 : (d >= 7 && d <= 9) ? 8 : 0; }
 int HorizontalPart(int d) { return (d == 1 || d == 4 || d == 7) ? 4 : (d == 3 || d == 6 || d == 9) ? 6 : 0; }
 
 bool Allowed(const HeroInput& in, int straight) {
@@ -223,9 +223,9 @@ void Game_Player::Update(int inputMode, int updateMode) {
     if (m.loopY) wrap(Y, DrawY, m.displayY, h);
 
     if ((st.movesDuringEvents || !EventRunning()) && MoveType == 1 && IdleFrames > 20 * Frequency * Frequency) {
-      StepForcedRoute();
+      StepForcedRoute(*this);
     }
-    if (ForcedRouteActive) StepForcedRoute();
+    if (ForcedRouteActive) StepForcedRoute(*this);
 
     if (PixelMoveSumX != 0 || PixelMoveSumY != 0) {
       const int32_t ox = PixelOffsetX >= 1 ? 1 : 0, oy = PixelOffsetY >= 1 ? 1 : 0;

@@ -110,7 +110,7 @@ TEST_F(CharacterSpriteTest, TheCellFollowsTheChipKindDirectionAndPattern) {
     EXPECT_EQ(ch.Sprite, &sprite);
     EXPECT_FALSE(sprite.Disabled);
   }
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(reports_.empty()) << (reports_.empty() ? "" : reports_[0]);
 }
 
 TEST_F(CharacterSpriteTest, AChipThatFailsToLoadDisablesTheSprite) {
@@ -136,7 +136,7 @@ TEST_F(CharacterSpriteTest, AnOverlayOfTheWrongSizeIsReportedAndDropped) {
   EXPECT_GE(sprite.OverlayEntries[0], 0);
   EXPECT_EQ(sprite.OverlayEntries[1], -1);
   ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_NE(reports_[0].find("横25 縦32 (ベース 24 x 32)|cape.png"), std::string::npos) << reports_[0];
+  EXPECT_NE(reports_[0].find("W25 H32 (base 24 x 32)|cape.png"), std::string::npos) << reports_[0];
   EXPECT_EQ(ch.OverlayChipFileNames[1], "") << "dropped from the character";
   EXPECT_EQ(ch.OverlayChanged, 0);
 }
