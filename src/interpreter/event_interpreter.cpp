@@ -65,6 +65,7 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = 
 
 EventInterpreter::~EventInterpreter() {
   if (textInputHandle != 0) CancelStringInput();
+  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(this, nullptr);
 }
 
 void EventInterpreter::CancelStringInput() {
@@ -152,6 +153,7 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
+  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(&other, this);
   return *this;
 }
 

@@ -8,6 +8,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
 
 namespace narv {
 
@@ -21,8 +22,23 @@ constexpr int kFollowerCount = 5;
 constexpr int kMinCharacterRecordBytes = 40;
 constexpr int kPixelTrailFromVersion = 138;
 
-HeroInput (*g_heroInputReader)() = nullptr;
-bool (*g_heroKeysBlocked)() = nullptr;
+HeroInput ReadHeroInput() {
+  const InputState& in = g_Input;
+  // The permissions in the order decide, cancel, sub, up, down, left, right.
+  HeroInput h;
+  h.direction8 = in.direction8;
+  h.direction4 = in.direction4;
+  h.confirmPressed = in.buttonPressed[0] != 0;
+  h.allowConfirm = in.heroEnabled[0] != 0;
+  h.allowUp = in.heroEnabled[3] != 0;
+  h.allowDown = in.heroEnabled[4] != 0;
+  h.allowLeft = in.heroEnabled[5] != 0;
+  h.allowRight = in.heroEnabled[6] != 0;
+  return h;
+}
+
+// A message or choice window keeps the hero's keys idle.
+bool KeysBlockedByScreen() { return g_GameStateBlock.WindowOpen != 0; }
 HeroEventStarts g_noEventStarts;
 HeroEventStarts* g_eventStarts = &g_noEventStarts;
 
@@ -104,10 +120,6 @@ bool ScanInFront(const StartMask& mask, int32_t tx, int32_t ty, int32_t v, int32
 
 }  // namespace
 
-void BindHeroInput(HeroInput (*read)()) { g_heroInputReader = read; }
-HeroInput ReadHeroInput() { return g_heroInputReader ? g_heroInputReader() : HeroInput{}; }
-void BindHeroKeysBlocked(bool (*blocked)()) { g_heroKeysBlocked = blocked; }
-
 void SetHeroEventStarts(HeroEventStarts* starts) { g_eventStarts = starts ? starts : &g_noEventStarts; }
 HeroEventStarts& CurrentHeroEventStarts() { return *g_eventStarts; }
 
@@ -174,7 +186,7 @@ void Game_Player::Update(int inputMode, int updateMode) {
   g_CallTrace.Note(kNames[inputMode != 0][updateMode != 0]);
   const bool m0 = IsMoving();
   const int32_t x0 = X, y0 = Y;
-  const bool keysFree = !m0 && !EventRunning() && !ForcedRouteActive && !(g_heroKeysBlocked && g_heroKeysBlocked());
+  const bool keysFree = !m0 && !EventRunning() && !ForcedRouteActive && !KeysBlockedByScreen();
   const HeroInput in = inputMode == 1 && keysFree ? ReadHeroInput() : HeroInput{};
 
   if (inputMode == 1 && keysFree) WalkByInput(in);

@@ -12,24 +12,6 @@
 
 namespace narv {
 
-// What the hero reads of the player's input each frame: the eight-way and
-// four-way directions, the newly pressed confirm key and the permissions
-// the key-input permission command sets. The shell binds the reader.
-struct HeroInput {
-  int32_t direction8 = 0;  // keypad code, 0 none
-  int32_t direction4 = 0;  // 2, 4, 6, 8 or 0
-  bool confirmPressed = false;
-  bool allowDown = true, allowLeft = true, allowRight = true, allowUp = true;
-  bool allowConfirm = true;
-};
-void BindHeroInput(HeroInput (*read)());
-HeroInput ReadHeroInput();  // no input while unbound
-
-// What keeps the hero's keys idle besides a running event or a forced
-// route: an open message or choice window, or a transition that waits or
-// still captures its screen. The shell binds it; unbound nothing blocks.
-void BindHeroKeysBlocked(bool (*blocked)());
-
 // One map event as the hero's start scans see it.
 struct HeroStartTarget {
   int32_t trigger = 0;  // 0 confirm key, 1 auto, 2 parallel, 3 hero touch, 4 event touch
@@ -60,6 +42,15 @@ HeroEventStarts& CurrentHeroEventStarts();
 
 // Trigger kinds a scan considers, indexed by the trigger.
 using StartMask = std::array<bool, 5>;
+
+// What the hero reads of this frame's input: the directions, the newly
+// pressed confirm key and the permissions the key-input permission command
+// sets for the hero.
+struct HeroInput {
+  int32_t direction8 = 0, direction4 = 0;  // keypad codes, 0 none
+  bool confirmPressed = false;
+  bool allowDown = true, allowLeft = true, allowRight = true, allowUp = true, allowConfirm = true;
+};
 
 class Game_Player : public Game_Character {
  public:

@@ -13,23 +13,10 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/character_sprite.h"
+#include "map/game_character.h"
 #include "map/game_player.h"
 
 namespace narv {
-
-class Game_Character {
- public:
-  // Sets the chip image; the chip kind follows from the name.
-  void SetGraphic(const std::string& fileName) { graphic_ = fileName; }
-  const std::string& Graphic() const { return graphic_; }
-
-  int32_t stepSize = 1;  // half tiles per step
-  int16_t basePattern = 0;
-  int16_t restPattern = 0;
-
- private:
-  std::string graphic_;
-};
 
 // One event of the current map: a copy of its definition and the page that
 // is active now. Its movement and start triggers are built on this.
@@ -39,13 +26,9 @@ struct Game_Event : Game_Character {
   Game_Event(int32_t mapId, MapEvent def);
 
   // Mode 0 selects the last page whose conditions hold and switches to it.
-  void Refresh(int mode);
+  void Refresh(int mode) override;
 
-  int32_t id = -1;
   int32_t mapId = -1;
-  int32_t x = 0, y = 0;  // half tiles
-  uint8_t erased = 0;
-  uint8_t through = 1;
   std::vector<EventInterpreter> interpreters;  // the one of a parallel page
   EventInterpreter interpreter;                // the event's own interpreter
   int32_t activePage = -1;

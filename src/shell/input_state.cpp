@@ -8,7 +8,6 @@
 
 namespace narv {
 
-InputState g_Input;
 
 namespace {
 
@@ -443,21 +442,6 @@ void InputState::Reset() {
   in.hatRaw = in.hatLastCardinal = in.hatDirection = -1;
   in.stickX = in.stickY = in.stickRx = in.stickRy = in.stickZ = 0;
   in.leftTrigger = 0;
-}
-
-HeroInput HeroInputOfThisFrame() {
-  const InputState& in = g_Input;
-  // The hero's permissions in the order decide, cancel, sub, up, down, left, right.
-  HeroInput h;
-  h.direction8 = in.direction8;
-  h.direction4 = in.direction4;
-  h.confirmPressed = in.buttonPressed[0] != 0;
-  h.allowConfirm = in.heroEnabled[0] != 0;
-  h.allowUp = in.heroEnabled[3] != 0;
-  h.allowDown = in.heroEnabled[4] != 0;
-  h.allowLeft = in.heroEnabled[5] != 0;
-  h.allowRight = in.heroEnabled[6] != 0;
-  return h;
 }
 
 void HandleHotkeys() {}

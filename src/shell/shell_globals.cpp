@@ -1,7 +1,7 @@
 #include "shell/shell_globals.h"
 
 #include "interpreter/interpreter_host.h"
-#include "map/game_player.h"
+#include "map/map_host.h"
 #include "message/message_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
@@ -67,7 +67,12 @@ const bool g_soundHostBound = [] {
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
   SetBaseMessageGraphics(&CachedMessageImages());
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
-  BindHeroInput(&HeroInputOfThisFrame);
+  g_MapHost.screenWidth = &g_ScreenWidth;
+  g_MapHost.screenHeight = &g_ScreenHeight;
+  g_MapHost.screenScale = &g_ScreenScale;
+  g_MapHost.tileSize = &g_TileSize;
+  g_MapHost.frameStep = &g_FrameStep;
+  g_MapHost.softMode = &g_SoftMode;
   return true;
 }();
 }  // namespace

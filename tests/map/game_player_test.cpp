@@ -9,15 +9,13 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
 
 namespace narv {
 namespace {
 
 constexpr int32_t kEmpty = 100'000;  // no tile in this layer
 constexpr int32_t kFloor = 0, kWall = 1, kCounter = 2;
-
-HeroInput g_input;
-HeroInput FakeInput() { return g_input; }
 
 // A 40 x 30 map of floor (a 640 x 480 screen of 32-pixel tiles shows 20 x
 // 15 of it) and a hero driven by a fake input.
@@ -35,12 +33,13 @@ class HeroTest : public ::testing::Test {
     g_MapState.tileAttributes.assign(kAutotileSlots + 4, 0);
     g_MapState.tileAttributes[kAutotileSlots + kWall] = kTileWall;
     g_MapState.tileAttributes[kAutotileSlots + kCounter] = kTileCounter;
-    g_input = HeroInput{};
-    BindHeroInput(&FakeInput);
+    g_Input = InputState();
+    g_Input.direction8 = g_Input.direction4 = 0;
+    g_Input.buttonPressed = {};
     g_Player = Game_Player();
   }
   void TearDown() override {
-    BindHeroInput(nullptr);
+    g_Input = InputState();
     SetHeroEventStarts(nullptr);
     g_MapHost = MapHost{};
     g_MapState = MapState();
@@ -69,10 +68,10 @@ class HeroTest : public ::testing::Test {
   }
   // Presses the direction for one frame, then lets the hero arrive.
   void Walk(int direction8, int direction4 = 0) {
-    g_input.direction8 = direction8;
-    g_input.direction4 = direction4;
+    g_Input.direction8 = direction8;
+    g_Input.direction4 = direction4;
     g_Player.Update(1, 1);
-    g_input.direction8 = g_input.direction4 = 0;
+    g_Input.direction8 = g_Input.direction4 = 0;
     for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update(1, 1);
   }
 
@@ -107,13 +106,13 @@ TEST_F(HeroTest, WalksByTheDirectionModeAndItsPermissions) {
     if (c.wallTx >= 0) Put(c.wallTx, c.wallTy, kWall);
     Option(kOptionMoveDirections, c.mode);
     Place(c.startX, c.startY);
-    g_input.allowDown = c.allowDown;
-    g_input.allowLeft = c.allowLeft;
+    g_Input.heroEnabled[4] = c.allowDown;
+    g_Input.heroEnabled[5] = c.allowLeft;
     Walk(c.direction8, c.direction4);
     EXPECT_EQ(g_Player.X, c.endX);
     EXPECT_EQ(g_Player.Y, c.endY);
     EXPECT_FALSE(g_Player.IsMoving());
-    g_input = HeroInput{};
+    g_Input.heroEnabled.fill(1);
   }
 }
 
@@ -127,7 +126,7 @@ TEST_F(HeroTest, WholeTileStepsMoveTwoHalfTiles) {
 
 TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   Place(10, 10);
-  g_input.direction8 = 6;
+  g_Input.direction8 = 6;
   g_Player.Update(1, 1);
   ASSERT_EQ(g_Player.X, 11);
   ASSERT_TRUE(g_Player.IsMoving());
@@ -250,13 +249,13 @@ TEST_F(HeroTest, StartScansFindTheEventsTheirTriggersAllow) {
     g_Player.Direction = static_cast<int16_t>(c.direction);
     fake.events = {{c.target, c.shares, 0}};
     if (c.confirm) {
-      g_input.confirmPressed = true;
+      g_Input.buttonPressed[0] = 1;
       g_Player.Update(1, 0);
-      g_input.confirmPressed = false;
+      g_Input.buttonPressed[0] = 0;
     } else {
-      g_input.direction8 = c.direction;
+      g_Input.direction8 = c.direction;
       g_Player.Update(1, 0);
-      g_input.direction8 = 0;
+      g_Input.direction8 = 0;
     }
     EXPECT_EQ(fake.events[0].starts, c.starts);
   }
@@ -268,9 +267,9 @@ TEST_F(HeroTest, TouchStartsOnArrivalOnceAndEventTouchWhileStanding) {
   // The hero may stand on both events: only the tile scans start them.
   fake.events = {{{3, 11, 10}, true, 0}};
   Place(10, 10);
-  g_input.direction8 = 6;
+  g_Input.direction8 = 6;
   g_Player.Update(1, 0);  // steps onto half tile 11
-  g_input.direction8 = 0;
+  g_Input.direction8 = 0;
   for (int i = 0; i < 20; ++i) g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 1) << "started once when the hero arrived within reach";
   for (int i = 0; i < 5; ++i) g_Player.Update(0, 1);
@@ -292,7 +291,7 @@ TEST_F(HeroTest, TheConfirmKeyReachesAcrossACounter) {
   fake.events = {{{0, 10, 7}, false, 0}};
   Place(10, 10);
   g_Player.Direction = 8;
-  g_input.confirmPressed = true;
+  g_Input.buttonPressed[0] = 1;
   g_Player.Update(1, 0);
   EXPECT_EQ(fake.events[0].starts, 1) << "the clerk one tile beyond the counter";
 }

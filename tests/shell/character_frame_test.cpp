@@ -28,7 +28,7 @@ std::string Chip(const std::string& file, uint32_t rgb) {
 
 std::string Event(int id, int x, int y, const std::string& file) {
   return "event " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " E" +
-         std::to_string(id) + "\npage\ngraphic CharaChip/" + file + "\nnocommands\n";
+         std::to_string(id) + "\npage\ngraphic CharaChip/" + file + "\n";
 }
 
 class CharacterFrameTest : public test::ShellTest {
@@ -87,7 +87,7 @@ TEST_F(CharacterFrameTest, SpritesAreDrawnByDepthWithTheirEffects) {
   duringPlay_ = [&] {
     for (int id = 1; id <= 5; ++id) {
       Game_Event* e = EventById(id);
-      ASSERT_NE(e, nullptr) << id;
+      ASSERT_NE(e, nullptr) << "event " << id;
       e->ExtraBytes.assign(1, 255);  // only the hero casts a shadow here
     }
     // Event 2 half a tile below event 1, event 3 half a tile below that and
@@ -123,7 +123,7 @@ TEST_F(CharacterFrameTest, SpritesAreDrawnByDepthWithTheirEffects) {
     EXPECT_NEAR(static_cast<int>((faded >> 8) & 0xFF), 0x20 / 3, 2);
   };
   const RunResult r = RunGame("", 3);
-  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(drawn) << r.stderrText;
   EXPECT_EQ(r.stderrText.find("report:"), std::string::npos) << r.stderrText;
 }
 

@@ -48,8 +48,9 @@ std::string Game(int directions, int map, int x, int y) {
          "tilesets Data/BasicData/TileSetData.dat <<END\nset Plain\n" + attributes + "END\n"
          "map Data/MapData/Field.mps <<END\nname Field\nsize 30 20\ntile 2 20 19 1\nEND\n"
          "map Data/MapData/Ring.mps <<END\nname Ring\nsize 30 20\nevent 1 27 3 Post\npage\n"
-         "graphic CharaChip/post.png\nnocommands\nEND\n"
+         "graphic CharaChip/post.png\nEND\n"
          "database Data/BasicData/SysDataBase <<END\n" + sys + types + "END\n"
+         "commonevents Data/BasicData/CommonEvent.dat <<END\nEND\n"
          "database Data/BasicData/DataBase <<END\nEND\n"
          "database Data/BasicData/CDataBase <<END\nEND\n";
 }
@@ -76,6 +77,7 @@ void RunAndCheck(const std::string& game, const std::string& input, const std::v
   const RunResult r = RunHeadless(args + " " + writer.Root().string(), dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
   for (const Capture& c : captures) {
     SCOPED_TRACE("frame " + std::to_string(c.frame));
     const FramePixels f = narv::test::ReadPngPixels(dir.Path() / (std::to_string(c.frame) + ".png"));

@@ -28,6 +28,30 @@ struct GameStateBlock {
 
   uint8_t g_StringInputOpen = 0;
 
+  // The hand-over of messages and choices from the event commands to the
+  // windows. A waiter is the interpreter that stays on its command until the
+  // window releases it; none when null (an interpreter that goes away
+  // unlinks itself).
+  std::string PendingMessage;
+  std::string PendingChoices;       // one row per line, each ended by "\n"
+  std::string LastMessageText;      // the message as expanded, before a blank stood in for an empty one
+  std::array<std::string, 10> ChoiceTexts{};
+  int32_t MessageWaitKind = -1;     // 1 while a message command waits for its window
+  EventInterpreter* MessageWaiter = nullptr;
+  EventInterpreter* ChoiceWaiter = nullptr;
+  int32_t ChoiceCancelValue = 0;    // result of a cancel; -1 when cancelling is not possible
+  uint8_t ChoiceFlags = 0;          // bit 0 left key, bit 1 right key, bit 2 close request ends with 100
+  int32_t ChoiceBranchIndent = -1;  // -1 none
+  int32_t ChoiceResult = -1;        // the row under the cursor while a choice shows
+  int32_t MessageOpenDelay = 0;     // the opening delay the message command handed over
+  uint8_t WindowOpen = 0;           // a message or choice window is open
+  uint8_t MessageWithChoices = 0;   // a message is shown together with the next choice
+  uint8_t CloseMessageAfterChoice = 0;
+  int32_t MessageShowing = 0;
+  uint8_t MessageTyped = 0;         // the message on screen is typed out
+  uint8_t CloseMessageRequest = 0;
+  uint8_t CloseChoiceRequest = 0;
+
   int32_t statusDisplayMode = -10;
   int32_t cursorClip = 0;         // the cursor lock, 0 or 1
   int32_t cursorClipAllowed = 0;  // non-zero when the cursor lock may be used
