@@ -6,7 +6,7 @@
 
 #include "data/basic_data.h"
 #include "data/data_file.h"
-#include "data/save_text.h"
+#include "data/text_helpers.h"
 #include "map/map_host.h"
 
 namespace narv {
@@ -37,6 +37,16 @@ bool Read32(int32_t* out) { return SaveDataStream::ReadInt32(out); }
 bool Read8(uint8_t* out) { return SaveDataStream::ReadByte(out); }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A file name of the save: a 16-bit count with the zero, in the locale's
+// code page unless the save's strings are UTF-8. Names hold no control
+// escapes, so they are not upgraded as message texts are.
+bool ReadFileName(std::string* out) {
+  std::string text;
+  if (!SaveDataStream::ReadString(&text, 2)) return Fail();
+  *out = g_SaveTextIsUtf8 ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
+  return true;
+}
 
 }  // namespace
 
@@ -123,7 +133,7 @@ bool Game_Character::ReadSave() {
   DrawY = 2 * tile * Y;
   if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
   std::string name;
-  if (!ReadSaveText(&name, 2)) return false;
+  if (!ReadFileName(&name)) return false;
   SetGraphic(std::move(name));
   for (int16_t* f : {&Opacity, &BlendMode, &Direction, &Pattern}) {
     if (!Read16(f)) return false;
@@ -160,7 +170,7 @@ bool Game_Character::ReadSave() {
     OverlayChipFileNames.clear();
     for (int i = 0; i < overlays; ++i) {
       std::string overlay;
-      if (!ReadSaveText(&overlay, 2)) return false;
+      if (!ReadFileName(&overlay)) return false;
       // The editor never writes longer names; a longer one is cut there.
       if (overlay.size() > kMaxOverlayNameBytes) overlay.resize(kMaxOverlayNameBytes);
       SetOverlayChip(overlay, i + 1);

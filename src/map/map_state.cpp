@@ -273,9 +273,6 @@ void MapState::ReloadTileLayers(int mapId) {
   map.layers = std::move(fresh.layers);
 }
 
-void TileLayerDrawer::Refresh() { g_CallTrace.Note("TileLayerDrawer::Refresh"); }
-void TileLayerDrawer::LoadTilesetImages() { g_CallTrace.Note("TileLayerDrawer::LoadTilesetImages"); }
-void TileLayerDrawer::DrawLayers(int, int) {}
 void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
 void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
 

@@ -15,6 +15,7 @@
 #include "map/character_sprite.h"
 #include "map/game_character.h"
 #include "map/game_player.h"
+#include "map/tile_layer_drawer.h"
 
 namespace narv {
 
@@ -114,15 +115,6 @@ struct MapState {
 };
 
 // The drawing pieces of the map screen that the scene owns.
-class TileLayerDrawer {
- public:
-  void Refresh();
-  void LoadTilesetImages();
-  // mode 0 the lower pass, 1 the upper tiles of one map row, 2 the rest of
-  // the upper layers.
-  void DrawLayers(int mode, int row);
-};
-
 class BackdropLayer {
  public:
   void UpdatePanoramaScroll();

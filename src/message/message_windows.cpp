@@ -73,6 +73,20 @@ void DrawNineCells(const std::vector<int>& cells, size_t first, int l, int t, in
       DxDrawImageStretched(xs[col], ys[row], xs[col + 1], ys[row + 1], cells[first + row * 3 + col], 1);
 }
 
+// A skin cut into 3 columns and `rows` rows: its whole image (-1 none) and
+// the size of one cell (0 x 0 without an image).
+int LoadSkin(int rows, std::vector<int>* cells, const std::string& name, int* cellWidth, int* cellHeight) {
+  const int image = LoadDividedGraphic(3, rows, cells, false, name);
+  *cellWidth = *cellHeight = 0;
+  if (image != -1) {
+    int w = 0, h = 0;
+    DxGetImageSize(image, &w, &h);
+    *cellWidth = w / 3;
+    *cellHeight = h / rows;
+  }
+  return image;
+}
+
 int TileCode() {
   switch (MessageTileSize()) {
     case 48: return 3;
@@ -256,33 +270,13 @@ void ChoiceWindow::LoadImages() {
   const std::string cursorName = SkinName(kChoiceCursorRow);
   CursorFrames = SkinFrames(kChoiceCursorRow);
 
-  const int skin = LoadDividedGraphic(3, 3, &WindowCells, false, windowName);
-  if (skin == -1) {
-    HasWindow = 0;
-    WindowCellWidth = WindowCellHeight = 0;
-  } else {
-    HasWindow = 1;
-    int w = 0, h = 0;
-    DxGetImageSize(skin, &w, &h);
-    WindowCellWidth = w / 3;
-    WindowCellHeight = h / 3;
-  }
-
-  CursorImage = LoadDividedGraphic(3, 3 * CursorFrames, &CursorCells, false, cursorName);
-  if (CursorImage == -1) {
-    HasCursor = 0;
-    CursorCellWidth = CursorCellHeight = 0;
-  } else {
-    HasCursor = 1;
-    int w = 0, h = 0;
-    DxGetImageSize(CursorImage, &w, &h);
-    CursorCellWidth = w / 3;
-    CursorCellHeight = h / (3 * CursorFrames);
-    if (CursorCellHeight == 0) {
-      ReportError(true, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
-                  LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
-                  LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
-    }
+  HasWindow = LoadSkin(3, &WindowCells, windowName, &WindowCellWidth, &WindowCellHeight) != -1 ? 1 : 0;
+  CursorImage = LoadSkin(3 * CursorFrames, &CursorCells, cursorName, &CursorCellWidth, &CursorCellHeight);
+  HasCursor = CursorImage != -1 ? 1 : 0;
+  if (HasCursor && CursorCellHeight == 0) {
+    ReportError(true, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
+                LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
+                LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
   }
   text.ChoiceMode = 1;
   text.ColorTableDirty = 1;

@@ -55,6 +55,8 @@ void GameScene::RebuildCharacterSprites() {
   eventSprites.clear();
   eventSprites.reserve(g_MapState.events.size());
   for (Game_Event& e : g_MapState.events) eventSprites.emplace_back(&e);
+  // A fresh tile drawer loads the map's tile set.
+  tileDrawer = TileLayerDrawer();
 }
 
 DrawOrderCast GameScene::CurrentCast() const {
@@ -74,9 +76,8 @@ DrawOrderCast GameScene::CurrentCast() const {
 
 namespace {
 
-// What the draw order reads of the map. The map's size, loop and zoom are
-// not part of the live map yet: until they are, the map is one screen of
-// rows that neither loops nor zooms.
+// What the draw order reads of the map and the settings. The map counts as
+// zoomed while its zoom is not 100.
 DrawOrderView CurrentDrawOrderView() {
   DrawOrderView v;
   v.tileSize = g_TileSize;
@@ -84,7 +85,10 @@ DrawOrderView CurrentDrawOrderView() {
   v.tileSizeByte = byte > 0 ? byte : 32;
   v.screenHeight = g_ScreenHeight;
   v.screenScale = g_ScreenScale;
-  v.mapHeight = std::max(1, g_ScreenHeight / std::max(1, g_ScreenScale) / std::max(1, g_TileSize));
+  v.mapHeight = std::max(1, g_MapState.Height());
+  v.loopsVertically = g_MapState.loopY != 0;
+  v.zoomed = g_MapState.zoom != 100;
+  v.zoomPercent = g_MapState.zoom;
   v.tileImageMode = g_SystemState.tileImageMode;
   return v;
 }
@@ -113,6 +117,9 @@ void GameScene::Draw() {
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
   s.ToneBrightness();
   if (s.tileSampling == 1) DxSetDrawMode(2);
+  tileDrawer.originX = g_MapState.displayX / 4;
+  tileDrawer.originY = g_MapState.displayY / 4;
+  g_GameStateBlock.VisibleTileRange[0] = kVisibleRangeStale;
   tileDrawer.DrawLayers(0, -1);
   DxSetDrawMode(g_DrawSamplingMode);
   DrawPictureLayer(-1);

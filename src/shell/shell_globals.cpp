@@ -6,6 +6,7 @@
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
+#include "shell/map_graphics.h"
 #include "shell/message_graphics.h"
 #include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
@@ -73,6 +74,7 @@ const bool g_soundHostBound = [] {
   g_MapHost.tileSize = &g_TileSize;
   g_MapHost.frameStep = &g_FrameStep;
   g_MapHost.softMode = &g_SoftMode;
+  SetMapGraphics(&CachedMapImages());
   return true;
 }();
 }  // namespace

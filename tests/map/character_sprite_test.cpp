@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,9 +51,12 @@ class CharacterSpriteTest : public test::PlatformTest {
     if (g_BasicData.optionBytes.size() <= i) g_BasicData.optionBytes.resize(i + 1);
     g_BasicData.optionBytes[i] = static_cast<int8_t>(v);
   }
-  void WriteImage(const std::string& name, int w, int h, uint32_t argb) {
-    fixture::ImagePixels p{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb)};
-    std::ofstream(dir_.Path() / name, std::ios::binary) << fixture::EncodePng(p);
+  void WriteImage(const std::string& name, int w, int h, uint32_t rgb) {
+    fixture::CellImage image;
+    image.width = w;
+    image.height = h;
+    image.colours = {rgb};
+    ASSERT_TRUE(fixture::WriteCellImage(image, (dir_.Path() / name).string()));
   }
   static uint32_t Pixel(int x, int y) {
     const platform::Surface s = platform::BackBufferSurface();
@@ -88,11 +90,11 @@ TEST_F(CharacterSpriteTest, TheCellFollowsTheChipKindDirectionAndPattern) {
       {"a single picture", "big$.png", 4, 6, 2, true, 0, -1, 1, 1},
       {"a map tile", "", 4, 2, 1, false, 0, 5, 8, 6},
   };
-  WriteImage("plain.png", 3 * 8, 4 * 8, 0xFFFF0000);
-  WriteImage("walkT.png", 8 * 8, 4 * 8, 0xFFFF0000);
-  WriteImage("runTX.png", 6 * 8, 4 * 8, 0xFFFF0000);
-  WriteImage("big$.png", 30, 20, 0xFFFF0000);
-  WriteImage("tiles.png", 8 * 16, 2 * 16, 0xFFFF0000);
+  WriteImage("plain.png", 3 * 8, 4 * 8, 0xFF0000);
+  WriteImage("walkT.png", 8 * 8, 4 * 8, 0xFF0000);
+  WriteImage("runTX.png", 6 * 8, 4 * 8, 0xFF0000);
+  WriteImage("big$.png", 30, 20, 0xFF0000);
+  WriteImage("tiles.png", 8 * 16, 2 * 16, 0xFF0000);
   g_MapState.baseTileImageName = "tiles.png";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,9 +126,9 @@ TEST_F(CharacterSpriteTest, AChipThatFailsToLoadDisablesTheSprite) {
 }
 
 TEST_F(CharacterSpriteTest, AnOverlayOfTheWrongSizeIsReportedAndDropped) {
-  WriteImage("body.png", 3 * 8, 4 * 8, 0xFF0000FF);
-  WriteImage("hat.png", 3 * 8, 4 * 8, 0xFF00FF00);
-  WriteImage("cape.png", 3 * 8 + 1, 4 * 8, 0xFF00FF00);
+  WriteImage("body.png", 3 * 8, 4 * 8, 0x0000FF);
+  WriteImage("hat.png", 3 * 8, 4 * 8, 0x00FF00);
+  WriteImage("cape.png", 3 * 8 + 1, 4 * 8, 0x00FF00);
   Game_Character ch;
   ch.SetGraphic("body.png");
   ch.SetOverlayChip("hat.png", 1);
@@ -142,7 +144,7 @@ TEST_F(CharacterSpriteTest, AnOverlayOfTheWrongSizeIsReportedAndDropped) {
 }
 
 TEST_F(CharacterSpriteTest, OpacityBlendAndOverlaysReachTheScreen) {
-  WriteImage("body.png", 3 * 8, 4 * 8, 0xFF0000C0);
+  WriteImage("body.png", 3 * 8, 4 * 8, 0x0000C0);
   Game_Character ch;
   ch.SetGraphic("body.png");
   // Half tile 4 of 8 pixels: the 8 x 8 cell centred on x 40 above the foot

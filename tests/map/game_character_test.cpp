@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data/data_file.h"
+#include "data/save_text.h"
+#include "data/text_helpers.h"
 #include "fixture/character_save_writer.h"
 #include "map/character_test_support.h"
 
@@ -290,6 +292,18 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
     EXPECT_TRUE(c.OverlayChipFileNames.empty());
     EXPECT_TRUE(c.Route.commands.empty());
   }
+}
+
+TEST_F(CharacterRecordTest, FileNamesComeFromTheLocaleCodePageUnchanged) {
+  SetLegacyEscapeUpgrade([](const std::string&) { return std::string("rewritten"); });
+  CharacterSavePart s = Busy(111);
+  s.chip = Utf8ToCodePage("キャラ\\勇者.png", "jpn_jpn.932");
+  Over(fixture::EncodeCharacterSave(s), 111);
+  g_SaveTextIsUtf8 = 0;
+  Game_Character c;
+  ASSERT_TRUE(c.ReadSave());
+  SetLegacyEscapeUpgrade({});
+  EXPECT_EQ(c.ChipFileName, "キャラ\\勇者.png") << "converted, and not taken for a message text";
 }
 
 TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
 #include "platform/dx.h"
+#include "platform/dx_images.h"
 #include "platform/state/state.h"
 
 namespace narv::test {
@@ -331,6 +333,61 @@ TEST_F(Windows, TheSkinFadesInAfterTheOpeningDelay) {
     alpha.push_back(choice_.Alpha);
   }
   EXPECT_EQ(alpha, (std::vector<int>{0, 0, 0, 0, 64, 128, 192, 255}));
+}
+
+}  // namespace
+}  // namespace narv::test
+
+namespace narv::test {
+namespace {
+
+// The colour of one back-screen pixel.
+unsigned PixelAt(int x, int y) { return platform::State().back->Row(y)[x] & 0xFFFFFF; }
+
+TEST_F(Windows, TheNextPageCursorCyclesItsCellsAtItsPlace) {
+  // A 16 x 48 sheet of three cells: red, green, blue rows of 16.
+  const int sheet = DxCreateBlankImage(16, 48);
+  DxSetDrawScreen(sheet);
+  DxDrawBox(0, 0, 16, 16, DxGetColor(255, 0, 0), 1);
+  DxDrawBox(0, 16, 16, 32, DxGetColor(0, 255, 0), 1);
+  DxDrawBox(0, 32, 16, 48, DxGetColor(0, 0, 255), 1);
+  DxSetDrawScreen(kDxBackScreen);
+  message_.CursorImage = sheet;
+  message_.HasCursor = 1;
+  message_.CursorFrames = 3;
+  message_.CursorWidth = 16;
+  message_.CursorHeight = 48;
+  g_SystemState.pageCursorX = 160;
+  g_SystemState.messageOpenDelay = 0;
+  g_SystemState.messageSpeed = 1'000'000;
+  HandMessage("Hi");
+  Frames(3);
+  ASSERT_EQ(message_.WaitingKey, 1);
+  // Drawn with its centre on the cursor x, at 14.2 / 15 of the screen
+  // height (227 on this 240-pixel screen).
+  std::vector<unsigned> seen;
+  for (int i = 0; i < 15; ++i) {
+    Frame();
+    seen.push_back(PixelAt(160, 227 + 8));
+    EXPECT_EQ(PixelAt(160 - 8, 227), seen.back()) << "the cell's top-left corner";
+    EXPECT_EQ(PixelAt(160 - 9, 227 + 8), 0u);
+    EXPECT_EQ(PixelAt(160, 226), 0u);
+  }
+  // The cells follow each other, each for five frames.
+  const unsigned red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
+  std::vector<unsigned> runs;
+  for (unsigned c : seen)
+    if (runs.empty() || runs.back() != c) runs.push_back(c);
+  ASSERT_GE(runs.size(), 3u);
+  const auto at = std::find(runs.begin(), runs.end(), red) - runs.begin();
+  ASSERT_LT(static_cast<size_t>(at) + 2, runs.size());
+  EXPECT_EQ(runs[at + 1], green);
+  EXPECT_EQ(runs[at + 2], blue);
+  int redFrames = 0;
+  for (unsigned c : seen) redFrames += c == red;
+  EXPECT_EQ(redFrames, 5);
+  message_.CursorImage = -1;
+  DxDeleteHandle(sheet);
 }
 
 }  // namespace

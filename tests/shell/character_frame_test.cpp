@@ -19,10 +19,10 @@ constexpr uint32_t kHero = 0x2040C0, kGreen = 0x20C040, kDarkRed = 0x800000, kGr
 
 // A 96 x 128 chip of 32 x 32 cells, each solid in its top 24 rows.
 std::string Chip(const std::string& file, uint32_t rgb) {
-  char colour[9];
-  std::snprintf(colour, sizeof colour, "FF%06X", rgb);
-  std::string s = "image Data/CharaChip/" + file + " 96 128 <<END\n";
-  for (int r = 0; r < 4; ++r) s += "rect 0 " + std::to_string(32 * r) + " 96 24 " + colour + "\n";
+  char colour[7];
+  std::snprintf(colour, sizeof colour, "%06X", rgb);
+  std::string s = "image Data/CharaChip/" + file + " <<END\nsize 96 128\n";
+  for (int r = 0; r < 4; ++r) s += "box 0 " + std::to_string(32 * r) + " 96 24 " + colour + "\n";
   return s + "END\n";
 }
 
@@ -50,8 +50,8 @@ class CharacterFrameTest : public test::ShellTest {
     std::string attributes = "attributes";
     for (int i = 0; i < 32; ++i) attributes += " 0";
     attributes += " 0 64\n";  // tile 0 ground, tile 1 a bush
-    std::string shadow = "image Data/CharaChip/shadow.png 96 128 <<END\n";
-    for (int r = 0; r < 4; ++r) shadow += "rect 0 " + std::to_string(32 * r + 24) + " 96 8 FF503000\n";
+    std::string shadow = "image Data/CharaChip/shadow.png <<END\nsize 96 128\n";
+    for (int r = 0; r < 4; ++r) shadow += "box 0 " + std::to_string(32 * r + 24) + " 96 8 503000\n";
     shadow += "END\n";
     const std::string game =
         "gamedat Data/BasicData/Game.dat <<END\noption 0 32\noption 1 4\noption 2 4\noption 3 0\noption 5 1\n"

@@ -16,6 +16,9 @@
 
 namespace narv {
 
+class TileLayerDrawer;
+inline constexpr int32_t kVisibleRangeStale = -99999;
+
 struct GameStateBlock {
   int32_t RunState = 0;  // 1 running, 0 back to the title, -1 quit
   uint8_t RestartPending = 0;
@@ -63,6 +66,15 @@ struct GameStateBlock {
   uint8_t clearAndFlip = 0;
   uint8_t frozenScreen = 0;
   int captureImage = -1;  // drawn in place of the map while map drawing is off
+
+  // The tile drawer of the last tile pass, for the tile queries; null
+  // before the first pass.
+  TileLayerDrawer* ActiveTileDrawer = nullptr;
+  // The screen cells the tile passes of one frame cover: first column,
+  // first row, column end, row end (both exclusive), grid column and row
+  // offsets. A first column of kVisibleRangeStale makes the next lower
+  // pass compute it again.
+  std::array<int32_t, 6> VisibleTileRange{kVisibleRangeStale, 0, 0, 0, 0, 0};
 
   // Timing. Entry 0 of FrameStartMicros is the start of the current pass
   // until the update turns it into the length of its update phase; the
