@@ -109,7 +109,7 @@ bool IsPositionFreeOfEvents(int32_t x, int32_t y) {
 void Game_Character::SetPosition(int32_t x, int32_t y, int unit) {
   const MapState& m = g_MapState;
   const int32_t w = std::max(1, m.Width()), h = std::max(1, m.Height());
-  const int k = unit + 1;
+  const int k = unit == 0 ? 1 : 2;  // any other unit counts as half tiles
   if (x / k >= w || y / k >= h) {
     ReportError(true,
                 FormatMessageText(

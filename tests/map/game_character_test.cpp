@@ -6,6 +6,8 @@
 #include "data/save_text.h"
 #include "data/text_helpers.h"
 #include "fixture/character_save_writer.h"
+#include "fixture/game_folder_writer.h"
+#include "support/test_support.h"
 #include "map/character_test_support.h"
 
 namespace narv {
@@ -314,6 +316,26 @@ TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   ASSERT_TRUE(c.ReadSave());
   ASSERT_EQ(c.OverlayChipFileNames.size(), 1u);
   EXPECT_EQ(c.OverlayChipFileNames[0], std::string(259, 'a'));
+}
+
+TEST_F(CharacterRecordTest, TheDescriptionDirectiveWritesTheSameBytes) {
+  test::TempDir dir;
+  fixture::GameFolderWriter out(dir.Path());
+  std::string error;
+  ASSERT_TRUE(fixture::WriteDescription("charactersave hero.bin <<END\nversion 137\nid -2\nposition 4 6\n"
+                                        "chip hero.png\nextra 1 2\ncut 2\nEND\n",
+                                        out, &error))
+      << error;
+  CharacterSavePart s;
+  s.version = 137;
+  s.id = -2;
+  s.x = 4;
+  s.y = 6;
+  s.chip = "hero.png";
+  s.extra = {1, 2};
+  s.cut = 2;
+  const std::string bytes = test::ReadFile(dir.Path() / "hero.bin");
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), fixture::EncodeCharacterSave(s));
 }
 
 TEST_F(CharacterRecordTest, TheDescriptionRefusesUnknownLines) {
