@@ -94,8 +94,9 @@ constexpr int kRandomFacings[8] = {8, 6, 4, 2, 1, 3, 7, 9};
 }  // namespace
 
 Game_Character* FollowerAt(int index) {
-  (void)index;
-  return nullptr;
+  std::vector<Game_Character>& followers = g_Player.Followers;
+  if (index < 0 || static_cast<size_t>(index) >= followers.size()) return nullptr;
+  return &followers[static_cast<size_t>(index)];
 }
 
 int32_t NextRandomValue() {

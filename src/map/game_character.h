@@ -103,10 +103,6 @@ class Game_Character {
   void FaceHero();
   void FaceAwayFromHero();
 
-  // ---- Move routes ------------------------------------------------------------
-  // Runs the commands of Route for this frame.
-  void StepForcedRoute();
-
   // ---- The record ---------------------------------------------------------
   std::string ChipFileName;
   int32_t Id = kHeroId;
@@ -224,5 +220,8 @@ void SetStepRecorder(StepRecorder recorder);
 // it, until then a forced route does not advance.
 using ForcedRouteStepper = void (*)(Game_Character& character);
 void SetForcedRouteStepper(ForcedRouteStepper stepper);
+// Runs the next command of the character's route through the installed
+// stepper (the hero's routes are stepped by the hero's own update).
+void StepForcedRoute(Game_Character& character);
 
 }  // namespace narv

@@ -393,3 +393,36 @@ void Game_Event::Update() {
 }
 
 }  // namespace narv
+
+namespace narv {
+// ---- The hero's start scans --------------------------------------------------
+
+namespace {
+// The map's events as the hero's scans see them.
+class MapEventStarts final : public HeroEventStarts {
+ public:
+  size_t EventCount() const override { return g_MapState.events.size(); }
+  HeroStartTarget Target(size_t i) const override {
+    const Game_Event& e = g_MapState.events[i];
+    HeroStartTarget t;
+    t.trigger = e.Trigger;
+    t.x = e.X;
+    t.y = e.Y;
+    t.touchX = e.RangeX();
+    t.touchY = e.RangeY();
+    t.halfTileCollision = e.HalfTileCollision != 0;
+    t.jumpFramesLeft = e.JumpFramesLeft;
+    return t;
+  }
+  bool CanHeroShareCell(size_t i) const override { return g_MapState.events[i].CanHeroShareCell(); }
+  void Start(size_t i) override {
+    Game_Event& e = g_MapState.events[i];
+    if (e.Startable()) e.StartRequested = 1;
+  }
+};
+
+MapEventStarts g_MapEventStarts;
+const bool g_StartsInstalled = (SetHeroEventStarts(&g_MapEventStarts), true);
+}  // namespace
+
+}  // namespace narv

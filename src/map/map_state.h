@@ -12,20 +12,13 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/character_sprite.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
+#include "map/game_player.h"
 #include "map/tile_layer_drawer.h"
 
 namespace narv {
-
-class Game_Player : public Game_Character {
- public:
-  // One frame of the hero: the movement part and the event-start part,
-  // which newer data runs on either side of the interpreters.
-  void Update(int movePart, int startPart);
-
-  uint8_t dashFlag = 0;  // follows option byte 9 of the basic data
-};
 
 // Attribute-word bits of a tile.
 enum TileAttributeBit : int32_t {
@@ -105,11 +98,6 @@ struct MapState {
 };
 
 // The drawing pieces of the map screen that the scene owns.
-class CharacterSprite {
- public:
-  void LoadChipImages();
-};
-
 class BackdropLayer {
  public:
   void UpdatePanoramaScroll();
@@ -123,7 +111,6 @@ class BackdropLayer {
 extern int g_RefreshKeepsEventSettings;
 
 extern MapState g_MapState;
-extern Game_Player g_Player;
 
 // The map's one reset: the live map, the hero and the refresh flag back to
 // their start values.

@@ -192,7 +192,8 @@ void EndRoute(Game_Character& c) {
   c.IdleFrames = 0;
 }
 
-const bool g_StepperInstalled = (SetForcedRouteStepper(&StepForcedRoute), true);
+void RunForcedRoute(Game_Character& c) { RunRouteStep(c, RouteKind::kForced); }
+const bool g_StepperInstalled = (SetForcedRouteStepper(&RunForcedRoute), true);
 }  // namespace
 
 void RunRouteStep(Game_Character& c, RouteKind kind) {
@@ -228,8 +229,6 @@ void RunRouteStep(Game_Character& c, RouteKind kind) {
   }
 }
 
-void StepForcedRoute(Game_Character& c) { RunRouteStep(c, RouteKind::kForced); }
-void Game_Character::StepForcedRoute() { RunRouteStep(*this, RouteKind::kForced); }
 
 void GiveForcedRoute(Game_Character& c, MoveRoute route) {
   if (c.SavedRoute.commands.empty()) {
@@ -241,8 +240,8 @@ void GiveForcedRoute(Game_Character& c, MoveRoute route) {
   c.RouteIndex = 0;
   c.FacingBeforeEvent = 0;
   c.RouteWait = 0;
-  StepForcedRoute(c);
-  if (g_SystemState.forcedRouteNoWait) StepForcedRoute(c);
+  RunForcedRoute(c);
+  if (g_SystemState.forcedRouteNoWait) RunForcedRoute(c);
 }
 
 }  // namespace narv

@@ -16,8 +16,6 @@ enum class RouteKind {
 
 // Runs the route's commands for this frame.
 void RunRouteStep(Game_Character& c, RouteKind kind);
-// The forced route of any character (installed as the characters' stepper).
-void StepForcedRoute(Game_Character& c);
 
 // Gives c the forced route `route` as the set-move-route command does: a
 // running forced route is replaced, the page route kept aside, and the

@@ -350,7 +350,7 @@ TEST_F(SetMoveRouteTest, AnIndexPastTheEndCountsAsTheEnd) {
   e.ForcedRouteActive = 1;
   e.Route.commands.resize(2);
   e.RouteIndex = 7;
-  e.StepForcedRoute();
+  StepForcedRoute(e);
   EXPECT_EQ(e.ForcedRouteActive, 0);
 }
 

@@ -9,6 +9,8 @@
 
 #include "data/basic_data.h"
 #include "data/game_database.h"
+#include "data/file_layer.h"
+#include "fixture/archive_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "fixture/loose_tree.h"
 #include "fixture/sound_writer.h"
@@ -328,6 +330,29 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   EXPECT_EQ(main_.textInputHandle, 0);
   EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "kept");
   g_GameStateBlock.g_StringInputOpen = 0;
+}
+
+TEST_F(StringCommandTest, FilesInsideAnArchiveCount) {
+  fixture::GameFolderWriter out(dir_.Path());
+  const std::string inner = "from the archive";
+  ASSERT_TRUE(out.Bytes("Pack.narv", fixture::EncodeArchive({{"inner.txt", {inner.begin(), inner.end()}}}, {})));
+  FileLayer::SetArchiveKey("");
+  FileLayer::SetUseArchives(1);
+  RunCommon(StrOp(Str(1), 0, 5, 0, "<<GET_FILE_EXIST>>Pack/inner.txt") + "\n" + StrOp(Str(2), 0, 5, 0, "Pack/inner.txt") +
+            "\n" + StrOp(Str(3), 0, 5, 0, "<<GET_FILE_EXIST>>Pack/other.txt"));
+  FileLayer::SetUseArchives(0);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "1");
+  EXPECT_EQ(g_VariableStore.ReadString(Str(2)), inner);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(3)), "0");
+  EXPECT_FALSE(Exists("Pack"));
+}
+
+TEST_F(StringCommandTest, CodePageGamesReadAndWriteTheirCodePage) {
+  g_BasicData.textIsUtf8 = 0;
+  g_VariableStore.WriteString(Str(1), nullptr, "\xE3\x81\x82");
+  RunCommon(StrOp(Str(1), 0, 6, 0, "Out/sjis.txt") + "\n" + StrOp(Str(2), 0, 5, 0, "Text/sjis.txt", 0, 1));
+  EXPECT_EQ(File("Out/sjis.txt"), "\x82\xA0");
+  EXPECT_EQ(g_VariableStore.ReadString(Str(2)), "\xE3\x81\x82") << "converted whatever int 4 says";
 }
 
 }  // namespace
