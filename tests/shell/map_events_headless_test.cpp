@@ -135,36 +135,53 @@ TEST_F(MapEventsHeadlessTest, AParallelPageRunsEveryFrameAndPagesFollowTheVariab
   }
 }
 
-TEST_F(MapEventsHeadlessTest, AutoStartAndEventTouchPagesStartTheirEvents) {
-  // The hero stands on tile (0, 0) until it is placed: an event-touch event
-  // without graphic there starts; so does the auto-start event, whose page
-  // then moves on.
+TEST_F(MapEventsHeadlessTest, EveryStartTriggerStartsItsEvent) {
+  // The hero starts on tile (2, 2) facing down and steps by half tiles.
+  // Around it: an auto-start event, an event-touch event without graphic
+  // under it, a confirm-key event half a tile below it (placed half a tile
+  // higher than its tile), a hero-touch event a tile to its right, and an
+  // event-touch event far away.
   WriteGame("event 1 6 6 auto\n"
             "condition 0 2 2000003 0\n"
             "trigger 1\n" +
                 Set(3, 1) +
-                "event 2 0 0 under the hero\n"
+                "event 2 2 2 under the hero\n"
                 "trigger 4\n" +
                 Set(4, 1) +
                 "event 3 7 7 touch far away\n"
                 "trigger 4\n" +
                 Set(5, 1) +
-                "event 4 1 6 confirm key only\n"
-                "graphic npc.png\n" +
-                Set(6, 1),
+                "event 4 2 3 confirm key\n"
+                "graphic npc.png\n"
+                "route 0 3 3 3 67 2\n" +
+                Set(6, 1) +
+                "event 5 3 2 hero touch\n"
+                "graphic door.png\n"
+                "trigger 3\n" +
+                Set(9, 1),
             "");
-  int32_t auto3 = 0, touch4 = 0, far5 = 0, confirm6 = 0;
-  eachPass_ = [&](int) {
-    auto3 = V(3);
-    touch4 = V(4);
-    far5 = V(5);
-    confirm6 = V(6);
+  constexpr int kConfirmKey = 0x2C, kRightKey = 0xCD;
+  std::vector<int32_t> before;  // variables 3-9 before any key
+  int32_t confirm = 0, touch = 0, underHero = 0, far = 0, autoStart = 0;
+  eachPass_ = [&](int pass) {
+    if (pass == 5) before = {V(3), V(4), V(5), V(6), V(9)};
+    if (pass == 6) PlatformTest_KeyDown(kConfirmKey);
+    if (pass == 8) PlatformTest_KeyUp(kConfirmKey);
+    if (pass == 12) PlatformTest_KeyDown(kRightKey);
+    autoStart = V(3);
+    underHero = V(4);
+    far = V(5);
+    confirm = V(6);
+    touch = V(9);
   };
-  RunGame("", 6);
-  EXPECT_EQ(auto3, 1);
-  EXPECT_EQ(touch4, 1);
-  EXPECT_EQ(far5, 0);
-  EXPECT_EQ(confirm6, 0);
+  const RunResult r = RunGame("", 60);
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
+  EXPECT_EQ(before, (std::vector<int32_t>{1, 1, 0, 0, 0})) << "the keys have started nothing yet";
+  EXPECT_EQ(autoStart, 1);
+  EXPECT_EQ(underHero, 1);
+  EXPECT_EQ(far, 0);
+  EXPECT_EQ(confirm, 1) << "the confirm key on the event in front of the hero";
+  EXPECT_EQ(touch, 1) << "walking into the hero-touch event";
 }
 
 TEST_F(MapEventsHeadlessTest, ATransferMovesToTheOtherMapByTheNextFrameAndAnErasedEventStaysErased) {
@@ -195,12 +212,13 @@ TEST_F(MapEventsHeadlessTest, ATransferMovesToTheOtherMapByTheNextFrameAndAnEras
     int32_t beforeTransfer, afterTransfer, visited;
     bool erased;  // event 1 of map 0
     int32_t page;
+    int32_t heroX, heroY;
   };
   std::vector<Seen> seen;
   eachPass_ = [&](int) {
     const Game_Event* e = Event(1);
     seen.push_back({g_MapState.currentMapId, V(7), V(8), V(2), e != nullptr && e->Erased != 0,
-                    e != nullptr ? e->ActivePage : -9});
+                    e != nullptr ? e->ActivePage : -9, g_Player.X, g_Player.Y});
   };
   const RunResult r = RunGame("", 30);
   EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
@@ -219,6 +237,8 @@ TEST_F(MapEventsHeadlessTest, ATransferMovesToTheOtherMapByTheNextFrameAndAnEras
   // The frame that ran the command ends on map 1; the event goes on with its
   // next command one frame later.
   EXPECT_EQ(seen[transfer].map, 1);
+  EXPECT_EQ(seen[transfer].heroX, 6) << "tile (3, 4) in half tiles";
+  EXPECT_EQ(seen[transfer].heroY, 8);
   EXPECT_EQ(seen[transfer].afterTransfer, 0);
   EXPECT_EQ(seen[transfer + 1].afterTransfer, 1);
 
