@@ -55,6 +55,7 @@ struct GameStateBlock {
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
   uint8_t PanoramaByName = 0;  // the panorama is given by file name, not by number
+  uint8_t FogByName = 0;       // the same for the fog
   // Rows of the choice window that is open (the message layout sizes its
   // per-line lists to it); 1 when the basic data is of version 202 or lower,
   // which draws size differences with the old offsets.
