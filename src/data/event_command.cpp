@@ -23,10 +23,18 @@ struct FileSource {
     DataFileStream::ReadInt32(out);
     return true;
   }
+  static bool Holds(int32_t) { return true; }  // a short file throws while reading
 };
 struct SaveSource {
   static bool Byte(uint8_t* out) { return SaveDataStream::ReadByte(out); }
   static bool Int32(int32_t* out) { return SaveDataStream::ReadInt32(out); }
+  // Every command takes at least its code, its argument count and its text
+  // count, so a count the rest of the save cannot hold is refused before
+  // the list is sized.
+  static bool Holds(int32_t count) {
+    const int64_t left = int64_t{std::min(g_SaveSize, static_cast<int>(g_SaveBuffer.size()))} - g_SavePos;
+    return int64_t{count} * 3 <= left;
+  }
 };
 
 template <typename Source>
@@ -36,7 +44,7 @@ bool ReadRoute(MoveRoute& route) {
   }
   int32_t count = 0;
   if (!Source::Int32(&count)) return false;
-  if (count < 0 || count > MoveRoute::kMaxCommands) return false;
+  if (count < 0 || count > MoveRoute::kMaxCommands || !Source::Holds(count)) return false;
   route.commands.assign(static_cast<size_t>(count), MoveCommand{});
   for (MoveCommand& c : route.commands) {
     uint8_t argCount = 0;

@@ -377,6 +377,17 @@ int64_t GetFileSize(const char* path) {
   return size;
 }
 
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+  const int f = OpenFile(path);
+  if (f <= 0) return false;
+  const int64_t size = GetFileSize(path);
+  bytes->assign(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
+  const int64_t got = bytes->empty() ? 0 : ReadFile(bytes->data(), static_cast<int64_t>(bytes->size()), f);
+  bytes->resize(static_cast<size_t>(std::max<int64_t>(0, got)));
+  DxDeleteHandle(f);
+  return true;
+}
+
 intptr_t FindFirst(const char* pattern, FileInfo* out) {
   if (!pattern || !out) return -1;
   return Table()->findFirst(pattern, out);

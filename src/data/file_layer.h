@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dx.h"
 
@@ -91,6 +92,8 @@ int64_t TellFile(int handle);
 int EndOfFile(int handle);
 // The size of a file by path, or -1 when it cannot be opened.
 int64_t GetFileSize(const char* path);
+// The whole file by path into `bytes`; false when it cannot be opened.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes);
 
 intptr_t FindFirst(const char* pattern, FileInfo* out);  // a search, or -1
 int FindNext(intptr_t search, FileInfo* out);

@@ -68,6 +68,7 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = 
 
 EventInterpreter::~EventInterpreter() {
   if (textInputHandle != 0) CancelStringInput();
+  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(this, nullptr);
 }
 
 void EventInterpreter::CancelStringInput() {
@@ -155,6 +156,7 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
+  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(&other, this);
   return *this;
 }
 

@@ -25,6 +25,7 @@ void ResetInterpreterHost() {
       .testPlay = &kNoTestPlay,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,
+      .relinkWaiter = [](const EventInterpreter*, EventInterpreter*) {},
       .transitionHolds = &Never,
       .routeWaitHolds = &NeverFor,
       .anyForcedRoute = &Never,

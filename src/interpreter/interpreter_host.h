@@ -26,6 +26,9 @@ struct InterpreterHost {
   bool (*stringInputWaits)(EventInterpreter&);
   // Closes an open string input as a cancelled one.
   void (*cancelStringInput)(EventInterpreter&);
+  // An interpreter moved to `to`, or went away (`to` null): whatever waits
+  // for a window on its behalf follows it or forgets it.
+  void (*relinkWaiter)(const EventInterpreter* from, EventInterpreter* to);
   bool (*transitionHolds)();   // a transition the event waits for runs
   bool (*routeWaitHolds)(EventInterpreter&);  // the awaited character still follows its route
   bool (*anyForcedRoute)();   // the hero, a follower or a map event follows a forced route

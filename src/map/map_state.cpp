@@ -6,6 +6,7 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "interpreter/variable_store.h"
+#include "map/map_host.h"
 #include "picture/state/game_state.h"
 #include "sound/sound_manager.h"
 
@@ -19,6 +20,7 @@ void ResetMapGlobals() {
   g_MapState = MapState();
   g_Player = Game_Player();
   g_RefreshKeepsEventSettings = 0;
+  ResetCharacterTables();
 }
 
 namespace {
@@ -81,22 +83,25 @@ void ApplyPanorama(int mapId) {
 }
 }  // namespace
 
-Game_Event::Game_Event(int32_t mapIdIn, MapEvent def) : id(def.id), mapId(mapIdIn), definition(std::move(def)) {
-  x = 2 * definition.x;
-  y = 2 * definition.y;
+Game_Event::Game_Event(int32_t mapIdIn, MapEvent def) : mapId(mapIdIn), definition(std::move(def)) {
+  Id = definition.id;
+  X = 2 * definition.x;
+  Y = 2 * definition.y;
   if (!definition.pages.empty()) {
     const uint8_t flags = definition.pages[0].route.optionBits;
-    if (flags & kPlaceHigher) y = 2 * definition.y - 1;
-    if (flags & kPlaceLeft) x = 2 * definition.x - 1;
+    if (flags & kPlaceHigher) Y = 2 * definition.y - 1;
+    if (flags & kPlaceLeft) X = 2 * definition.x - 1;
   }
+  DrawX = 2 * MapTileSize() * X;
+  DrawY = 2 * MapTileSize() * Y;
   Refresh(0);
 }
 
 void Game_Event::Refresh(int mode) {
   int32_t p = -1;
-  if (!erased) {
+  if (!Erased) {
     for (int32_t i = static_cast<int32_t>(definition.pages.size()) - 1; i >= 0; --i) {
-      if (definition.pages[static_cast<size_t>(i)].CheckConditions(id)) {
+      if (definition.pages[static_cast<size_t>(i)].CheckConditions(Id)) {
         p = i;
         break;
       }
@@ -109,7 +114,7 @@ void Game_Event::Refresh(int mode) {
     if (p < 0) {
       appliedPage = -1;
       SetGraphic("");
-      through = 1;
+      Through = 1;
       trigger = 0;
       commands.clear();
       interpreters.clear();
@@ -122,12 +127,12 @@ void Game_Event::Refresh(int mode) {
   appliedPage = p;
   if (p < 0) {
     SetGraphic("");
-    through = 1;
+    Through = 1;
     return;
   }
   const EventPage& shown = definition.pages[static_cast<size_t>(p)];
   SetGraphic(shown.graphicFile);
-  through = (shown.route.optionBits & 0x08) ? 1 : 0;
+  Through = (shown.route.optionBits & 0x08) ? 1 : 0;
 }
 
 MapState::MapState() { Reset(); }
@@ -270,9 +275,6 @@ void MapState::ReloadTileLayers(int mapId) {
 }
 
 void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
-void TileLayerDrawer::Refresh() { g_CallTrace.Note("TileLayerDrawer::Refresh"); }
-void TileLayerDrawer::LoadTilesetImages() { g_CallTrace.Note("TileLayerDrawer::LoadTilesetImages"); }
-void TileLayerDrawer::DrawLayers(int, int) {}
 void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
 void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
 

@@ -12,22 +12,10 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/game_character.h"
+#include "map/tile_layer_drawer.h"
 
 namespace narv {
-
-class Game_Character {
- public:
-  // Sets the chip image; the chip kind follows from the name.
-  void SetGraphic(const std::string& fileName) { graphic_ = fileName; }
-  const std::string& Graphic() const { return graphic_; }
-
-  int32_t stepSize = 1;  // half tiles per step
-  int16_t basePattern = 0;
-  int16_t restPattern = 0;
-
- private:
-  std::string graphic_;
-};
 
 class Game_Player : public Game_Character {
  public:
@@ -46,13 +34,9 @@ struct Game_Event : Game_Character {
   Game_Event(int32_t mapId, MapEvent def);
 
   // Mode 0 selects the last page whose conditions hold and switches to it.
-  void Refresh(int mode);
+  void Refresh(int mode) override;
 
-  int32_t id = -1;
   int32_t mapId = -1;
-  int32_t x = 0, y = 0;  // half tiles
-  uint8_t erased = 0;
-  uint8_t through = 1;
   std::vector<EventInterpreter> interpreters;  // the one of a parallel page
   EventInterpreter interpreter;                // the event's own interpreter
   int32_t activePage = -1;
@@ -141,15 +125,6 @@ struct MapState {
 class CharacterSprite {
  public:
   void LoadChipImages();
-};
-
-class TileLayerDrawer {
- public:
-  void Refresh();
-  void LoadTilesetImages();
-  // mode 0 the lower pass, 1 the upper tiles of one map row, 2 the rest of
-  // the upper layers.
-  void DrawLayers(int mode, int row);
 };
 
 class BackdropLayer {

@@ -330,11 +330,14 @@ bool Walk::Ruby() {
   if (close == std::string::npos) close = Text().size();
   const std::string ruby = Text().substr(t_.ReadPos, close - t_.ReadPos);
   t_.ReadPos = std::min(end, static_cast<int>(close) + 1);
-  t_.UntypedBytes += static_cast<int>(ruby.size()) + 1;
-  if (!typed) {
-    // The whole unit appears at once: its base costs no typing time either.
-    t_.UntypedBytes += baseBytes + 1;
-    if (draw_) t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
+  if (typed) {
+    // The ruby text and its bracket cost no typing time.
+    t_.UntypedBytes += static_cast<int>(ruby.size()) + 1;
+  } else if (draw_) {
+    // Older games show the whole unit at once: the typewriter jumps to its
+    // end less the base, and the base's bytes are typed out after it.
+    t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - baseBytes));
+    t_.UntypedBytes -= baseBytes;
   }
 
   t_.FontSize = ClampFontSize(g_SystemState.RubyFontSize);
@@ -451,29 +454,26 @@ void Walk::Place(const Item& item, bool sharp) {
     if (sharp) DxSetDrawMode(0);
     const int ox = static_cast<int>(t_.OriginX), oy = static_cast<int>(t_.OriginY);
     const int align = AlignOffset();
-    const int cy = oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h));
-    const int cx = ox + static_cast<int>(xs_ * t_.PenX);
-    if (angle_ != 0.0 || OnScreen(cx, cy, w, h)) {
-      if (angle_ != 0.0) {
-        const double px = xs_ * t_.PenX + align, py = ys_ * (lineSize_ + t_.PenY - h);
-        const double X = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
-        const double Y = t_.OriginY + std::sin(angle_) * px + std::cos(angle_) * py;
-        // The platform draws images unturned: the item keeps its place on
-        // the turned line, scaled as the text is.
-        DxDrawImageStretchedF(static_cast<float>(X), static_cast<float>(Y), static_cast<float>(X + xs_ * scale * w),
-                              static_cast<float>(Y + ys_ * scale * h), item.handle, 1);
-      } else if (zoom_ == 200) {
-        DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX),
-                             oy + static_cast<int>(ys_ * (t_.PenY - drawDiv_ * (2 * h / drawDiv_ - lineSize_) / 2)),
-                             ox + align + static_cast<int>(xs_ * (t_.PenX + w * drawDiv_ / scale)),
-                             oy + static_cast<int>(ys_ * (lineSize_ * drawDiv_ / 2 + t_.PenY)), item.handle, 1);
-      } else {
-        DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX),
-                             oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h)),
-                             ox + align + static_cast<int>(xs_ * (w * t_.ScaleDiv / 2 + t_.PenX)),
-                             oy + static_cast<int>(ys_ * ((t_.ScaleDiv - 2) * h / 2 + t_.PenY + lineSize_)),
-                             item.handle, 1);
-      }
+    // The item's top from the origin: at text zoom 200 it stands twice its
+    // height over the line's bottom.
+    const int top = zoom_ == 200 ? t_.PenY - drawDiv_ * (2 * h / drawDiv_ - lineSize_) / 2 : lineSize_ + t_.PenY - h;
+    if (angle_ != 0.0) {
+      // Turned with the text about the turned point of its top-left corner,
+      // at the size the unturned item has at this zoom.
+      const double px = xs_ * t_.PenX + align, py = ys_ * top;
+      const double X = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
+      const double Y = t_.OriginY + std::sin(angle_) * px + std::cos(angle_) * py;
+      const double size = (zoom_ == 200 ? static_cast<double>(drawDiv_) / scale : scale) * imagePercent_ / 100.0;
+      DxDrawImageRotatedScaledXYF(static_cast<float>(X), static_cast<float>(Y), 0, 0, xs_ * size, ys_ * size, angle_,
+                                  item.handle, 1);
+    } else if (OnScreen(ox + static_cast<int>(xs_ * t_.PenX), oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h)),
+                        w, h)) {
+      const int right = zoom_ == 200 ? static_cast<int>(xs_ * (t_.PenX + w * drawDiv_ / scale))
+                                     : static_cast<int>(xs_ * (w * t_.ScaleDiv / 2 + t_.PenX));
+      const int bottom = zoom_ == 200 ? static_cast<int>(ys_ * (lineSize_ * drawDiv_ / 2 + t_.PenY))
+                                      : static_cast<int>(ys_ * ((t_.ScaleDiv - 2) * h / 2 + t_.PenY + lineSize_));
+      DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX), oy + static_cast<int>(ys_ * top),
+                           ox + align + right, oy + bottom, item.handle, 1);
     }
   }
   if (zoom_ == 200) w = 2 / scale * w;

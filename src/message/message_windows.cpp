@@ -1,20 +1,517 @@
 #include "message/message_windows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
 #include "data/call_trace.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "interpreter/event_interpreter.h"
 #include "message/control_expansion.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
+#include "picture/graphic_cache.h"
+#include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
+#include "platform/dx.h"
+#include "platform/dx_images.h"
+#include "sound/sound_manager.h"
 
 namespace narv {
+namespace {
 
-void MessageWindow::LoadImages() { g_CallTrace.Note("MessageWindow::LoadImages"); }
-void ChoiceWindow::LoadImages() { g_CallTrace.Note("ChoiceWindow::LoadImages"); }
-void MessageWindow::Close() { g_CallTrace.Note("MessageWindow::Close"); }
-void MessageWindow::Update() { g_CallTrace.Note("MessageWindow::Update"); }
-void MessageWindow::Draw() { g_CallTrace.Note("MessageWindow::Draw"); }
-void ChoiceWindow::Reset() { g_CallTrace.Note("ChoiceWindow::Reset"); }
-void ChoiceWindow::Update() { g_CallTrace.Note("ChoiceWindow::Update"); }
-void ChoiceWindow::Draw() { g_CallTrace.Note("ChoiceWindow::Draw"); }
+constexpr int kWindowImageType = 10;  // system database type of the window skins
+constexpr int kPageCursorRow = 0, kChoiceWindowRow = 1, kChoiceCursorRow = 2;
+constexpr int kAnimHold = 5;  // frames each cursor cell stays
+constexpr int kBlinkPeriod = 140;
+constexpr int kBlinkStep = 3;
+constexpr int kFadeInStep = 64, kFadeOutStep = 60;
+constexpr int kChoiceOpenDelay = 4;
+constexpr int kNewGeometryVersion = 230;
+constexpr int kTallerBottomVersion = 228;
+constexpr int kOwnOpenDelayVersion = 315;
+constexpr int kLeftKeyResult = 98, kRightKeyResult = 99, kClosedResult = 100;
+constexpr int kDirUp = 8, kDirDown = 2;
+
+// A skin row the game does not have reads as no image, not as a broken
+// database: older and smaller games simply draw no cursor or frame.
+std::string SkinName(int row) {
+  if (g_SystemDb.GetRowCount(kWindowImageType) <= row || g_SystemDb.GetFieldCount(kWindowImageType) < 1) return "";
+  return g_SystemDb.GetString(kWindowImageType, row, 0);
+}
+int SkinFrames(int row) {
+  if (g_SystemDb.GetRowCount(kWindowImageType) <= row || !g_SystemDb.IsIntField(kWindowImageType, 1)) return 1;
+  return std::max(1, g_SystemDb.GetInt(kWindowImageType, row, 1));
+}
+
+// Step 4 of both windows: the typewriter moves on unless a pause or a wait
+// holds it; a wait runs down by the frame step.
+void StepTypewriter(MessageText& t) {
+  const int step = MessageFrameStep();
+  t.PrevTypePos = t.TypePos;
+  if (!t.Paused && t.WaitFrames <= 0) t.TypePos = std::min(kMaxTypePos, t.TypePos + step * t.TypingSpeed / 30.0);
+  if (t.WaitFrames >= 1) t.WaitFrames -= step;
+}
+
+bool TypedOut(const MessageText& t) {
+  return static_cast<int64_t>(std::trunc(t.TypePos)) + t.UntypedBytes >= static_cast<int64_t>(t.WorkText.size());
+}
+
+bool MouseOn() { return g_SystemState.mouseInput == 1; }
+
+// The nine cells of a 3 x 3 skin stretched over (l, t)-(r, b), cells
+// `first` .. `first` + 8 of `cells`, each w x h, in drawn pixels.
+void DrawNineCells(const std::vector<int>& cells, size_t first, int l, int t, int r, int b, int w, int h) {
+  if (cells.size() < first + 9) return;
+  const int xs[4] = {l, l + w, r - w, r};
+  const int ys[4] = {t, t + h, b - h, b};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      DxDrawImageStretched(xs[col], ys[row], xs[col + 1], ys[row + 1], cells[first + row * 3 + col], 1);
+}
+
+// A skin cut into 3 columns and `rows` rows: its whole image (-1 none) and
+// the size of one cell (0 x 0 without an image).
+int LoadSkin(int rows, std::vector<int>* cells, const std::string& name, int* cellWidth, int* cellHeight) {
+  const int image = LoadDividedGraphic(3, rows, cells, false, name);
+  *cellWidth = *cellHeight = 0;
+  if (image != -1) {
+    int w = 0, h = 0;
+    DxGetImageSize(image, &w, &h);
+    *cellWidth = w / 3;
+    *cellHeight = h / rows;
+  }
+  return image;
+}
+
+int TileCode() {
+  switch (MessageTileSize()) {
+    case 48: return 3;
+    case 40: return 2;
+    case 32: return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---- Message window ----------------------------------------------------------
+
+MessageWindow::~MessageWindow() {
+  if (CursorImage != -1) DxDeleteHandle(CursorImage);
+}
+
+void MessageWindow::LoadImages() {
+  g_CallTrace.Note("MessageWindow::LoadImages");
+  if (CursorImage != -1) DxDeleteHandle(CursorImage);
+  OpenDelay = 0;
+  Showing = WaitingKey = 0;
+  Placed = 0;
+  WindowY = 0;
+  const std::string name = SkinName(kPageCursorRow);
+  CursorFrames = SkinFrames(kPageCursorRow);
+  CursorImage = LoadDividedGraphic(1, 1, nullptr, false, name);
+  HasCursor = CursorImage != -1 ? 1 : 0;
+  Text().ColorTableDirty = 1;
+  CursorWidth = CursorHeight = 0;
+  if (HasCursor) DxGetImageSize(CursorImage, &CursorWidth, &CursorHeight);
+  CursorAnim = 0;
+}
+
+void MessageWindow::Place() {
+  const int scale = MessageScreenScale();
+  const int x = g_SystemState.messageWindowX == -1 ? MessageScreenWidth() / 2 / 20
+                                                   : g_SystemState.messageWindowX * scale;
+  const int y = g_SystemState.messageWindowY == -1 ? static_cast<int>(MessageScreenHeight() * 9.5 / 15.0)
+                                                   : g_SystemState.messageWindowY * scale;
+  Text().OriginX = static_cast<float>(x);
+  Text().OriginY = static_cast<float>(y);
+  WindowY = y;
+  Placed = 1;
+}
+
+bool MessageWindow::ClosingInput() const {
+  return g_Input.buttonPressed[0] || g_Input.buttonPressed[1] || (MouseOn() && g_Input.mouseLeftPressed);
+}
+
+void MessageWindow::Update() {
+  g_CallTrace.Note("MessageWindow::Update");
+  GameStateBlock& b = g_GameStateBlock;
+  MessageText& t = Text();
+  b.MessageTyped = 0;
+  b.MessageShowing = Showing;
+  CursorAnim = (CursorAnim + 1) % (kAnimHold * std::max(1, CursorFrames));
+
+  if (OpenDelay > 0) {
+    if (--OpenDelay == 0) Place();
+    return;
+  }
+  StepTypewriter(t);
+
+  if (Showing) {
+    if (!b.MessageWithChoices && b.CloseMessageRequest) {
+      Close();
+      return;
+    }
+    if (t.Paused) {
+      WaitingKey = 1;
+      if (ClosingInput()) t.Paused = 0;
+      return;
+    }
+    if (TypedOut(t)) {
+      b.MessageTyped = 1;
+      WaitingKey = 1;
+      if (!b.MessageWithChoices) {
+        if (ClosingInput() || t.AutoClose) Close();
+      } else {
+        WaitingKey = 0;
+        if (b.CloseMessageAfterChoice) Close();
+      }
+    }
+    return;
+  }
+
+  if (!b.PendingMessage.empty()) {
+    Showing = 1;
+    b.WindowOpen = 1;
+    t.TypingSpeed = g_SystemState.messageSpeed;
+    t.BegunText.clear();
+    t.SourceText = b.PendingMessage;
+    OpenDelay = g_BasicData.DataVersion() >= kOwnOpenDelayVersion ? b.MessageOpenDelay
+                                                                  : g_SystemState.messageOpenDelay;
+    t.Render(0, 0.0, 1.0, 1.0);
+    Place();
+    return;
+  }
+  if (Placed) {
+    Placed = 0;
+    b.WindowOpen = 0;
+  }
+}
+
+void MessageWindow::Close() {
+  g_CallTrace.Note("MessageWindow::Close");
+  GameStateBlock& b = g_GameStateBlock;
+  WaitingKey = 0;
+  Text().SourceText.clear();
+  Showing = 0;
+  if (b.MessageWaitKind == 1 && b.MessageWaiter) b.MessageWaiter->messageWait = 0;
+  b.CloseMessageRequest = 0;
+  b.PendingMessage.clear();
+  b.MessageWaitKind = -1;
+  b.MessageWaiter = nullptr;
+  b.WindowOpen = 0;
+  b.MessageWithChoices = 0;
+  b.CloseMessageAfterChoice = 0;
+}
+
+void MessageWindow::Draw() {
+  g_CallTrace.Note("MessageWindow::Draw");
+  const SystemState& s = g_SystemState;
+  if (HasCursor && WaitingKey && CursorImage != -1) {
+    if (MessageSoftMode()) DxSetDrawBlendMode(1, 254);
+    else DxSetDrawBlendMode(0, 255);
+    const int frames = std::max(1, CursorFrames);
+    const int k = CursorAnim / kAnimHold;
+    const int c = CursorHeight / frames;
+    const int x = s.pageCursorX - CursorWidth / 2;
+    const int h = MessageScreenHeight();
+    const int scale = MessageScreenScale();
+    const int placedY =
+        std::max(0, std::min(static_cast<int>(h * 14.5 / 15.0), s.messageWindowY + s.pageCursorOffsetY));
+    const int defaultY = static_cast<int>(h * 14.2 / 15.0);
+    if (scale == 1) {
+      const int y = s.messageWindowY == -1 ? defaultY : placedY;
+      DxDrawImagePart(x, y, 0, k * c, CursorWidth, c, CursorImage, 1, 0, 0);
+    } else {
+      const int cell = DxCreateSubImage(0, k * c, CursorWidth, c, CursorImage);
+      const int x1 = x * scale, x2 = (s.pageCursorX + CursorWidth - CursorWidth / 2) * scale;
+      if (s.messageWindowY == -1) {
+        DxDrawImageStretched(x1, defaultY, x2, (c + static_cast<int>(MessageTileSize() * 14.2)) * scale, cell, 1);
+      } else {
+        DxDrawImageStretched(x1, placedY * scale, x2, placedY * scale + CursorHeight * scale / frames, cell, 1);
+      }
+      if (cell != -1) DxDeleteHandle(cell);
+    }
+  }
+  if (OpenDelay <= 0) {
+    DxSetDrawBlendMode(0, 255);
+    Text().Render(1, 0.0, 1.0, 1.0);
+  }
+}
+
+// ---- Choice window -----------------------------------------------------------
+
+ChoiceWindow::ChoiceWindow() { text.ChoiceMode = 1; }
+
+ChoiceWindow::~ChoiceWindow() { FreeImages(); }
+
+void ChoiceWindow::FreeImages() {
+  if (HasCursor) {
+    DxDeleteHandle(CursorImage);
+    HasCursor = 0;
+  }
+  CursorImage = -1;
+  // The whole cursor image heads its cell list and was deleted above.
+  for (size_t i = 0; i < WindowCells.size(); ++i) DxDeleteHandle(WindowCells[i]);
+  for (size_t i = 1; i < CursorCells.size(); ++i) DxDeleteHandle(CursorCells[i]);
+  WindowCells.clear();
+  CursorCells.clear();
+  HasWindow = 0;
+}
+
+void ChoiceWindow::LoadImages() {
+  g_CallTrace.Note("ChoiceWindow::LoadImages");
+  FreeImages();
+  const std::string windowName = SkinName(kChoiceWindowRow);
+  const std::string cursorName = SkinName(kChoiceCursorRow);
+  CursorFrames = SkinFrames(kChoiceCursorRow);
+
+  HasWindow = LoadSkin(3, &WindowCells, windowName, &WindowCellWidth, &WindowCellHeight) != -1 ? 1 : 0;
+  CursorImage = LoadSkin(3 * CursorFrames, &CursorCells, cursorName, &CursorCellWidth, &CursorCellHeight);
+  HasCursor = CursorImage != -1 ? 1 : 0;
+  if (HasCursor && CursorCellHeight == 0) {
+    ReportError(true, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
+                LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
+                LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
+  }
+  text.ChoiceMode = 1;
+  text.ColorTableDirty = 1;
+}
+
+int ChoiceWindow::RowCount() const { return g_GameStateBlock.ChoiceCount; }
+
+void ChoiceWindow::Open() {
+  GameStateBlock& b = g_GameStateBlock;
+  SystemState& s = g_SystemState;
+  // Without a row to stand on the choice cannot be shown: it ends at once
+  // as if cancelled, as a choice text without rows does.
+  if (RowCount() < 1) {
+    Result = b.ChoiceCancelValue;
+    Reset();
+    b.ChoiceResult = Result;
+    return;
+  }
+  Result = std::clamp(s.initialChoice, 0, RowCount() - 1);
+  s.initialChoice = 0;
+  if (b.MessageWithChoices) OpenDelay = s.messageOpenDelay;
+  if (!b.PendingChoices.empty()) {
+    text.BegunText.clear();
+    text.SourceText = b.PendingChoices;
+  }
+  const unsigned char instant = text.Instant;
+  text.Instant = 1;
+  text.Render(0, 0.0, 1.0, 1.0);
+  text.Instant = instant;
+  // Rows without a glyph cannot be chosen; a text of such rows alone has
+  // nothing to show.
+  if (std::none_of(text.LineSizes.begin(), text.LineSizes.end(), [](int size) { return size != 0; })) {
+    Result = b.ChoiceCancelValue;
+    Reset();
+    b.ChoiceResult = Result;
+    return;
+  }
+  const int count = RowCount();
+  for (int i = 0; i < count; ++i) {
+    const int row = (Result + i) % count;
+    if (static_cast<size_t>(row) < text.LineSizes.size() && text.LineSizes[row] != 0) {
+      Result = row;
+      break;
+    }
+  }
+  ContentWidth = text.LineWidths.empty() ? 0 : *std::max_element(text.LineWidths.begin(), text.LineWidths.end());
+  ContentHeight = (text.LineTops.empty() ? 0 : text.LineTops.back()) + (text.LineSizes.empty() ? 0 : text.LineSizes.back());
+  if (g_BasicData.DataVersion() < kNewGeometryVersion) {
+    ContentWidth += 26;
+    ContentHeight += 26;
+  }
+}
+
+ChoiceWindow::Box ChoiceWindow::WindowBox() const {
+  const int X = WindowX, Y = WindowY, W = ContentWidth, H = ContentHeight;
+  const int c = TileCode();
+  if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
+    const int px = g_SystemState.choicePadX, py = g_SystemState.choicePadY;
+    return {X - px, Y, X + W + px, Y + H + 2 * py};
+  }
+  static constexpr int kRight[4] = {-8, 3, 13, 16};
+  static constexpr int kBottom[4] = {-10, 2, 2, 12};
+  static constexpr int kBottomTaller[4] = {-10, 2, 8, 12};
+  const int* bottom = g_BasicData.DataVersion() >= kTallerBottomVersion ? kBottomTaller : kBottom;
+  return {X - (c == 0 ? 1 : 0), Y, X + W + kRight[c], Y + H + bottom[c]};
+}
+
+ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
+  const int X = WindowX, Y = WindowY, W = ContentWidth;
+  const size_t i = static_cast<size_t>(row);
+  const int top = i < text.LineTops.size() ? text.LineTops[i] : 0;
+  const int size = i < text.LineSizes.size() ? text.LineSizes[i] : 0;
+  const int scale = MessageScreenScale();
+  if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
+    const int px = g_SystemState.choicePadX, py = g_SystemState.choicePadY;
+    const int p = std::min(px, 4) / scale;
+    return {X - p, Y + py + top - 3 / scale, X + W + p, Y + py + top + size + 3 / scale};
+  }
+  const int c = TileCode();
+  const int k = MessageTileSize() * 4 / 5, q = MessageTileSize() * 2 / 5;
+  static constexpr int kLeft[4] = {-3, -8, -8, -13};
+  static constexpr int kRight[4] = {-9, 3, 13, 21};
+  return {X + q + k + kLeft[c], Y + top + k + (c == 0 ? 1 : 0), X + W - k + kRight[c], Y + top + size + k + 3};
+}
+
+void ChoiceWindow::Reset() {
+  g_CallTrace.Note("ChoiceWindow::Reset");
+  GameStateBlock& b = g_GameStateBlock;
+  Showing = 0;
+  text.SourceText.clear();
+  Opened = 0;
+  if (b.ChoiceBranchIndent >= 0 && b.ChoiceWaiter) {
+    EventInterpreter& in = *b.ChoiceWaiter;
+    if (static_cast<size_t>(b.ChoiceBranchIndent) < in.branchSlots.size())
+      in.branchSlots[static_cast<size_t>(b.ChoiceBranchIndent)] = Result + 2;
+    in.messageWait = 0;
+  }
+  b.PendingChoices.clear();
+  b.ChoiceBranchIndent = -1;
+  b.ChoiceWaiter = nullptr;
+  b.WindowOpen = 0;
+  b.CloseChoiceRequest = 0;
+  b.CloseMessageRequest = 0;
+  Alpha = 0;
+  b.CloseMessageAfterChoice = b.MessageWithChoices;
+}
+
+void ChoiceWindow::Finish(int result, int se) {
+  Result = result;
+  Reset();
+  PlaySeEntry(se);
+}
+
+// Moves the cursor one row and on over rows that cannot be chosen.
+void ChoiceWindow::StepCursor(int direction) {
+  const int count = RowCount();
+  if (count < 1) return;
+  const int d = direction == kDirUp ? count - 1 : 1;
+  Result = (Result + d) % count;
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<size_t>(Result) < text.LineSizes.size() && text.LineSizes[Result] != 0) break;
+    Result = (Result + d) % count;
+  }
+  PlaySeEntry(g_SystemState.cursorSe);
+}
+
+void ChoiceWindow::Update() {
+  g_CallTrace.Note("ChoiceWindow::Update");
+  GameStateBlock& b = g_GameStateBlock;
+  const SystemState& s = g_SystemState;
+  BlinkPhase = (BlinkPhase + kBlinkStep) % kBlinkPeriod;
+  CursorAlpha = std::abs(BlinkPhase - kBlinkPeriod / 2) + 185;
+  CursorAnim = (CursorAnim + 1) % (kAnimHold * std::max(1, CursorFrames));
+
+  if ((b.MessageWithChoices != 0) != (b.MessageTyped != 0)) {
+    b.ChoiceResult = -1;
+    return;
+  }
+  if (OpenDelay > 0) {
+    OpenDelay -= Alpha == 255 ? 3 : 1;
+    return;
+  }
+  StepTypewriter(text);
+  if (Opened && FadeIn) Alpha = std::min(255, Alpha + kFadeInStep);
+  else Alpha = std::max(0, Alpha - kFadeOutStep);
+
+  if (Showing) {
+    if (!TypedOut(text)) return;
+    if (b.CloseChoiceRequest) {
+      if (b.ChoiceFlags & 4) Result = kClosedResult;
+      Reset();
+      return;
+    }
+    const InputState& in = g_Input;
+    if (in.direction4Trigger == kDirUp || in.direction4Trigger == kDirDown) StepCursor(in.direction4Trigger);
+    const int cancel = b.ChoiceCancelValue;
+    if (in.buttonPressed[0]) {
+      Finish(Result, s.decideSe);
+    } else if (in.buttonPressed[1] && cancel != -1) {
+      Finish(cancel, s.cancelSe);
+    } else if ((b.ChoiceFlags & 1) && in.leftPressed) {
+      Finish(kLeftKeyResult, s.cancelSe);
+    } else if ((b.ChoiceFlags & 2) && in.rightPressed) {
+      Finish(kRightKeyResult, s.cancelSe);
+    } else if (MouseOn()) {
+      const size_t rows = std::min(text.LineTops.size(), text.LineSizes.size());
+      for (size_t i = 0; i < rows; ++i) {
+        if (text.LineSizes[i] == 0) continue;
+        const Box r = RowBox(static_cast<int>(i));
+        if (in.mouseX > r.left && in.mouseX < r.right && in.mouseY > r.top && in.mouseY < r.bottom) {
+          Result = static_cast<int>(i);
+          break;
+        }
+      }
+      if (in.mouseLeftPressed) Finish(Result, s.decideSe);
+      else if (in.mouseRightPressed && cancel != -1) Finish(cancel, s.cancelSe);
+    }
+    b.ChoiceResult = Result;
+    return;
+  }
+
+  if (!b.PendingChoices.empty()) {
+    Showing = 1;
+    b.WindowOpen = 1;
+    Opened = 1;
+    OpenDelay = kChoiceOpenDelay;
+    Open();
+    if (!Showing) return;  // ended at once
+    if (s.choiceFadeIn == 0) {
+      FadeIn = 0;
+      Alpha = 0;
+    } else if (s.choiceFadeIn == 1) {
+      FadeIn = 1;
+    }
+    const int scale = MessageScreenScale();
+    WindowX = (s.choiceWindowX == -1 ? MessageTileSize() * 10 : s.choiceWindowX) - ContentWidth / 2;
+    WindowY = s.choiceWindowY == -1 ? 170 / scale - ContentHeight / 2 : s.choiceWindowY;
+    int ox = WindowX, oy = WindowY + s.choicePadY;
+    if (g_BasicData.DataVersion() < kNewGeometryVersion) {
+      const int k = MessageTileSize() * 4 / 5;
+      ox = k + 2 + WindowX;
+      oy = k + 2 + WindowY;
+    }
+    text.OriginX = static_cast<float>(ox * scale);
+    text.OriginY = static_cast<float>(oy * scale);
+    return;
+  }
+  if (Opened) {
+    Opened = 0;
+    b.WindowOpen = 0;
+  }
+  b.ChoiceResult = -1;
+}
+
+void ChoiceWindow::Draw() {
+  g_CallTrace.Note("ChoiceWindow::Draw");
+  if (!Opened) return;
+  const int scale = MessageScreenScale();
+  if (Alpha != 0 && HasWindow) {
+    if (Alpha >= 255) DxSetDrawBlendMode(0, 255);
+    else DxSetDrawBlendMode(1, Alpha);
+    const Box w = WindowBox();
+    DrawNineCells(WindowCells, 1, w.left * scale, w.top * scale, w.right * scale, w.bottom * scale,
+                  WindowCellWidth * scale, WindowCellHeight * scale);
+  }
+  if ((FadeIn == 0 || Alpha >= 255) && Result >= 0 && HasCursor) {
+    DxSetDrawBlendMode(g_SystemState.choiceCursorBlend + 1, CursorAlpha);
+    const int f = std::min(CursorFrames - 1, CursorAnim / kAnimHold);
+    const Box r = RowBox(Result);
+    DrawNineCells(CursorCells, static_cast<size_t>(9 * f + 1), r.left * scale, r.top * scale, r.right * scale,
+                  r.bottom * scale, CursorCellWidth * scale, CursorCellHeight * scale);
+  }
+  DxSetDrawBlendMode(0, 255);
+  if (OpenDelay < 1) text.Render(1, 0.0, 1.0, 1.0);
+}
 
 // The message windows belong to the scene; the expansion's host is the one
 // global.

@@ -1,6 +1,7 @@
 #include "picture/pictures.h"
 
 #include "data/call_trace.h"
+#include "picture/state/game_state.h"
 
 namespace narv {
 
@@ -22,7 +23,10 @@ void DrawPictureLayer(int layer) {
 }
 
 void AcquirePictureImage(const char*) { g_CallTrace.Note("AcquirePictureImage"); }
-void ReloadPictureImages(int) {}
+// The pictures themselves are not kept yet; the map and screen captures
+// they show are made again from their soft copies, which a device reset
+// leaves intact.
+void ReloadPictureImages(int) { g_SystemState.CaptureScreen(99); }
 void ClearMasks() {}
 
 }  // namespace narv

@@ -47,6 +47,16 @@ int DxDrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int tra
 // The image fills the box with corners (x1, y1) and (x2, y2).
 int DxDrawImageStretched(int x1, int y1, int x2, int y2, int img, int trans) noexcept;
 int DxDrawImageStretchedF(float x1, float y1, float x2, float y2, int img, int trans) noexcept;
+// Scaled by (sx, sy), then turned by angle (radians, clockwise on screen)
+// about image point (cx, cy), which lands on (x, y); a flip mirrors the
+// image in place before that. Edges are hard: a pixel is drawn when its
+// centre lies inside the turned image.
+int DxDrawImageRotatedScaledXY(int x, int y, int cx, int cy, double sx, double sy, double angle, int img, int trans,
+                               int flipX = 0, int flipY = 0) noexcept;
+int DxDrawImageRotatedScaledXYF(float x, float y, float cx, float cy, double sx, double sy, double angle, int img,
+                                int trans, int flipX = 0, int flipY = 0) noexcept;
+// The image's centre lands on (cx, cy), one scale for both axes.
+int DxDrawImageRotated(int cx, int cy, double scale, double angle, int img, int trans, int flipX = 0) noexcept;
 // The end point itself is not drawn, so joined lines meet without overlap.
 int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness = 1) noexcept;
 int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness = 1) noexcept;

@@ -46,16 +46,18 @@ void GameScene::ReloadWindowImages() {
   choiceWindow.LoadImages();
 }
 
-// The character sprites are not part of this build yet: a rebuild only
-// notes itself, and a transfer changes the map, empties the graphic cache
-// and notes the sound and sprite work it would do.
-void GameScene::RebuildCharacterSprites() { g_CallTrace.Note("GameScene::RebuildCharacterSprites"); }
+// The character sprites are not part of this build yet: a rebuild notes
+// itself and puts a fresh tile drawer in place, which loads the map's tile
+// set. A transfer changes the map, empties the graphic cache and rebuilds.
+void GameScene::RebuildCharacterSprites() {
+  g_CallTrace.Note("GameScene::RebuildCharacterSprites");
+  tileDrawer = TileLayerDrawer();
+}
 
 namespace {
 
-// What the draw order reads of the map. The map's size, loop and zoom are
-// not part of the live map yet: until they are, the map is one screen of
-// rows that neither loops nor zooms.
+// What the draw order reads of the map and the settings. The map counts as
+// zoomed while its zoom is not 100.
 DrawOrderView CurrentDrawOrderView() {
   DrawOrderView v;
   v.tileSize = g_TileSize;
@@ -63,7 +65,10 @@ DrawOrderView CurrentDrawOrderView() {
   v.tileSizeByte = byte > 0 ? byte : 32;
   v.screenHeight = g_ScreenHeight;
   v.screenScale = g_ScreenScale;
-  v.mapHeight = std::max(1, g_ScreenHeight / std::max(1, g_ScreenScale) / std::max(1, g_TileSize));
+  v.mapHeight = std::max(1, g_MapState.Height());
+  v.loopsVertically = g_MapState.loopY != 0;
+  v.zoomed = g_MapState.zoom != 100;
+  v.zoomPercent = g_MapState.zoom;
   v.tileImageMode = g_SystemState.tileImageMode;
   return v;
 }
@@ -92,6 +97,9 @@ void GameScene::Draw() {
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
   s.ToneBrightness();
   if (s.tileSampling == 1) DxSetDrawMode(2);
+  tileDrawer.originX = g_MapState.displayX / 4;
+  tileDrawer.originY = g_MapState.displayY / 4;
+  g_GameStateBlock.VisibleTileRange[0] = kVisibleRangeStale;
   tileDrawer.DrawLayers(0, -1);
   DxSetDrawMode(g_DrawSamplingMode);
   DrawPictureLayer(-1);

@@ -8,7 +8,6 @@
 
 namespace narv {
 
-InputState g_Input;
 
 namespace {
 

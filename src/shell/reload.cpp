@@ -109,14 +109,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   for (int i = 1; i <= 4; ++i) g_VariableStore.WriteSystemValue(i, -1);
 
   g_Player.dashFlag = g_BasicData.Option(kOptionCollision) == 1 ? 1 : 0;
-  g_Player.stepSize = g_BasicData.Option(kOptionWholeTileSteps) == 1 ? 2 : 1;
-  if (g_BasicData.Option(kOptionHeroPatterns) == 3) {
-    g_Player.basePattern = 1;
-    g_Player.restPattern = 1;
-  } else if (g_BasicData.Option(kOptionHeroPatterns) == 5) {
-    g_Player.basePattern = 2;
-    g_Player.restPattern = 2;
-  }
+  g_Player.ApplyBasicSettings();
 
   g_FrameSkip = std::clamp(g_FrameSkip, 0, 2);
   g_SystemState.frameSkip = g_FrameSkip;

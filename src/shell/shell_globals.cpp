@@ -4,10 +4,12 @@
 #include "data/text_helpers.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
+#include "map/map_host.h"
 #include "message/message_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
+#include "shell/map_graphics.h"
 #include "shell/message_graphics.h"
 #include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
@@ -72,6 +74,12 @@ const bool g_soundHostBound = [] {
   SetBaseMessageGraphics(&CachedMessageImages());
   g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth,  &g_ScreenHeight,
                               &g_FrameStep,     &g_ScreenScale, &g_WindowMode};
+  g_MapHost.screenWidth = &g_ScreenWidth;
+  g_MapHost.screenHeight = &g_ScreenHeight;
+  g_MapHost.screenScale = &g_ScreenScale;
+  g_MapHost.tileSize = &g_TileSize;
+  g_MapHost.frameStep = &g_FrameStep;
+  SetMapGraphics(&CachedMapImages());
   return true;
 }();
 }  // namespace

@@ -241,14 +241,22 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 2: return s.messageWindowY;
     case 3: return s.choiceWindowX;
     case 4: return s.choiceWindowY;
-    case 12: return 0;   // no message window is tracked yet
+    case 12: return b.MessageShowing;
     case 13: return live.mainInterpreter.Running() ? 1 : 0;
-    case 20: return -1;  // no choice window is tracked yet
+    case 20: return b.ChoiceResult;
     case 26: return s.choicePadX;
     case 27: return s.choicePadY;
     case 30: return std::min(1999, DxGetTickMs() - b.secondStartMs);
     case 33: return s.frameSkip;
-    case 35: return 0;  // the hero's drawn position is not tracked yet
+    case 35: {
+      // Between tiles: the drawn position (quarter pixels, without the free
+      // pixel offset) is not that of the grid position.
+      Game_Player& h = g_Player;
+      const int64_t grid = int64_t{2} * TileSize();
+      const bool between = h.DrawX - 4 * h.PixelOffsetX != h.X * grid || h.DrawY - 4 * h.PixelOffsetY != h.Y * grid;
+      h.Moving = between ? 1 : 0;
+      return h.Moving;
+    }
     case 43: case 45: case 46: case 47: case 48: return 0;  // no download runs
     case 44: case 51: return -1;
     case 52: case 53: case 54: return GetKeyAssignment(n - 52, true, &s);
@@ -380,9 +388,10 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
 std::string ReadSystemString(VariableStore&, int n) {
   SystemState& live = g_SystemState;
   switch (n) {
-    case 10: return g_Player.Graphic();
+    case 10: return g_Player.ChipFileName;
     case 20: return g_Proxy;
     case 21: return g_ProxyPort;
+    case 25: return g_GameStateBlock.LastMessageText;
     case 26: return live.messagePrefix;
     case 27: return live.messageSuffix;
     case 30: return live.panoramaFileName;
@@ -391,7 +400,9 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 34: return live.CurrentBgsName;
     case 52: return g_DataFolder;
     case 54: return g_LastErrorText;
-    default: return std::string();
+    default:
+      if (n >= 40 && n <= 49) return g_GameStateBlock.ChoiceTexts[static_cast<size_t>(n - 40)];
+      return std::string();
   }
 }
 

@@ -54,13 +54,7 @@ bool IsMidiFileName(const std::string& path) {
 }
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  const int f = FileLayer::OpenFile(path.c_str());
-  if (f <= 0) return false;
-  const int64_t size = FileLayer::GetFileSize(path.c_str());
-  bytes->assign(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
-  if (!bytes->empty()) FileLayer::ReadFile(bytes->data(), static_cast<int64_t>(bytes->size()), f);
-  DxDeleteHandle(f);
-  return true;
+  return FileLayer::ReadWholeFile(path.c_str(), bytes);
 }
 
 void ResetSoundGlobals() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "message/message_text_support.h"
@@ -185,6 +187,123 @@ TEST_F(Drawing, CutRectanglesAreHeldInsideTheImage) {
   ASSERT_FALSE(cyan.Empty());
   EXPECT_EQ(cyan.x1 - cyan.x0 + 1, 16);
   EXPECT_EQ(t.PenX, 16);
+}
+
+TEST_F(Drawing, OlderRubyShowsWholeAndItsBaseIsTypedAfterIt) {
+  SetDataVersion(220);
+  // "A", the unit (header at 1, base "BC" at 4, "," at 6, "x" at 7, "]" at
+  // 8), then "D" at 9.
+  MessageText t = Text("A" + Esc(kEscRuby) + "BC,x]D");
+  t.Instant = 0;
+  t.Render(0, 0, 1, 1);
+  const int a = Width("A"), unit = Width("A") + Width("B") + Width("C");
+  struct Step {
+    double typePos;
+    int pen;
+    double typePosAfter;
+    bool ruby;
+  } steps[] = {
+      {1, a, 1, false},
+      {2, unit, 7, true},  // reached: base and ruby at once; raised to the end (9) less the base (2)
+      {8, unit, 8, true},  // the base's two bytes are typed out first
+      {9, unit + Width("D"), 9, true},
+  };
+  for (const Step& s : steps) {
+    DxClearDrawScreen();
+    t.TypePos = s.typePos;
+    t.Render(1, 0, 1, 1);
+    EXPECT_EQ(t.PenX, s.pen) << s.typePos;
+    EXPECT_EQ(t.TypePos, s.typePosAfter) << s.typePos;
+    EXPECT_EQ(!Ink(kCyan).Empty(), s.ruby) << s.typePos;
+  }
+  EXPECT_EQ(t.UntypedBytes, 3 - 2) << "the header's three bytes less the base";
+}
+
+// Icon 3 is 16 x 8 and cyan; the cut is 32 x 16 and yellow. The text "H",
+// the icon and the cut, turned a quarter clockwise about (200, 40): the line
+// runs down the screen and each item's top now faces right.
+TEST_F(Drawing, TurnedTextTurnsItsIconsAndImagesWithIt) {
+  g_MessageResources.IconHandles.assign(4, 0);
+  g_MessageResources.IconWidths.assign(kIconSlots, 0);
+  g_MessageResources.IconHeights.assign(kIconSlots, 0);
+  g_MessageResources.IconHandles[3] = SolidImages::Make(16, 8, kCyan);
+  g_MessageResources.IconWidths[3] = 16;
+  g_MessageResources.IconHeights[3] = 8;
+  const std::string text = "H" + Esc(kEscIcon, 3) + Esc(kEscImage) + "<CUT/X0-32/Y0-16>sheet.png]";
+  const double quarter = std::acos(0.0);
+  struct Case {
+    const char* what;
+    int version, scale, zoom;
+    double xyScale;
+    int percent;
+    Box icon, cut;  // inclusive ink boxes
+  };
+  const int h20 = Width("H");
+  const Case cases[] = {
+      // Line size 20: the icon's top is 12 above the line's bottom, the cut's 4.
+      {"turned", 230, 1, 100, 1, 100, {180, 40 + h20, 187, 40 + h20 + 15}, {180, 40 + h20 + 16, 195, 40 + h20 + 47}},
+      {"before 230 the angle is ignored", 220, 1, 100, 1, 100, {200 + h20, 52, 200 + h20 + 15, 59},
+       {200 + h20 + 16, 44, 200 + h20 + 47, 59}},
+      // Doubled, half-size items: the icon 8 x 4 at twice the scale.
+      {"scaled, half-size items", 230, 1, 100, 2, 50, {160, 40 + 2 * h20, 167, 40 + 2 * h20 + 15},
+       {160, 40 + 2 * h20 + 16, 175, 40 + 2 * h20 + 47}},
+      // Text zoom 200 on a doubled screen: each item as large as unturned
+      // (twice its size), standing twice its height over the line's bottom.
+      {"text zoom 200 at scale 2", 230, 2, 200, 1, 100, {160, 40 + 2 * h20, 175, 40 + 2 * h20 + 31},
+       {160, 40 + 2 * h20 + 32, 191, 40 + 2 * h20 + 95}},
+  };
+  for (const Case& c : cases) {
+    SetDataVersion(c.version);
+    screenScale_ = c.scale;
+    g_MessageResources.TextZoom = c.zoom;
+    g_MessageResources.ClearFontHandles();
+    DxClearDrawScreen();
+    MessageText t = Text(Esc(kEscIconSize, c.percent) + text, 200, 40);
+    t.Render(0, quarter, c.xyScale, c.xyScale);
+    t.Render(1, quarter, c.xyScale, c.xyScale);
+    const Box icon = Ink(kCyan), cut = Ink(kYellow), glyph = Ink(kRed);
+    EXPECT_EQ((std::array{icon.x0, icon.y0, icon.x1, icon.y1}), (std::array{c.icon.x0, c.icon.y0, c.icon.x1, c.icon.y1}))
+        << c.what;
+    EXPECT_EQ((std::array{cut.x0, cut.y0, cut.x1, cut.y1}), (std::array{c.cut.x0, c.cut.y0, c.cut.x1, c.cut.y1}))
+        << c.what;
+    ASSERT_FALSE(glyph.Empty()) << c.what;
+    if (c.version >= 230) {
+      EXPECT_LT(glyph.x1, 200) << c.what << ": the glyph turns too";
+      EXPECT_LT(glyph.y1, icon.y0) << c.what;
+    }
+  }
+}
+
+// Text zoom 200 draws from fonts made at half size, doubled; inline images
+// are doubled too and stand on the line's bottom, their room twice their
+// width.
+TEST_F(Drawing, TextZoom200DoublesImagesOnTheLinesBottom) {
+  g_MessageResources.TextZoom = 200;
+  struct Case {
+    int scale;
+    int fontSize;  // the size the fonts are made at
+    int top;       // of the image, from the origin
+  } cases[] = {
+      {1, 10, -12},  // the line's bottom is at 20, the image 32 tall
+      {2, 20, 8},    // everything doubled: the line's bottom at 40
+  };
+  for (const Case& c : cases) {
+    screenScale_ = c.scale;
+    g_MessageResources.ClearFontHandles();
+    DxClearDrawScreen();
+    MessageText t = Text("H" + Esc(kEscImage) + "<CUT/X0-32/Y0-16>sheet.png]H", 20, 40);
+    Draw(t);
+    const int w = Width("H", c.fontSize);
+    const Box image = Ink(kYellow), glyphs = Ink(kRed);
+    ASSERT_FALSE(image.Empty()) << c.scale;
+    EXPECT_EQ(image.x0, 20 + 2 * w) << c.scale;
+    EXPECT_EQ(image.x1 - image.x0 + 1, 64) << c.scale;
+    EXPECT_EQ(image.y0, 40 + c.top) << c.scale;
+    EXPECT_EQ(image.y1, 40 + 2 * 20 / (3 - c.scale) - 1) << c.scale;
+    EXPECT_GT(glyphs.x1, image.x1) << c.scale << ": the second glyph follows the image's room";
+    EXPECT_LE(glyphs.y1, image.y1) << c.scale;
+    EXPECT_EQ(t.PenX, 2 * w + 32) << c.scale;
+  }
 }
 
 }  // namespace

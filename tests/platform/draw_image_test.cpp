@@ -288,5 +288,116 @@ TEST_F(DrawImageTest, DrawsAreClippedToTheTarget) {
   EXPECT_EQ(DxDrawImageStretchedF(0, 0, NAN, 4, sheet, 1), -1) << "not a number";
 }
 
+TEST_F(DrawImageTest, TurnedDrawsLandOnTheNamedPixels) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const int sheet = CodedSheet(4, 2);
+  const double quarter = std::acos(0.0);
+  auto in = [](int v, int lo, int hi) { return v >= lo && v < hi; };
+  struct Case {
+    const char* what;
+    std::function<int()> draw;
+    std::function<bool(int, int, int*, int*)> map;
+  };
+  const Case cases[] = {
+      // Clockwise on screen: the sheet's top row runs down the right edge.
+      {"a quarter turn about the top-left corner",
+       [&] { return DxDrawImageRotatedScaledXY(10, 5, 0, 0, 1, 1, quarter, sheet, 1); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = y - 5, *sy = 9 - x;
+         return in(x, 8, 10) && in(y, 5, 9);
+       }},
+      {"a half turn about the centre, doubled and mirrored across, is a mirror down",
+       [&] { return DxDrawImageRotatedScaledXYF(20, 15, 2, 1, 2, 2, 2 * quarter, sheet, 1, 1, 0); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = (x - 16) / 2, *sy = (16 - y) / 2;
+         return in(x, 16, 24) && in(y, 13, 17);
+       }},
+      {"separate scales about an inner point",
+       [&] { return DxDrawImageRotatedScaledXY(30, 10, 1, 1, 3, 2, 0, sheet, 1); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = (x - 27) / 3, *sy = (y - 8) / 2;
+         return in(x, 27, 39) && in(y, 8, 12);
+       }},
+      {"the centre form turns the other way about the image's centre",
+       [&] { return DxDrawImageRotated(5, 24, 1, -quarter, sheet, 1); },
+       [&](int x, int y, int* sx, int* sy) {
+         *sx = 25 - y, *sy = x - 4;
+         return in(x, 4, 6) && in(y, 22, 26);
+       }},
+  };
+  for (const Case& c : cases) {
+    DxClearDrawScreen();
+    EXPECT_EQ(c.draw(), 0) << c.what;
+    ExpectMapping(c.what, c.map);
+  }
+}
+
+TEST_F(DrawImageTest, TurnedDrawsCoverThePixelsWhoseCentresTheyHoldAndBlend) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const uint32_t dst = 0x64C81E;
+  const uint32_t stored = 0x80604020u;  // half transparent, premultiplied
+  const int img = MakeImage(10, 10, stored, true);
+  DxDrawBox(0, 0, 40, 30, dst, 1);
+  DxSetDrawBlendMode(1, 128);
+  DxSetDrawBright(128, 255, 255);
+  const double angle = std::atan(1.0);  // 45 degrees: no pixel centre lies on an edge
+  ASSERT_EQ(DxDrawImageRotatedScaledXY(20, 15, 5, 5, 1, 1, angle, img, 1), 0);
+  DxSetDrawBlendMode(0, 255);
+  DxSetDrawBright(255, 255, 255);
+  const int shifts[3] = {16, 8, 0};
+  const int bright[3] = {128, 255, 255};
+  int covered = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      // The pixel centre turned back into the image.
+      const double px = x + 0.5 - 20, py = y + 0.5 - 15;
+      const double u = std::cos(angle) * px + std::sin(angle) * py, v = -std::sin(angle) * px + std::cos(angle) * py;
+      const bool inside = u >= -5 && u < 5 && v >= -5 && v < 5;
+      const uint32_t got = BackPixel(x, y);
+      if (!inside) {
+        ASSERT_EQ(got, dst) << "outside at " << x << "," << y;
+        continue;
+      }
+      ++covered;
+      for (int c = 0; c < 3; ++c) {
+        const int s = static_cast<int>(std::lround(Ch(stored, shifts[c]) * bright[c] / 255.0));
+        ASSERT_NEAR(Ch(got, shifts[c]), ExpectedBlend(1, 128, s, Ch(stored, 24), Ch(dst, shifts[c])), 1)
+            << x << "," << y << " channel " << c;
+      }
+    }
+  }
+  // Centres (a + 1/2, b + 1/2) with |a + b + 1| and |a - b| below 5 x sqrt 2.
+  EXPECT_EQ(covered, 112);
+}
+
+TEST_F(DrawImageTest, TurnedDrawsOutsideOrDegenerateDrawNothing) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const int sheet = CodedSheet(4, 2);
+  const struct {
+    std::function<int()> draw;
+    int result;
+    const char* what;
+  } cases[] = {
+      {[&] { return DxDrawImageRotated(200, 15, 1, 0.3, sheet, 1); }, 0, "off the target"},
+      {[&] { return DxDrawImageRotated(20, 15, 1e9, 0.3, sheet, 1); }, 0, "huge scale covers all"},
+      {[&] { return DxDrawImageRotated(20, 15, 0, 0.3, sheet, 1); }, 0, "zero scale"},
+      {[&] { return DxDrawImageRotatedScaledXY(INT_MAX, INT_MIN, 0, 0, 1, 1, 1, sheet, 1); }, 0, "far corner"},
+      {[&] { return DxDrawImageRotated(20, 15, 1, NAN, sheet, 1); }, -1, "not a number"},
+      {[&] { return DxDrawImageRotated(20, 15, 1, 0.3, 12345, 1); }, -1, "invalid handle"},
+  };
+  for (const auto& c : cases) {
+    DxClearDrawScreen();
+    EXPECT_EQ(c.draw(), c.result) << c.what;
+    if (c.what == std::string("huge scale covers all")) continue;
+    int drawn = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) drawn += BackPixel(x, y) != 0;
+    EXPECT_EQ(drawn, 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace narv::test

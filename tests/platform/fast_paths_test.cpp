@@ -155,6 +155,15 @@ TEST_F(FastPaths, ImageDrawsMatchTheReference) {
          DxDrawImagePart(10, 6, 4, 3, 13, 11, sheet_, 1, 1, 1);
          DxSetDrawMode(0);
        }},
+      {"turned", [&] { DxDrawImageRotatedScaledXY(30, 20, 8, 6, 1.5, 0.75, 0.6, sheet_, 1); }},
+      {"turned sub-image, mirrored, clipped", [&] { DxDrawImageRotated(2, 3, 2.0, -2.2, cell_, 1, 1); }},
+      {"turned opaque image, bright, bilinear", [&] {
+         DxSetDrawMode(1);
+         DxSetDrawBright(200, 90, 255);
+         DxDrawImageRotatedScaledXYF(20.5f, 10.25f, 0, 0, 1.2, 1.2, 1.0, opaqueSheet_, 1, 0, 1);
+         DxSetDrawBright(255, 255, 255);
+         DxSetDrawMode(0);
+       }},
   };
   InEveryMode(draws);
   // Parameter 0 of the pixman modes and of subtract and inverted source

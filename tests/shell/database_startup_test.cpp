@@ -175,10 +175,10 @@ TEST_F(DatabaseStartUpTest, ALooseGameGoesToItsStartMapWithItsLayersEventsAndTil
     seen.baseImage = m.baseTileImageName;
     seen.firstAutotile = m.autotileImageNames[0];
     seen.attributes = m.tileAttributes;
-    for (const Game_Event& e : m.events) seen.eventIds.push_back(e.id);
+    for (const Game_Event& e : m.events) seen.eventIds.push_back(e.Id);
     if (m.events.size() == 2) {
-      seen.firstEventGraphic = m.events[1].Graphic();
-      seen.firstEventX = m.events[1].x;
+      seen.firstEventGraphic = m.events[1].ChipFileName;
+      seen.firstEventX = m.events[1].X;
       seen.secondTrigger = m.events[0].trigger;
     }
     seen.loopX = m.loopX;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture/game_folder_writer.h"
+#include "platform/gfx/decoders.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 
@@ -82,6 +83,32 @@ TEST(HeadlessRunner, TheDemoGamePackedIntoAnArchivePlays) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+}
+
+// The demo's start map on the captured frame: the wall, grass, the water
+// autotile, the sand path, and a tree crown drawn over its trunk's row.
+TEST(HeadlessRunner, TheDemoGameShowsItsMap) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
+  const auto png = dir.Path() / "demo.png";
+  const RunResult r = RunHeadless("--frames 30 --capture 30:" + png.string() + " " + game.Root().string(), dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+  const std::string bytes = narv::test::ReadFile(png);
+  const auto frame = narv::platform::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_TRUE(frame);
+  const auto rgb = [&](int x, int y) { return frame->Row(y)[x] & 0xFFFFFFu; };
+  struct Spot {
+    int tileX, tileY;
+    uint32_t rgb;
+  };
+  const Spot spots[] = {{10, 0, 0x8C8C8C}, {1, 1, 0x4CA040}, {13, 3, 0x3070C0},
+                        {10, 7, 0xD8C078}, {3, 3, 0x1B5E20}};
+  for (const Spot& s : spots) {
+    EXPECT_EQ(rgb(s.tileX * 32 + 16, s.tileY * 32 + 16), s.rgb) << s.tileX << "," << s.tileY;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace narv {
 
+class TileLayerDrawer;
+inline constexpr int32_t kVisibleRangeStale = -99999;
+
 struct GameStateBlock {
   int32_t RunState = 0;  // 1 running, 0 back to the title, -1 quit
   uint8_t RestartPending = 0;
@@ -27,6 +30,30 @@ struct GameStateBlock {
 
   uint8_t g_StringInputOpen = 0;
 
+  // The hand-over of messages and choices from the event commands to the
+  // windows. A waiter is the interpreter that stays on its command until the
+  // window releases it; none when null (an interpreter that goes away
+  // unlinks itself).
+  std::string PendingMessage;
+  std::string PendingChoices;       // one row per line, each ended by "\n"
+  std::string LastMessageText;      // the message as expanded, before a blank stood in for an empty one
+  std::array<std::string, 10> ChoiceTexts{};
+  int32_t MessageWaitKind = -1;     // 1 while a message command waits for its window
+  EventInterpreter* MessageWaiter = nullptr;
+  EventInterpreter* ChoiceWaiter = nullptr;
+  int32_t ChoiceCancelValue = 0;    // result of a cancel; -1 when cancelling is not possible
+  uint8_t ChoiceFlags = 0;          // bit 0 left key, bit 1 right key, bit 2 close request ends with 100
+  int32_t ChoiceBranchIndent = -1;  // -1 none
+  int32_t ChoiceResult = -1;        // the row under the cursor while a choice shows
+  int32_t MessageOpenDelay = 0;     // the opening delay the message command handed over
+  uint8_t WindowOpen = 0;           // a message or choice window is open
+  uint8_t MessageWithChoices = 0;   // a message is shown together with the next choice
+  uint8_t CloseMessageAfterChoice = 0;
+  int32_t MessageShowing = 0;
+  uint8_t MessageTyped = 0;         // the message on screen is typed out
+  uint8_t CloseMessageRequest = 0;
+  uint8_t CloseChoiceRequest = 0;
+
   int32_t statusDisplayMode = -10;
 
   // Requests the per-frame update acts on.
@@ -34,6 +61,15 @@ struct GameStateBlock {
   uint8_t tileReload = 0;
   uint8_t eventSpriteReload = 0;
   uint8_t clearAndFlip = 0;
+
+  // The tile drawer of the last tile pass, for the tile queries; null
+  // before the first pass.
+  TileLayerDrawer* ActiveTileDrawer = nullptr;
+  // The screen cells the tile passes of one frame cover: first column,
+  // first row, column end, row end (both exclusive), grid column and row
+  // offsets. A first column of kVisibleRangeStale makes the next lower
+  // pass compute it again.
+  std::array<int32_t, 6> VisibleTileRange{kVisibleRangeStale, 0, 0, 0, 0, 0};
 
   // Timing. Entry 0 of FrameStartMicros is the start of the current pass
   // until the update turns it into the length of its update phase; the
@@ -68,7 +104,6 @@ struct GameStateBlock {
   // transition; the running transition's mode, image and frames are taken
   // from them when it starts. Image handles: 0 none; a rule image of -1
   // failed to load.
-  uint8_t WindowOpen = 0;  // a message or choice window is open
   std::string TransitionImageName;  // path of the prepared rule image
   uint8_t TransitionActive = 0;
   // The screen has been captured for a coming transition; while set the

@@ -168,6 +168,10 @@ class SdlBackend final : public Backend {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
     }
     padReader_.Poll(s.input);
+    if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+      if (s.input.textInputWanted) SDL_StartTextInput();
+      else SDL_StopTextInput();
+    }
   }
 
   void WindowChanged(PlatformState& s, WindowChange what) override {

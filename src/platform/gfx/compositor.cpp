@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gfx/convex_spans.h"
 #include "platform/gfx/span_loops.h"
 #include "platform/state/state.h"
 
@@ -409,6 +410,97 @@ int DrawImage(const ImageDraw& d) {
   }
   MarkDrawn(t.buffer, bx, by, bx + w, by + h);
   Combine(*t.buffer, bx, by, w, h, src, mode, param);
+  return 0;
+}
+
+int DrawImagePlaced(const PlacedImageDraw& d) {
+  const Surface t = CurrentTargetMarkedByDraw();
+  if (!t || !d.image || !d.image->buffer) return -1;
+  if (d.sw <= 0 || d.sh <= 0) return 0;
+  const double det = d.a * d.d - d.b * d.c;
+  if (!std::isfinite(det) || !std::isfinite(d.tx) || !std::isfinite(d.ty)) return -1;
+  if (std::abs(det) < 1e-12) return 0;  // flattened to a line: no pixel centre inside
+  PixelBuffer& buf = *d.image->buffer;
+
+  // The a1 mask: the covered span of every row, clipped to the target.
+  const auto at = [&](double u, double v) { return Point{d.a * u + d.b * v + d.tx, d.c * u + d.d * v + d.ty}; };
+  const Point corners[4] = {at(0, 0), at(d.sw, 0), at(d.sw, d.sh), at(0, d.sh)};
+  struct Span {
+    int y, x1, x2;
+  };
+  std::vector<Span> spans;
+  int bx = t.w, ex = 0;
+  ForConvexSpans(corners, 4, t.h, [&](int y, int x1, int x2) {
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, t.w);
+    if (x1 >= x2) return;
+    spans.push_back({y, x1, x2});
+    bx = std::min(bx, x1);
+    ex = std::max(ex, x2);
+  });
+  if (spans.empty()) return 0;
+  const int by = spans.front().y, w = ex - bx, h = spans.back().y + 1 - by;
+
+  const auto& state = State().draw;
+  const int mode = state.blendMode;
+  const int param = EffectiveParam();
+  const bool bright = state.brightR != 255 || state.brightG != 255 || state.brightB != 255;
+  const bool alpha = d.useAlpha && buf.HasAlpha();
+  const int vx = d.image->x + d.sx, vy = d.image->y + d.sy;
+  ImageRef view;
+  view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh, buf.Row(vy) + vx,
+                                        buf.StrideBytes());
+  if (!view.image) return -1;
+  // Scratch pixel (i, j) is target point (bx + i, by + j); its centre maps
+  // back through the inverse placement.
+  const double ia = d.d / det, ib = -d.b / det, ic = -d.c / det, id = d.a / det;
+  const double rx = bx - d.tx, ry = by - d.ty;
+  pixman_f_transform f{};
+  f.m[0][0] = ia;
+  f.m[0][1] = ib;
+  f.m[0][2] = ia * rx + ib * ry;
+  f.m[1][0] = ic;
+  f.m[1][1] = id;
+  f.m[1][2] = ic * rx + id * ry;
+  f.m[2][2] = 1;
+  pixman_transform_t tr;
+  if (!pixman_transform_from_pixman_f_transform(&tr, &f)) return -1;
+  const bool nearest = state.sampling == 0;
+  if (nearest) {
+    // As for unturned draws: a centre that lands on a pixel edge takes the
+    // pixel after it.
+    tr.matrix[0][2] += pixman_fixed_e;
+    tr.matrix[1][2] += pixman_fixed_e;
+  }
+  pixman_image_set_transform(view.image, &tr);
+  pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
+
+  uint32_t* data = nullptr;
+  ImageRef scratch;
+  scratch.image = ScratchImage(w, h, &data);
+  if (!scratch.image) return -1;
+  if (bright) {
+    SolidImage mask(pixman_color_t{Wide(static_cast<uint32_t>(state.brightR)),
+                                   Wide(static_cast<uint32_t>(state.brightG)),
+                                   Wide(static_cast<uint32_t>(state.brightB)), 0xFFFF});
+    pixman_image_set_component_alpha(mask.image, 1);
+    pixman_image_composite32(PIXMAN_OP_SRC, view.image, mask.image, scratch.image, 0, 0, 0, 0, 0, 0, w, h);
+  } else {
+    pixman_image_composite32(PIXMAN_OP_SRC, view.image, nullptr, scratch.image, 0, 0, 0, 0, 0, 0, w, h);
+  }
+
+  MarkDrawn(t.buffer, t.x + bx, t.y + by, t.x + ex, t.y + by + h);
+  for (const Span& s : spans) {
+    CombineSource src;
+    src.image = scratch.image;
+    src.srcX = s.x1 - bx;
+    src.srcY = s.y - by;
+    src.rows = data + static_cast<size_t>(src.srcY) * w + src.srcX;
+    src.rowPixels = w;
+    src.opaque = !alpha;
+    Combine(*t.buffer, t.x + s.x1, t.y + s.y, s.x2 - s.x1, 1, src, mode, param);
+  }
   return 0;
 }
 

@@ -70,4 +70,17 @@ struct ImageDraw {
 // target.
 int DrawImage(const ImageDraw& d);
 
+// An image draw through an affine placement: point (u, v) of the rectangle
+// (sx, sy, sw, sh), measured from its top-left corner, lands on target point
+// (a u + b v + tx, c u + d v + ty). Destination pixels whose centres lie
+// inside the placed rectangle are drawn, hard-edged; each samples the source
+// at its inverse-mapped centre with the current sampling.
+struct PlacedImageDraw {
+  const ImageRecord* image = nullptr;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  bool useAlpha = true;
+};
+int DrawImagePlaced(const PlacedImageDraw& d);
+
 }  // namespace narv::platform

@@ -1,5 +1,6 @@
-// The image draws: whole, part (with mirroring) and stretched.
+// The image draws: whole, part (with mirroring), stretched and turned.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/dx.h"
@@ -69,4 +70,44 @@ int DxDrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int tra
   } catch (...) {
     return -1;
   }
+}
+
+int DxDrawImageRotatedScaledXYF(float x, float y, float cx, float cy, double sx, double sy, double angle, int img,
+                                int trans, int flipX, int flipY) noexcept {
+  const ImageRecord* r = Images().Get(img);
+  if (!r) return -1;
+  try {
+    // Image point q, mirrored from the stored pixel u as q = f u + o, lands
+    // on R S (q - c) + (x, y).
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const double fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
+    const double ox = (flipX ? r->w : 0) - static_cast<double>(cx), oy = (flipY ? r->h : 0) - static_cast<double>(cy);
+    PlacedImageDraw d;
+    d.image = r;
+    d.sw = r->w;
+    d.sh = r->h;
+    d.a = cs * sx * fx;
+    d.b = -sn * sy * fy;
+    d.c = sn * sx * fx;
+    d.d = cs * sy * fy;
+    d.tx = x + cs * sx * ox - sn * sy * oy;
+    d.ty = y + sn * sx * ox + cs * sy * oy;
+    d.useAlpha = trans != 0;
+    return DrawImagePlaced(d);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDrawImageRotatedScaledXY(int x, int y, int cx, int cy, double sx, double sy, double angle, int img, int trans,
+                               int flipX, int flipY) noexcept {
+  return DxDrawImageRotatedScaledXYF(static_cast<float>(x), static_cast<float>(y), static_cast<float>(cx),
+                                     static_cast<float>(cy), sx, sy, angle, img, trans, flipX, flipY);
+}
+
+int DxDrawImageRotated(int cx, int cy, double scale, double angle, int img, int trans, int flipX) noexcept {
+  const ImageRecord* r = Images().Get(img);
+  if (!r) return -1;
+  return DxDrawImageRotatedScaledXYF(static_cast<float>(cx), static_cast<float>(cy), r->w / 2.0f, r->h / 2.0f, scale,
+                                     scale, angle, img, trans, flipX, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/dx.h"
 #include "platform/gfx/compositor.h"
+#include "platform/gfx/convex_spans.h"
 
 using namespace narv::platform;
 
@@ -17,10 +18,6 @@ namespace {
 // cannot overflow; such shapes are clipped anyway.
 constexpr int kFar = 1 << 20;
 int Near(int v) { return std::clamp(v, -kFar, kFar); }
-
-struct Point {
-  double x, y;
-};
 
 class SpanSet {
  public:
@@ -34,26 +31,7 @@ class SpanSet {
 
   // Pixels whose centres lie inside a convex polygon (top-left rule).
   void AddConvex(const Point* p, int n) {
-    double top = p[0].y, bottom = p[0].y;
-    for (int i = 1; i < n; ++i) {
-      top = std::min(top, p[i].y);
-      bottom = std::max(bottom, p[i].y);
-    }
-    const int y1 = static_cast<int>(std::max(std::ceil(top - 0.5), -1.0));
-    const int y2 = static_cast<int>(std::min(std::ceil(bottom - 0.5), static_cast<double>(t_.h)));
-    for (int y = y1; y < y2; ++y) {
-      const double yc = y + 0.5;
-      double lo = INFINITY, hi = -INFINITY;
-      for (int i = 0; i < n; ++i) {
-        const Point& a = p[i];
-        const Point& b = p[(i + 1) % n];
-        if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
-        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-      }
-      if (lo < hi) Add(y, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)));
-    }
+    ForConvexSpans(p, n, t_.h, [this](int y, int x1, int x2) { Add(y, x1, x2); });
   }
 
   // One-pixel line from (x1, y1) up to, not including, (x2, y2).

@@ -13,6 +13,7 @@ void InputDevices::KeyDown(int dik) {
   if (dik < 0 || dik > 255) return;
   down[dik] = 1;
   latched[dik] = 1;
+  ++presses[dik];
 }
 
 void InputDevices::KeyUp(int dik) {

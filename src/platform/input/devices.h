@@ -21,6 +21,10 @@ struct InputDevices {
   PadXState padX{};
   double deadZone = 0.15;
   std::string typed;
+  // Key-down events per key, repeats included, for readers that must not
+  // miss a press between two of their reads.
+  std::array<uint32_t, 256> presses{};
+  bool textInputWanted = false;  // an active key input wants typed text
 
   InputDevices() { ResetPad(); }
   void KeyDown(int dik);

@@ -1,0 +1,195 @@
+// The character record: construction, the basic-data settings, the chip
+// setters and the character's part of a save.
+#include "map/game_character.h"
+
+#include <algorithm>
+
+#include "data/basic_data.h"
+#include "data/data_file.h"
+#include "data/text_helpers.h"
+#include "map/map_host.h"
+
+namespace narv {
+namespace {
+// Save formats that added fields to the character's part.
+constexpr int kSaveAnimationFlags = 112;
+constexpr int kSaveFlash = 115;
+constexpr int kSaveStepSize = 120;
+constexpr int kSaveOpacityShift = 133;
+constexpr int kSaveOverlays = 138;
+constexpr int kSaveAnimateInPlace = 139;
+constexpr int kSavePageDirection = 140;
+
+constexpr size_t kMaxOverlayNameBytes = 259;
+
+int SaveBytesLeft() {
+  const int end = std::min(g_SaveSize, static_cast<int>(g_SaveBuffer.size()));
+  return std::max(0, end - g_SavePos);
+}
+
+bool Fail() {
+  g_SaveError = 1;
+  return false;
+}
+
+bool Read16(int16_t* out) { return SaveDataStream::ReadInt16(out); }
+bool Read32(int32_t* out) { return SaveDataStream::ReadInt32(out); }
+bool Read8(uint8_t* out) { return SaveDataStream::ReadByte(out); }
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A file name of the save: a 16-bit count with the zero, in the locale's
+// code page unless the save's strings are UTF-8. Names hold no control
+// escapes, so they are not upgraded as message texts are.
+bool ReadFileName(std::string* out) {
+  std::string text;
+  if (!SaveDataStream::ReadString(&text, 2)) return Fail();
+  *out = g_SaveTextIsUtf8 ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
+  return true;
+}
+
+}  // namespace
+
+Game_Character::Game_Character() {
+  SetGraphic("");
+  Pattern = g_BasicData.Option(kOptionHeroPatterns) == 5 ? 2 : 1;
+  EightDirectionChip = g_BasicData.Option(kOptionEightDirectionChips) == 8 ? 1 : 0;
+  ApplyBasicSettings();
+}
+
+void Game_Character::ApplyBasicSettings() {
+  HalfTileCollision = g_BasicData.Option(kOptionCollision) == 1 ? 1 : 0;
+  StepSize = g_BasicData.Option(kOptionWholeTileSteps) == 1 ? 2 : 1;
+  switch (g_BasicData.Option(kOptionHeroPatterns)) {
+    case 3: PatternBase = BasePattern = 1; break;
+    case 5: PatternBase = BasePattern = 2; break;
+    default: break;
+  }
+}
+
+void Game_Character::SetGraphic(std::string name) {
+  ChipFileName = std::move(name);
+  // Only these two spellings of each suffix count; the later match wins.
+  ChipKind = 0;
+  if (Contains(ChipFileName, "T.png") || Contains(ChipFileName, "T.PNG")) ChipKind = 1;
+  if (Contains(ChipFileName, "TX.png") || Contains(ChipFileName, "TX.PNG")) ChipKind = 2;
+  if (Contains(ChipFileName, "$.png") || Contains(ChipFileName, "$.PNG")) ChipKind = -1;
+}
+
+void Game_Character::SetOverlayChip(const std::string& name, int slot) {
+  slot = std::clamp(slot, 1, kMaxOverlayChips);
+  if (OverlayChipFileNames.size() < static_cast<size_t>(slot)) OverlayChipFileNames.resize(static_cast<size_t>(slot));
+  OverlayChipFileNames[static_cast<size_t>(slot - 1)] = name;
+  OverlayChanged = 1;
+  while (!OverlayChipFileNames.empty() && OverlayChipFileNames.back().empty()) OverlayChipFileNames.pop_back();
+}
+
+void Game_Character::WriteSave() const {
+  using namespace SaveDataStream;
+  WriteInt32(Id);
+  WriteInt32(X);
+  WriteInt32(Y);
+  WriteInt32(Height);
+  WriteByte(Erased);
+  WriteInt32(TileGraphic);
+  WriteString(ChipFileName, 2);
+  for (int16_t v : {Opacity, BlendMode, Direction, Pattern}) WriteInt16(v);
+  WriteByte(ForcedRouteActive);
+  WriteByte(Through);
+  Route.WriteSave();
+  SavedRoute.WriteSave();
+  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed, RouteIndex, SavedRouteIndex}) WriteInt16(v);
+  WriteByte(DirectionFix);
+  WriteByte(AlwaysOnTop);
+  WriteByte(TurnedForEvent);
+  WriteInt32(static_cast<int32_t>(ExtraValues.size()));
+  for (int32_t v : ExtraValues) WriteInt32(v);
+  WriteByte(WalkingAnimation);
+  WriteByte(SteppingAnimation);
+  for (int32_t v : {FlashColor, FlashPeriod, FlashPhase, FlashMode}) WriteInt32(v);
+  WriteInt32(StepSize);
+  for (int32_t v : {OpacityShiftTarget, OpacityShiftFrames, OpacityShiftFramesLeft}) WriteInt32(v);
+  const size_t overlays = std::min(OverlayChipFileNames.size(), static_cast<size_t>(kMaxOverlayChips));
+  WriteInt16(static_cast<int16_t>(overlays));
+  for (size_t i = 0; i < overlays; ++i) {
+    const std::string& name = OverlayChipFileNames[i];
+    WriteString(name.substr(0, std::min(name.find('\0'), kMaxOverlayNameBytes)), 2);
+  }
+  WriteInt32(FixedCell);
+  WriteByte(DrawThroughMask);
+  WriteInt32(PixelOffsetX);
+  WriteInt32(PixelOffsetY);
+  WriteInt32(AnimateInPlace);
+  WriteInt16(BasePattern);
+  WriteInt16(PageDirection);
+}
+
+bool Game_Character::ReadSave() {
+  const int version = g_SaveFormatVersion;
+  const int tile = MapTileSize();
+  if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
+  // A character saved in mid-step comes back standing on its target.
+  DrawX = 2 * tile * X;
+  DrawY = 2 * tile * Y;
+  if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
+  std::string name;
+  if (!ReadFileName(&name)) return false;
+  SetGraphic(std::move(name));
+  for (int16_t* f : {&Opacity, &BlendMode, &Direction, &Pattern}) {
+    if (!Read16(f)) return false;
+  }
+  if (!Read8(&ForcedRouteActive) || !Read8(&Through)) return false;
+  if (!Route.Read(true) || !SavedRoute.Read(true)) return Fail();
+  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed, &RouteIndex, &SavedRouteIndex}) {
+    if (!Read16(f)) return false;
+  }
+  if (!Read8(&DirectionFix) || !Read8(&AlwaysOnTop) || !Read8(&TurnedForEvent)) return false;
+  int32_t count = 0;
+  if (!SaveDataStream::ReadCount(&count, 4)) return false;
+  ExtraValues.assign(static_cast<size_t>(count), 0);
+  for (int32_t& v : ExtraValues) {
+    if (!Read32(&v)) return false;
+  }
+  if (version >= kSaveAnimationFlags && (!Read8(&WalkingAnimation) || !Read8(&SteppingAnimation))) return false;
+  if (version >= kSaveFlash) {
+    for (int32_t* f : {&FlashColor, &FlashPeriod, &FlashPhase, &FlashMode}) {
+      if (!Read32(f)) return false;
+    }
+  }
+  if (version >= kSaveStepSize && !Read32(&StepSize)) return false;
+  if (version >= kSaveOpacityShift) {
+    for (int32_t* f : {&OpacityShiftTarget, &OpacityShiftFrames, &OpacityShiftFramesLeft}) {
+      if (!Read32(f)) return false;
+    }
+  }
+  if (version >= kSaveOverlays) {
+    int16_t overlays = 0;
+    if (!Read16(&overlays)) return false;
+    // Each overlay takes at least its count and its zero.
+    if (overlays < 0 || int64_t{overlays} * 3 > SaveBytesLeft()) return Fail();
+    OverlayChipFileNames.clear();
+    for (int i = 0; i < overlays; ++i) {
+      std::string overlay;
+      if (!ReadFileName(&overlay)) return false;
+      // The editor never writes longer names; a longer one is cut there.
+      if (overlay.size() > kMaxOverlayNameBytes) overlay.resize(kMaxOverlayNameBytes);
+      SetOverlayChip(overlay, i + 1);
+    }
+    if (!Read32(&FixedCell) || !Read8(&DrawThroughMask) || !Read32(&PixelOffsetX) || !Read32(&PixelOffsetY))
+      return false;
+    DrawX += 4 * PixelOffsetX;
+    DrawY += 4 * PixelOffsetY;
+  }
+  if (version >= kSaveAnimateInPlace && !Read32(&AnimateInPlace)) return false;
+  if (version >= kSavePageDirection && (!Read16(&BasePattern) || !Read16(&PageDirection))) return false;
+  return true;
+}
+
+int32_t CharacterSpeed(int speedIndex, bool heroOrFollower) {
+  const int i = std::clamp(speedIndex, 0, kSpeedCount - 1);
+  const size_t setting = static_cast<size_t>(2 * i + (heroOrFollower ? 1 : 2));
+  if (setting < g_BasicData.settings.size()) return g_BasicData.settings[setting];
+  return int32_t{1} << i;
+}
+
+}  // namespace narv

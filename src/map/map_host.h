@@ -1,0 +1,51 @@
+// What the map and its characters read of the shell: the screen size and
+// scale, the tile size and the frame step, and the images of the graphic
+// cache. The shell binds these at start-up; unbound, they answer the start
+// values and no image loads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace narv {
+
+struct MapHost {
+  const int* screenWidth = nullptr;  // drawing-screen size, already scaled
+  const int* screenHeight = nullptr;
+  const int* screenScale = nullptr;  // 2 for a 320 x 240 game, else 1
+  const int* tileSize = nullptr;
+  const int* frameStep = nullptr;
+  // The first tile row the tile drawer draws in its image-list mode; unset,
+  // characters are placed as if it drew from row -1.
+  int (*firstVisibleTileRow)() = nullptr;
+};
+extern MapHost g_MapHost;
+
+int MapScreenWidth();   // 640 unbound
+int MapScreenHeight();  // 480 unbound
+int MapScreenScale();   // at least 1
+int MapTileSize();      // 16 unbound, at least 1
+int MapFrameStep();     // at least 1
+int MapFirstVisibleTileRow();
+
+// The images tiles and character chips are drawn from. The default loads
+// nothing.
+class MapGraphics {
+ public:
+  virtual ~MapGraphics() = default;
+  // Loads an image through the graphic cache (mode 0: divX x divY cells;
+  // mode 1: cells of divX x divY pixels). Its entry, or -1 after the load
+  // failed (the cache reports why).
+  virtual int Load(int divX, int divY, int mode, const std::string& name);
+  // The handles of an entry: element 0 the whole image, then its cells row
+  // by row; null for no entry. Valid until the next load or clear.
+  virtual const std::vector<int>* Elements(int entry);
+  // Whether the screen's mask layer exists now.
+  virtual bool MaskLayerExists();
+};
+MapGraphics& GetMapGraphics();
+// Installs the graphics (null puts the empty default back); the caller
+// keeps it alive while it is installed.
+void SetMapGraphics(MapGraphics* graphics);
+
+}  // namespace narv

@@ -1,0 +1,83 @@
+// Draws the three tile layers of the current map in three passes per drawn
+// frame: the lower pass under every character, one row pass per map row
+// among the characters, and the upper pass over them. A cell's layers are
+// drawn bottom to top; a tile whose priority is above the pass stops its
+// cell, which the later passes of the frame resume at that layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+struct MapState;
+
+class TileLayerDrawer {
+ public:
+  static constexpr int kAutotileImages = 31;  // autotiles 2 to 32
+  static constexpr int kGridSize = 200;       // cells of the per-frame grid on each axis
+
+  // Bound to the live map, or to the given one.
+  TileLayerDrawer();
+  explicit TileLayerDrawer(MapState& map);
+  ~TileLayerDrawer();
+  TileLayerDrawer(TileLayerDrawer&& other) noexcept;
+  TileLayerDrawer& operator=(TileLayerDrawer&& other) noexcept;
+  TileLayerDrawer(const TileLayerDrawer&) = delete;
+  TileLayerDrawer& operator=(const TileLayerDrawer&) = delete;
+
+  // Loads the tile set's images and rebuilds the tile priorities from the
+  // attribute words.
+  void Refresh();
+  void LoadTilesetImages();
+  // mode 0 the lower pass, 1 the tiles of one map row that lie level with
+  // the characters, 2 the rest of the upper layers (row -1 outside mode 1).
+  void DrawLayers(int mode, int row);
+  // x, y in half tiles. kind 0 the quarter patterns (+1111, or with
+  // quarterFlag the one quarter's digit + 1), 1 the animation frame + 1,
+  // 2 the frame count, 3 the cache element of the quarter drawn now (-1
+  // without quarterFlag), 4 frames of one animation cycle, 5 passValue.
+  int32_t QueryTile(int kind, int32_t passValue, int32_t x, int32_t y, int layer, int quarterFlag) const;
+
+  // The priority of an attribute index: 2 over the characters, 1 level
+  // with its row, 0 under them.
+  static uint8_t PriorityOf(int32_t attributeWord);
+
+  std::string baseImageName;
+  std::array<std::string, kAutotileImages> autotileImageNames;
+  int32_t baseImageEntry = -1;
+  std::array<int32_t, kAutotileImages> autotileImageEntries{};
+  std::array<int32_t, kAutotileImages> autotileFrameCounts{};
+  std::vector<uint8_t> tilePriorities;
+  std::array<uint8_t, kAutotileImages> autotileLoaded{};
+  int32_t animationCounter = 0;
+  // Per screen cell (row + 2, column + 1) the highest layer drawn this
+  // frame, -1 none.
+  std::vector<int32_t> cellProgress;
+  int32_t originX = 0;  // display origin in pixels
+  int32_t originY = 0;
+
+ private:
+  // False when an invalid tile ended the pass.
+  bool DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, int32_t y);
+  void DrawTile(int handle, int x0, int y0, int w, int h) const;
+  void InvalidTile(int32_t value, int layer, int32_t column, int32_t row) const;
+  void Unpublish();
+
+  MapState* map_;
+  // Per pass: the screen scale, the zoom, the tile size and the cells of
+  // the images, looked up once.
+  int scale_ = 1;
+  int zoom_ = 100;
+  int tile_ = 32;
+  bool plain_ = true;
+  bool smooth_ = false;
+  double centreX_ = 0, centreY_ = 0;
+  const std::vector<int>* baseCells_ = nullptr;
+  int32_t baseCount_ = 0;
+  std::array<const std::vector<int>*, kAutotileImages> autotileCells_{};
+};
+
+}  // namespace narv

@@ -1,0 +1,267 @@
+// Key inputs: the line of text the player types, edited at its end.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/handles.h"
+#include "platform/core/shutdown.h"
+#include "platform/dx.h"
+#include "platform/dx_key_input.h"
+#include "platform/dx_keys.h"
+#include "platform/dx_text.h"
+#include "platform/state/state.h"
+#include "platform/text/fonts.h"
+
+namespace narv::platform {
+namespace {
+
+constexpr int kMaxKeyInputs = 64;
+constexpr int kMaxBytes = 256;
+
+struct KeyInput {
+  std::string text;
+  int maxBytes = kMaxBytes;
+  bool cancelAllowed = false, halfOnly = false, digitsOnly = false, fullOnly = false, multiline = false;
+  int state = 0;  // 0 editing, 1 confirmed, 2 cancelled
+  // Presses of the editing keys already acted on.
+  uint32_t enter = 0, numpadEnter = 0, esc = 0, back = 0;
+};
+
+int DeleteKeyInputHandle(int h);
+
+HandleTable<KeyInput>& KeyInputs() {
+  static HandleTable<KeyInput> table(kKindKeyInput, kMaxKeyInputs);
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindKeyInput, &DeleteKeyInputHandle), true);
+  return table;
+}
+
+struct KeyInputState {
+  int active = 0;
+  bool useIme = false;
+  std::array<int, 34> colours{};
+  bool coloursSet = false;
+};
+KeyInputState& Shared() {
+  static KeyInputState s;
+  return s;
+}
+
+// Typed text is asked for only while an active input is being edited.
+void UpdateWanted() {
+  const KeyInput* k = KeyInputs().Get(Shared().active);
+  State().input.textInputWanted = Shared().useIme && k && k->state == 0;
+}
+
+void ShutDownKeyInputs() {
+  KeyInputs().Clear();
+  Shared() = KeyInputState();
+  State().input.textInputWanted = false;
+}
+
+int DeleteKeyInputHandle(int h) {
+  if (!KeyInputs().Remove(h)) return -1;
+  if (Shared().active == h) Shared().active = 0;
+  UpdateWanted();
+  return 0;
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+bool Accepts(const KeyInput& k, const std::string& ch) {
+  const auto c = static_cast<unsigned char>(ch[0]);
+  if (c < 0x20 || c == 0x7F) return false;  // control characters come as keys
+  if (k.digitsOnly) return (c >= '0' && c <= '9') || (c == '-' && k.text.empty());
+  if (k.halfOnly && ch.size() > 1) return false;
+  if (k.fullOnly && ch.size() == 1) return false;
+  return true;
+}
+
+void Append(KeyInput& k, const std::string& ch) {
+  if (k.text.size() + ch.size() <= static_cast<size_t>(k.maxBytes)) k.text += ch;
+}
+
+void EraseLast(KeyInput& k) {
+  if (k.text.empty()) return;
+  size_t at = k.text.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(k.text[at]) & 0xC0) == 0x80) --at;
+  k.text.erase(at);
+}
+
+// New presses of a key since `seen`; `seen` catches up.
+uint32_t NewPresses(int key, uint32_t& seen) {
+  const uint32_t now = State().input.presses[static_cast<size_t>(key)];
+  const uint32_t n = now - seen;
+  seen = now;
+  return n;
+}
+
+// The active input takes what was typed and pressed since it last looked.
+void Feed(int h) {
+  KeyInput* k = KeyInputs().Get(h);
+  if (!k || h != Shared().active || k->state != 0) return;
+  InputDevices& in = State().input;
+  std::string typed;
+  typed.swap(in.typed);
+  for (size_t i = 0; i < typed.size();) {
+    const size_t n = std::min(Utf8Length(static_cast<unsigned char>(typed[i])), typed.size() - i);
+    const std::string ch = typed.substr(i, n);
+    i += n;
+    if (Accepts(*k, ch)) Append(*k, ch);
+  }
+  for (uint32_t n = NewPresses(kKeyBackspace, k->back); n > 0; --n) EraseLast(*k);
+  const uint32_t enter = NewPresses(kKeyEnter, k->enter) + NewPresses(kKeyNumpadEnter, k->numpadEnter);
+  const bool ctrl = in.down[kKeyLeftCtrl] || in.down[kKeyRightCtrl];
+  if (NewPresses(kKeyEsc, k->esc) > 0 && k->cancelAllowed) {
+    k->state = 2;
+  } else if (enter > 0) {
+    if (k->multiline && !ctrl) {
+      for (uint32_t n = enter; n > 0; --n) Append(*k, "\n");
+    } else {
+      k->state = 1;
+    }
+  }
+  if (k->state != 0) UpdateWanted();
+}
+
+// Presses made before the input opened are not its own.
+void CatchUp(KeyInput& k) {
+  const auto& p = State().input.presses;
+  k.enter = p[kKeyEnter];
+  k.numpadEnter = p[kKeyNumpadEnter];
+  k.esc = p[kKeyEsc];
+  k.back = p[kKeyBackspace];
+}
+
+// The text cut to `bytes` on a character boundary.
+std::string CutOnCharacter(const std::string& s, size_t bytes) {
+  if (s.size() <= bytes) return s;
+  size_t at = bytes;
+  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return s.substr(0, at);
+}
+
+}  // namespace
+}  // namespace narv::platform
+
+using namespace narv::platform;
+
+namespace narv {
+
+int DxSetUseIme(int on) noexcept {
+  Shared().useIme = on != 0;
+  UpdateWanted();
+  return 0;
+}
+
+int DxCreateKeyInput(int maxBytes, int cancelAllowed, int halfOnly, int digitsOnly, int fullOnly,
+                     int multiline) noexcept {
+  try {
+    AddShutdownHook(&ShutDownKeyInputs);
+    KeyInput k;
+    k.maxBytes = std::clamp(maxBytes, 0, kMaxBytes);
+    k.cancelAllowed = cancelAllowed != 0;
+    k.halfOnly = halfOnly != 0;
+    k.digitsOnly = digitsOnly != 0;
+    k.fullOnly = fullOnly != 0;
+    k.multiline = multiline != 0;
+    CatchUp(k);
+    return KeyInputs().Add(std::move(k));
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxSetActiveKeyInput(int h) noexcept {
+  KeyInput* k = KeyInputs().Get(h);
+  if (!k) {
+    Shared().active = 0;
+    UpdateWanted();
+    return h <= 0 ? 0 : -1;
+  }
+  if (Shared().active != h) {
+    // Text typed while no input was active belongs to none.
+    State().input.typed.clear();
+    CatchUp(*k);
+  }
+  Shared().active = h;
+  UpdateWanted();
+  return 0;
+}
+
+int DxSetKeyInputText(const char* s, int h) noexcept {
+  KeyInput* k = KeyInputs().Get(h);
+  if (!k || !s) return -1;
+  try {
+    k->text = CutOnCharacter(s, static_cast<size_t>(k->maxBytes));
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxCheckKeyInput(int h) noexcept {
+  try {
+    Feed(h);
+  } catch (...) {
+    return -1;
+  }
+  const KeyInput* k = KeyInputs().Get(h);
+  return k ? k->state : -1;
+}
+
+int DxGetKeyInputText(char* buf, int bufBytes, int h) noexcept {
+  const KeyInput* k = KeyInputs().Get(h);
+  if (!k || !buf || bufBytes < 1) return -1;
+  try {
+    const std::string out = CutOnCharacter(k->text, static_cast<size_t>(bufBytes - 1));
+    std::memcpy(buf, out.c_str(), out.size() + 1);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxDeleteKeyInput(int h) noexcept { return DeleteKeyInputHandle(h); }
+
+int DxDrawKeyInput(int x, int y, int h, int) noexcept {
+  try {
+    Feed(h);
+    const KeyInput* k = KeyInputs().Get(h);
+    if (!k) return -1;
+    const KeyInputState& s = Shared();
+    // Position 1 is the text, 5 the caret; unset ones draw white.
+    const auto colour = [&](int position) {
+      const int c = s.colours[static_cast<size_t>(position - 1)];
+      return s.coloursSet && c != -1 ? static_cast<unsigned>(c) : DxGetColor(255, 255, 255);
+    };
+    DxDrawString(x, y, k->text.c_str(), colour(1));
+    if (k->state == 0 && h == s.active) {
+      const size_t lineStart = k->text.rfind('\n') == std::string::npos ? 0 : k->text.rfind('\n') + 1;
+      const int lines = static_cast<int>(std::count(k->text.begin(), k->text.end(), '\n'));
+      const Font* font = DefaultFont();
+      const int height = std::max(1, font ? font->Height() : 16);
+      const int cx = x + DxGetStringWidth(k->text.c_str() + lineStart, static_cast<int>(k->text.size() - lineStart));
+      const int cy = y + lines * height;
+      DxDrawBox(cx, cy, cx + 2, cy + height, colour(5), 1);
+    }
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxSetKeyInputColors(const std::array<int, 34>& colours) noexcept {
+  KeyInputState& s = Shared();
+  if (!s.coloursSet) s.colours.fill(-1);
+  for (size_t i = 0; i < colours.size(); ++i)
+    if (colours[i] != -1) s.colours[i] = colours[i];
+  s.coloursSet = true;
+  return 0;
+}
+
+}  // namespace narv

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "interpreter/commands/command_fixture.h"
+#include "interpreter/commands/families.h"
+#include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
+
+namespace narv {
+namespace {
+
+using test::CommandTest;
+using test::Var;
+using test::VarOp;
+
+std::string Set(int n, int32_t k, int indent = 0) {
+  return VarOp(Var(n), k, 0, 0, 0, 0, indent ? "@" + std::to_string(indent) : "");
+}
+// The option word of a choice: row count, cancel code, side-key bits.
+int32_t ChoiceWord(int count, int cancel, int flags = 0) { return count | (cancel << 4) | (flags << 8); }
+
+class MessageCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    commands::RegisterMessageCommands();
+    ResetGameStateGlobals();
+    g_Input = InputState();
+  }
+  void TearDown() override {
+    ResetGameStateGlobals();
+    g_Input = InputState();
+    CommandTest::TearDown();
+  }
+  // What a window does when it lets the event go.
+  void ReleaseMessage() {
+    GameStateBlock& b = g_GameStateBlock;
+    ASSERT_NE(b.MessageWaiter, nullptr);
+    b.MessageWaiter->messageWait = 0;
+    b.PendingMessage.clear();
+    b.MessageWaiter = nullptr;
+    b.MessageWaitKind = -1;
+  }
+  void Choose(int result) {
+    GameStateBlock& b = g_GameStateBlock;
+    ASSERT_NE(b.ChoiceWaiter, nullptr);
+    b.ChoiceWaiter->branchSlots[static_cast<size_t>(b.ChoiceBranchIndent)] = result + 2;
+    b.ChoiceWaiter->messageWait = 0;
+    b.PendingChoices.clear();
+    b.ChoiceWaiter = nullptr;
+  }
+  void Start(const std::string& lines) {
+    AddCommonEvent(0, lines);
+    main_.isMain = 1;
+    main_.StartCommonEvent(0);
+    main_.commonEventId = 0;
+  }
+};
+
+TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {
+  SetV(3, 42);
+  Start("101 : Score \\v[3]\n" + Set(1, 7) + "\n101 :\n" + Set(2, 8));
+  Frame(main_);
+  GameStateBlock& b = g_GameStateBlock;
+  EXPECT_EQ(b.PendingMessage, "Score 42");
+  EXPECT_EQ(b.LastMessageText, "Score 42");
+  EXPECT_EQ(b.MessageWaitKind, 1);
+  EXPECT_EQ(b.MessageWaiter, &main_);
+  EXPECT_EQ(main_.messageWait, 1);
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(V(1), 0) << "the event waits while the message shows";
+  ReleaseMessage();
+  Frame(main_);
+  EXPECT_EQ(V(1), 7);
+  // An empty message still shows, as one blank, and waits.
+  EXPECT_EQ(b.PendingMessage, " ");
+  EXPECT_EQ(b.LastMessageText, "");
+  Frame(main_);
+  EXPECT_EQ(V(2), 0);
+  ReleaseMessage();
+  Frame(main_);
+  EXPECT_EQ(V(2), 8);
+}
+
+TEST_F(MessageCommandTest, AMessageWaitsForAPendingTextBeforeHandingOver) {
+  g_GameStateBlock.PendingChoices = "still\n";
+  Start("101 : Next\n" + Set(1, 1));
+  Frame(main_);
+  EXPECT_TRUE(g_GameStateBlock.PendingMessage.empty());
+  EXPECT_EQ(main_.messageWait, 0);
+  g_GameStateBlock.PendingChoices.clear();
+  Frame(main_);
+  EXPECT_EQ(g_GameStateBlock.PendingMessage, "Next");
+}
+
+TEST_F(MessageCommandTest, AMessageFollowedByAChoiceShowsBothAndTheCaseGetsTheResult) {
+  Start("101 : Which?\n102 " + std::to_string(ChoiceWord(3, 5, 4)) + " : Red|Green|Blue\n" +
+        "402 2 @0\n" + Set(1, 1, 1) + "\n402 3 @0\n" + Set(1, 2, 1) + "\n402 4 @0\n" + Set(1, 3, 1) +
+        "\n421 5 @0\n" + Set(1, 9, 1) + "\n499 @0\n" + Set(2, 1));
+  Frame(main_);
+  GameStateBlock& b = g_GameStateBlock;
+  EXPECT_EQ(b.PendingMessage, "Which?");
+  EXPECT_EQ(b.PendingChoices, "Red\nGreen\nBlue\n");
+  EXPECT_EQ(b.ChoiceTexts[1], "Green");
+  EXPECT_EQ(b.MessageWithChoices, 1);
+  EXPECT_EQ(b.ChoiceCount, 3);
+  EXPECT_EQ(b.ChoiceCancelValue, 3);
+  EXPECT_EQ(b.ChoiceFlags, 4);
+  EXPECT_EQ(b.ChoiceBranchIndent, 0);
+  EXPECT_EQ(b.ChoiceWaiter, &main_);
+  Choose(1);
+  ReleaseMessage();
+  Frame(main_);
+  EXPECT_EQ(V(1), 2);
+  EXPECT_EQ(V(2), 1);
+}
+
+TEST_F(MessageCommandTest, ChoicesAloneAndTheirCancelCase) {
+  Start("102 " + std::to_string(ChoiceWord(2, 4)) + " : Yes|No\n402 2 @0\n" + Set(1, 1, 1) +
+        "\n421 4 @0\n" + Set(1, 4, 1) + "\n499 @0");
+  Frame(main_);
+  EXPECT_EQ(g_GameStateBlock.MessageWithChoices, 0);
+  EXPECT_EQ(g_GameStateBlock.PendingMessage, "");
+  EXPECT_EQ(main_.messageWait, 1);
+  Choose(g_GameStateBlock.ChoiceCancelValue);
+  Frame(main_);
+  EXPECT_EQ(V(1), 4);
+}
+
+TEST_F(MessageCommandTest, ChoicesThatAllExpandToNothingDoNotWait) {
+  Start("102 " + std::to_string(ChoiceWord(2, 3)) + " : | \n421 3 @0\n" + Set(1, 3, 1) + "\n499 @0\n" + Set(2, 1));
+  Frame(main_);
+  EXPECT_EQ(main_.messageWait, 0);
+  EXPECT_TRUE(g_GameStateBlock.PendingChoices.empty());
+  EXPECT_EQ(g_GameStateBlock.CloseChoiceRequest, 1);
+  Frame(main_);
+  EXPECT_EQ(V(1), 3) << "the slot got the cancel code at once";
+  EXPECT_EQ(V(2), 1);
+}
+
+TEST_F(MessageCommandTest, CloseCommandsRaiseTheirRequests) {
+  Start("104\n105");
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(g_GameStateBlock.CloseChoiceRequest, 1);
+  EXPECT_EQ(g_GameStateBlock.CloseMessageRequest, 1);
+}
+
+TEST_F(MessageCommandTest, TheWaiterFollowsAMovedInterpreterAndForgetsADestroyedOne) {
+  auto in = std::make_unique<EventInterpreter>();
+  g_GameStateBlock.MessageWaiter = in.get();
+  g_GameStateBlock.ChoiceWaiter = in.get();
+  EventInterpreter moved;
+  moved = std::move(*in);
+  EXPECT_EQ(g_GameStateBlock.MessageWaiter, &moved);
+  in.reset();
+  EXPECT_EQ(g_GameStateBlock.ChoiceWaiter, &moved);
+  auto gone = std::make_unique<EventInterpreter>(std::move(moved));
+  EventInterpreter* at = gone.get();
+  EXPECT_EQ(g_GameStateBlock.MessageWaiter, at);
+  gone.reset();
+  EXPECT_EQ(g_GameStateBlock.MessageWaiter, nullptr);
+  EXPECT_EQ(g_GameStateBlock.ChoiceWaiter, nullptr);
+}
+
+// Key input: "123 TARGET WORD [CODE]".
+std::string KeyInput(int n, int32_t w, int32_t wanted = 0) {
+  return "123 " + std::to_string(Var(n)) + " " + std::to_string(w) + (wanted ? " " + std::to_string(wanted) : "");
+}
+
+TEST_F(MessageCommandTest, KeyInputWithoutWaitingReadsWhatIsHeldNow) {
+  g_Input.keys[30] = 1;   // A
+  g_Input.previousKeys[30] = 1;
+  g_Input.mouseX = 0;
+  g_Input.buttonHeld[1] = 1;
+  g_Input.direction8 = 9;
+  SetV(3, 5);
+  RunCommon(KeyInput(1, 0x100) + "\n" + KeyInput(2, 0x1000 | 0x100, 128) + "\n" + KeyInput(3, 0x301) + "\n" +
+            KeyInput(4, 0x20) + "\n" + KeyInput(5, 0x2));
+  EXPECT_EQ(V(1), 130) << "a held key counts without waiting";
+  EXPECT_EQ(V(2), 0) << "the asked-for Enter is not down";
+  EXPECT_EQ(V(3), 0) << "the mouse x is written, 0 included";
+  EXPECT_EQ(V(4), 11) << "the cancel button";
+  EXPECT_EQ(V(5), 9) << "the eight-way direction";
+}
+
+TEST_F(MessageCommandTest, WaitingKeyInputTakesOnlyANewPress) {
+  g_Input.keys[30] = 1;  // held from before the command
+  Start(KeyInput(1, 0x80 | 0x100) + "\n" + Set(2, 1));
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1);
+  g_Input.previousKeys[30] = 1;
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1) << "the held key does not count";
+  g_Input.keys[30] = 0;
+  g_Input.previousKeys[30] = 0;
+  g_Input.keys[44] = 1;  // Z pressed now
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 0);
+  EXPECT_EQ(V(1), 144);
+  Frame(main_);
+  EXPECT_EQ(V(2), 1);
+
+  // The decide button, waiting: held does not count, a new press does.
+  g_Input = InputState();
+  g_Input.buttonHeld[0] = 1;
+  Start(KeyInput(3, 0x80 | 0x10));
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1);
+  g_Input.buttonPressed[0] = 1;
+  Frame(main_);
+  EXPECT_EQ(V(3), 10);
+  EXPECT_EQ(main_.keyWait, 0);
+}
+
+TEST_F(MessageCommandTest, KeyboardQueries) {
+  struct Case {
+    const char* what;
+    bool remember, newOnly;
+    int32_t last, code;
+    int down, before;  // key index down now and at the previous poll (-1 none)
+    int32_t result, lastAfter;
+  };
+  const Case cases[] = {
+      {"a held key with neither flag", false, false, 0, -1, 30, 30, 130, 0},
+      {"newOnly passes over a key down before", false, true, 0, -1, 30, 30, 0, 0},
+      {"newOnly takes a new press", false, true, 0, -1, 30, -1, 130, 0},
+      {"remember keeps the key", true, false, 0, -1, 30, -1, 130, 30},
+      {"newOnly skips the key in last", false, true, 30, -1, 30, -1, 0, 0},
+      {"Enter is never scanned", false, false, 0, -1, 28, -1, 0, 0},
+      {"Space is never scanned", false, false, 0, -1, 57, -1, 0, 0},
+      {"a key past the scan is not found", false, false, 0, -1, 200, -1, 0, 0},
+      {"but asked for, Enter is answered", false, false, 0, 128, 28, -1, 128, 0},
+      {"an asked-for key that is up", false, false, 7, 130, 28, -1, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Input = InputState();
+    if (c.down >= 0) g_Input.keys[static_cast<size_t>(c.down)] = 1;
+    if (c.before >= 0) g_Input.previousKeys[static_cast<size_t>(c.before)] = 1;
+    int32_t last = c.last;
+    EXPECT_EQ(QueryKeyboardCode(c.remember, c.newOnly, last, c.code), c.result);
+    EXPECT_EQ(last, c.lastAfter);
+  }
+}
+
+TEST_F(MessageCommandTest, AutomaticKeyPressesAndPermissions) {
+  SetV(1, 50);
+  SetV(2, 400);
+  RunCommon("125 3\n125 " + std::to_string(0x10000000) + " " + std::to_string(Var(1)) + "\n125 " +
+            std::to_string(0x10000000) + " " + std::to_string(Var(2)) + "\n125 " + std::to_string(0x20000000 | 0x9) +
+            " 12 34");
+  EXPECT_EQ(g_Input.forcedButton[0], 1);
+  EXPECT_EQ(g_Input.forcedButton[1], 1);
+  EXPECT_EQ(g_Input.forcedButton[2], 0);
+  EXPECT_EQ(g_Input.forcedKeys[0], 1) << "code 50 is clamped to key 0";
+  EXPECT_EQ(g_Input.forcedKeys[255], 1) << "code 400 to key 255";
+  EXPECT_EQ(g_Input.forcedMouseLeft, 1);
+  EXPECT_EQ(g_Input.forcedMouseX, 12);
+  EXPECT_EQ(g_Input.forcedMouseY, 34);
+
+  RunCommon("126 " + std::to_string(0x10000000 | 0x100) + " -1\n126 " + std::to_string(0x200 | 0x80 | 0x1) + "\n126 " +
+            std::to_string(0x100 | 0x10));
+  for (int k : {0, 44, 255}) EXPECT_EQ(g_Input.keyEnabled[static_cast<size_t>(k)], 0);
+  EXPECT_EQ(g_Input.inputEnabled[0], 0);
+  EXPECT_EQ(g_Input.inputEnabled[3], 0) << "up";
+  EXPECT_EQ(g_Input.heroEnabled[3], 0);
+  EXPECT_EQ(g_Input.inputEnabled[4], 1) << "bit 8 leaves down to the other inputs";
+  EXPECT_EQ(g_Input.heroEnabled[4], 0) << "but takes it from the hero";
+}
+
+}  // namespace
+}  // namespace narv
