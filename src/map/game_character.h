@@ -204,5 +204,8 @@ void SetStepRecorder(StepRecorder recorder);
 // it, until then a forced route does not advance.
 using ForcedRouteStepper = void (*)(Game_Character& character);
 void SetForcedRouteStepper(ForcedRouteStepper stepper);
+// Runs the next command of the character's route through the installed
+// stepper (the hero's routes are stepped by the hero's own update).
+void StepForcedRoute(Game_Character& character);
 
 }  // namespace narv

@@ -61,6 +61,9 @@ void ResetCharacterTables() {
 }
 
 void SetForcedRouteStepper(ForcedRouteStepper stepper) { g_forcedRouteStepper = stepper; }
+void StepForcedRoute(Game_Character& character) {
+  if (g_forcedRouteStepper) g_forcedRouteStepper(character);
+}
 
 void Game_Character::Update() {
   const int k = MapFrameStep();

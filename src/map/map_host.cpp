@@ -16,6 +16,7 @@ int MapScreenWidth() { return Read(g_MapHost.screenWidth, 640); }
 int MapScreenHeight() { return Read(g_MapHost.screenHeight, 480); }
 int MapScreenScale() { return std::max(1, Read(g_MapHost.screenScale, 1)); }
 int MapTileSize() { return std::max(1, Read(g_MapHost.tileSize, 16)); }
+int MapSoftMode() { return Read(g_MapHost.softMode, 0); }
 int MapFrameStep() { return std::max(1, Read(g_MapHost.frameStep, 1)); }
 int MapFirstVisibleTileRow() { return g_MapHost.firstVisibleTileRow ? g_MapHost.firstVisibleTileRow() : -1; }
 

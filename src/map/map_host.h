@@ -15,6 +15,7 @@ struct MapHost {
   const int* screenScale = nullptr;  // 2 for a 320 x 240 game, else 1
   const int* tileSize = nullptr;
   const int* frameStep = nullptr;
+  const int* softMode = nullptr;  // 1: software rendering, which keeps sprites below full opacity
   // The first tile row the tile drawer draws in its image-list mode; unset,
   // characters are placed as if it drew from row -1.
   int (*firstVisibleTileRow)() = nullptr;
@@ -26,6 +27,7 @@ int MapScreenHeight();  // 480 unbound
 int MapScreenScale();   // at least 1
 int MapTileSize();      // 16 unbound, at least 1
 int MapFrameStep();     // at least 1
+int MapSoftMode();      // 0 unbound
 int MapFirstVisibleTileRow();
 
 // The images tiles and character chips are drawn from. The default loads

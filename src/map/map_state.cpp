@@ -13,7 +13,6 @@
 namespace narv {
 
 MapState g_MapState;
-Game_Player g_Player;
 int g_RefreshKeepsEventSettings = 0;
 
 void ResetMapGlobals() {
@@ -274,14 +273,7 @@ void MapState::ReloadTileLayers(int mapId) {
   map.layers = std::move(fresh.layers);
 }
 
-void CharacterSprite::LoadChipImages() { g_CallTrace.Note("CharacterSprite::LoadChipImages"); }
 void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
 void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
-
-void Game_Player::Update(int movePart, int startPart) {
-  static constexpr const char* kNames[2][2] = {{"Game_Player::Update(0,0)", "Game_Player::Update(0,1)"},
-                                               {"Game_Player::Update(1,0)", "Game_Player::Update(1,1)"}};
-  g_CallTrace.Note(kNames[movePart != 0][startPart != 0]);
-}
 
 }  // namespace narv

@@ -12,19 +12,12 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/character_sprite.h"
 #include "map/game_character.h"
+#include "map/game_player.h"
 #include "map/tile_layer_drawer.h"
 
 namespace narv {
-
-class Game_Player : public Game_Character {
- public:
-  // One frame of the hero: the movement part and the event-start part,
-  // which newer data runs on either side of the interpreters.
-  void Update(int movePart, int startPart);
-
-  uint8_t dashFlag = 0;  // follows option byte 9 of the basic data
-};
 
 // One event of the current map: a copy of its definition and the page that
 // is active now. Its movement and start triggers are built on this.
@@ -122,11 +115,6 @@ struct MapState {
 };
 
 // The drawing pieces of the map screen that the scene owns.
-class CharacterSprite {
- public:
-  void LoadChipImages();
-};
-
 class BackdropLayer {
  public:
   void UpdatePanoramaScroll();
@@ -140,7 +128,6 @@ class BackdropLayer {
 extern int g_RefreshKeepsEventSettings;
 
 extern MapState g_MapState;
-extern Game_Player g_Player;
 
 // The map's one reset: the live map, the hero and the refresh flag back to
 // their start values.

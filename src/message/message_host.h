@@ -38,7 +38,8 @@ class MessageGraphics {
   // "BasicData\icon001.png"); -1 when it does not load.
   virtual int LoadIcon(const std::string& file);
   // The image handle of an inline image named by file, loaded through the
-  // graphic cache; below 1 when there is none.
+  // graphic cache; below 1 when there is none. The text does not ask again
+  // for a name that failed until the next reset.
   virtual int InlineImage(const std::string& file);
 };
 MessageGraphics& GetMessageGraphics();

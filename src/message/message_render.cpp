@@ -420,8 +420,15 @@ void Walk::Image(const std::string& name, bool sharp) {
     }
     if (form != kPlain) file = name.substr(close + 1);
   }
+  // A name that failed once is not looked up (nor reported) again each
+  // frame; the graphics report it the first time.
+  const std::string missing = "image:" + file;
+  if (Reported().count(missing)) return;
   const int image = GetMessageGraphics().InlineImage(file);
-  if (image < 1) return;
+  if (image < 1) {
+    FirstReport(missing);
+    return;
+  }
   int W = 0, H = 0;
   DxGetImageSize(image, &W, &H);
   Item item{image, W, H, false};

@@ -38,6 +38,7 @@ struct DrawOrderCast {
   std::vector<DrawOrderCharacter> events;     // in event order, code = index
   std::vector<DrawOrderCharacter> followers;  // followers 0 to 4
   const DrawOrderCharacter* hero = nullptr;
+  DrawOrderCharacter heroCharacter;  // what `hero` points at when the scene fills the cast
 };
 
 constexpr int kDrawCodeHero = -10;

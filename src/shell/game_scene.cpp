@@ -46,12 +46,32 @@ void GameScene::ReloadWindowImages() {
   choiceWindow.LoadImages();
 }
 
-// The character sprites are not part of this build yet: a rebuild notes
-// itself and puts a fresh tile drawer in place, which loads the map's tile
-// set. A transfer changes the map, empties the graphic cache and rebuilds.
+// Each sprite is built anew, which loads its images and draws it once.
 void GameScene::RebuildCharacterSprites() {
   g_CallTrace.Note("GameScene::RebuildCharacterSprites");
+  heroSprite = CharacterSprite(&g_Player);
+  followerSprites.clear();
+  for (Game_Character& f : g_Player.Followers) followerSprites.emplace_back(&f);
+  eventSprites.clear();
+  eventSprites.reserve(g_MapState.events.size());
+  for (Game_Event& e : g_MapState.events) eventSprites.emplace_back(&e);
+  // A fresh tile drawer loads the map's tile set.
   tileDrawer = TileLayerDrawer();
+}
+
+DrawOrderCast GameScene::CurrentCast() const {
+  DrawOrderCast cast;
+  const auto place = [](int code, const Game_Character& c) {
+    return DrawOrderCharacter{code, c.GroundScreenY(), c.CellHeight, c.Through != 0, c.AlwaysOnTop != 0};
+  };
+  for (size_t i = 0; i < g_MapState.events.size() && i < eventSprites.size(); ++i) {
+    cast.events.push_back(place(static_cast<int>(i), g_MapState.events[i]));
+  }
+  for (size_t k = 0; k < g_Player.Followers.size() && k < followerSprites.size(); ++k) {
+    cast.followers.push_back(place(kDrawCodeHero - 1 - static_cast<int>(k), g_Player.Followers[k]));
+  }
+  cast.heroCharacter = place(kDrawCodeHero, g_Player);
+  return cast;
 }
 
 namespace {
@@ -108,15 +128,22 @@ void GameScene::Draw() {
   s.ToneBrightness();
 
   DrawOrderView view = CurrentDrawOrderView();
-  // Characters are not drawn yet: the cast is empty.
-  drawOrder.Reset(view, DrawOrderCast{});
+  DrawOrderCast cast = CurrentCast();
+  cast.hero = &cast.heroCharacter;
+  drawOrder.Reset(view, cast);
   int bright[3] = {255, 255, 255};
   s.ApplyTone(0, 0, bright);
   const int y = DrawOffsetY(view);
   for (;;) {
     DxSetDrawBright(bright[0], bright[1], bright[2]);
     const int code = drawOrder.Next(y);
-    if (code <= -20) {
+    if (code >= 0) {
+      if (static_cast<size_t>(code) < eventSprites.size()) eventSprites[static_cast<size_t>(code)].UpdateAndDraw();
+    } else if (code == kDrawCodeHero) {
+      heroSprite.UpdateAndDraw();
+    } else if (code < kDrawCodeHero && code >= kDrawCodeHero - static_cast<int>(followerSprites.size())) {
+      followerSprites[static_cast<size_t>(kDrawCodeHero - 1 - code)].UpdateAndDraw();
+    } else if (code <= -20) {
       tileDrawer.DrawLayers(1, kDrawCodeRowBase - code);
     } else if (code == kDrawCodeEnd) {
       tileDrawer.DrawLayers(2, -1);
@@ -125,16 +152,46 @@ void GameScene::Draw() {
   }
 }
 
+namespace {
+
+// The hero stands on the transfer's target with the view centred on it as
+// far as the map's edges allow.
+void PlaceHeroAfterTransfer() {
+  const GameStateBlock& b = g_GameStateBlock;
+  MapState& m = g_MapState;
+  if (m.Width() <= 0 || m.Height() <= 0) return;
+  Game_Player& p = g_Player;
+  p.SetPosition(b.TransferX, b.TransferY, 1);
+  const int s = g_TileSize;
+  const int visW = g_ScreenWidth / std::max(1, g_ScreenScale), visH = g_ScreenHeight / std::max(1, g_ScreenScale);
+  const auto origin = [&](int32_t pos, int vis, int camera, int cells, bool loops) {
+    const int32_t v = (2 * pos + 2) * s - 2 * (vis + 2 * camera);
+    return loops ? v : std::max(0, std::min(v, 4 * (cells * s - vis)));
+  };
+  m.displayX = origin(p.X, visW, g_SystemState.cameraOffsetX, m.Width(), m.loopX != 0);
+  m.displayY = origin(p.Y, visH, g_SystemState.cameraOffsetY, m.Height(), m.loopY != 0);
+  if (p.WalkingAnimation || p.SteppingAnimation) p.Pattern = p.BasePattern;
+  p.AnimationTimer = 0.0;
+}
+
+}  // namespace
+
 void GameScene::ApplyTransfer() {
   g_CallTrace.Note("GameScene::ApplyTransfer");
   g_GameStateBlock.TransferPending = 0;
-  if (g_GameStateBlock.TransferMapId == g_MapState.currentMapId) return;
-  g_SoundManager.ReleaseLoaded(0);
-  g_MapState.LoadMap(g_GameStateBlock.TransferMapId);
-  if (g_GameStateBlock.RunState == -1) return;
-  g_MapState.StartMapSound();
-  ClearGraphicCache();
-  RebuildCharacterSprites();
+  const bool changed = g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
+  if (changed) {
+    g_SoundManager.ReleaseLoaded(0);
+    g_MapState.LoadMap(g_GameStateBlock.TransferMapId);
+    if (g_GameStateBlock.RunState == -1) return;
+    g_MapState.StartMapSound();
+  }
+  PlaceHeroAfterTransfer();
+  if (changed) {
+    ClearGraphicCache();
+    RebuildCharacterSprites();
+  }
+  g_Player.GatherFollowers();
 }
 
 void GameScene::RunHandler(int runState) {

@@ -26,6 +26,8 @@ class GameScene {
   void RebuildCharacterSprites();
   // Draws the map part of a frame.
   void Draw();
+  // The characters as the draw order places them.
+  DrawOrderCast CurrentCast() const;
   // Carries out the transfer recorded in the game state block.
   void ApplyTransfer();
   // One frame of the game, drawn when the pacing chose this pass.
@@ -36,7 +38,9 @@ class GameScene {
   TileLayerDrawer tileDrawer;
   BackdropLayer panorama;
   BackdropLayer fog;
-  std::vector<CharacterSprite> eventSprites;  // one per map event
+  CharacterSprite heroSprite;
+  std::vector<CharacterSprite> followerSprites;  // followers 0 to 4
+  std::vector<CharacterSprite> eventSprites;     // one per map event
   DrawOrderQueue drawOrder;
   MessageWindow messageWindow;
   ChoiceWindow choiceWindow;

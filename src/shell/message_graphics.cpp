@@ -1,4 +1,3 @@
-#include <set>
 #include <string>
 
 #include "shell/message_graphics.h"
@@ -13,21 +12,13 @@ class CachedMessageGraphics : public MessageGraphics {
  public:
   int LoadIcon(const std::string& file) override { return LoadDividedGraphic(1, 1, nullptr, true, file); }
   int InlineImage(const std::string& file) override {
-    // A name that failed once is not loaded (and reported) again each frame.
-    if (missing_.count(file)) return 0;
-    if (!LoadGraphic(1, 1, 0, file)) {
-      missing_.insert(file);
-      return 0;
-    }
+    if (!LoadGraphic(1, 1, 0, file)) return 0;
     const int entry = g_GraphicCache.Find(file);
     if (entry < 0 || static_cast<size_t>(entry) >= g_GraphicCache.Handles.size() ||
         g_GraphicCache.Handles[entry].empty())
       return 0;
     return g_GraphicCache.Handles[entry][0];
   }
-
- private:
-  std::set<std::string> missing_;
 };
 
 }  // namespace

@@ -108,7 +108,6 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_VariableStore.AttachSystemState(&g_SystemState);
   for (int i = 1; i <= 4; ++i) g_VariableStore.WriteSystemValue(i, -1);
 
-  g_Player.dashFlag = g_BasicData.Option(kOptionCollision) == 1 ? 1 : 0;
   g_Player.ApplyBasicSettings();
 
   g_FrameSkip = std::clamp(g_FrameSkip, 0, 2);

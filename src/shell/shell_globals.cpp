@@ -79,6 +79,7 @@ const bool g_soundHostBound = [] {
   g_MapHost.screenScale = &g_ScreenScale;
   g_MapHost.tileSize = &g_TileSize;
   g_MapHost.frameStep = &g_FrameStep;
+  g_MapHost.softMode = &g_SoftMode;
   SetMapGraphics(&CachedMapImages());
   return true;
 }();

@@ -297,12 +297,28 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
   };
   for (const Case& c : cases) {
     if (g_ScreenScale != c.scale) StartScreen(64, 48, c.scale);
+    g_SystemState.tileSampling = 0;
     g_MapState.zoom = c.zoom;
     g_MapState.zoomCenterX = c.cx;
     g_MapState.zoomCenterY = c.cy;
     DrawScene();
     EXPECT_EQ(Back(c.px, c.py), c.want) << "scale " << c.scale << " zoom " << c.zoom << " at " << c.px << ","
                                         << c.py;
+  }
+
+  // Smooth drawing lowers each tile's bottom edge by half a zoomed pixel,
+  // so no seam shows between rows; only the map's last row shows it.
+  StartScreen(64, 48, 1);
+  SetMap(1, 1);
+  Put(0, 0, 0, kR);
+  g_MapState.zoom = 200;
+  g_MapState.zoomCenterX = g_MapState.zoomCenterY = 0;
+  for (int smooth : {0, 1}) {
+    g_SystemState.tileSampling = static_cast<uint8_t>(smooth);
+    DrawScene();
+    EXPECT_EQ(Back(16, 16), kRed);
+    EXPECT_EQ(Back(16, 32), smooth ? kRed : kBlack) << "smooth " << smooth;
+    EXPECT_EQ(Back(33, 16), kBlack);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gfx/decoders.h"
 #include "platform/testing.h"
 
 namespace narv::test {
@@ -47,6 +48,20 @@ PngInfo ReadPngHeader(const std::filesystem::path& file) {
   info.height = static_cast<int>(be32(20));
   info.ok = true;
   return info;
+}
+
+FramePixels ReadPngPixels(const std::filesystem::path& file) {
+  FramePixels f;
+  const std::string bytes = ReadFile(file);
+  const auto buffer = platform::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!buffer) return f;
+  f.width = buffer->Width();
+  f.height = buffer->Height();
+  f.rgb.reserve(static_cast<size_t>(f.width) * f.height);
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) f.rgb.push_back(buffer->Row(y)[x] & 0xFFFFFF);
+  }
+  return f;
 }
 
 }  // namespace narv::test

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace narv::test {
 
@@ -41,6 +42,16 @@ struct PngInfo {
   int width = 0, height = 0;
 };
 PngInfo ReadPngHeader(const std::filesystem::path& file);
+
+// The pixels of a captured frame, 0xRRGGBB (alpha dropped), row by row;
+// empty when the file is no image.
+struct FramePixels {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+  bool Empty() const { return rgb.empty(); }
+};
+FramePixels ReadPngPixels(const std::filesystem::path& file);
 
 std::string ReadFile(const std::filesystem::path& file);
 

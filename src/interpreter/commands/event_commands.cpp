@@ -15,6 +15,8 @@ void ConnectInterpreterHost() {
   h.frameStartMicros = [] { return g_GameStateBlock.FrameStartMicros[0]; };
   h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
   h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
+  h.stringInputWaits = &StringInputWaits;
+  h.cancelStringInput = &CloseStringInput;
   h.transferHolds = [] {
     return g_GameStateBlock.TransferPending != 0 && g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
   };

@@ -37,6 +37,11 @@ bool ExecuteTransition();
 
 // The string operation command (code 122), shared with the variable family.
 bool OperateStringCommand(EventInterpreter& in);
+// The runner's view of an open string input: true while the player is still
+// typing; otherwise the input has been stored (or, cancelled, its prefix).
+bool StringInputWaits(EventInterpreter& in);
+// Closes an open string input of an interpreter that goes away.
+void CloseStringInput(EventInterpreter& in);
 
 // Connects the runner's hooks to the game state, the map and the input.
 void ConnectInterpreterHost();

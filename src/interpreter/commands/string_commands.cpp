@@ -3,6 +3,7 @@
 // queries about files, sounds, names and text widths.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "data/text_helpers.h"
 #include "interpreter/interpreter_host.h"
 #include "platform/dx.h"
+#include "platform/dx_key_input.h"
 #include "platform/dx_sound.h"
 #include "platform/services_files.h"
 #include "platform/services_write.h"
@@ -32,6 +34,8 @@
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
 
 namespace narv::commands {
 namespace {
@@ -303,6 +307,47 @@ QueryResult AnswerQuery(EventInterpreter& it, const std::string& operand) {
   return {};
 }
 
+// A number destination takes the text's decimal value.
+void Store(EventInterpreter& it, int32_t dest, const std::string& text) {
+  if (IsNumericVariable(dest)) {
+    it.WriteInt(dest, TextValue(text));
+  } else {
+    it.WriteString(dest, text);
+  }
+}
+
+// ---- String input ---------------------------------------------------------------------------
+
+constexpr std::string_view kBackslashEscape = "\x01\x02\x01";
+constexpr int kOldInputVersion = 202;   // up to this version Esc always ends an input
+constexpr int kByteLimitVersion = 230;  // below it the limit counts code-page bytes
+constexpr int kMinInputLength = 4, kMaxInputLength = 5000;
+
+// Opens the player's text input for the command; false while another one
+// is open anywhere. The destination then receives `prefix` and what the
+// player types, once the runner sees the input finished.
+bool OpenStringInput(EventInterpreter& it, int32_t option, int32_t dest, int32_t maxLength, std::string prefix) {
+  if (g_GameStateBlock.g_StringInputOpen) return false;
+  g_GameStateBlock.g_StringInputOpen = 1;
+  g_SystemState.textInputResult = 1;
+  DxSetUseIme(1);
+  int32_t length = maxLength;
+  if (g_BasicData.DataVersion() < kByteLimitVersion || !BasicDataIsUtf8()) {
+    length = static_cast<int32_t>(static_cast<int64_t>(length) * 3 / 2);
+  }
+  length = std::clamp(length, kMinInputLength, kMaxInputLength);
+  const bool mayCancel = (option >> 12 & 1) != 0;
+  it.textInputHandle = DxCreateKeyInput(length, mayCancel ? 1 : 0, 0, 0, 0, 0);
+  it.textInputNoCancel = mayCancel ? 0 : 1;
+  DxSetActiveKeyInput(it.textInputHandle);
+  if (option >> 13 & 1) {
+    DxSetKeyInputText(ReplaceAll(it.ReadString(dest), std::string(kBackslashEscape), "\\").c_str(), it.textInputHandle);
+  }
+  it.textInputTarget = dest;
+  it.textInputPrefix = std::move(prefix);
+  return true;
+}
+
 // The byte length of the first character, or -1 when the first byte does
 // not begin a UTF-8 character.
 int FirstCharBytes(const std::string& text) {
@@ -320,13 +365,19 @@ bool OperateStringCommand(EventInterpreter& it) {
   const int kind = option & 0xF, op = option >> 8 & 0xF;
   const bool variant = (option >> 18 & 1) != 0;
   const int32_t source = Arg(*c, 3);
-  if (kind > 2) return true;
+  if (kind > 3) return true;
   const int32_t dest = (option & 0x10) ? it.ReadInt(Arg(*c, 1)) : Arg(*c, 1);
   const bool readsOld = !variant && (op == 1 || op == 6 || op == 8 || op == 9 || op == 10 || op == 11 || op == 15);
   // A number destination's old text is its decimal value.
   std::string old = !readsOld                ? std::string()
                     : IsNumericVariable(dest) ? std::to_string(it.ReadInt(dest))
                                               : it.ReadString(dest);
+  if (kind == 3) {
+    // The destination is emptied at once; the typed text follows later.
+    if (!OpenStringInput(it, option, dest, source, std::move(old))) return false;
+    Store(it, dest, std::string());
+    return true;
+  }
   std::string operand = kind == 0   ? ExpandForEvent(it, Text(*c, 0))
                         : kind == 1 ? it.ReadString(source)
                         : IsNumericVariable(source) ? it.ReadString(it.ReadInt(source))
@@ -393,13 +444,41 @@ bool OperateStringCommand(EventInterpreter& it) {
                      : old.substr(static_cast<size_t>(p) + operand.size());
     operand.clear();
   }
-  const std::string result = old + ExpandForEvent(it, operand);
-  if (IsNumericVariable(dest)) {
-    it.WriteInt(dest, TextValue(result));
-  } else {
-    it.WriteString(dest, result);
-  }
+  Store(it, dest, old + ExpandForEvent(it, operand));
   return true;
+}
+
+bool StringInputWaits(EventInterpreter& it) {
+  const bool esc = g_Input.escPressed != 0;
+  const int status = DxCheckKeyInput(it.textInputHandle);
+  const bool ends = (esc && (g_BasicData.DataVersion() <= kOldInputVersion || it.textInputNoCancel == 0)) ||
+                    g_Input.forcedEnterCopy != 0 || status != 0;
+  if (!ends) return true;
+  g_GameStateBlock.g_StringInputOpen = 0;
+  const int handle = it.textInputHandle;
+  it.textInputHandle = 0;
+  if (esc || status == 2) {
+    DxDeleteKeyInput(handle);
+    g_SystemState.textInputResult = -1;
+    it.WriteString(it.textInputTarget, it.textInputPrefix);
+    it.textInputNoCancel = 0;
+    return false;
+  }
+  g_SystemState.textInputResult = 0;
+  std::string typed(kMaxInputLength * 4 + 1, '\0');
+  const bool read = DxGetKeyInputText(typed.data(), static_cast<int>(typed.size()), handle) >= 0;
+  typed.resize(read ? std::strlen(typed.c_str()) : 0);
+  DxDeleteKeyInput(handle);
+  std::erase(typed, '\x01');
+  it.WriteString(it.textInputTarget, it.textInputPrefix + ReplaceAll(typed, "\\", std::string(kBackslashEscape)));
+  return false;
+}
+
+void CloseStringInput(EventInterpreter& it) {
+  DxDeleteKeyInput(it.textInputHandle);
+  g_GameStateBlock.g_StringInputOpen = 0;
+  g_SystemState.textInputResult = -1;
+  it.textInputNoCancel = 0;
 }
 
 }  // namespace narv::commands

@@ -154,6 +154,21 @@ void WalkIndices(pixman_fixed_t m, pixman_fixed_t t, int n, int size, CombineSou
   }
 }
 
+// Copies w x h pixels of src from (x, y) into the scratch image, times the
+// draw brightness when it is set.
+void CopyBrightened(pixman_image_t* src, int x, int y, pixman_image_t* scratch, int w, int h, bool bright) {
+  if (!bright) {
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, scratch, x, y, 0, 0, 0, 0, w, h);
+    return;
+  }
+  const auto& state = State().draw;
+  // Component alpha multiplies each colour channel by its own value.
+  SolidImage mask(pixman_color_t{Wide(static_cast<uint32_t>(state.brightR)), Wide(static_cast<uint32_t>(state.brightG)),
+                                 Wide(static_cast<uint32_t>(state.brightB)), 0xFFFF});
+  pixman_image_set_component_alpha(mask.image, 1);
+  pixman_image_composite32(PIXMAN_OP_SRC, src, mask.image, scratch, x, y, 0, 0, 0, 0, w, h);
+}
+
 struct ImageRef {
   pixman_image_t* image = nullptr;
   ~ImageRef() {
@@ -388,18 +403,7 @@ int DrawImage(const ImageDraw& d) {
     uint32_t* data = nullptr;
     scratch.image = ScratchImage(w, h, &data);
     if (!scratch.image) return -1;
-    if (bright) {
-      // Component alpha multiplies each colour channel by its own value.
-      SolidImage mask(pixman_color_t{Wide(static_cast<uint32_t>(state.brightR)),
-                                     Wide(static_cast<uint32_t>(state.brightG)),
-                                     Wide(static_cast<uint32_t>(state.brightB)), 0xFFFF});
-      pixman_image_set_component_alpha(mask.image, 1);
-      pixman_image_composite32(PIXMAN_OP_SRC, src.image, mask.image, scratch.image, src.srcX, src.srcY, 0, 0, 0, 0,
-                               w, h);
-    } else {
-      pixman_image_composite32(PIXMAN_OP_SRC, src.image, nullptr, scratch.image, src.srcX, src.srcY, 0, 0, 0, 0, w,
-                               h);
-    }
+    CopyBrightened(src.image, src.srcX, src.srcY, scratch.image, w, h, bright);
     src.image = scratch.image;
     src.srcX = src.srcY = 0;
     src.rows = data;
@@ -480,15 +484,7 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   ImageRef scratch;
   scratch.image = ScratchImage(w, h, &data);
   if (!scratch.image) return -1;
-  if (bright) {
-    SolidImage mask(pixman_color_t{Wide(static_cast<uint32_t>(state.brightR)),
-                                   Wide(static_cast<uint32_t>(state.brightG)),
-                                   Wide(static_cast<uint32_t>(state.brightB)), 0xFFFF});
-    pixman_image_set_component_alpha(mask.image, 1);
-    pixman_image_composite32(PIXMAN_OP_SRC, view.image, mask.image, scratch.image, 0, 0, 0, 0, 0, 0, w, h);
-  } else {
-    pixman_image_composite32(PIXMAN_OP_SRC, view.image, nullptr, scratch.image, 0, 0, 0, 0, 0, 0, w, h);
-  }
+  CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
 
   MarkDrawn(t.buffer, t.x + bx, t.y + by, t.x + ex, t.y + by + h);
   for (const Span& s : spans) {

@@ -1,20 +1,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/basic_data.h"
 #include "data/game_database.h"
+#include "data/file_layer.h"
+#include "fixture/archive_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "fixture/loose_tree.h"
 #include "fixture/sound_writer.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/commands/families.h"
+#include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
+#include "picture/state/game_state.h"
+#include "picture/state/input_state.h"
+#include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 
 namespace narv {
 namespace {
@@ -260,6 +269,90 @@ TEST_F(StringCommandTest, PathsOutOfTheGameFolderAreRefused) {
   }
   EXPECT_EQ(test::ReadFile(outside.Path() / "x.txt"), "secret");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Path()), {}), 1);
+}
+
+TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
+  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
+  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  constexpr int32_t kMayCancel = 1 << 12, kStartsWithOld = 1 << 13;
+  struct Case {
+    const char* what;
+    int op;
+    int32_t bits;
+    int dataVersion;
+    std::vector<int> keys;  // pressed after "a\b" is typed; Esc also reaches the game's input
+    std::string stored;
+    int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"confirmed after the old text", 1, kMayCancel, 231, {kKeyEnter}, "old" "a\x01\x02\x01" "b", 0},
+      {"cancelled: the old text alone", 1, kMayCancel, 231, {kKeyEsc}, "old", -1},
+      {"Esc ignored without cancelling", 0, 0, 231, {kKeyEsc}, "", 1},
+      {"Esc in the frame it ends cancels", 0, 0, 231, {kKeyEsc, kKeyEnter}, "", -1},
+      {"old data lets Esc end any input", 0, 0, 202, {kKeyEsc}, "", -1},
+      {"the input starts with the old text", 0, kStartsWithOld, 231, {kKeyEnter},
+       "o\x01\x02\x01" "da\x01\x02\x01" "b", 0},
+  };
+  for (const Case& c : cases) {
+    g_VariableStore = VariableStore();
+    g_GameStateBlock.g_StringInputOpen = 0;
+    g_SystemState.textInputResult = -1;
+    g_BasicData.settings[kSettingDataVersion] = static_cast<int16_t>(c.dataVersion);
+    g_VariableStore.WriteString(Str(1), nullptr, c.bits & kStartsWithOld ? "o\x01\x02\x01" "d" : "old");
+    AddCommonEvent(0, StrOp(Str(1), 3, c.op, 20, "", c.bits) + "\n" + StrOp(Str(2), 0, 0, 0, "after"));
+    main_.isMain = 1;
+    main_.StartCommonEvent(0);
+    Frame(main_);
+    EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "") << c.what << ": emptied while the player types";
+    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 1) << c.what;
+    PlatformTest_Text("a\\b");
+    for (int key : c.keys) PlatformTest_KeyDown(key);
+    g_Input.escPressed = std::find(c.keys.begin(), c.keys.end(), kKeyEsc) != c.keys.end() ? 1 : 0;
+    Frame(main_);
+    g_Input.escPressed = 0;
+    EXPECT_EQ(g_VariableStore.ReadString(Str(1)), c.stored) << c.what;
+    EXPECT_EQ(g_SystemState.textInputResult, c.result) << c.what;
+    EXPECT_EQ(g_VariableStore.ReadString(Str(2)), c.result == 1 ? "" : "after") << c.what;
+    main_ = EventInterpreter();
+    PlatformTest_KeyUp(kKeyEsc);
+    PlatformTest_KeyUp(kKeyEnter);
+    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 0) << c.what << ": closed, at the latest with its interpreter";
+  }
+
+  // While one input is open a second one waits on its line.
+  g_GameStateBlock.g_StringInputOpen = 1;
+  g_VariableStore.WriteString(Str(1), nullptr, "kept");
+  AddCommonEvent(0, StrOp(Str(1), 3, 0, 20));
+  main_.StartCommonEvent(0);
+  Frame(main_);
+  Frame(main_);
+  EXPECT_TRUE(main_.Running());
+  EXPECT_EQ(main_.textInputHandle, 0);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "kept");
+  g_GameStateBlock.g_StringInputOpen = 0;
+}
+
+TEST_F(StringCommandTest, FilesInsideAnArchiveCount) {
+  fixture::GameFolderWriter out(dir_.Path());
+  const std::string inner = "from the archive";
+  ASSERT_TRUE(out.Bytes("Pack.narv", fixture::EncodeArchive({{"inner.txt", {inner.begin(), inner.end()}}}, {})));
+  FileLayer::SetArchiveKey("");
+  FileLayer::SetUseArchives(1);
+  RunCommon(StrOp(Str(1), 0, 5, 0, "<<GET_FILE_EXIST>>Pack/inner.txt") + "\n" + StrOp(Str(2), 0, 5, 0, "Pack/inner.txt") +
+            "\n" + StrOp(Str(3), 0, 5, 0, "<<GET_FILE_EXIST>>Pack/other.txt"));
+  FileLayer::SetUseArchives(0);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "1");
+  EXPECT_EQ(g_VariableStore.ReadString(Str(2)), inner);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(3)), "0");
+  EXPECT_FALSE(Exists("Pack"));
+}
+
+TEST_F(StringCommandTest, CodePageGamesReadAndWriteTheirCodePage) {
+  g_BasicData.textIsUtf8 = 0;
+  g_VariableStore.WriteString(Str(1), nullptr, "\xE3\x81\x82");
+  RunCommon(StrOp(Str(1), 0, 6, 0, "Out/sjis.txt") + "\n" + StrOp(Str(2), 0, 5, 0, "Text/sjis.txt", 0, 1));
+  EXPECT_EQ(File("Out/sjis.txt"), "\x82\xA0");
+  EXPECT_EQ(g_VariableStore.ReadString(Str(2)), "\xE3\x81\x82") << "converted whatever int 4 says";
 }
 
 }  // namespace

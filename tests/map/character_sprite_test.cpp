@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/basic_data.h"
+#include "data/data_report.h"
+#include "fixture/image_writer.h"
+#include "map/character_sprite.h"
+#include "map/map_host.h"
+#include "map/map_state.h"
+#include "picture/graphic_cache.h"
+#include "picture/picture_host.h"
+#include "picture/pictures.h"
+#include "platform/dx.h"
+#include "platform/gfx/images.h"
+#include "support/test_support.h"
+
+namespace narv {
+namespace {
+
+// Sprites of characters on an empty map, with their chips written as PNG
+// files into a scratch data folder.
+class CharacterSpriteTest : public test::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
+    ASSERT_EQ(DxInit(), 0);
+    dataPath_ = dir_.Str() + "/";
+    g_PictureHost = PictureHost{&dataPath_, &testPlay_, &screenW_, &screenH_, &frameStep_};
+    g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &frameStep_};
+    ClearGraphicCache();
+    g_BasicData = BasicDataRecord();
+    Option(kOptionHeroPatterns, 3);
+    Option(kOptionEightDirectionChips, 4);
+    g_MapState = MapState();
+    SetErrorReporter({[this](bool, std::string m, std::string l, std::string) { reports_.push_back(m + "|" + l); },
+                      [] { return true; }});
+  }
+  void TearDown() override {
+    SetErrorReporter({});
+    ClearGraphicCache();
+    g_PictureHost = PictureHost();
+    g_MapHost = MapHost{};
+    g_MapState = MapState();
+    PlatformTest::TearDown();
+  }
+  void Option(size_t i, int v) {
+    if (g_BasicData.optionBytes.size() <= i) g_BasicData.optionBytes.resize(i + 1);
+    g_BasicData.optionBytes[i] = static_cast<int8_t>(v);
+  }
+  void WriteImage(const std::string& name, int w, int h, uint32_t rgb) {
+    fixture::CellImage image;
+    image.width = w;
+    image.height = h;
+    image.colours = {rgb};
+    ASSERT_TRUE(fixture::WriteCellImage(image, (dir_.Path() / name).string()));
+  }
+  static uint32_t Pixel(int x, int y) {
+    const platform::Surface s = platform::BackBufferSurface();
+    return s.buffer->Row(s.y + y)[s.x + x] & 0xFFFFFF;
+  }
+
+  test::TempDir dir_;
+  std::string dataPath_;
+  int testPlay_ = 0, screenW_ = 160, screenH_ = 120, scale_ = 1, tile_ = 16, frameStep_ = 1;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(CharacterSpriteTest, TheCellFollowsTheChipKindDirectionAndPattern) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int eightDirections;  // option byte 1
+    int direction, pattern;
+    bool moving;
+    int fixedCell, tileGraphic;
+    int columns, cell;
+  };
+  const Case cases[] = {
+      {"plain four-direction chip facing left at pattern 2", "plain.png", 4, 4, 2, false, 0, -1, 3, 6},
+      {"standing eight-direction chip with a standing column, up-right", "walkT.png", 8, 9, 1, false, 0, -1, 8, 29},
+      {"the same chip walking shows its walking columns", "walkT.png", 8, 6, 1, true, 0, -1, 8, 19},
+      {"four-direction chip with moving columns, walking down", "runTX.png", 4, 2, 1, true, 0, -1, 6, 5},
+      {"the same chip standing", "runTX.png", 4, 2, 1, false, 0, -1, 6, 2},
+      {"a fixed cell whatever the direction", "plain.png", 4, 8, 0, false, 5, -1, 3, 5},
+      {"a fixed cell past the chip's cells is ignored", "plain.png", 4, 8, 0, false, 13, -1, 3, 10},
+      {"a single picture", "big$.png", 4, 6, 2, true, 0, -1, 1, 1},
+      {"a map tile", "", 4, 2, 1, false, 0, 5, 8, 6},
+  };
+  WriteImage("plain.png", 3 * 8, 4 * 8, 0xFF0000);
+  WriteImage("walkT.png", 8 * 8, 4 * 8, 0xFF0000);
+  WriteImage("runTX.png", 6 * 8, 4 * 8, 0xFF0000);
+  WriteImage("big$.png", 30, 20, 0xFF0000);
+  WriteImage("tiles.png", 8 * 16, 2 * 16, 0xFF0000);
+  g_MapState.baseTileImageName = "tiles.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Option(kOptionEightDirectionChips, c.eightDirections);
+    Game_Character ch;
+    ch.SetGraphic(c.file);
+    ch.TileGraphic = c.tileGraphic;
+    ch.Direction = static_cast<int16_t>(c.direction);
+    ch.Pattern = static_cast<int16_t>(c.pattern);
+    ch.Moving = c.moving ? 1 : 0;
+    ch.FixedCell = c.fixedCell;
+    CharacterSprite sprite(&ch);
+    EXPECT_EQ(sprite.Columns, c.columns);
+    EXPECT_EQ(sprite.Cell, c.cell);
+    EXPECT_EQ(ch.Sprite, &sprite);
+    EXPECT_FALSE(sprite.Disabled);
+  }
+  EXPECT_TRUE(reports_.empty()) << (reports_.empty() ? "" : reports_[0]);
+}
+
+TEST_F(CharacterSpriteTest, AChipThatFailsToLoadDisablesTheSprite) {
+  Game_Character ch;
+  ch.SetGraphic("missing.png");
+  CharacterSprite sprite(&ch);
+  EXPECT_TRUE(sprite.Disabled);
+  EXPECT_EQ(reports_.size(), 1u) << "the cache reports the missing file once";
+  sprite.UpdateAndDraw();
+  EXPECT_EQ(reports_.size(), 1u) << "a disabled sprite loads nothing more";
+}
+
+TEST_F(CharacterSpriteTest, AnOverlayOfTheWrongSizeIsReportedAndDropped) {
+  WriteImage("body.png", 3 * 8, 4 * 8, 0x0000FF);
+  WriteImage("hat.png", 3 * 8, 4 * 8, 0x00FF00);
+  WriteImage("cape.png", 3 * 8 + 1, 4 * 8, 0x00FF00);
+  Game_Character ch;
+  ch.SetGraphic("body.png");
+  ch.SetOverlayChip("hat.png", 1);
+  ch.SetOverlayChip("cape.png", 2);
+  CharacterSprite sprite(&ch);
+  ASSERT_EQ(sprite.OverlayEntries.size(), 2u);
+  EXPECT_GE(sprite.OverlayEntries[0], 0);
+  EXPECT_EQ(sprite.OverlayEntries[1], -1);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("W25 H32 (base 24 x 32)|cape.png"), std::string::npos) << reports_[0];
+  EXPECT_EQ(ch.OverlayChipFileNames[1], "") << "dropped from the character";
+  EXPECT_EQ(ch.OverlayChanged, 0);
+}
+
+TEST_F(CharacterSpriteTest, OpacityBlendAndOverlaysReachTheScreen) {
+  WriteImage("body.png", 3 * 8, 4 * 8, 0x0000C0);
+  Game_Character ch;
+  ch.SetGraphic("body.png");
+  // Half tile 4 of 8 pixels: the 8 x 8 cell centred on x 40 above the foot
+  // line y 48.
+  ch.SetPosition(4, 4, 1);
+  struct Case {
+    const char* what;
+    int opacity, blend;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {"opaque", 255, 0, 0x0000C0},
+      {"half transparent over black", 128, 0, 0x000060},
+      {"additive", 255, 1, 0x0000C0},
+      {"an opacity of 0 draws nothing", 0, 0, 0x000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxClearDrawScreen();
+    ch.Opacity = static_cast<int16_t>(c.opacity);
+    ch.BlendMode = static_cast<int16_t>(c.blend);
+    CharacterSprite sprite(&ch);
+    const uint32_t p = Pixel(40, 44);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), static_cast<int>(c.expected & 0xFF), 1);
+    EXPECT_EQ(Pixel(35, 44), 0u) << "nothing left of the cell";
+    EXPECT_EQ(Pixel(40, 39), 0u) << "nothing above it";
+  }
+  DxSetDrawBlendMode(0, 255);
+}
+
+}  // namespace
+}  // namespace narv
