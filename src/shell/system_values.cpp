@@ -14,6 +14,7 @@
 
 #include "data/basic_data.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
@@ -400,6 +401,7 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 34: return live.CurrentBgsName;
     case 52: return g_DataFolder;
     case 54: return g_LastErrorText;
+    case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
     default:
       if (n >= 40 && n <= 49) return g_GameStateBlock.ChoiceTexts[static_cast<size_t>(n - 40)];
       return std::string();
