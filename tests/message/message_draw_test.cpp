@@ -9,6 +9,7 @@
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "platform/dx_text.h"
 #include "platform/state/state.h"
 
 namespace narv::test {
@@ -304,6 +305,18 @@ TEST_F(Drawing, TextZoom200DoublesImagesOnTheLinesBottom) {
     EXPECT_LE(glyphs.y1, image.y1) << c.scale;
     EXPECT_EQ(t.PenX, 2 * w + 32) << c.scale;
   }
+}
+
+TEST_F(Drawing, AGlyphItsFontCannotDrawIsReportedOnceAndLeftOut) {
+  MessageText t = Text("HHI");
+  t.Render(0, 0, 1, 1);
+  DxDeleteAllFonts();  // the cached handles no longer draw
+  for (int frame = 0; frame < 3; ++frame) t.Render(1, 0, 1, 1);
+  ASSERT_EQ(TextReports().size(), 2u) << "one report per glyph and size";
+  EXPECT_NE(TextReports()[0].message.find("H"), std::string::npos) << TextReports()[0].message;
+  EXPECT_NE(TextReports()[1].message.find("I"), std::string::npos) << TextReports()[1].message;
+  EXPECT_EQ(t.PenX, 0) << "left out without moving the pen";
+  EXPECT_TRUE(Ink(kRed).Empty());
 }
 
 }  // namespace

@@ -148,3 +148,29 @@ TEST(HeroWalk, TheHeroWrapsAroundALoopingMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo game's hero starts on the path at tile (9, 7) and walks left
+// along it with the arrow key until the map's edge.
+TEST(HeroWalk, TheDemoHeroWalksWithTheArrowKeys) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
+  ASSERT_TRUE(game.Text("input.txt", "10 key LEFT down\n300 key LEFT up\n"));
+  const auto before = dir.Path() / "before.png", after = dir.Path() / "after.png";
+  const RunResult r = RunHeadless("--frames 320 --input " + game.PathOf("input.txt").string() + " --capture 5:" +
+                                      before.string() + " --capture 310:" + after.string() + " " + game.Root().string(),
+                                  dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const FramePixels a = narv::test::ReadPngPixels(before), b = narv::test::ReadPngPixels(after);
+  ASSERT_FALSE(a.Empty());
+  ASSERT_FALSE(b.Empty());
+  constexpr uint32_t kCoat = 0x3050C0;  // the hero's body
+  EXPECT_EQ(a.At(9 * 32 + 16, 7 * 32 + 20), kCoat);
+  EXPECT_EQ(b.At(0 * 32 + 16, 7 * 32 + 20), kCoat) << "the hero reached the left edge";
+  EXPECT_NE(b.At(9 * 32 + 16, 7 * 32 + 20), kCoat) << "and left its start";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The string operation command: texts built, cut, searched and replaced;
-// text files read and written and folders listed inside the game folder;
-// queries about files, sounds, names and text widths.
+// text typed by the player; text files read and written and folders listed
+// inside the game folder; queries about files, sounds, names and text
+// widths.
 #include <algorithm>
 #include <climits>
 #include <cstring>
