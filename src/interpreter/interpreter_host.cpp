@@ -41,6 +41,10 @@ void ResetInterpreterHost() {
       .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
       .watchesVariable = [](int32_t) { return false; },
       .appendDebugLine = [](const char*) {},
+      .debugWindowOpen = &Never,
+      .appendDebugText = [](const char*) {},
+      .clearDebugText = &Nothing,
+      .shutDown = &Nothing,
   };
 }
 

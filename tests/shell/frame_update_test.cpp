@@ -137,7 +137,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   EXPECT_EQ(scene_->drawAccumulator, 0.0f);
 
   trace_.clear();
-  g_GameStateBlock.TransferTransition = 1;
+  g_GameStateBlock.TransitionCapturePending = 1;
   scene_->UpdateFrame();
   calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
@@ -155,7 +155,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
   };
   const Case cases[] = {
       {[] {}, true, true, "a normal frame"},
-      {[] { g_GameStateBlock.frozenScreen = 1; }, false, true, "a frozen screen updates but draws nothing"},
+      {[] { g_GameStateBlock.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
       {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
