@@ -145,6 +145,34 @@ TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   EXPECT_EQ(g_Player.DrawX, drawX) << "only the update half glides";
 }
 
+TEST_F(HeroTest, WindowsAndWaitingTransitionsKeepTheKeysIdle) {
+  struct Case {
+    const char* what;
+    bool window, transition, wait, capture;
+    bool walks;
+  };
+  const Case cases[] = {
+      {"nothing on screen", false, false, false, false, true},
+      {"an open window", true, false, false, false, false},
+      {"a transition that waits", false, true, true, false, false},
+      {"a transition still capturing its screen", false, true, false, true, false},
+      {"a transition that neither waits nor captures", false, true, false, false, true},
+      {"a waiting flag without a transition", false, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.WindowOpen = c.window;
+    g_GameStateBlock.TransitionActive = c.transition;
+    g_GameStateBlock.TransitionWait = c.wait;
+    g_GameStateBlock.TransitionCapturePending = c.capture;
+    Place(10, 10);
+    Walk(2);
+    EXPECT_EQ(g_Player.Y, c.walks ? 11 : 10);
+  }
+  g_GameStateBlock = GameStateBlock();
+}
+
 TEST_F(HeroTest, TheCameraKeepsTheHeroCentredUntilTheMapEnds) {
   // The hero's screen point: ((640 - 32) / 2, (480 - 32) / 2) = (304, 224).
   Place(2, 2);
