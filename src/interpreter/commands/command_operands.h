@@ -1,5 +1,5 @@
-// Reading a command's own arguments and texts, and expanding a text's
-// control codes for the event that runs it.
+// Reading a command's own arguments and texts, expanding a text's control
+// codes for the event that runs it, and what the file commands share.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "data/event_command.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_expansion.h"
 
@@ -21,5 +22,12 @@ inline std::string ExpandForEvent(EventInterpreter& it, std::string text) {
   return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
                             std::move(text));
 }
+
+// Whether the editor test-plays the game: some reports are for its author only.
+inline bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
+
+// The report of a file name that leads out of the game folder.
+inline constexpr const char* kOutsideGameFolder =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 
 }  // namespace narv::commands

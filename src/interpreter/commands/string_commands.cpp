@@ -87,15 +87,12 @@ int Find(const std::string& text, const std::string& pattern, int start) {
 constexpr const char* kBadFirstByte =
     "【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)";
 constexpr const char* kTestOnlyOutside = "[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
-constexpr const char* kOutsideGameFolder = "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 constexpr const char* kEmptyWriteName = "[文字列操作] テスト専用エラー:書き込み先が空欄です。ファイル出力しませんでした。";
 constexpr const char* kBasicDataWrite =
     "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。";
 constexpr const char* kWriteFailed = "【テキスト出力】 ファイルを出力できませんでした。";
 constexpr const char* kWriteFailedWhy = "フォルダが存在しないか、アクセス制限されている可能性があります";
 constexpr const char* kFolderMissing = "【文字列操作】指定されたフォルダが存在しません。";
-
-bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
 
 void Report(const char* key, std::string second, std::string third) {
   ReportError(true, LocalizeMessage(key), std::move(second), std::move(third));
