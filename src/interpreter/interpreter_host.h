@@ -56,6 +56,9 @@ struct InterpreterHost {
   void (*clearDebugText)();
   // Ends the program (the end-of-game command); does not return.
   void (*shutDown)();
+  // How the game last returned to the title: 0 not yet, 1 by the reset
+  // key, 2 by the return-to-title command.
+  int* resetHistory;
 };
 
 extern InterpreterHost g_InterpreterHost;

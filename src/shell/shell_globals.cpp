@@ -44,6 +44,7 @@ namespace narv {
   X(MonitorRect, g_MonitorRect, {})         \
   X(std::string, g_DebugLogText, {})        \
   X(int, g_DebugLogChanged, 0)              \
+  X(int, g_ResetHistory, 0)                 \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_SoftMode, 0)                     \
   X(int, g_WindowMode, 1)                   \
@@ -120,6 +121,7 @@ void ConnectShellToInterpreter() {
     AppendToDebugLog("\r\n");
   };
   h.shutDown = [] { ShutDown(0); };
+  h.resetHistory = &g_ResetHistory;
 }
 
 #undef NARV_RESET_GLOBAL

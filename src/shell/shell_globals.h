@@ -48,6 +48,9 @@ extern MonitorRect g_MonitorRect;
 // the three texts of the last error report.
 extern std::string g_DebugLogText;
 extern int g_DebugLogChanged;
+// How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
+// return-to-title command.
+extern int g_ResetHistory;
 extern std::string g_LastErrorText;
 
 // Game.ini settings.

@@ -299,6 +299,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 117: return g_ScreenHeight / std::max(1, g_ScreenScale);
     case 118: return g_BasicData.Option(kOptionTileSize);
     case 119: return g_ScreenScale;
+    case 120: return g_ResetHistory;
     case 125: return s.FontThickness;
     case 137: return WindowZoom();
     case 138: return g_WindowMode == 0 ? 2 : 0;
@@ -375,6 +376,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       if (global) WriteScroll(n == 104, value);
       break;
     case 110: RandomSource(2, value != 0 ? value : DxGetTickMs()); break;
+    case 120: g_ResetHistory = std::clamp(value, 0, 2); break;
     case 125: {
       const int32_t thickness = std::clamp(value, 1, 10);
       if (value != s.FontThickness) g_MessageResources.ClearFontHandles();

@@ -120,6 +120,7 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
       {116, 0, 640, "screen width"},
       {117, 0, 480, "screen height"},
       {119, 0, 1, "drawing scale"},
+      {120, 5, 2, "how the game returned to the title, clamped"},
       {121, 1, 0, "tile drawing mode: read only"},
       {122, 4, 1, "map smoothing clamped"},
       {123, -1, 0, "sharp picture scaling clamped"},

@@ -22,6 +22,7 @@ namespace Code = EventCommandCode;
 
 bool ReturnToTitle(EventInterpreter& in) {
   g_GameStateBlock.RunState = 0;
+  *g_InterpreterHost.resetHistory = 2;
   in.EndEvent();
   return true;
 }

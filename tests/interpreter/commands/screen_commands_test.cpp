@@ -142,6 +142,12 @@ TEST_F(ScreenCommandTest, FreezeUnfreezeAndEndOfGame) {
   EXPECT_EQ(g_SystemState.MapSceneLive, 0);
   RunCommon("178");
   EXPECT_EQ(g_SystemState.MapSceneLive, 1);
+  int resetHistory = 0;
+  g_InterpreterHost.resetHistory = &resetHistory;
+  RunCommon("174\n" + Set(0, 1));
+  EXPECT_EQ(b.RunState, 0);
+  EXPECT_EQ(resetHistory, 2) << "returned to the title by the command";
+  EXPECT_EQ(V(0), 0);
   RunCommon("175\n" + Set(0, 1));
   EXPECT_EQ(b.RunState, -1);
   EXPECT_EQ(log_.shutDowns, 1);
