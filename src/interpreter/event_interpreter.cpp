@@ -5,6 +5,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_report.h"
+#include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 
@@ -38,6 +39,8 @@ void ResetInterpreterGlobals() {
   g_RunningCommonEventId = -1;
   g_RunningLine = 0;
   g_RunningInterpreter = nullptr;
+  g_WatchedVariables.clear();
+  g_WatchedPictures.clear();
 }
 
 bool CommonEventConditionHolds(const CommonEvent& e) {
@@ -266,12 +269,17 @@ int32_t EventInterpreter::ReadInt(int32_t id) {
   return g_VariableStore.ReadInt(id);
 }
 
-void EventInterpreter::WriteInt(int32_t id, int32_t value) {
+int32_t EventInterpreter::WritableVariableId(int32_t id) const {
   if (id >= kMapSelfFirst && id <= kMapSelfLast && mapEventId == -1) {
     ReportError(true, FormatMessageText(LocalizeMessage(kNoMapEventMessage), id), FormatEventLocation(), "");
-    return;
+    return -1;
   }
-  id = OwnVariableId(id);
+  return OwnVariableId(id);
+}
+
+void EventInterpreter::WriteInt(int32_t id, int32_t value) {
+  id = WritableVariableId(id);
+  if (id == -1) return;
   SetMapOverride(*this);
   g_VariableStore.WriteInt(id, value);
   TraceWrite(id, std::to_string(value));

@@ -50,6 +50,9 @@ class EventInterpreter {
   int32_t ReadInt(int32_t id);
   void WriteInt(int32_t id, int32_t value);
   int32_t OwnVariableId(int32_t id) const;
+  // The ID a write goes to; -1, reported, for a map event's self variable
+  // when no map event runs.
+  int32_t WritableVariableId(int32_t id) const;
   std::string ReadString(int32_t id);
   void WriteString(int32_t id, const std::string& value);
 

@@ -7,6 +7,7 @@ const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
 const int kNoTestPlay = 0;
+int g_UnconnectedResetHistory = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
@@ -41,6 +42,11 @@ void ResetInterpreterHost() {
       .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
       .watchesVariable = [](int32_t) { return false; },
       .appendDebugLine = [](const char*) {},
+      .debugWindowOpen = &Never,
+      .appendDebugText = [](const char*) {},
+      .clearDebugText = &Nothing,
+      .shutDown = &Nothing,
+      .resetHistory = &g_UnconnectedResetHistory,
   };
 }
 

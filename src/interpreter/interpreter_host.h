@@ -49,6 +49,16 @@ struct InterpreterHost {
   // window is open and the variable watched), and where a trace line goes.
   bool (*watchesVariable)(int32_t id);
   void (*appendDebugLine)(const char* utf8);
+  // The debug window of test play: whether it is open, text added to its
+  // log as it stands, and the log emptied (either makes the window refresh).
+  bool (*debugWindowOpen)();
+  void (*appendDebugText)(const char* utf8);
+  void (*clearDebugText)();
+  // Ends the program (the end-of-game command); does not return.
+  void (*shutDown)();
+  // How the game last returned to the title: 0 not yet, 1 by the reset
+  // key, 2 by the return-to-title command.
+  int* resetHistory;
 };
 
 extern InterpreterHost g_InterpreterHost;

@@ -13,6 +13,8 @@ struct PictureHost {
   const int* screenWidth = nullptr;
   const int* screenHeight = nullptr;
   const int* frameStep = nullptr;
+  const int* screenScale = nullptr;
+  const int* windowMode = nullptr;  // 0 full screen
 };
 extern PictureHost g_PictureHost;
 
@@ -21,5 +23,7 @@ int PictureTestPlay();
 int PictureScreenWidth();   // 640 unbound
 int PictureScreenHeight();  // 480 unbound
 int PictureFrameStep();     // 1 unbound
+int PictureScreenScale();   // 1 unbound
+int PictureWindowMode();    // 1 (a window) unbound
 
 }  // namespace narv

@@ -34,6 +34,12 @@ int DxCaptureScreenToSoftImage(int x1, int y1, int x2, int y2, int soft, int dx 
 int DxCreateImageFromSoftImage(int soft) noexcept;
 
 // ---- Drawing --------------------------------------------------------------
+// A rule image of a transition: the file's grey levels; -1 on failure.
+int DxLoadBlendImageFile(const char* path) noexcept;
+// Draws img wiped through a rule image (stretched over img): border 0 shows
+// all of img, 255 none of it; pixels whose rule level is near the border
+// fade over `range` levels. The coverage multiplies the opacity.
+int DxDrawBlendImage(int x, int y, int img, int trans, int rule, int border, int range) noexcept;
 // trans 1 uses the image's alpha; 0 draws it opaque.
 int DxDrawImage(int x, int y, int img, int trans) noexcept;
 int DxDrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int trans, int flipX = 0,

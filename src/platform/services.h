@@ -29,6 +29,10 @@ bool SvcCursorScreenPos(int* x, int* y) noexcept;
 SvcRect SvcMonitorRectAt(int x, int y) noexcept;
 std::vector<SvcRect> SvcMonitorRects() noexcept;
 void SvcFullScreenClientSize(int* w, int* h) noexcept;
+// Confines the mouse pointer to the w x h rectangle at the top-left corner
+// of the window's client area, or frees it again.
+int SvcConfineCursor(void* win, int w, int h) noexcept;
+int SvcReleaseCursor() noexcept;
 
 // The game folder plays the role of the executable's folder.
 void SvcSetExeFolder(const std::string& folder) noexcept;

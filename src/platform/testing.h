@@ -17,6 +17,9 @@ struct PlatformWindowState {
   bool resizable = false;
   int icon = 0;
   bool open = false;
+  // The rectangle the mouse pointer is confined to, when it is.
+  bool cursorConfined = false;
+  int confineW = 0, confineH = 0;
 };
 
 struct PlatformMessageBox {

@@ -53,9 +53,9 @@ void SetTitleLine() {
   const std::string& title = g_BasicData.String(kStringTitle);
   const std::string& suffix = g_BasicData.String(kStringTitleSuffix);
   const std::string text =
-      b.cursorClipAllowed == 1
+      b.CursorClipEnabled == 1
           ? FormatMessageText(LocalizeMessage("%s%s 　%s　 F4:画面変更 / F8:情報変更 / F9:カーソルロック[%s]"),
-                              title.c_str(), suffix.c_str(), soft.c_str(), OnOff(b.cursorClip))
+                              title.c_str(), suffix.c_str(), soft.c_str(), OnOff(b.CursorClipSetting))
           : FormatMessageText(LocalizeMessage("%s%s 　%s　 F4:画面変更 / F8:情報変更"), title.c_str(),
                               suffix.c_str(), soft.c_str());
   DxSetWindowTitle(text.c_str());
@@ -110,9 +110,9 @@ void SetFrameRateLine() {
   static constexpr const char* kSkipNames[] = {"高スペック用/なめらか", "中スペック用/ノーマル", "低スペック用/ガクガク"};
   const char* skipName = skip >= 0 && skip <= 2 ? LocalizeMessage(kSkipNames[skip]) : "";
   const std::string text =
-      b.cursorClipAllowed == 1
+      b.CursorClipEnabled == 1
           ? FormatMessageText(LocalizeMessage("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]"),
-                              g_rate.drawnFps, fps, skipName, "", OnOff(b.cursorClip))
+                              g_rate.drawnFps, fps, skipName, "", OnOff(b.CursorClipSetting))
           : FormatMessageText(LocalizeMessage("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更"), g_rate.drawnFps, fps,
                               skipName, "");
   DxSetWindowTitle(text.c_str());

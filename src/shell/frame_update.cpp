@@ -86,10 +86,7 @@ void UpdateAfterHero(GameScene& scene) {
   scene.messageWindow.Update();
   UpdatePictures();
   g_SoundManager.UpdateFades();
-  b.waitTimers[0] = std::max(-10, b.waitTimers[0] - g_FrameStep);
-  // Meant: the second timer counts down from the first's new value, not
-  // from its own, so it always stands one step below the first.
-  b.waitTimers[1] = std::max(-10, b.waitTimers[0] - g_FrameStep);
+  b.StepTransition(g_FrameStep);
   if (DxIsWindowActive()) b.UpdateCursorClip(-1);
   g_SystemState.StepEffects();
 }
@@ -137,6 +134,7 @@ void GameScene::UpdateFrame() {
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
     s.mainInterpreter.Reset(1);
+    b.EndHoldingTransition();
     g_RefreshKeepsEventSettings = 1;
     g_MapState.Update();
     g_RefreshKeepsEventSettings = 0;
@@ -186,7 +184,7 @@ void GameScene::UpdateFrame() {
   }
 
   presentPending = 0;
-  if (!drawThisFrame || b.frozenScreen) return;
+  if (!drawThisFrame || b.TransitionScreenHeld) return;
 
   presentPending = 1;
   const int64_t drawStart = DxGetTickMicros();
@@ -195,13 +193,15 @@ void GameScene::UpdateFrame() {
   drawAccumulator = 0.0f;
   DxSetDrawMode(0);
 
-  if (!b.TransferTransition) {
+  // The first phase of a two-phase transition shows only the old screen
+  // fading out over the cleared one.
+  if (!b.TransitionCapturePending) {
     s.ToneBrightness();
-    if (s.mapDrawing) {
+    if (s.MapSceneLive) {
       Draw();
-    } else if (b.captureImage != -1) {
+    } else {
       DxSetDrawBlendMode(0, 255);
-      DxDrawImage(0, 0, b.captureImage, 0);
+      DxDrawImage(0, 0, b.FrozenScreen, 0);
     }
     s.ApplyTone(1, 0, nullptr);
     DxSetDrawBright(255, 255, 255);

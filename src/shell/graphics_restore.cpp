@@ -16,7 +16,9 @@ void Restore(int flag) {
   ReLoadGraphic(flag);
   LoadMessageIcons();
   ReloadPictureImages(flag);
-  g_GameStateBlock.CreateTransitionScreens();
+  // A reserved common event survives: losing images is no reason to drop
+  // what the game asked for.
+  g_GameStateBlock.RemakeTransitionScreens();
   g_GameStateBlock.SetTransitionImage(-2, 0, 0);
   g_GameStateBlock.tileRefresh = 1;
 }

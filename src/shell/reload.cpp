@@ -76,17 +76,14 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   SelectDefaultFonts();
   LoadMessageIcons();
 
-  g_GameStateBlock.CreateTransitionScreens();
   {
     // The fresh block must not lower a pending restart: the first frame
-    // after the reload acts on it.
+    // after the reload acts on it. The old block's images go with it, and
+    // the fresh block makes its screens at once.
     const uint8_t restartPending = g_GameStateBlock.RestartPending;
-    const int transitionScreen = g_GameStateBlock.transitionScreen;
-    const int freezeScreen = g_GameStateBlock.freezeScreen;
-    g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.MoveAssign(GameStateBlock());
     g_GameStateBlock.RestartPending = restartPending;
-    g_GameStateBlock.transitionScreen = transitionScreen;
-    g_GameStateBlock.freezeScreen = freezeScreen;
+    g_GameStateBlock.CreateTransitionScreens();
   }
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.GetRowCount(k + 1);

@@ -1,5 +1,8 @@
 #include "shell/shell_globals.h"
 
+#include "data/basic_data.h"
+#include "data/text_helpers.h"
+#include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "message/message_host.h"
@@ -12,6 +15,7 @@
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "shell/startup.h"
 #include "picture/picture_host.h"
 #include "sound/sound_manager.h"
 
@@ -39,6 +43,8 @@ namespace narv {
   X(int, g_FrameStep, 1)                    \
   X(MonitorRect, g_MonitorRect, {})         \
   X(std::string, g_DebugLogText, {})        \
+  X(int, g_DebugLogChanged, 0)              \
+  X(int, g_ResetHistory, 0)                 \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_SoftMode, 0)                     \
   X(int, g_WindowMode, 1)                   \
@@ -67,7 +73,8 @@ const bool g_soundHostBound = [] {
   g_MessageHost = MessageHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize,
                               &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
   SetBaseMessageGraphics(&CachedMessageImages());
-  g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth, &g_ScreenHeight, &g_FrameStep};
+  g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth,  &g_ScreenHeight,
+                              &g_FrameStep,     &g_ScreenScale, &g_WindowMode};
   g_MapHost.screenWidth = &g_ScreenWidth;
   g_MapHost.screenHeight = &g_ScreenHeight;
   g_MapHost.screenScale = &g_ScreenScale;
@@ -90,10 +97,31 @@ void ResetShellGlobals() {
   g_PreloadedArchives.clear();
 }
 
+namespace {
+void AppendToDebugLog(const char* utf8) {
+  g_DebugLogText += Utf8ToCodePage(utf8, g_BasicData.LocaleName());
+  g_DebugLogChanged = 1;
+}
+}  // namespace
+
 void ConnectShellToInterpreter() {
-  g_InterpreterHost.gameJustLoaded = &g_GameJustLoaded;
-  g_InterpreterHost.frameStep = &g_FrameStep;
-  g_InterpreterHost.testPlay = &g_TestPlay;
+  InterpreterHost& h = g_InterpreterHost;
+  h.gameJustLoaded = &g_GameJustLoaded;
+  h.frameStep = &g_FrameStep;
+  h.testPlay = &g_TestPlay;
+  h.debugWindowOpen = [] { return DebugWindow::IsOpen(); };
+  h.appendDebugText = &AppendToDebugLog;
+  h.clearDebugText = [] {
+    g_DebugLogText.clear();
+    g_DebugLogChanged = 1;
+  };
+  h.watchesVariable = [](int32_t id) { return DebugWindow::IsOpen() && g_WatchedVariables.count(id) != 0; };
+  h.appendDebugLine = [](const char* utf8) {
+    AppendToDebugLog(utf8);
+    AppendToDebugLog("\r\n");
+  };
+  h.shutDown = [] { ShutDown(0); };
+  h.resetHistory = &g_ResetHistory;
 }
 
 #undef NARV_RESET_GLOBAL

@@ -44,8 +44,13 @@ struct MonitorRect {
 extern MonitorRect g_MonitorRect;
 
 // The debug log the debug window shows, in the locale's code page, lines
-// ending in CR LF; and the three texts of the last error report.
+// ending in CR LF, with the flag that asks the window to show it again; and
+// the three texts of the last error report.
 extern std::string g_DebugLogText;
+extern int g_DebugLogChanged;
+// How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
+// return-to-title command.
+extern int g_ResetHistory;
 extern std::string g_LastErrorText;
 
 // Game.ini settings.

@@ -6,6 +6,7 @@
 #include "message/control_escape.h"
 #include "picture/state/game_state.h"
 #include "shell/random_source.h"
+#include "shell/system_values.h"
 
 namespace narv {
 
@@ -14,6 +15,7 @@ void InstallVariableServices() {
   s.currentMapId = [] { return g_MapState.currentMapId; };
   s.random = [](int32_t mode, int32_t value) { return RandomSource(mode, value); };
   s.systemState = [] { return &g_SystemState; };
+  InstallSystemValues();
   SetLegacyEscapeUpgrade([](const std::string& text) { return UpgradeLegacyEscapes(text); });
 }
 

@@ -81,13 +81,14 @@ TEST_F(FrameRateTest, CaptionFollowsTheDisplayMode) {
   DxSetWindowTitle("elsewhere");
   DrawStatusOverlay();
   EXPECT_EQ(Title(), "elsewhere") << "rewritten only when a number changes";
-  g_GameStateBlock.cursorClipAllowed = 1;
+  g_GameStateBlock.CursorClipEnabled = 1;
+  g_GameStateBlock.CursorClipSetting = 0;
   g_SystemState.frameSkip = 2;
   DrawStatusOverlay();
   EXPECT_EQ(Title(), "[Screen FPS0/Inner FPS0] [For low-end PCs/Choppy]   F8:Change Info / F9:Cursor Lock[OFF]");
 
   g_GameStateBlock.statusDisplayMode = 0;  // F8 again
-  g_GameStateBlock.cursorClip = 1;
+  g_GameStateBlock.CursorClipSetting = 1;
   g_SoftMode = 1;
   DrawStatusOverlay();
   EXPECT_EQ(Title(), "Quest   [Software Mode]   F4:Change Display / F8:Change Info / F9:Cursor Lock[ON]");

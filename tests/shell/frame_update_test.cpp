@@ -12,6 +12,8 @@
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
+#include "platform/dx_images.h"
+#include "platform/gfx/images.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
@@ -137,7 +139,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   EXPECT_EQ(scene_->drawAccumulator, 0.0f);
 
   trace_.clear();
-  g_GameStateBlock.TransferTransition = 1;
+  g_GameStateBlock.TransitionCapturePending = 1;
   scene_->UpdateFrame();
   calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
@@ -155,7 +157,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
   };
   const Case cases[] = {
       {[] {}, true, true, "a normal frame"},
-      {[] { g_GameStateBlock.frozenScreen = 1; }, false, true, "a frozen screen updates but draws nothing"},
+      {[] { g_GameStateBlock.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
       {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
@@ -244,6 +246,74 @@ TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
   EXPECT_EQ(trace_.calls().front(), "GameScene::ApplyTransfer");
+}
+
+
+// The drawn frame of a pixel, read from the back buffer.
+uint32_t BackPixel(int x, int y) {
+  const int img = DxCreateScreenImage(1, 1, 0);
+  DxCaptureScreenToImage(x, y, x + 1, y + 1, img);
+  const uint32_t p = platform::Images().Get(img)->buffer->Row(0)[0] & 0xFFFFFF;
+  DxDeleteHandle(img);
+  return p;
+}
+
+void FillBack(uint32_t rgb) {
+  DxSetDrawScreen(kDxBackScreen);
+  DxSetDrawBlendMode(0, 255);
+  DxDrawBox(0, 0, 640, 480, rgb, 1);
+}
+
+// Transitions through the whole frame: the counters step in the update, the
+// scene (here the frozen screen, flat blue) is drawn, and the captured screen
+// (flat red) is blended over it; the two-phase form fades red out over the
+// cleared screen first and then the cleared screen out over the scene.
+TEST_F(FrameUpdateTest, TransitionsBlendTheCapturedScreenOverTheDrawnFrame) {
+  GameStateBlock& b = g_GameStateBlock;
+  b.CreateTransitionScreens();
+  FillBack(0x0000C8);
+  b.FreezeScreen();
+  g_SystemState.MapSceneLive = 0;
+  scene_->drawThisFrame = 1;
+  for (const int option : {0, 2}) {
+    b.SetTransitionImage(-1, 10, 0);
+    FillBack(0xC80000);
+    if (option == 0) {
+      b.CaptureTransitionScreen();
+      b.StartTransition();
+    } else {
+      b.StartTransferTransition(option);
+    }
+    std::vector<uint32_t> reds, blues;
+    for (int frame = 0; frame < 30 && b.TransitionActive; ++frame) {
+      scene_->UpdateFrame();
+      const uint32_t p = BackPixel(320, 240);
+      reds.push_back(p >> 16);
+      blues.push_back(p & 0xFF);
+    }
+    ASSERT_EQ(b.TransitionActive, 0) << option;
+    EXPECT_EQ(BackPixel(320, 240), 0x0000C8u) << option;
+    // 10 frames: drawn with 8 down to 0 frames left, then over.
+    std::vector<uint32_t> fade;
+    for (int left = 8; left >= 0; --left) fade.push_back(200 * (left * 255 / 10) / 255);
+    if (option == 0) {
+      ASSERT_EQ(reds.size(), 10u);
+      for (size_t i = 0; i < fade.size(); ++i) {
+        EXPECT_NEAR(static_cast<int>(reds[i]), static_cast<int>(fade[i]), 1) << i;
+        EXPECT_NEAR(static_cast<int>(blues[i]), 200 - static_cast<int>(fade[i]), 1) << i;
+      }
+    } else {
+      // Phase one: red over black, no blue; the frame that ends it draws
+      // the cleared screen; phase two: black over blue, no red.
+      ASSERT_EQ(reds.size(), 20u);
+      for (size_t i = 0; i < fade.size(); ++i) {
+        EXPECT_NEAR(static_cast<int>(reds[i]), static_cast<int>(fade[i]), 1) << i;
+        EXPECT_EQ(blues[i], 0u) << i;
+        EXPECT_EQ(reds[10 + i], 0u) << i;
+        EXPECT_NEAR(static_cast<int>(blues[10 + i]), 200 - static_cast<int>(fade[i]), 1) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// Reading a command's own arguments and texts, and expanding a text's
-// control codes for the event that runs it.
+// Reading a command's own arguments and texts, expanding a text's control
+// codes for the event that runs it, and what the file commands share.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "data/event_command.h"
+#include "interpreter/commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_expansion.h"
 
@@ -21,5 +23,27 @@ inline std::string ExpandForEvent(EventInterpreter& it, std::string text) {
   return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
                             std::move(text));
 }
+
+// Leading blanks, an optional sign and the digits up to the first other
+// character; 0 without digits, the nearest 32-bit bound beyond them.
+inline int32_t LeadingNumber(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > (int64_t{1} << 32)) v = int64_t{1} << 32;
+  }
+  return Saturate32(negative ? -v : v);
+}
+
+// Whether the editor test-plays the game: some reports are for its author only.
+inline bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
+
+// The report of a file name that leads out of the game folder.
+inline constexpr const char* kOutsideGameFolder =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 
 }  // namespace narv::commands

@@ -35,7 +35,6 @@ constexpr const char* kDataNegative = "DB操作：データ番号がマイナス
 constexpr const char* kFieldNegative = "DB操作：内容番号がマイナスです！";
 constexpr const char* kCsvBadDatabase = "DB操作：CSV読み書き　データベース指定がおかしいです";
 constexpr const char* kRowsBadDatabase = "DB操作：データの挿入/抜き取り　CDB以外のデータベース操作はできません";
-constexpr const char* kOutsideGameFolder = "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 constexpr const char* kWriteError1 = "DB書込 ERROR1：変数を格納すべき場所に文字列を代入しようとしました";
 constexpr const char* kWriteError2 = "DB書込 ERROR2：文字列を格納すべき場所に変数を代入しようとしました";
 constexpr const char* kWriteError35 = "DB書込 ERROR3.5：変数を格納すべき場所に文字列を代入しようとしました";

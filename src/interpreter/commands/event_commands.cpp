@@ -14,6 +14,7 @@ void ConnectInterpreterHost() {
   h.restartPending = &g_GameStateBlock.RestartPending;
   h.frameStartMicros = [] { return g_GameStateBlock.FrameStartMicros[0]; };
   h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
+  h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
   h.stringInputWaits = &StringInputWaits;
   h.cancelStringInput = &CloseStringInput;
   h.transferHolds = [] {

@@ -30,6 +30,11 @@ void RegisterMapCommands();
 void RegisterDownloadCommands();
 void RegisterSpecialCommands();
 
+// Starts the prepared transition, capturing the screen first when it was not
+// prepared; false while a transition runs (the caller tries again next
+// frame). The save command runs it after a load.
+bool ExecuteTransition();
+
 // The string operation command (code 122), shared with the variable family.
 bool OperateStringCommand(EventInterpreter& in);
 // The runner's view of an open string input: true while the player is still

@@ -4,6 +4,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/common_event.h"
 #include "data/data_report.h"
+#include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
@@ -23,8 +24,6 @@ constexpr int32_t kCommonEventBase = 500'000;
 constexpr int32_t kRelativeCommonEvent = 600'000;
 constexpr int32_t kMaxCallDepth = 500;
 
-int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
-std::string Text(const EventCommand& c, size_t i) { return i < c.texts.size() ? c.texts[i] : std::string(); }
 int32_t Target(const EventCommand& c, size_t i) { return i < c.jumpTargets.size() ? c.jumpTargets[i] : 0; }
 
 int32_t& SlotOf(EventInterpreter& in, uint8_t indent) { return in.branchSlots[indent % in.branchSlots.size()]; }
@@ -301,8 +300,6 @@ bool JumpToLabel(EventInterpreter& in) {
 }
 
 // ---- Calls and reservations -------------------------------------------------
-
-bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
 
 // Relative common-event numbers (600,000 and up) name one by its distance
 // from the running one, kept inside the list.

@@ -61,18 +61,6 @@ size_t CharBytes(const std::string& text, size_t pos) {
   return std::min(std::max<size_t>(n, 1), text.size() - pos);
 }
 
-// Decimal text with leading blanks and a sign; 0 without digits.
-int32_t TextValue(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= 2'147'483'648LL; ++i) v = v * 10 + (text[i] - '0');
-  v = negative ? -v : v;
-  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
-}
-
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
@@ -87,15 +75,12 @@ int Find(const std::string& text, const std::string& pattern, int start) {
 constexpr const char* kBadFirstByte =
     "【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)";
 constexpr const char* kTestOnlyOutside = "[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
-constexpr const char* kOutsideGameFolder = "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 constexpr const char* kEmptyWriteName = "[文字列操作] テスト専用エラー:書き込み先が空欄です。ファイル出力しませんでした。";
 constexpr const char* kBasicDataWrite =
     "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。";
 constexpr const char* kWriteFailed = "【テキスト出力】 ファイルを出力できませんでした。";
 constexpr const char* kWriteFailedWhy = "フォルダが存在しないか、アクセス制限されている可能性があります";
 constexpr const char* kFolderMissing = "【文字列操作】指定されたフォルダが存在しません。";
-
-bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
 
 void Report(const char* key, std::string second, std::string third) {
   ReportError(true, LocalizeMessage(key), std::move(second), std::move(third));
@@ -239,7 +224,7 @@ QueryAnswer MapEventIdFromName(const std::string& name) {
 }
 
 QueryAnswer MapEventNameFromId(const std::string& arg) {
-  const int32_t id = TextValue(arg);
+  const int32_t id = LeadingNumber(arg);
   std::string name = kNotFound;
   for (const Game_Event& e : g_MapState.events) {
     if (e.Id == id) name = e.Definition.name;
@@ -256,13 +241,13 @@ QueryAnswer CommonEventIdFromName(const std::string& name) {
 QueryAnswer PictureFileName(const std::string&) { return std::string(kNotFound); }
 
 QueryAnswer TileFileName(const std::string& arg) {
-  const int32_t index = TextValue(arg);
+  const int32_t index = LeadingNumber(arg);
   if (index < 0 || index >= kTileSetImages) return std::string(kNotFound);
   return g_MapState.tileSet.imageFiles[static_cast<size_t>(index)];
 }
 
 QueryAnswer MapEventFileName(const std::string& arg) {
-  const int32_t id = TextValue(arg);
+  const int32_t id = LeadingNumber(arg);
   for (const Game_Event& e : g_MapState.events) {
     if (e.Id != id) continue;
     if (e.TileGraphic >= 0) return "<TILE>" + std::to_string(e.TileGraphic + 32);
@@ -311,7 +296,7 @@ QueryResult AnswerQuery(EventInterpreter& it, const std::string& operand) {
 // A number destination takes the text's decimal value.
 void Store(EventInterpreter& it, int32_t dest, const std::string& text) {
   if (IsNumericVariable(dest)) {
-    it.WriteInt(dest, TextValue(text));
+    it.WriteInt(dest, LeadingNumber(text));
   } else {
     it.WriteString(dest, text);
   }

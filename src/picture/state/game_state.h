@@ -27,7 +27,6 @@ struct GameStateBlock {
   int32_t TransferMapId = 0;
   int32_t TransferX = 0;  // half tiles
   int32_t TransferY = 0;
-  uint8_t TransferTransition = 0;  // the transition of a transfer is running
 
   uint8_t g_StringInputOpen = 0;
 
@@ -56,16 +55,12 @@ struct GameStateBlock {
   uint8_t CloseChoiceRequest = 0;
 
   int32_t statusDisplayMode = -10;
-  int32_t cursorClip = 0;         // the cursor lock, 0 or 1
-  int32_t cursorClipAllowed = 0;  // non-zero when the cursor lock may be used
 
   // Requests the per-frame update acts on.
   uint8_t tileRefresh = 0;
   uint8_t tileReload = 0;
   uint8_t eventSpriteReload = 0;
   uint8_t clearAndFlip = 0;
-  uint8_t frozenScreen = 0;
-  int captureImage = -1;  // drawn in place of the map while map drawing is off
 
   // The tile drawer of the last tile pass, for the tile queries; null
   // before the first pass.
@@ -82,7 +77,6 @@ struct GameStateBlock {
   std::array<int64_t, 5> FrameStartMicros{};
   int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
-  std::array<int32_t, 2> waitTimers{};
   int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
   int32_t secondStartMs = 0;
 
@@ -97,20 +91,82 @@ struct GameStateBlock {
   bool MidiPaused = false;       // the MIDI player is paused because the BGM volume is 0
 
   uint8_t PanoramaByName = 0;  // the panorama is given by file name, not by number
+  uint8_t FogByName = 0;       // the same for the fog
   // Rows of the choice window that is open (the message layout sizes its
   // per-line lists to it); 1 when the basic data is of version 202 or lower,
   // which draws size differences with the old offsets.
   int32_t ChoiceCount = 0;
   uint8_t OldTextOffsets = 0;
 
-  int transitionScreen = -1;  // image handles of the two transition screens
-  int freezeScreen = -1;
+  // Screen transitions. The screen a transition starts from is captured
+  // into TransitionScreen and faded out (cross-fade) or wiped away through a
+  // rule image over the live scene. The prepared settings serve every later
+  // transition; the running transition's mode, image and frames are taken
+  // from them when it starts. Image handles: 0 none; a rule image of -1
+  // failed to load.
+  std::string TransitionImageName;  // path of the prepared rule image
+  uint8_t TransitionActive = 0;
+  // The screen has been captured for a coming transition; while set the
+  // frame draws nothing, so the last shown frame stays.
+  uint8_t TransitionScreenHeld = 0;
+  // While a transition with it runs, events wait and the hero takes no input.
+  uint8_t TransitionWait = 0;
+  uint8_t PreparedCrossFade = 1;  // 0: the prepared transition wipes
+  int32_t PreparedFrames = 20;
+  int32_t PreparedRuleImage = 0;
+  int32_t TransitionScreen = 0;
+  // Two-phase transition of a transfer: the old screen fades out over a
+  // cleared one first; at the end of that phase the cleared screen is
+  // captured and faded out over the new scene.
+  uint8_t TransitionCapturePending = 0;
+  // The still screen of the freeze command, drawn in place of the map scene
+  // while SystemState::MapSceneLive is 0.
+  int32_t FrozenScreen = 0;
+  int32_t TransitionCounter = 20;  // master countdown, stepped every frame
+  int32_t TransitionMode = -1;     // not 0 cross-fade, 0 wipe, -1 none
+  int32_t TransitionImage = -1;    // rule image of the running transition
+  int32_t TransitionFramesLeft = -1, TransitionFrames = -1;
+
+  int32_t CursorClipSetting = 1;  // 0 or 1: the mouse pointer is confined to the window
+  int32_t CursorClipEnabled = 0;  // the confinement may be applied at all
+
+  // The date values' time base (1 UTC, else local time) and the seconds
+  // added to the current time for them.
+  int32_t TimeBase = 0;
+  int32_t TimeOffsetSeconds = 0;
+
+  // Takes a freshly built block in place of this one; the screen and rule
+  // images this one holds are freed first, since the new block does not
+  // know them.
+  void MoveAssign(GameStateBlock&& fresh);
 
   // Screen effects, defined by narv_picture.
+  // Makes both screen images anew and drops a reserved common event.
   void CreateTransitionScreens();
-  void SetTransitionImage(int kind, int frames, int flag);
+  // The images alone, keeping the reserved common event: after the
+  // platform lost its images nothing the game asked for is dropped.
+  void RemakeTransitionScreens();
+  // index >= 0 a row of the rule-image list, -2 loads the current rule
+  // image again, other values prepare a cross-fade.
+  void SetTransitionImage(int index, int frames, int wait);
+  // Copies the last drawn frame into TransitionScreen.
+  void CaptureTransitionScreen();
+  // Starts the prepared transition from the captured screen.
+  void StartTransition();
+  // A transfer's transition: option 2 runs it in two phases. Nothing
+  // happens while a window is open or a transition runs.
+  void StartTransferTransition(int option);
+  // Ends a running transition that holds the events (its wait flag or the
+  // two-phase form).
+  void EndHoldingTransition();
+  // The interpreters wait for the running transition.
+  bool TransitionHoldsEvents() const;
+  // Per-frame countdown of the running transition.
+  void StepTransition(int frameStep);
   void DrawTransition();
-  // setting 0 or 1, or -1 to keep the current one.
+  // Copies the last drawn frame into FrozenScreen and stops drawing the map.
+  void FreezeScreen();
+  // setting 0 or 1 (clamped), or -1 to keep the current one.
   void UpdateCursorClip(int setting);
 };
 
@@ -184,7 +240,7 @@ struct SystemState {
   int screenCaptureSoft = -1, screenCaptureImage = -1;
   uint8_t screenCaptureRequest = 0, screenCaptureTaken = 0;
   uint8_t tileSampling = 0;  // 1 draws the map's tiles with bilinear sampling
-  uint8_t mapDrawing = 1;  // 0 draws the capture image in place of the map
+  uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
   int32_t tileImageMode = 0;
 
   // Saved with the game but read by nothing.
@@ -234,8 +290,9 @@ struct SystemState {
   std::string messagePrefix, messageSuffix;
   int32_t messageLanguageOverride = -1;
 
-  int32_t transitionSettingIndex = -1, transitionSettingFrames = 20;
-  uint8_t transitionSettingWait = 0;
+  // The last transition setting, prepared again after a load.
+  int32_t TransitionSettingIndex = -1, TransitionSettingFrames = 20;
+  uint8_t TransitionSettingWait = 0;
 
   // Map drawing.
   int32_t sharpPictureScaling = 0;

@@ -9,7 +9,8 @@ namespace narv::platform {
 struct PlatformState;
 class PixelBuffer;
 
-enum class WindowChange { kTitle, kSize, kPosition, kMode, kStyle, kIcon, kCursor, kResizable, kMousePosition };
+enum class WindowChange { kTitle, kSize, kPosition, kMode, kStyle, kIcon, kCursor, kResizable, kMousePosition,
+                          kCursorConfine };
 
 class Backend {
  public:

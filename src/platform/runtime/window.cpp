@@ -3,6 +3,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/dx.h"
+#include "platform/services.h"
 #include "platform/state/state.h"
 
 using narv::platform::State;
@@ -97,5 +98,24 @@ int DxGetMouseVisible() noexcept { return State().extras.mouseVisible ? 1 : 0; }
 
 int DxSetDialogWindow(void* dlg) noexcept {
   State().extras.dialog = dlg;
+  return 0;
+}
+
+int SvcConfineCursor(void*, int w, int h) noexcept {
+  if (w <= 0 || h <= 0) return -1;
+  auto& win = State().window;
+  win.cursorConfined = true;
+  win.confineW = w;
+  win.confineH = h;
+  Notify(WindowChange::kCursorConfine);
+  return 0;
+}
+
+int SvcReleaseCursor() noexcept {
+  auto& win = State().window;
+  const bool was = win.cursorConfined;
+  win.cursorConfined = false;
+  win.confineW = win.confineH = 0;
+  if (was) Notify(WindowChange::kCursorConfine);
   return 0;
 }

@@ -1,0 +1,452 @@
+// System values (variable IDs 9,000,000 + n) and system strings
+// (9,900,000 + n): the settings and live state of the whole game, read and
+// written by events. Most values are fields of the system state a store is
+// linked to (the live one, or a save snapshot's); "live" values always come
+// from the running game.
+#include "shell/system_values.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <variant>
+
+#include "data/basic_data.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/event_location.h"
+#include "interpreter/variable_store.h"
+#include "map/map_state.h"
+#include "message/control_escape.h"
+#include "message/message_resources.h"
+#include "net/download.h"
+#include "picture/state/game_state.h"
+#include "platform/dx.h"
+#include "platform/dx_sound.h"
+#include "platform/services.h"
+#include "shell/input_state.h"
+#include "shell/key_assignment.h"
+#include "shell/random_source.h"
+#include "shell/shell_globals.h"
+#include "sound/midi_api.h"
+#include "sound/sound_manager.h"
+
+namespace narv {
+namespace {
+
+constexpr int32_t kRuntimeVersion = 318;
+
+// A plain field of the system state: widened on reads (16-bit values and
+// signed bytes sign-extended, other bytes zero-extended), clamped and cut to
+// its width on writes.
+using Member = std::variant<int32_t SystemState::*, int16_t SystemState::*, uint8_t SystemState::*>;
+struct Field {
+  int n;
+  Member member;
+  int32_t lo = INT32_MIN, hi = INT32_MAX;
+  bool live = false;      // the live state's field, whatever the link
+  bool readOnly = false;
+  bool signedByte = false;
+};
+
+const Field kFields[] = {
+    {0, &SystemState::faceGraphic},
+    {5, &SystemState::pageCursorX},
+    {6, &SystemState::pageCursorOffsetY},
+    {7, &SystemState::initialChoice},
+    {8, &SystemState::defaultFontSize},
+    {9, &SystemState::messageSpeed},
+    {10, &SystemState::messageOpenDelay},
+    {11, &SystemState::PictureTextSpeed},
+    {14, &SystemState::choiceFadeIn, INT32_MIN, INT32_MAX, false, false, true},
+    {15, &SystemState::keyRepeatDelay, 1},
+    {16, &SystemState::keyRepeatInterval, 1},
+    {17, &SystemState::decideSe},
+    {18, &SystemState::cursorSe},
+    {19, &SystemState::cancelSe},
+    {21, &SystemState::ShadowOffset, INT32_MIN, INT32_MAX, true},
+    {22, &SystemState::choiceCursorBlend, 0, 3, true},
+    {23, &SystemState::RubyFontSize, 0, INT32_MAX, true},
+    {24, &SystemState::saveLoadResult, INT32_MIN, INT32_MAX, false, true},
+    {25, &SystemState::currentSaveNumber},
+    {28, &SystemState::frameCounter},
+    {29, &SystemState::playTimeSeconds},
+    {31, &SystemState::g_MeasuredFps, INT32_MIN, INT32_MAX, false, true},
+    {32, &SystemState::drawnFps, INT32_MIN, INT32_MAX, false, true},
+    {36, &SystemState::partyShadowNumber},
+    {37, &SystemState::followerGap},
+    {39, &SystemState::textInputResult, INT32_MIN, INT32_MAX, false, true},
+    {40, &SystemState::keyInputTextX},
+    {41, &SystemState::keyInputTextY},
+    {42, &SystemState::keyInputTextSmoothing, 0, 3},
+    {50, &SystemState::forcedRouteNoWait, INT32_MIN, INT32_MAX, false, true},
+    {59, &SystemState::decideKeyRepeat},
+    {60, &SystemState::cancelKeyRepeat},
+    {62, &SystemState::fogScrollX},
+    {63, &SystemState::fogScrollY},
+    {64, &SystemState::fogBlendMode},
+    {65, &SystemState::fogOpacity},
+    {67, &SystemState::panoramaScrollX},
+    {68, &SystemState::panoramaScrollY},
+    {73, &SystemState::mouseInput},
+    {102, &SystemState::SeVolumeSetting},
+    {121, &SystemState::tileImageMode, INT32_MIN, INT32_MAX, false, true},
+    {122, &SystemState::tileSampling, 0, 1},
+    {123, &SystemState::sharpPictureScaling, 0, 1},
+    {127, &SystemState::skipTileLayersInSave, 0, 1},
+    {129, &SystemState::diagonalSpeedPercentX, 0, 10'000},
+    {130, &SystemState::diagonalSpeedPercentY, 0, 10'000},
+    {131, &SystemState::cameraOffsetX, -99'999, 99'999},
+    {132, &SystemState::cameraOffsetY, -99'999, 99'999},
+    {134, &SystemState::useHat, 0, 1},
+    {135, &SystemState::useStick, 0, 1},
+};
+
+const Field* FindField(int n) {
+  for (const Field& f : kFields) {
+    if (f.n == n) return &f;
+  }
+  return nullptr;
+}
+
+int32_t ReadField(const Field& f, SystemState& s) {
+  return std::visit(
+      [&](auto m) -> int32_t {
+        using T = std::remove_reference_t<decltype(s.*m)>;
+        if constexpr (std::is_same_v<T, uint8_t>) {
+          return f.signedByte ? static_cast<int8_t>(s.*m) : static_cast<int32_t>(s.*m);
+        } else {
+          return static_cast<int32_t>(s.*m);
+        }
+      },
+      f.member);
+}
+
+void WriteField(const Field& f, SystemState& s, int32_t value) {
+  value = std::clamp(value, f.lo, f.hi);
+  std::visit([&](auto m) { s.*m = static_cast<std::remove_reference_t<decltype(s.*m)>>(value); }, f.member);
+}
+
+int TileSize() { return std::max(1, g_TileSize); }
+
+// The map's scroll in pixels on one axis: the display origin within one map
+// length, brought below the last place the screen can start at.
+int32_t ReadScroll(bool horizontal) {
+  const int64_t tile = TileSize();
+  const int64_t length = (horizontal ? g_MapState.Width() : g_MapState.Height()) * tile;
+  int64_t v = (horizontal ? g_MapState.displayX : g_MapState.displayY) / 4;
+  if (length <= 0) return static_cast<int32_t>(v);
+  v %= length;
+  const double bound = horizontal ? (g_MapState.Width() - 10.0) * tile : (g_MapState.Height() - 7.5) * tile;
+  while (v > bound) v -= length;
+  return static_cast<int32_t>(v);
+}
+
+void WriteScroll(bool horizontal, int32_t value) {
+  const int64_t tile = TileSize();
+  const int64_t size = horizontal ? g_MapState.Width() : g_MapState.Height();
+  const bool loops = horizontal ? g_MapState.loopX != 0 : g_MapState.loopY != 0;
+  int64_t lo = 0, hi = 0;
+  if (horizontal) {
+    lo = loops ? 1 - 10 * tile : 0;
+    hi = loops ? (size - 10) * tile : (size - 20) * tile;
+  } else {
+    lo = loops ? -static_cast<int64_t>(7.5 * tile) - 1 : 0;
+    hi = loops ? static_cast<int64_t>((size - 7.5) * tile + 1) : (size - 15) * tile + 1;
+  }
+  const int64_t v = std::clamp<int64_t>(value, lo, std::max(lo, hi));
+  (horizontal ? g_MapState.displayX : g_MapState.displayY) = static_cast<int32_t>(4 * v);
+}
+
+// The current time plus the offset, in UTC or local time.
+std::tm Now() {
+  const std::time_t t = static_cast<std::time_t>(SvcTimeSeconds() + g_GameStateBlock.TimeOffsetSeconds);
+  std::tm out{};
+  if (g_GameStateBlock.TimeBase == 1) {
+    gmtime_r(&t, &out);
+  } else {
+    localtime_r(&t, &out);
+  }
+  return out;
+}
+
+// The playing music or background sound takes a new volume: from the old
+// one over a short fade when none runs.
+void ApplySoundVolume(bool bgm) {
+  SystemState& s = g_SystemState;
+  SoundManager& m = g_SoundManager;
+  const int32_t percent = bgm ? s.CurrentBgmVolume : s.CurrentBgsVolume;
+  const int32_t correction = bgm ? s.BgmVolumeSetting : s.BgsVolumeSetting;
+  int32_t& volume = bgm ? m.BgmVolume : m.BgsVolume;
+  int32_t& counter = bgm ? m.BgmFadeCounter : m.BgsFadeCounter;
+  int32_t& length = bgm ? m.BgmFadeLength : m.BgsFadeLength;
+  int32_t& from = bgm ? m.BgmFadeFromVolume : m.BgsFadeFromVolume;
+  const int32_t old = volume;
+  volume = static_cast<int32_t>(static_cast<int64_t>(percent) * correction / 100);
+  if (counter < 0) {
+    from = old;
+    counter = length = 3;
+  }
+}
+
+void ApplyTempo(bool bgm, int32_t value) {
+  SoundManager& m = g_SoundManager;
+  (bgm ? m.BgmTempo : m.BgsTempo) = value;
+  if (bgm && m.BgmIsMidi) {
+    if (g_MidiPlayerApi.setMasterTempo) g_MidiPlayerApi.setMasterTempo(static_cast<float>(value * 0.01));
+    return;
+  }
+  const int32_t handle = bgm ? m.BgmHandle : m.BgsHandle;
+  const auto base = m.BaseFrequencies.find(handle);
+  if (handle > 0 && base != m.BaseFrequencies.end()) {
+    DxSetSoundFrequency(static_cast<int>(static_cast<int64_t>(base->second) * value / 100), handle);
+  }
+}
+
+int32_t ScreenSizeCode() {
+  const int s = std::max(1, g_ScreenScale);
+  const int w = g_ScreenWidth / s, h = g_ScreenHeight / s;
+  if (w == 320 && h == 240) return 0;
+  if (w == 640 && h == 480) return 1;
+  if (w == 800 && h == 600) return 2;
+  return -1;
+}
+
+int32_t WindowZoom() { return static_cast<int32_t>(std::trunc((DxGetWindowScale() + 0.001) * 100)); }
+
+void SetWindowZoom(int32_t value) {
+  int fw = 0, fh = 0;
+  SvcFullScreenClientSize(&fw, &fh);
+  int64_t zoom = std::max(value, 25);
+  if (g_ScreenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_ScreenWidth);
+  if (g_ScreenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_ScreenHeight);
+  // Set a little larger first, so the window is laid out again even when
+  // the zoom stays the same.
+  DxSetWindowStyle(7);
+  DxSetWindowScale(static_cast<double>(zoom) / 100 + 0.01, -1);
+  DxSetWindowStyle(7);
+  DxSetWindowScale(static_cast<double>(zoom) / 100, -1);
+}
+
+}  // namespace
+
+int32_t ReadSystemValue(VariableStore& store, int n) {
+  SystemState* link = store.LinkedSystemState;
+  if (!link) return 0;
+  SystemState& s = *link;
+  SystemState& live = g_SystemState;
+  GameStateBlock& b = g_GameStateBlock;
+  if (const Field* f = FindField(n)) return ReadField(*f, f->live ? live : s);
+  switch (n) {
+    case 1: return s.messageWindowX;
+    case 2: return s.messageWindowY;
+    case 3: return s.choiceWindowX;
+    case 4: return s.choiceWindowY;
+    case 12: return b.MessageShowing;
+    case 13: return live.mainInterpreter.Running() ? 1 : 0;
+    case 20: return b.ChoiceResult;
+    case 26: return s.choicePadX;
+    case 27: return s.choicePadY;
+    case 30: return std::min(1999, DxGetTickMs() - b.secondStartMs);
+    case 33: return s.frameSkip;
+    case 35: {
+      // Between tiles: the drawn position (quarter pixels, without the free
+      // pixel offset) is not that of the grid position.
+      Game_Player& h = g_Player;
+      const int64_t grid = int64_t{2} * TileSize();
+      const bool between = h.DrawX - 4 * h.PixelOffsetX != h.X * grid || h.DrawY - 4 * h.PixelOffsetY != h.Y * grid;
+      h.Moving = between ? 1 : 0;
+      return h.Moving;
+    }
+    case 43: case 45: case 46: case 47: case 48: return 0;  // no download runs
+    case 44: case 51: return -1;
+    case 52: case 53: case 54: return GetKeyAssignment(n - 52, true, &s);
+    case 55: case 56: case 57: return GetKeyAssignment(n - 55, false, &s);
+    case 61: return s.fogNumber;
+    case 66: return s.panoramaNumber;
+    case 69: return b.CursorClipEnabled;
+    case 70: return b.CursorClipSetting;
+    case 71: return g_Input.mouseX;
+    case 72: return g_Input.mouseY;
+    case 74: return s.mouseCursorVisible;
+    case 75: return b.TimeBase;
+    case 76: return Now().tm_isdst > 0 ? 1 : 0;
+    case 77: return Now().tm_year + 1900;
+    case 78: return Now().tm_mon + 1;
+    case 79: return Now().tm_mday;
+    case 80: return Now().tm_hour;
+    case 81: return Now().tm_min;
+    case 82: return Now().tm_sec;
+    case 83: return b.TimeOffsetSeconds;
+    case 84: return ScreenSizeCode();
+    case 85: return DxIsHardwareRendering() == 0 ? 1 : 0;
+    case 87: case 88: case 89: case 90: case 91: return s.followerShadowNumbers[static_cast<size_t>(n - 87)];
+    case 95: return live.CurrentBgmVolume;
+    case 96: return g_SoundManager.BgmTempo;
+    case 97: return live.CurrentBgsVolume;
+    case 98: return g_SoundManager.BgsTempo;
+    case 100: return s.BgmVolumeSetting;
+    case 101: return s.BgsVolumeSetting;
+    case 104: return ReadScroll(true);
+    case 105: return ReadScroll(false);
+    case 108: return g_CommandStepCounter;
+    case 110: return RandomSource(1);
+    case 111: return DxIsWindowActive() ? 1 : 0;
+    case 112: return g_TestPlay;
+    case 113: case 114: case 143: return 0;
+    case 115: return kRuntimeVersion;
+    case 116: return g_ScreenWidth / std::max(1, g_ScreenScale);
+    case 117: return g_ScreenHeight / std::max(1, g_ScreenScale);
+    case 118: return g_BasicData.Option(kOptionTileSize);
+    case 119: return g_ScreenScale;
+    case 120: return g_ResetHistory;
+    case 125: return s.FontThickness;
+    case 137: return WindowZoom();
+    case 138: return g_WindowMode == 0 ? 2 : 0;
+    default: return -1;
+  }
+}
+
+void WriteSystemValue(VariableStore& store, int n, int32_t value) {
+  SystemState* link = store.LinkedSystemState;
+  if (!link || n > 138) return;
+  SystemState& s = *link;
+  SystemState& live = g_SystemState;
+  GameStateBlock& b = g_GameStateBlock;
+  const bool global = &store == &g_VariableStore;
+  if (const Field* f = FindField(n)) {
+    if (!f->readOnly) WriteField(*f, f->live ? live : s, value);
+    return;
+  }
+  const int tile = TileSize();
+  switch (n) {
+    case 1: s.messageWindowX = value == -1 ? tile / 2 : value; break;
+    case 2: s.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
+    case 3: s.choiceWindowX = value == -1 ? tile * 10 : value; break;
+    case 4: s.choiceWindowY = value == -1 ? 170 / std::max(1, g_ScreenScale) : value; break;
+    case 26: case 27:
+      if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.choicePadX : s.choicePadY) = value;
+      break;
+    case 30: s.playTimeMs = value; break;
+    case 33: {
+      s.frameSkip = value;
+      const int level = std::clamp(value, 0, 2);
+      static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
+      live.frameSkip = level;
+      live.drawStep = kDrawSteps[level];
+      g_FrameSkip = level;
+      break;
+    }
+    case 48:
+      if (value == -1) AbortDownload();
+      break;
+    case 52: case 53: case 54: SetKeyAssignment(value, n - 52, true, &s); break;
+    case 55: case 56: case 57: SetKeyAssignment(value, n - 55, false, &s); break;
+    case 61: s.fogNumber = value; break;
+    case 66: s.panoramaNumber = value; break;
+    case 71: case 72: {
+      const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
+      DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);
+      (n == 71 ? g_Input.mouseX : g_Input.mouseY) = value;
+      (n == 71 ? g_Input.lastMouseX : g_Input.lastMouseY) = value;
+      break;
+    }
+    case 74:
+      s.mouseCursorVisible = value != 0 ? 1 : 0;
+      DxSetMouseVisible(DxIsWindowActive() && live.cursorAlwaysShown == 0 ? s.mouseCursorVisible : 1);
+      break;
+    case 75: b.TimeBase = value; break;
+    case 83: b.TimeOffsetSeconds = value; break;
+    case 87: case 88: case 89: case 90: case 91: s.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
+    case 95: case 97: {
+      const bool bgm = n == 95;
+      (bgm ? live.CurrentBgmVolume : live.CurrentBgsVolume) = value;
+      (bgm ? b.BgmListVolume : b.BgsListVolume) = value;
+      ApplySoundVolume(bgm);
+      break;
+    }
+    case 96: case 98: ApplyTempo(n == 96, value); break;
+    case 100: case 101: {
+      const bool bgm = n == 100;
+      (bgm ? s.BgmVolumeSetting : s.BgsVolumeSetting) = std::max(0, value);
+      if (global) ApplySoundVolume(bgm);
+      break;
+    }
+    case 104: case 105:
+      if (global) WriteScroll(n == 104, value);
+      break;
+    case 110: RandomSource(2, value != 0 ? value : DxGetTickMs()); break;
+    case 120: g_ResetHistory = std::clamp(value, 0, 2); break;
+    case 125: {
+      const int32_t thickness = std::clamp(value, 1, 10);
+      if (value != s.FontThickness) g_MessageResources.ClearFontHandles();
+      s.FontThickness = thickness;
+      break;
+    }
+    case 137: SetWindowZoom(value); break;
+    default: break;
+  }
+}
+
+std::string ReadSystemString(VariableStore&, int n) {
+  SystemState& live = g_SystemState;
+  switch (n) {
+    case 10: return g_Player.ChipFileName;
+    case 20: return g_Proxy;
+    case 21: return g_ProxyPort;
+    case 25: return g_GameStateBlock.LastMessageText;
+    case 26: return live.messagePrefix;
+    case 27: return live.messageSuffix;
+    case 30: return live.panoramaFileName;
+    case 31: return live.fogFileName;
+    case 33: return live.CurrentBgmName;
+    case 34: return live.CurrentBgsName;
+    case 52: return g_DataFolder;
+    case 54: return g_LastErrorText;
+    case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
+    default:
+      if (n >= 40 && n <= 49) return g_GameStateBlock.ChoiceTexts[static_cast<size_t>(n - 40)];
+      return std::string();
+  }
+}
+
+namespace {
+// A chip name as a text gives it: every one-byte display escape with id 1
+// and then every doubled slash becomes one slash.
+std::string NormaliseChipName(std::string name) {
+  const std::string escape = std::string("\x01\x02\x01", 3);
+  for (size_t at = name.find(escape); at != std::string::npos; at = name.find(escape)) name.replace(at, 3, "/");
+  for (size_t at = name.find("//"); at != std::string::npos; at = name.find("//")) name.replace(at, 2, "/");
+  return name;
+}
+}  // namespace
+
+void WriteSystemString(VariableStore&, int n, const std::string& value) {
+  SystemState& live = g_SystemState;
+  switch (n) {
+    case 10: g_Player.SetGraphic(NormaliseChipName(value)); break;
+    case 20: g_Proxy = value; break;
+    case 21: g_ProxyPort = value; break;
+    case 26: live.messagePrefix = value; break;
+    case 27: live.messageSuffix = value; break;
+    case 30:
+      live.panoramaFileName = value;
+      g_GameStateBlock.PanoramaByName = 1;
+      break;
+    case 31:
+      live.fogFileName = value;
+      g_GameStateBlock.FogByName = 1;
+      break;
+    default: break;
+  }
+}
+
+void InstallSystemValues() {
+  VariableServices& s = GetVariableServices();
+  s.readSystemValue = &ReadSystemValue;
+  s.writeSystemValue = &WriteSystemValue;
+  s.readSystemString = &ReadSystemString;
+  s.writeSystemString = &WriteSystemString;
+}
+
+}  // namespace narv
