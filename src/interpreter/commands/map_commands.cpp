@@ -29,21 +29,13 @@ constexpr int32_t kTransferThisEvent = -2;   // as stored: the running map event
 constexpr int32_t kTransferRegistered = -10001;
 constexpr int32_t kNoCharacterBelow = -1000;  // a read reference from here down names nobody
 constexpr int kRegisteredPositionType = 7;    // system database type of the registered positions
-constexpr int kTransitionPlain = 1, kTransitionEventsWait = 2;
+bool TransitionRunning() { return g_GameStateBlock.TransitionActive != 0; }
 
 // The transition that goes with a transfer starts from a capture of the
-// screen. The transitions are not drawn yet: none ever runs, and starting
-// one changes nothing.
-bool TransitionRunning() { return false; }
-void StartTransferTransition() {}
-
+// screen: kind 1 plainly, kind 2 with the events waiting for it.
 void TransitionStep(const EventCommand& c) {
   if (c.arguments.size() < 6) return;
-  const int kind = (Arg(c, 5) >> 4) & 0xF;
-  if (kind == kTransitionEventsWait) g_GameStateBlock.TransferTransition = 1;
-  if (kind == kTransitionPlain || kind == kTransitionEventsWait) {
-    if (!TransitionRunning()) StartTransferTransition();
-  }
+  g_GameStateBlock.StartTransferTransition((Arg(c, 5) >> 4) & 0xF);
 }
 
 bool TransferCharacter(EventInterpreter& in) {
