@@ -8,6 +8,16 @@
 #include "shell/shell_globals.h"
 
 namespace narv {
+namespace {
+// The mask of a pad code 301-320: the button bits in order, but 318 and 319
+// name the bits of 307 and 310 again and 320 one past 317.
+int32_t PadMask(int32_t code) {
+  if (code == 318) return 0x400;
+  if (code == 319) return 0x2000;
+  if (code == 320) return 0x400000;
+  return int32_t{0x10} << (code - 301);
+}
+}  // namespace
 
 void SetKeyAssignment(int32_t code, int button, bool keyboard, SystemState* state) {
   SystemState& s = state ? *state : g_SystemState;
@@ -22,7 +32,7 @@ void SetKeyAssignment(int32_t code, int button, bool keyboard, SystemState* stat
     return;
   }
   std::array<int32_t, 3>& slots = keyboard ? s.keyboardCodes : s.padMasks;
-  const int32_t value = keyboard ? code : (int32_t{0x10} << (code - 301));
+  const int32_t value = keyboard ? code : PadMask(code);
   const int32_t old = slots[static_cast<size_t>(button)];
   for (size_t i = 0; i < slots.size(); ++i) {
     if (static_cast<int>(i) != button && slots[i] == value) slots[i] = old;

@@ -166,6 +166,13 @@ TEST_F(SystemValueTest, KeysSwapWhenAnotherButtonHoldsThem) {
   Write(57, 301);
   EXPECT_EQ(Read(57), 301);
   EXPECT_EQ(Read(55), 303) << "the decide pad button takes the sub button's old one";
+  struct Case {
+    int32_t code, read;
+  };
+  for (const Case& c : {Case{318, 307}, Case{319, 310}, Case{316, 0}, Case{317, 0}, Case{320, 0}, Case{315, 315}}) {
+    Write(56, c.code);
+    EXPECT_EQ(Read(56), c.read) << c.code;
+  }
 }
 
 TEST_F(SystemValueTest, LinkedSnapshotAndLiveValues) {
