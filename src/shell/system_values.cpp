@@ -391,6 +391,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
 std::string ReadSystemString(VariableStore&, int n) {
   SystemState& live = g_SystemState;
   switch (n) {
+    case 1: case 2: case 3: return GetKeyAssignmentName(n - 1, true);
+    case 4: case 5: case 6: return GetKeyAssignmentName(n - 4, false);
     case 10: return g_Player.ChipFileName;
     case 20: return g_Proxy;
     case 21: return g_ProxyPort;

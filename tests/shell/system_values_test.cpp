@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
@@ -234,6 +235,10 @@ TEST_F(SystemValueTest, SystemStrings) {
     std::string written, read;
   };
   const Case cases[] = {
+      {1, "x", "Z"},
+      {2, "x", "X"},
+      {4, "x", LocalizeMessage("ボタン1")},  // the catalogue's name of the first pad button
+      {6, "x", LocalizeMessage("ボタン3")},
       {10, "Chara//hero.png", "Chara/hero.png"},
       {10, "Chara\x01\x02\x01x.png", "Chara/x.png"},
       {25, "x", "shown"},
