@@ -13,6 +13,8 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "shell/shell_globals.h"
+#include "shell/start_services.h"
+#include "platform/testing.h"
 #include "shell/variable_services.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
@@ -212,6 +214,35 @@ TEST_F(SystemValueTest, ScrollIsClampedToTheMap) {
     Write(c.n, c.written);
     EXPECT_EQ((c.n == 104 ? g_MapState.displayX : g_MapState.displayY), 4 * c.read) << c.n << " " << c.written;
   }
+}
+
+TEST_F(SystemValueTest, ScreenModeAndWindowZoom) {
+  DxSetMessageHook(&OnWindowSysCommand);
+  struct Case {
+    int32_t mode;
+    bool windowed, maximized;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, true, true, "a maximised window"},
+      {2, false, true, "full screen over the maximised window"},
+      {5, false, true, "no such mode: nothing changes"},
+      {0, true, false, "a window again, at scale 1 after full screen"},
+  };
+  int32_t shown = 0;
+  for (const Case& c : cases) {
+    Write(138, c.mode);
+    if (c.mode <= 2) shown = c.mode;
+    EXPECT_EQ(Read(138), shown) << c.what;
+    const PlatformWindowState w = PlatformTest_WindowState();
+    EXPECT_EQ(w.windowed, c.windowed) << c.what;
+    EXPECT_EQ(w.maximized, c.maximized) << c.what;
+  }
+  EXPECT_EQ(PlatformTest_WindowState().scaleX, 1.0);
+  Write(137, 150);
+  EXPECT_EQ(Read(137), 150);
+  Write(137, 10'000);
+  EXPECT_EQ(Read(137), 225) << "no larger than the desktop (1080 / 480)";
 }
 
 TEST_F(SystemValueTest, DateValuesFollowTheTimeBaseAndOffset) {
