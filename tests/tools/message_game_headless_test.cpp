@@ -39,7 +39,8 @@ std::string Str(int n, const std::string& text, int op = 0, int indent = 0) {
 // The one event of the game, started by itself while V[0] is 0: a message,
 // a choice shown with a message and chosen by keys, a choice cancelled, a
 // choice left by a side key, a key read while waiting, a name typed, then
-// the answers worked into a text and written to "result.txt".
+// two choices answered with the mouse, then the answers worked into a text
+// and written to "result.txt".
 std::string Game() {
   std::string e = "event talk\nstart 1 2\ncondition " + Id(kVar) + " 0\n";
   e += SetVar(5, 7);
@@ -56,14 +57,24 @@ std::string Game() {
   e += "cmd 123 " + Id(kVar + 2) + " " + std::to_string(0x80 | 0x100) + "\n";
   e += SetVar(3, kVar + 2) + AddVar(3, 1);
   e += "cmd 101 : Your name?\ncmd 122 " + Id(kStr + 3) + " 3 20\n";
-  e += Str(2, "\\s[0] \\s[1] \\v[4] \\v[2] \\v[3] \\s[3]");
+  // Mouse input on, the choice window centred on x 320.
+  e += "cmd 121 9000073 1 0 0\ncmd 121 9000003 320 0 0\n";
+  e += "cmd 102 " + ChoiceWord(3, 1) + " : One|Two|Three\n";
+  e += "cmd 402 2 @0\n" + SetVar(6, 1, 1) + "cmd 402 3 @0\n" + SetVar(6, 2, 1) + "cmd 402 4 @0\n" + SetVar(6, 3, 1) +
+       "cmd 499 @0\n";
+  e += "cmd 102 " + ChoiceWord(2, 5) + " : Keep|Drop\n";
+  e += "cmd 402 2 @0\n" + SetVar(7, 1, 1) + "cmd 421 5 @0\n" + SetVar(7, 5, 1) + "cmd 499 @0\n";
+  e += Str(2, "\\s[0] \\s[1] \\v[4] \\v[2] \\v[3] \\s[3] \\v[6] \\v[7]");
   e += Str(2, "result.txt", 6);
   e += SetVar(0, 1);
   return "commonevents Data/BasicData/CommonEvent.dat <<END\n" + e + "END\n";
 }
 
 // Each key comes well after the window it answers is ready for it.
-constexpr const char* kInput =
+std::string Input() {
+  std::string sweep;
+  for (int i = 0; i <= 50; ++i) sweep += std::to_string(310 + i) + " mouse 320 " + std::to_string(100 + 4 * i) + " 0\n";
+  return std::string() +
     "# the greeting closes; Red -> Green, chosen; the second choice cancelled;\n"
     "# the third left by the right key; the key the event waits for\n"
     "40 tap Z\n"
@@ -75,7 +86,13 @@ constexpr const char* kInput =
     "# the name asked with a message and typed\n"
     "260 tap Z\n"
     "280 text Ada\n"
-    "290 tap ENTER\n";
+    "290 tap ENTER\n"
+    "# the mouse passes down over the rows, the last it left is chosen with a\n"
+    "# click beside the window; the next choice is cancelled by a right click\n" +
+    sweep +
+    "365 mouse 0 0 1\n366 mouse 0 0 0\n"
+    "390 mouse 0 0 2\n391 mouse 0 0 0\n";
+}
 
 // Lit pixels in the lower part of a captured frame, where the message shows.
 int MessageInk(const fs::path& png) {
@@ -100,15 +117,15 @@ TEST(MessageGame, PlaysToTheEndWithScriptedKeysAndWritesItsAnswers) {
   system.types[12].rows = {{"255", "255", "255"}};
   ASSERT_TRUE(narv::fixture::WriteDatabase(game, "Data/BasicData/SysDataBase", system));
   ASSERT_TRUE(narv::fixture::WriteDescription(Game(), game, &error)) << error;
-  ASSERT_TRUE(game.Text("input.txt", kInput));
+  ASSERT_TRUE(game.Text("input.txt", Input()));
   std::string captures;
   const std::vector<int> typing = {4, 8, 12, 16};
   for (int f : typing) captures += " --capture " + std::to_string(f) + ":" + (dir.Path() / (std::to_string(f) + ".png")).string();
-  const RunResult r = RunHeadless("--frames 330 --input " + game.PathOf("input.txt").string() + captures + " " +
+  const RunResult r = RunHeadless("--frames 420 --input " + game.PathOf("input.txt").string() + captures + " " +
                                       game.Root().string(),
                                   dir);
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(narv::test::ReadFile(game.PathOf("result.txt")), "green cancelled 99 130 131 Ada") << r.err;
+  EXPECT_EQ(narv::test::ReadFile(game.PathOf("result.txt")), "green cancelled 99 130 131 Ada 3 5") << r.err;
 
   // The greeting is typed out: each captured frame shows more of it.
   int before = 0;

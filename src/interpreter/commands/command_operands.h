@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/event_command.h"
+#include "interpreter/commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
@@ -21,6 +22,21 @@ inline std::string Text(const EventCommand& c, size_t i) { return i < c.texts.si
 inline std::string ExpandForEvent(EventInterpreter& it, std::string text) {
   return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
                             std::move(text));
+}
+
+// Leading blanks, an optional sign and the digits up to the first other
+// character; 0 without digits, the nearest 32-bit bound beyond them.
+inline int32_t LeadingNumber(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > (int64_t{1} << 32)) v = int64_t{1} << 32;
+  }
+  return Saturate32(negative ? -v : v);
 }
 
 // Whether the editor test-plays the game: some reports are for its author only.

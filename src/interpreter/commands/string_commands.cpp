@@ -61,18 +61,6 @@ size_t CharBytes(const std::string& text, size_t pos) {
   return std::min(std::max<size_t>(n, 1), text.size() - pos);
 }
 
-// Decimal text with leading blanks and a sign; 0 without digits.
-int32_t TextValue(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v <= 2'147'483'648LL; ++i) v = v * 10 + (text[i] - '0');
-  v = negative ? -v : v;
-  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
-}
-
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
@@ -236,7 +224,7 @@ QueryAnswer MapEventIdFromName(const std::string& name) {
 }
 
 QueryAnswer MapEventNameFromId(const std::string& arg) {
-  const int32_t id = TextValue(arg);
+  const int32_t id = LeadingNumber(arg);
   std::string name = kNotFound;
   for (const Game_Event& e : g_MapState.events) {
     if (e.Id == id) name = e.definition.name;
@@ -253,13 +241,13 @@ QueryAnswer CommonEventIdFromName(const std::string& name) {
 QueryAnswer PictureFileName(const std::string&) { return std::string(kNotFound); }
 
 QueryAnswer TileFileName(const std::string& arg) {
-  const int32_t index = TextValue(arg);
+  const int32_t index = LeadingNumber(arg);
   if (index < 0 || index >= kTileSetImages) return std::string(kNotFound);
   return g_MapState.tileSet.imageFiles[static_cast<size_t>(index)];
 }
 
 QueryAnswer MapEventFileName(const std::string& arg) {
-  const int32_t id = TextValue(arg);
+  const int32_t id = LeadingNumber(arg);
   for (const Game_Event& e : g_MapState.events) {
     if (e.Id != id) continue;
     if (e.TileGraphic >= 0) return "<TILE>" + std::to_string(e.TileGraphic + 32);
@@ -308,7 +296,7 @@ QueryResult AnswerQuery(EventInterpreter& it, const std::string& operand) {
 // A number destination takes the text's decimal value.
 void Store(EventInterpreter& it, int32_t dest, const std::string& text) {
   if (IsNumericVariable(dest)) {
-    it.WriteInt(dest, TextValue(text));
+    it.WriteInt(dest, LeadingNumber(text));
   } else {
     it.WriteString(dest, text);
   }

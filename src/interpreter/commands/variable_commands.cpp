@@ -6,6 +6,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
@@ -33,23 +34,6 @@ enum Option : int32_t {
   kIndirectB = 1 << 6,
   kRun = 1 << 16,
 };
-
-int32_t Arg(const EventCommand& c, size_t i) { return i < c.arguments.size() ? c.arguments[i] : 0; }
-
-// Leading blanks, an optional sign and the digits up to the first other
-// character; 0 without digits, the nearest 32-bit bound beyond them.
-int32_t LeadingNumber(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int64_t v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > (int64_t{1} << 32)) v = int64_t{1} << 32;
-  }
-  return Saturate32(negative ? -v : v);
-}
 
 int32_t ReadOperand(EventInterpreter& in, int32_t id) {
   return IsNumericVariable(id) ? in.ReadInt(id) : LeadingNumber(in.ReadString(id));
