@@ -37,8 +37,13 @@ HeroInput ReadHeroInput() {
   return h;
 }
 
-// A message or choice window keeps the hero's keys idle.
-bool KeysBlockedByScreen() { return g_GameStateBlock.WindowOpen != 0; }
+// An open message or choice window keeps the hero's keys idle, and so does
+// a transition that waits or still has its screen to capture.
+bool KeysBlockedByScreen() {
+  const GameStateBlock& b = g_GameStateBlock;
+  if (b.WindowOpen) return true;
+  return b.TransitionActive && (b.TransitionWait || b.TransitionCapturePending);
+}
 HeroEventStarts g_noEventStarts;
 HeroEventStarts* g_eventStarts = &g_noEventStarts;
 

@@ -31,6 +31,7 @@ class CharacterSpriteTest : public test::PlatformTest {
     dataPath_ = dir_.Str() + "/";
     g_PictureHost = PictureHost{&dataPath_, &testPlay_, &screenW_, &screenH_, &frameStep_};
     g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &frameStep_};
+    g_MapHost.softMode = &softMode_;
     ClearGraphicCache();
     g_BasicData = BasicDataRecord();
     Option(kOptionHeroPatterns, 3);
@@ -65,7 +66,7 @@ class CharacterSpriteTest : public test::PlatformTest {
 
   test::TempDir dir_;
   std::string dataPath_;
-  int testPlay_ = 0, screenW_ = 160, screenH_ = 120, scale_ = 1, tile_ = 16, frameStep_ = 1;
+  int testPlay_ = 0, softMode_ = 0, screenW_ = 160, screenH_ = 120, scale_ = 1, tile_ = 16, frameStep_ = 1;
   std::vector<std::string> reports_;
 };
 
@@ -152,25 +153,69 @@ TEST_F(CharacterSpriteTest, OpacityBlendAndOverlaysReachTheScreen) {
   ch.SetPosition(4, 4, 1);
   struct Case {
     const char* what;
-    int opacity, blend;
+    int opacity, blend, softMode;
     uint32_t expected;
   };
   const Case cases[] = {
-      {"opaque", 255, 0, 0x0000C0},
-      {"half transparent over black", 128, 0, 0x000060},
-      {"additive", 255, 1, 0x0000C0},
-      {"an opacity of 0 draws nothing", 0, 0, 0x000000},
+      {"opaque", 255, 0, 0, 0x0000C0},
+      {"half transparent over black", 128, 0, 0, 0x000060},
+      {"additive", 255, 1, 0, 0x0000C0},
+      {"software rendering keeps an opaque sprite just below full opacity", 255, 0, 1, 0x0000BF},
+      {"an opacity of 0 draws nothing", 0, 0, 0, 0x000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DxClearDrawScreen();
     ch.Opacity = static_cast<int16_t>(c.opacity);
     ch.BlendMode = static_cast<int16_t>(c.blend);
+    softMode_ = c.softMode;
     CharacterSprite sprite(&ch);
     const uint32_t p = Pixel(40, 44);
     EXPECT_NEAR(static_cast<int>(p & 0xFF), static_cast<int>(c.expected & 0xFF), 1);
     EXPECT_EQ(Pixel(35, 44), 0u) << "nothing left of the cell";
     EXPECT_EQ(Pixel(40, 39), 0u) << "nothing above it";
+  }
+  DxSetDrawBlendMode(0, 255);
+}
+
+TEST_F(CharacterSpriteTest, ACharacterInABushShowsItsLowerHalfTileFaded) {
+  // A 10 x 8 map whose tile (2, 2) is a bush on the ground layer.
+  MapState& m = g_MapState;
+  m.currentMapId = 1;
+  m.map.info.width = 10;
+  m.map.info.height = 8;
+  m.map.ResetLayers(10, 8);
+  for (int l = 0; l < 3; ++l) {
+    for (auto& column : m.map.layers[static_cast<size_t>(l)]) column.assign(8, l ? 100'000 : 0);
+  }
+  m.map.layers[0][2][2] = 1;
+  m.tileAttributes.assign(kAutotileSlots + 2, 0);
+  m.tileAttributes[kAutotileSlots + 1] = 0x40;
+  // A 16 x 16 cell: the lower half tile is its bottom 8 rows.
+  WriteImage("body.png", 3 * 16, 4 * 16, 0x0000C0);
+  Game_Character ch;
+  ch.SetGraphic("body.png");
+  ch.SetPosition(2, 2, 0);  // feet on the bush; the cell is pixels (32..47, 32..47)
+  struct Case {
+    const char* what;
+    int jumpFramesLeft, height;
+    int lowerBlue;
+  };
+  const Case cases[] = {
+      {"standing in the bush", 0, 0, 0xC0 / 3},
+      {"jumping over it", 1, 0, 0xC0},
+      {"raised above it", 0, 1, 0xC0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DxClearDrawScreen();
+    ch.JumpFramesLeft = c.jumpFramesLeft;
+    ch.JumpHalfFrames = 0;
+    ch.Height = c.height;
+    CharacterSprite sprite(&ch);
+    const int y = 32 - c.height;
+    EXPECT_EQ(Pixel(40, y + 4) & 0xFF, 0xC0u) << "the upper part is whole";
+    EXPECT_NEAR(static_cast<int>(Pixel(40, y + 12) & 0xFF), c.lowerBlue, 1);
   }
   DxSetDrawBlendMode(0, 255);
 }

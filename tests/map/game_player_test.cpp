@@ -5,6 +5,7 @@
 
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "fixture/character_save_writer.h"
 #include "map/game_player.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -143,6 +144,34 @@ TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   g_Player.Update(1, 0);
   EXPECT_EQ(g_Player.X, 12);
   EXPECT_EQ(g_Player.DrawX, drawX) << "only the update half glides";
+}
+
+TEST_F(HeroTest, WindowsAndWaitingTransitionsKeepTheKeysIdle) {
+  struct Case {
+    const char* what;
+    bool window, transition, wait, capture;
+    bool walks;
+  };
+  const Case cases[] = {
+      {"nothing on screen", false, false, false, false, true},
+      {"an open window", true, false, false, false, false},
+      {"a transition that waits", false, true, true, false, false},
+      {"a transition still capturing its screen", false, true, false, true, false},
+      {"a transition that neither waits nor captures", false, true, false, false, true},
+      {"a waiting flag without a transition", false, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.WindowOpen = c.window;
+    g_GameStateBlock.TransitionActive = c.transition;
+    g_GameStateBlock.TransitionWait = c.wait;
+    g_GameStateBlock.TransitionCapturePending = c.capture;
+    Place(10, 10);
+    Walk(2);
+    EXPECT_EQ(g_Player.Y, c.walks ? 11 : 10);
+  }
+  g_GameStateBlock = GameStateBlock();
 }
 
 TEST_F(HeroTest, TheCameraKeepsTheHeroCentredUntilTheMapEnds) {
@@ -338,6 +367,45 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
     EXPECT_EQ(read.Followers[2].X, 7);
     EXPECT_TRUE(read.Followers[4].IsFollower) << "the followers keep what the constructor gave them";
     EXPECT_EQ(read.PixelTrailX, c.pixelTrail ? (std::vector<int32_t>{3, -1}) : std::vector<int32_t>{});
+  }
+
+  // A save of format 137, written in that version's own form, restores the
+  // trail but has no pixel trail.
+  {
+    fixture::CharacterSavePart part;
+    part.version = 137;
+    part.id = -2;
+    part.x = 6;
+    part.y = 8;
+    std::vector<uint8_t> bytes = fixture::EncodeCharacterSave(part);
+    const auto put32 = [&bytes](int32_t v) {
+      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    };
+    put32(5);
+    for (int i = 0; i < 5; ++i) {
+      part.id = -3 - i;
+      part.x = i;
+      const std::vector<uint8_t> f = fixture::EncodeCharacterSave(part);
+      bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    bytes.push_back(0);  // FollowInStep
+    bytes.push_back(1);  // StepRecorded
+    put32(2);
+    put32(4);
+    put32(8);
+    ResetDataStreams();
+    g_SaveBuffer = bytes;
+    g_SaveSize = static_cast<int>(bytes.size());
+    g_SavePos = 0;
+    g_SaveFormatVersion = 137;
+    Game_Player old;
+    old.PixelTrailX = {9};
+    ASSERT_TRUE(old.ReadSave());
+    EXPECT_EQ(g_SavePos, g_SaveSize);
+    EXPECT_EQ(old.X, 6);
+    EXPECT_EQ(old.Followers[3].X, 3);
+    EXPECT_EQ(old.StepTrail, (std::vector<int32_t>{4, 8}));
+    EXPECT_EQ(old.PixelTrailX, std::vector<int32_t>{9}) << "a version 137 save leaves the pixel trail";
   }
 
   // A follower count the rest of the save cannot hold is refused before

@@ -35,21 +35,8 @@ class CharacterFrameTest : public test::ShellTest {
  protected:
   void StartCase() override {
     ShellTest::StartCase();
-    std::string types;
-    for (int t = 1; t <= 23; ++t) {
-      if (t == 7) {
-        types += "type Start\nfield int map\nfield int x\nfield int y\ndata Hero\nrow 0 | 2 | 2\n";
-      } else if (t == 9) {
-        types += "type Shadows\nfield string file\ndata Round\nrow CharaChip/shadow.png\n";
-      } else if (t == 14) {
-        types += "type Normal variables\nfield int value\nrows 10\n";
-      } else {
-        types += "type Type " + std::to_string(t) + "\nfield int value\n";
-      }
-    }
-    std::string attributes = "attributes";
-    for (int i = 0; i < 32; ++i) attributes += " 0";
-    attributes += " 0 64\n";  // tile 0 ground, tile 1 a bush
+    const std::string types = test::MapGameTypes(0, 2, 2, "CharaChip/shadow.png");
+    const std::string attributes = test::TileAttributes(0, 0x40);  // tile 0 ground, tile 1 a bush
     std::string shadow = "image Data/CharaChip/shadow.png <<END\nsize 96 128\n";
     for (int r = 0; r < 4; ++r) shadow += "box 0 " + std::to_string(32 * r + 24) + " 96 8 503000\n";
     shadow += "END\n";

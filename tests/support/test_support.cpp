@@ -64,4 +64,28 @@ FramePixels ReadPngPixels(const std::filesystem::path& file) {
   return f;
 }
 
+std::string MapGameTypes(int map, int x, int y, const std::string& shadowImage) {
+  std::string types;
+  for (int t = 1; t <= 23; ++t) {
+    if (t == 7) {
+      types += "type Start position\nfield int map\nfield int x\nfield int y\ndata Hero start\nrow " +
+               std::to_string(map) + " | " + std::to_string(x) + " | " + std::to_string(y) + "\n";
+    } else if (t == 9 && !shadowImage.empty()) {
+      types += "type Shadows\nfield string file\ndata Round\nrow " + shadowImage + "\n";
+    } else if (t == 14) {
+      types += "type Normal variables\nfield int value\nrows 10\n";
+    } else {
+      types += "type Type " + std::to_string(t) + "\nfield int value\n";
+    }
+  }
+  return types;
+}
+
+std::string TileAttributes(int32_t cell0, int32_t cell1) {
+  // Indices 0 to 31 are the autotiles, 32 + v base cell v.
+  std::string line = "attributes";
+  for (int i = 0; i < 32; ++i) line += " 0";
+  return line + " " + std::to_string(cell0) + " " + std::to_string(cell1) + "\n";
+}
+
 }  // namespace narv::test

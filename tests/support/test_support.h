@@ -53,6 +53,13 @@ struct FramePixels {
 };
 FramePixels ReadPngPixels(const std::filesystem::path& file);
 
+// Description text for map games: the system database types 1 to 23 after
+// the map list, with the hero's start (map, tile x, tile y) in type 7, the
+// shadow image (empty: none) in type 9 and ten normal variables; and a
+// tile-set attribute line giving base cells 0 and 1 the two words.
+std::string MapGameTypes(int map, int x, int y, const std::string& shadowImage);
+std::string TileAttributes(int32_t cell0, int32_t cell1);
+
 std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace narv::test

@@ -24,20 +24,8 @@ std::string Game(int directions, int map, int x, int y) {
   const std::string sys = "type Maps\nfield string file\nfield int bgm\nfield int bgs\nfield int loop\nfield int panorama\n"
                           "data Field\nrow MapData/Field.mps | -2 | -2 | 0 | -2\n"
                           "data Ring\nrow MapData/Ring.mps | -2 | -2 | 1 | -2\n";
-  std::string types;
-  for (int t = 1; t <= 23; ++t) {
-    if (t == 7) {
-      types += "type Start position\nfield int map\nfield int x\nfield int y\ndata Hero start\nrow " +
-               std::to_string(map) + " | " + std::to_string(x) + " | " + std::to_string(y) + "\n";
-    } else if (t == 14) {
-      types += "type Normal variables\nfield int value\nrows 10\n";
-    } else {
-      types += "type Type " + std::to_string(t) + "\nfield int value\n";
-    }
-  }
-  std::string attributes = "attributes";
-  for (int i = 0; i < 32; ++i) attributes += " 0";
-  attributes += " 0 15\n";  // tile 0 floor, tile 1 wall
+  const std::string types = narv::test::MapGameTypes(map, x, y, "");
+  const std::string attributes = narv::test::TileAttributes(0, 0xF);  // tile 0 floor, tile 1 wall
   return "gamedat Data/BasicData/Game.dat <<END\n"
          "option 0 32\noption 1 4\noption 2 " + std::to_string(directions) + "\noption 3 0\noption 5 0\n"
          "option 7 3\noption 8 1\noption 9 0\n"
