@@ -18,6 +18,7 @@ inline constexpr size_t kOptionMidiDevice = 6;    // 0 the player's device, else
 inline constexpr size_t kOptionHeroPatterns = 7;  // animation patterns per direction: 3 or 5
 inline constexpr size_t kOptionWholeTileSteps = 8;  // 1: characters step by whole tiles
 inline constexpr size_t kOptionCollision = 9;     // 1 sets the hero's flag
+inline constexpr size_t kOptionGlyphSetting = 14;  // 0 antialiased message glyphs, 1 plain, 2 plain with an edge
 inline constexpr size_t kOptionRaisedA = 15;      // 15 and 16 are raised to 4 at start-up
 inline constexpr size_t kOptionRaisedB = 16;
 inline constexpr size_t kOptionLocaleRow = 17;    // locale row of text that is not UTF-8

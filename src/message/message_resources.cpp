@@ -18,7 +18,6 @@ MessageResources g_MessageResources;
 
 namespace {
 
-constexpr size_t kOptionGlyphSetting = 14;
 constexpr int kFirstFaceString = 3;  // strings 3..6: faces of slots 0..3
 
 struct FaceRow {

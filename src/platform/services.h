@@ -33,6 +33,9 @@ void SvcFullScreenClientSize(int* w, int* h) noexcept;
 // of the window's client area, or frees it again.
 int SvcConfineCursor(void* win, int w, int h) noexcept;
 int SvcReleaseCursor() noexcept;
+// Maximises (kScMaximize) or restores (kScRestore) the window, then hands
+// the command to the message hook as the window system would.
+int SvcSendSysCommand(void* win, int cmd) noexcept;
 
 // The game folder plays the role of the executable's folder.
 void SvcSetExeFolder(const std::string& folder) noexcept;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace narv {
 
@@ -17,5 +18,10 @@ void SetKeyAssignment(int32_t code, int button, bool keyboard, SystemState* stat
 // The button's keyboard code, or its pad code (301-315); 0 for another
 // button or a pad mask outside 0x10-0x40000.
 int32_t GetKeyAssignment(int button, bool keyboard, const SystemState* state);
+// The display name of a key index 0-255 ("???" for keys without one).
+std::string GetKeyName(int index);
+// The name of the live state's key or pad button of a button; empty for
+// another button or a pad mask without a name.
+std::string GetKeyAssignmentName(int button, bool keyboard);
 
 }  // namespace narv

@@ -45,6 +45,7 @@ namespace narv {
   X(std::string, g_DebugLogText, {})        \
   X(int, g_DebugLogChanged, 0)              \
   X(int, g_ResetHistory, 0)                 \
+  X(int, g_WindowMaximised, 0)              \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_SoftMode, 0)                     \
   X(int, g_WindowMode, 1)                   \

@@ -51,6 +51,7 @@ extern int g_DebugLogChanged;
 // How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
 // return-to-title command.
 extern int g_ResetHistory;
+extern int g_WindowMaximised;  // 1 while the window is maximised
 extern std::string g_LastErrorText;
 
 // Game.ini settings.

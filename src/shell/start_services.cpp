@@ -1,5 +1,8 @@
 #include "shell/start_services.h"
 
+#include "platform/dx.h"
+#include "shell/shell_globals.h"
+
 namespace narv {
 namespace {
 bool g_debugWindowOpen = false;
@@ -10,6 +13,10 @@ void DebugWindow::Close() { g_debugWindowOpen = false; }
 bool DebugWindow::IsOpen() { return g_debugWindowOpen; }
 void DebugWindow::Refresh() {}
 
-int OnWindowSysCommand(void*, unsigned, uintptr_t, intptr_t) { return 0; }
+int OnWindowSysCommand(void*, unsigned msg, uintptr_t w, intptr_t) {
+  if (msg == kMsgSysCommand && w == kScRestore) g_WindowMaximised = 0;
+  if (msg == kMsgSysCommand && w == kScMaximize) g_WindowMaximised = 1;
+  return 0;
+}
 
 }  // namespace narv

@@ -28,6 +28,7 @@
 #include "shell/key_assignment.h"
 #include "shell/random_source.h"
 #include "shell/shell_globals.h"
+#include "shell/startup.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"
 
@@ -214,18 +215,66 @@ int32_t ScreenSizeCode() {
 
 int32_t WindowZoom() { return static_cast<int32_t>(std::trunc((DxGetWindowScale() + 0.001) * 100)); }
 
+// Set a little larger first, so the window is laid out again even when the
+// scale stays the same.
+void SetWindowScaleTwice(double scale) {
+  DxSetWindowStyle(7);
+  DxSetWindowScale(scale + 0.01, -1);
+  DxSetWindowStyle(7);
+  DxSetWindowScale(scale, -1);
+}
+
 void SetWindowZoom(int32_t value) {
   int fw = 0, fh = 0;
   SvcFullScreenClientSize(&fw, &fh);
   int64_t zoom = std::max(value, 25);
   if (g_ScreenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_ScreenWidth);
   if (g_ScreenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_ScreenHeight);
-  // Set a little larger first, so the window is laid out again even when
-  // the zoom stays the same.
-  DxSetWindowStyle(7);
-  DxSetWindowScale(static_cast<double>(zoom) / 100 + 0.01, -1);
-  DxSetWindowStyle(7);
-  DxSetWindowScale(static_cast<double>(zoom) / 100, -1);
+  SvcSendSysCommand(DxGetMainWindowHandle(), static_cast<int>(kScRestore));
+  SetWindowScaleTwice(static_cast<double>(zoom) / 100);
+}
+
+int32_t ScreenMode() {
+  if (g_WindowMode == 0) return 2;
+  return g_WindowMaximised == 1 ? 1 : 0;
+}
+
+// 0 a window, 1 a maximised window, 2 full screen.
+void SetScreenMode(int32_t mode) {
+  if (mode < 0 || mode > 2) return;
+  const int old = g_WindowMode;
+  void* window = DxGetMainWindowHandle();
+  const int pointer = g_SystemState.cursorAlwaysShown;
+  if (mode == 2) {
+    g_WindowMode = 0;
+    ChangeWindowMode(0);
+    DxSetDrawScreen(kDxBackScreen);
+    RestoreGraphics();
+    DxSetMouseVisible(pointer);
+    return;
+  }
+  if (mode == 1) {
+    g_WindowMode = 1;
+    ChangeWindowMode(1);
+    DxSetDrawScreen(kDxBackScreen);
+    DxSetWindowStyle(2);
+    SvcSendSysCommand(window, static_cast<int>(kScMaximize));
+    DxSetMouseVisible(pointer);
+    if (old <= 0) RestoreGraphics();
+    return;
+  }
+  g_WindowMode = 1;
+  double scale = DxGetWindowScale();
+  if (scale <= 0.01 || old == 0 || g_WindowMaximised == 1) scale = 1.0;
+  ChangeWindowMode(1);
+  DxSetDrawScreen(kDxBackScreen);
+  SvcSendSysCommand(window, static_cast<int>(kScRestore));
+  DxSetMouseVisible(pointer);
+  if (old <= 0) RestoreGraphics();
+  SetWindowScaleTwice(scale);
+  int x = 0, y = 0;
+  DxGetWindowPosition(&x, &y);
+  if (y < 0) DxSetWindowPosition(x, 0);
 }
 
 }  // namespace
@@ -302,7 +351,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 120: return g_ResetHistory;
     case 125: return s.FontThickness;
     case 137: return WindowZoom();
-    case 138: return g_WindowMode == 0 ? 2 : 0;
+    case 138: return ScreenMode();
     default: return -1;
   }
 }
@@ -384,6 +433,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     }
     case 137: SetWindowZoom(value); break;
+    case 138: SetScreenMode(value); break;
     default: break;
   }
 }
@@ -391,6 +441,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
 std::string ReadSystemString(VariableStore&, int n) {
   SystemState& live = g_SystemState;
   switch (n) {
+    case 1: case 2: case 3: return GetKeyAssignmentName(n - 1, true);
+    case 4: case 5: case 6: return GetKeyAssignmentName(n - 4, false);
     case 10: return g_Player.ChipFileName;
     case 20: return g_Proxy;
     case 21: return g_ProxyPort;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
@@ -12,6 +13,8 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "shell/shell_globals.h"
+#include "shell/start_services.h"
+#include "platform/testing.h"
 #include "shell/variable_services.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
@@ -166,6 +169,13 @@ TEST_F(SystemValueTest, KeysSwapWhenAnotherButtonHoldsThem) {
   Write(57, 301);
   EXPECT_EQ(Read(57), 301);
   EXPECT_EQ(Read(55), 303) << "the decide pad button takes the sub button's old one";
+  struct Case {
+    int32_t code, read;
+  };
+  for (const Case& c : {Case{318, 307}, Case{319, 310}, Case{316, 0}, Case{317, 0}, Case{320, 0}, Case{315, 315}}) {
+    Write(56, c.code);
+    EXPECT_EQ(Read(56), c.read) << c.code;
+  }
 }
 
 TEST_F(SystemValueTest, LinkedSnapshotAndLiveValues) {
@@ -206,6 +216,35 @@ TEST_F(SystemValueTest, ScrollIsClampedToTheMap) {
   }
 }
 
+TEST_F(SystemValueTest, ScreenModeAndWindowZoom) {
+  DxSetMessageHook(&OnWindowSysCommand);
+  struct Case {
+    int32_t mode;
+    bool windowed, maximized;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, true, true, "a maximised window"},
+      {2, false, true, "full screen over the maximised window"},
+      {5, false, true, "no such mode: nothing changes"},
+      {0, true, false, "a window again, at scale 1 after full screen"},
+  };
+  int32_t shown = 0;
+  for (const Case& c : cases) {
+    Write(138, c.mode);
+    if (c.mode <= 2) shown = c.mode;
+    EXPECT_EQ(Read(138), shown) << c.what;
+    const PlatformWindowState w = PlatformTest_WindowState();
+    EXPECT_EQ(w.windowed, c.windowed) << c.what;
+    EXPECT_EQ(w.maximized, c.maximized) << c.what;
+  }
+  EXPECT_EQ(PlatformTest_WindowState().scaleX, 1.0);
+  Write(137, 150);
+  EXPECT_EQ(Read(137), 150);
+  Write(137, 10'000);
+  EXPECT_EQ(Read(137), 225) << "no larger than the desktop (1080 / 480)";
+}
+
 TEST_F(SystemValueTest, DateValuesFollowTheTimeBaseAndOffset) {
   Write(75, 1);
   Write(83, 86'400);
@@ -227,6 +266,10 @@ TEST_F(SystemValueTest, SystemStrings) {
     std::string written, read;
   };
   const Case cases[] = {
+      {1, "x", "Z"},
+      {2, "x", "X"},
+      {4, "x", LocalizeMessage("ボタン1")},  // the catalogue's name of the first pad button
+      {6, "x", LocalizeMessage("ボタン3")},
       {10, "Chara//hero.png", "Chara/hero.png"},
       {10, "Chara\x01\x02\x01x.png", "Chara/x.png"},
       {25, "x", "shown"},

@@ -35,6 +35,8 @@
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "message/message_host.h"
+#include "message/message_resources.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
 
@@ -309,6 +311,17 @@ constexpr int kOldInputVersion = 202;   // up to this version Esc always ends an
 constexpr int kByteLimitVersion = 230;  // below it the limit counts code-page bytes
 constexpr int kMinInputLength = 4, kMaxInputLength = 5000;
 
+// The typed text is drawn with the platform's default font, so that font
+// takes the message font's face, size and thickness while the input is open.
+void UseMessageFontForInput() {
+  DxSetDefaultFontSize(g_SystemState.defaultFontSize * MessageScreenScale());
+  const auto& faces = g_MessageResources.SlotFaces;
+  const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : g_MessageResources.DefaultFontName;
+  DxChangeDefaultFont(face.c_str(), -1);
+  DxSetDefaultFontThickness(g_SystemState.FontThickness);
+  DxSetDefaultFontType(g_BasicData.Option(kOptionGlyphSetting) == 0 ? kDxFontTypeAntialiasing : kDxFontTypeNormal);
+}
+
 // Opens the player's text input for the command; false while another one
 // is open anywhere. The destination then receives `prefix` and what the
 // player types, once the runner sees the input finished.
@@ -316,6 +329,7 @@ bool OpenStringInput(EventInterpreter& it, int32_t option, int32_t dest, int32_t
   if (g_GameStateBlock.g_StringInputOpen) return false;
   g_GameStateBlock.g_StringInputOpen = 1;
   g_SystemState.textInputResult = 1;
+  UseMessageFontForInput();
   DxSetUseIme(1);
   int32_t length = maxLength;
   if (g_BasicData.DataVersion() < kByteLimitVersion || !BasicDataIsUtf8()) {

@@ -10,7 +10,7 @@ struct PlatformState;
 class PixelBuffer;
 
 enum class WindowChange { kTitle, kSize, kPosition, kMode, kStyle, kIcon, kCursor, kResizable, kMousePosition,
-                          kCursorConfine };
+                          kCursorConfine, kMaximize };
 
 class Backend {
  public:

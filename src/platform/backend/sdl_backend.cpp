@@ -209,6 +209,13 @@ class SdlBackend final : public Backend {
         SDL_WarpMouseInWindow(window_, wx, wy);
         break;
       }
+      case WindowChange::kMaximize:
+        if (w.maximized) {
+          SDL_MaximizeWindow(window_);
+        } else {
+          SDL_RestoreWindow(window_);
+        }
+        break;
       case WindowChange::kCursorConfine: {
         const SDL_Rect r{0, 0, w.confineW, w.confineH};
         SDL_SetWindowMouseRect(window_, w.cursorConfined ? &r : nullptr);

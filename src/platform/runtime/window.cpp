@@ -119,3 +119,13 @@ int SvcReleaseCursor() noexcept {
   if (was) Notify(WindowChange::kCursorConfine);
   return 0;
 }
+
+int SvcSendSysCommand(void* win, int cmd) noexcept {
+  const auto c = static_cast<uintptr_t>(cmd);
+  if (c != kScMaximize && c != kScRestore) return -1;
+  auto& s = State();
+  s.window.maximized = c == kScMaximize;
+  Notify(WindowChange::kMaximize);
+  if (s.extras.hook) s.extras.hook(win, kMsgSysCommand, c, 0);
+  return 0;
+}

@@ -332,6 +332,31 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   g_GameStateBlock.g_StringInputOpen = 0;
 }
 
+// The typed text is drawn with the default font, which takes the message
+// font's size while an input is open: a larger message font gives wider text.
+TEST_F(StringCommandTest, StringInputDrawsWithTheMessageFontSize) {
+  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
+  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  auto widthWhileOpenAt = [&](int32_t fontSize) {
+    g_GameStateBlock.g_StringInputOpen = 0;
+    g_SystemState.defaultFontSize = fontSize;
+    AddCommonEvent(0, StrOp(Str(1), 3, 0, 20));
+    main_ = EventInterpreter();
+    main_.isMain = 1;
+    main_.StartCommonEvent(0);
+    Frame(main_);
+    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 1);
+    const int width = DxGetStringWidth("WWWWWWWW", -1);
+    main_ = EventInterpreter();
+    g_GameStateBlock.g_StringInputOpen = 0;
+    return width;
+  };
+  const int small = widthWhileOpenAt(12);
+  const int large = widthWhileOpenAt(36);
+  EXPECT_GT(small, 0);
+  EXPECT_GT(large, small * 2);
+}
+
 TEST_F(StringCommandTest, FilesInsideAnArchiveCount) {
   fixture::GameFolderWriter out(dir_.Path());
   const std::string inner = "from the archive";
