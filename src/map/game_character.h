@@ -87,6 +87,22 @@ class Game_Character {
   // only eight-direction chips without DirectionFix turn.
   void FaceAngle(int32_t dx, int32_t dy);
 
+  // ---- Compound moves and turns ---------------------------------------------
+  // Moves that choose their direction first; the map events have variants
+  // that also check their touch start.
+  void StepRandom();
+  void StepTowardHero();
+  void StepAwayFromHero();
+  // Toward character reference a (byCharacter; b unused) or toward tile (a, b).
+  void StepToward(bool byCharacter, int32_t a, int32_t b);
+  void StepBackward();
+  // A jump by (dx, dy) steps; blocked when the landing cell is not free.
+  void Jump(int32_t dx, int32_t dy);
+  void TurnClockwise();
+  void TurnCounterClockwise();
+  void FaceHero();
+  void FaceAwayFromHero();
+
   // ---- The record ---------------------------------------------------------
   std::string ChipFileName;
   int32_t Id = kHeroId;

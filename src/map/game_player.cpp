@@ -333,8 +333,6 @@ bool StartEventsInFrontOfHero(const StartMask& mask) {
 }
 
 // The followers are not part of this build yet: they stand still.
-void Game_Player::UpdateFollowers() {}
-void Game_Player::GatherFollowers() {}
 
 void Game_Player::WriteSave() const {
   using namespace SaveDataStream;

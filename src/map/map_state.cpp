@@ -27,7 +27,6 @@ constexpr int kMapSettingsType = 0;  // system database type of the map settings
 enum MapSettingField { kFieldFile = 0, kFieldLoop = 3, kFieldPanorama = 4, kFieldPanoramaText = 7 };
 constexpr int kPanoramaKeep = -1;  // this and above set the number; -3 by name
 constexpr int kPanoramaByName = -3;
-constexpr int kPlaceHigher = 0x40, kPlaceLeft = 0x80;  // page flags of placement
 
 std::string MapFileName(int mapId) { return g_SystemDb.GetString(kMapSettingsType, mapId, kFieldFile); }
 
@@ -82,58 +81,6 @@ void ApplyPanorama(int mapId) {
 }
 }  // namespace
 
-Game_Event::Game_Event(int32_t mapIdIn, MapEvent def) : mapId(mapIdIn), definition(std::move(def)) {
-  Id = definition.id;
-  X = 2 * definition.x;
-  Y = 2 * definition.y;
-  if (!definition.pages.empty()) {
-    const uint8_t flags = definition.pages[0].route.optionBits;
-    if (flags & kPlaceHigher) Y = 2 * definition.y - 1;
-    if (flags & kPlaceLeft) X = 2 * definition.x - 1;
-  }
-  DrawX = 2 * MapTileSize() * X;
-  DrawY = 2 * MapTileSize() * Y;
-  Refresh(0);
-}
-
-void Game_Event::Refresh(int mode) {
-  int32_t p = -1;
-  if (!Erased) {
-    for (int32_t i = static_cast<int32_t>(definition.pages.size()) - 1; i >= 0; --i) {
-      if (definition.pages[static_cast<size_t>(i)].CheckConditions(Id)) {
-        p = i;
-        break;
-      }
-    }
-  }
-  if (p == activePage && p == appliedPage) return;
-  if (mode == 0 && p != activePage) {
-    startRequested = 0;
-    activePage = p;
-    if (p < 0) {
-      appliedPage = -1;
-      SetGraphic("");
-      Through = 1;
-      trigger = 0;
-      commands.clear();
-      interpreters.clear();
-      return;
-    }
-    page = definition.pages[static_cast<size_t>(p)];
-    trigger = page.trigger;
-    commands = page.commands;
-  }
-  appliedPage = p;
-  if (p < 0) {
-    SetGraphic("");
-    Through = 1;
-    return;
-  }
-  const EventPage& shown = definition.pages[static_cast<size_t>(p)];
-  SetGraphic(shown.graphicFile);
-  Through = (shown.route.optionBits & 0x08) ? 1 : 0;
-}
-
 MapState::MapState() { Reset(); }
 
 void MapState::Reset() {
@@ -151,9 +98,6 @@ void MapState::Reset() {
   parallelCommonEvents.clear();
   extraValues.clear();
 }
-
-// The map's characters do not move yet: the update is only noted.
-void MapState::Update() { g_CallTrace.Note("MapState::Update"); }
 
 void MapState::LoadMap(int mapId) {
   g_CallTrace.Note("MapState::LoadMap");

@@ -14,35 +14,11 @@
 #include "interpreter/parallel_common_event.h"
 #include "map/character_sprite.h"
 #include "map/game_character.h"
+#include "map/game_event.h"
 #include "map/game_player.h"
 #include "map/tile_layer_drawer.h"
 
 namespace narv {
-
-// One event of the current map: a copy of its definition and the page that
-// is active now. Its movement and start triggers are built on this.
-struct Game_Event : Game_Character {
-  Game_Event() = default;
-  // Places the event at the definition's tile and selects its page.
-  Game_Event(int32_t mapId, MapEvent def);
-
-  // Mode 0 selects the last page whose conditions hold and switches to it.
-  void Refresh(int mode) override;
-
-  int32_t mapId = -1;
-  std::vector<EventInterpreter> interpreters;  // the one of a parallel page
-  EventInterpreter interpreter;                // the event's own interpreter
-  int32_t activePage = -1;
-  int32_t appliedPage = -1;
-  EventPage page;
-  int32_t trigger = 0;
-  uint8_t startRequested = 0;
-  MapEvent definition;
-  EventCommandList commands;
-  int32_t eraseFramesLeft = -1;
-  int32_t eraseFrames = -1;
-  int32_t eraseStartOpacity = 0;
-};
 
 // Attribute-word bits of a tile.
 enum TileAttributeBit : int32_t {
@@ -63,8 +39,15 @@ struct MapState {
   // Back to no map; the tile sets, the loaded map, names and tables stay.
   void Reset();
 
-  // One frame of the map: its events move and run their own interpreters.
+  // One frame of the map: pages chosen again when asked, the scroll, the
+  // shake and the zoom, then every event moves and runs its interpreter.
   void Update();
+  // Starts a scroll of the view by (dx, dy) quarter pixels; speed code 8
+  // covers it at once. A new scroll replaces a running one.
+  void StartScroll(int64_t dx, int64_t dy, int speedCode);
+  void UpdateShake();
+  // The scroll has distance left on either axis.
+  bool ScrollRemains() const;
   void LoadMap(int mapId);
   void StartMapSound();
   void ReloadTileLayers(int mapId);

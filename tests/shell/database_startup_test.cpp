@@ -179,7 +179,7 @@ TEST_F(DatabaseStartUpTest, ALooseGameGoesToItsStartMapWithItsLayersEventsAndTil
     if (m.events.size() == 2) {
       seen.firstEventGraphic = m.events[1].ChipFileName;
       seen.firstEventX = m.events[1].X;
-      seen.secondTrigger = m.events[0].trigger;
+      seen.secondTrigger = m.events[0].Trigger;
     }
     seen.loopX = m.loopX;
   };

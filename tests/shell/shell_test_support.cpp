@@ -51,6 +51,7 @@ ShellTest::RunResult ShellTest::RunGame(const std::string& commandLine, int pass
   InstallThrowingExitHook();
   SetFramePassObserver([this, passes](int pass) {
     if (pass == 1 && duringPlay_) duringPlay_();
+    if (eachPass_) eachPass_(pass);
     if (pass >= passes) PlatformTest_CloseWindow();
   });
   Invocation inv;

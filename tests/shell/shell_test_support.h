@@ -31,6 +31,8 @@ class ShellTest : public PlatformTest {
 
   // Runs at the first frame-loop pass, while the game plays.
   std::function<void()> duringPlay_;
+  // Runs after every frame-loop pass with its number (from 1).
+  std::function<void(int pass)> eachPass_;
 
   TempDir dir_;
   fixture::GameFolderWriter game_{dir_.Path() / "game"};

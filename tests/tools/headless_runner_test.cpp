@@ -86,7 +86,9 @@ TEST(HeadlessRunner, TheDemoGamePackedIntoAnArchivePlays) {
 }
 
 // The demo's start map on the captured frame: the wall, grass, the water
-// autotile, the sand path, and a tree crown drawn over its trunk's row.
+// autotile (in its second frame: the map has counted 30 frames, and the
+// water changes every 20), the sand path, and a tree crown drawn over its
+// trunk's row.
 TEST(HeadlessRunner, TheDemoGameShowsItsMap) {
   narv::test::TempDir dir;
   narv::fixture::GameFolderWriter game(dir.Path() / "game");
@@ -104,7 +106,7 @@ TEST(HeadlessRunner, TheDemoGameShowsItsMap) {
     int tileX, tileY;
     uint32_t rgb;
   };
-  const Spot spots[] = {{10, 0, 0x8C8C8C}, {1, 1, 0x4CA040}, {13, 3, 0x3070C0},
+  const Spot spots[] = {{10, 0, 0x8C8C8C}, {1, 1, 0x4CA040}, {13, 3, 0x3A7ACA},
                         {10, 7, 0xD8C078}, {3, 3, 0x1B5E20}};
   for (const Spot& s : spots) {
     EXPECT_EQ(rgb(s.tileX * 32 + 16, s.tileY * 32 + 16), s.rgb) << s.tileX << "," << s.tileY;

@@ -20,6 +20,7 @@ void ConnectInterpreterHost() {
   h.transferHolds = [] {
     return g_GameStateBlock.TransferPending != 0 && g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
   };
+  ConnectMapHooks();
 }
 }  // namespace commands
 

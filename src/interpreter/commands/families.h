@@ -45,5 +45,7 @@ void CloseStringInput(EventInterpreter& in);
 
 // Connects the runner's hooks to the game state, the map and the input.
 void ConnectInterpreterHost();
+// The hooks that reach the map and its characters.
+void ConnectMapHooks();
 
 }  // namespace narv::commands

@@ -10,6 +10,7 @@
 #include "interpreter/interpreter_host.h"
 #include "interpreter/prepared_command.h"
 #include "interpreter/variable_store.h"
+#include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
 
@@ -311,9 +312,13 @@ int32_t AbsoluteCommonEvent(const EventInterpreter& in, int32_t t) {
   return static_cast<int32_t>(c) + kCommonEventBase;
 }
 
-// The map's events are not reachable from here yet: every map event a
-// command names is missing.
-bool MapEventPageExists(int32_t, int32_t) { return false; }
+// Whether the current map has an event with that id and the event a page
+// with that index.
+bool MapEventPageExists(int32_t id, int32_t page) {
+  const int index = g_MapState.map.FindEventIndex(id);
+  if (index < 0 || static_cast<size_t>(index) >= g_MapState.events.size() || page < 0) return false;
+  return static_cast<size_t>(page) < g_MapState.events[static_cast<size_t>(index)].Definition.pages.size();
+}
 
 void CallMapEvent(EventInterpreter& in, int32_t t) {
   const EventCommand& c = *in.currentCommand;

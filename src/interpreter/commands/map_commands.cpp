@@ -1,24 +1,298 @@
 // Commands on the map and its characters: transfer, erase, move routes,
 // moves during events, tiles, the party, shaking and scrolling.
+#include <algorithm>
+#include <cstdint>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/event_location.h"
+#include "interpreter/interpreter_host.h"
+#include "map/map_host.h"
+#include "map/compound_moves.h"
+#include "map/map_state.h"
+#include "map/move_route.h"
+#include "picture/state/game_state.h"
 
 namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
 
+// ---- Transfer -----------------------------------------------------------------
+
+constexpr int32_t kTransferHero = -1;        // as stored: the hero, to any map
+constexpr int32_t kTransferThisEvent = -2;   // as stored: the running map event
+constexpr int32_t kTransferRegistered = -10001;
+constexpr int32_t kNoCharacterBelow = -1000;  // a read reference from here down names nobody
+constexpr int kRegisteredPositionType = 7;    // system database type of the registered positions
+bool TransitionRunning() { return g_GameStateBlock.TransitionActive != 0; }
+
+// The transition that goes with a transfer starts from a capture of the
+// screen: kind 1 plainly, kind 2 with the events waiting for it.
+void TransitionStep(const EventCommand& c) {
+  if (c.arguments.size() < 6) return;
+  g_GameStateBlock.StartTransferTransition((Arg(c, 5) >> 4) & 0xF);
+}
+
+bool TransferCharacter(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t stored = Arg(c, 1);
+  const int halfTiles = c.arguments.size() >= 6 ? (Arg(c, 5) & 1) : 0;
+  bool hero = stored == kTransferHero;
+  bool heroByValue = false;
+  int32_t character = 0;  // the reference of an event or follower
+  if (stored == kTransferThisEvent) {
+    character = -1;
+  } else if (stored != kTransferHero && stored != kTransferRegistered) {
+    const int32_t v = in.ReadInt(stored);
+    if (v <= kNoCharacterBelow) return true;
+    if (v == -2) {
+      hero = heroByValue = true;
+    } else {
+      character = v;
+    }
+  }
+
+  const int32_t x = in.ReadInt(Arg(c, 2));
+  const int32_t y = in.ReadInt(Arg(c, 3));
+  if (!hero && stored != kTransferRegistered) {
+    Game_Character* target =
+        character == -1 ? (in.mapEventId == -1 ? nullptr : g_InterpreterHost.findCharacter(in, in.mapEventId))
+                        : g_InterpreterHost.findCharacter(in, character);
+    if (target == nullptr) return true;
+    target->SetPosition(x, y, halfTiles);
+    TransitionStep(c);
+    return true;
+  }
+
+  GameStateBlock& b = g_GameStateBlock;
+  if (b.TransferPending || TransitionRunning()) return false;
+  b.TransferPending = 1;
+  if (hero) {
+    const int32_t map = Arg(c, 4);
+    b.TransferMapId = heroByValue || map == -1 ? g_MapState.currentMapId : in.ReadInt(map);
+    const int64_t unit = 2 - halfTiles;
+    b.TransferX = static_cast<int32_t>(std::clamp<int64_t>(x * unit, INT32_MIN, INT32_MAX));
+    b.TransferY = static_cast<int32_t>(std::clamp<int64_t>(y * unit, INT32_MIN, INT32_MAX));
+  } else {
+    const int32_t row = x;
+    const auto field = [&](int f) { return in.ReadInt(g_SystemDb.GetInt(kRegisteredPositionType, row, f)); };
+    b.TransferMapId = field(0);
+    b.TransferX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{field(1)} * 2, INT32_MIN, INT32_MAX));
+    b.TransferY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{field(2)} * 2, INT32_MIN, INT32_MAX));
+  }
+  in.waitFrames = 1;
+  TransitionStep(c);
+  return true;
+}
+
+// ---- Erase event ------------------------------------------------------------
+
+constexpr const char* kEraseCommonEvent =
+    "【エラー】イベントの一時消去：コモンイベントを一時消去することはできません。";
+
+void StartEraseFade(Game_Event& e, int32_t frames) {
+  e.EraseFramesLeft = e.EraseFrames = frames;
+  e.EraseStartOpacity = e.Opacity;
+  if (frames == 0) e.Opacity = 0;
+}
+
+Game_Event* EventById(int32_t id) {
+  const int index = g_MapState.map.FindEventIndex(id);
+  if (index < 0 || static_cast<size_t>(index) >= g_MapState.events.size()) return nullptr;
+  return &g_MapState.events[static_cast<size_t>(index)];
+}
+
+bool EraseEvent(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t stored = Arg(c, 1);
+  const int32_t frames = std::max(0, in.ReadInt(Arg(c, 2)));
+  if (stored >= 0) {
+    if (Game_Event* e = EventById(in.ReadInt(stored))) StartEraseFade(*e, frames);
+    ++in.line;
+    return false;
+  }
+  if (in.mapEventId == -1) {
+    // Nothing here can be erased: the report comes once, and the event goes
+    // on with its next command rather than trying again every frame.
+    if (in.commonEventId >= 0) ReportError(true, LocalizeMessage(kEraseCommonEvent), FormatEventLocation(), "");
+    ++in.line;
+    return false;
+  }
+  if (in.selfMapId != g_MapState.currentMapId) {
+    in.EndEvent();
+    return false;
+  }
+  if (Game_Event* e = EventById(in.mapEventId)) StartEraseFade(*e, frames);
+  const bool pickNext = in.isMain && in.callDepth == 0;
+  in.EndEvent();
+  // A waiting automatic event can start in the same frame.
+  if (pickNext) in.PickAutoStartEvent();
+  return false;
+}
+
+// ---- Move routes -------------------------------------------------------------
+
+constexpr int kRouteResolveVersion = 230;  // from here on a route's operands are read when it is given
+
+bool RunSetMoveRoute(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  Game_Character* target = in.FindCharacter(Arg(c, 1));
+  if (target == nullptr) return true;
+  if (target->Id >= 0) target->Refresh(1);
+  MoveRoute route = c.moveRoutes.empty() ? MoveRoute() : c.moveRoutes[0];
+  if (route.routeFlags & kRouteWaitForEnd) in.routeWaitCharacter = Arg(c, 1);
+  if (g_BasicData.DataVersion() >= kRouteResolveVersion) {
+    // The route's own references to "this event" name the character it is
+    // given to; a variable the route writes stays a variable.
+    const int32_t kept = in.mapEventId;
+    in.mapEventId = target->Id;
+    for (MoveCommand& m : route.commands) {
+      const bool writes = m.code == 28 || m.code == 55;
+      for (size_t i = writes ? 1 : 0; i < m.arguments.size(); ++i) m.arguments[i] = in.ReadInt(m.arguments[i]);
+    }
+    in.mapEventId = kept;
+  }
+  GiveForcedRoute(*target, std::move(route));
+  return true;
+}
+
+// ---- Scroll screen -----------------------------------------------------------
+
+enum ScrollMode { kScrollByOffset = 0, kScrollToHero = 1, kScrollLock = 2, kScrollUnlock = 3 };
+constexpr int32_t kScrollWaitBit = 0x100, kScrollPixelsBit = 0x200;
+
+// The display origin that centres the hero on one axis, held inside the map
+// unless it loops.
+int64_t HeroViewOrigin(int32_t hero, int32_t cameraOffset, int64_t screen, int64_t mapTiles, bool loops) {
+  const int64_t s = MapTileSize();
+  int64_t target = ((int64_t{hero} + 1) * s - screen - 2 * int64_t{cameraOffset}) * 2;
+  if (!loops) {
+    const int64_t bound = (mapTiles * s - screen) * 4;
+    target = bound < 0 ? 0 : std::clamp<int64_t>(target, 0, bound);
+  }
+  return target;
+}
+
+bool ScrollScreen(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t options = Arg(c, 1);
+  const int mode = options & 0xF;
+  const int speed = (options >> 4) & 0xF;
+  const int64_t s = MapTileSize();
+  MapState& m = g_MapState;
+  switch (mode) {
+    case kScrollByOffset: {
+      const int64_t divisor = (options & kScrollPixelsBit) ? s : 1;
+      const int64_t dx = int64_t{in.ReadInt(Arg(c, 2))} * s * 2 / divisor * 2;
+      const int64_t dy = int64_t{in.ReadInt(Arg(c, 3))} * s * 2 / divisor * 2;
+      m.StartScroll(dx, dy, speed);
+      in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
+      break;
+    }
+    case kScrollToHero: {
+      const int scale = MapScreenScale();
+      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
+                                        m.loopX);
+      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.cameraOffsetY, MapScreenHeight() / scale,
+                                        m.Height(), m.loopY);
+      m.StartScroll(tx - m.displayX, ty - m.displayY, speed);
+      in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
+      break;
+    }
+    case kScrollLock: g_SystemState.scrollLocked = 1; break;
+    case kScrollUnlock: g_SystemState.scrollLocked = 0; break;
+    default: break;
+  }
+  return true;
+}
+
 // These commands do nothing yet: the map and its characters stay as they are.
-bool TransferCharacter(EventInterpreter&) { return true; }
-bool EraseEvent(EventInterpreter&) { return true; }
-bool RunSetMoveRoute(EventInterpreter&) { return true; }
 bool SetMovesDuringEvents(EventInterpreter&) { return true; }
 bool SetChip(EventInterpreter&) { return true; }
 bool ChangeTileset(EventInterpreter&) { return true; }
 bool OverwriteMapChips(EventInterpreter&) { return true; }
 bool OperateParty(EventInterpreter&) { return true; }
 bool ShakeScreen(EventInterpreter&) { return true; }
-bool ScrollScreen(EventInterpreter&) { return true; }
+
+// ---- The runner's view of the map -----------------------------------------
+
+Game_Character* FindMapCharacter(EventInterpreter&, int32_t reference) {
+  if (reference == kHeroId) return &g_Player;
+  if (reference <= kFirstFollowerId) {
+    return FollowerAt(kFirstFollowerId - reference);
+  }
+  if (reference < 0) return nullptr;
+  return EventById(reference);
+}
+
+bool AnyForcedRoute() {
+  if (g_Player.ForcedRouteActive) return true;
+  for (int i = 0; i < 5; ++i) {
+    if (const Game_Character* f = FollowerAt(i); f && f->ForcedRouteActive) return true;
+  }
+  for (const Game_Event& e : g_MapState.events) {
+    if (e.ForcedRouteActive) return true;
+  }
+  return false;
+}
+
+bool RouteWaitHolds(EventInterpreter& in) {
+  const Game_Character* c = in.currentCommand ? in.FindCharacter(Arg(*in.currentCommand, 1)) : nullptr;
+  return c != nullptr && c->ForcedRouteActive;
+}
+
+// The first map event asking to start, in map order, that is not fading
+// out. A started event turns toward the hero, remembering its facing; an
+// auto-start event keeps its request and starts again whenever the main
+// interpreter is idle.
+bool StartRequestedMapEvent(EventInterpreter& main) {
+  for (Game_Event& e : g_MapState.events) {
+    if (!e.StartRequested || e.EraseFrames != -1) continue;
+    if (e.Trigger != kTriggerAutoStart) {
+      e.StartRequested = 0;
+      if (!e.TurnedForEvent) {
+        e.FacingBeforeEvent = e.Direction;
+        e.FaceHero();
+        e.TurnedForEvent = 1;
+      }
+    }
+    EventCommandList list = e.Commands;
+    main.Clear();
+    main.selfMapId = g_MapState.currentMapId;
+    main.mapEventId = e.Id;
+    main.commonEventId = -1;
+    main.StartOwnCommands(std::move(list));
+    return true;
+  }
+  return false;
+}
+
+void RestoreEventFacing(int32_t mapEventId) {
+  Game_Event* e = EventById(mapEventId);
+  if (e == nullptr || !e->TurnedForEvent) return;
+  e->TurnedForEvent = 0;
+  if (!e->DirectionFix && e->FacingBeforeEvent != 0) e->Direction = static_cast<int16_t>(e->FacingBeforeEvent);
+}
 }  // namespace
+
+void ConnectMapHooks() {
+  InterpreterHost& h = g_InterpreterHost;
+  h.findCharacter = &FindMapCharacter;
+  h.anyForcedRoute = &AnyForcedRoute;
+  h.routeWaitHolds = &RouteWaitHolds;
+  h.scrollRemains = [] { return g_MapState.ScrollRemains(); };
+  h.markEventRefresh = [] { g_MapState.refreshPending = 1; };
+  h.refreshEventsIfPending = [] {
+    if (g_MapState.refreshPending) g_MapState.RefreshEvents();
+  };
+  h.startRequestedMapEvent = &StartRequestedMapEvent;
+  h.restoreEventFacing = &RestoreEventFacing;
+}
 
 void RegisterMapCommands() {
   RegisterFamily({

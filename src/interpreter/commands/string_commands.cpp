@@ -229,7 +229,7 @@ QueryAnswer MapEventNameFromId(const std::string& arg) {
   const int32_t id = LeadingNumber(arg);
   std::string name = kNotFound;
   for (const Game_Event& e : g_MapState.events) {
-    if (e.Id == id) name = e.definition.name;
+    if (e.Id == id) name = e.Definition.name;
   }
   return name;
 }

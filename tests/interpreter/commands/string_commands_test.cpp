@@ -105,11 +105,11 @@ void PlaceMap() {
   g_MapState.currentMapId = 1;
   Game_Event door;
   door.Id = 3;
-  door.definition.name = "Door";
+  door.Definition.name = "Door";
   door.TileGraphic = 5;
   Game_Event guard;
   guard.Id = 5;
-  guard.definition.name = "Guard";
+  guard.Definition.name = "Guard";
   guard.SetGraphic("CharaChip/guard.png");
   guard.SetOverlayChip("CharaChip/hat.png", 2);
   g_MapState.events = {door, guard};

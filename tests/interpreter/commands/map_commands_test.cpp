@@ -1,0 +1,382 @@
+// The transfer, erase-event, scroll-screen and set-move-route commands on a
+// small map with one event.
+#include <gtest/gtest.h>
+
+#include "data/basic_data.h"
+#include "data/database.h"
+#include "interpreter/commands/command_fixture.h"
+#include "interpreter/commands/families.h"
+#include "interpreter/interpreter_host.h"
+#include "map/map_host.h"
+#include "map/map_state.h"
+#include "map/move_route.h"
+#include "picture/state/game_state.h"
+
+namespace narv {
+namespace {
+
+constexpr int32_t kEvent = 3;
+
+class MapCommandTest : public test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    commands::RegisterMapCommands();
+    commands::ConnectMapHooks();
+    g_InterpreterHost.markEventRefresh = [] {};
+    g_BasicData = BasicDataRecord();
+    g_BasicData.optionBytes.assign(40, 0);
+    g_BasicData.optionBytes[kOptionTileSize] = 32;
+    g_BasicData.optionBytes[kOptionMoveDirections] = 4;
+    g_BasicData.settings.assign(20, 0);
+    g_BasicData.settings[15] = 250;
+    ResetMapGlobals();
+    g_GameStateBlock = GameStateBlock();
+    g_SystemState = SystemState();
+    g_MapHost = MapHost{};
+    g_MapHost.tileSize = &tile_;
+    MapSize(30, 20);
+    g_MapState.currentMapId = 1;
+    g_MapState.tileAttributes.assign(kAutotileSlots + 2, 0);
+    g_MapState.tileAttributes[kAutotileSlots + 1] = kTileWall;
+    MapEvent def;
+    def.id = kEvent;
+    def.x = 5;
+    def.y = 5;
+    def.pages.resize(1);
+    def.pages[0].graphicFile = "npc.png";
+    def.pages[0].commands.resize(2);
+    g_MapState.map.events = {def};
+    g_MapState.events.emplace_back(1, def);
+    g_Player.X = 40;
+    g_Player.Y = 30;
+  }
+  void TearDown() override {
+    ResetMapGlobals();
+    g_MapHost = MapHost{};
+    g_GameStateBlock = GameStateBlock();
+    g_SystemState = SystemState();
+    g_BasicData = BasicDataRecord();
+    CommandTest::TearDown();
+  }
+  static void MapSize(int w, int h) {
+    g_MapState.map.info.width = w;
+    g_MapState.map.info.height = h;
+    g_MapState.map.ResetLayers(w, h);
+    for (auto& column : g_MapState.map.layers[0]) column.assign(static_cast<size_t>(h), 0);
+  }
+  static Game_Event& Event() { return g_MapState.events[0]; }
+  // Runs `lines` as the page of map event 3 on the main interpreter.
+  void RunAsEvent(const std::string& lines, int frames = 10) {
+    main_.mapEventId = kEvent;
+    main_.selfMapId = 1;
+    AddCommonEvent(0, lines);
+    main_.isMain = 1;
+    main_.StartOwnCommands(g_CommonEvents[0].commands);
+    main_.mapEventId = kEvent;
+    main_.selfMapId = 1;
+    for (int f = 0; f < frames && main_.Running(); ++f) Frame(main_);
+  }
+
+  int tile_ = 32;
+};
+
+TEST_F(MapCommandTest, TransfersRecordTheHerosTargetAndPlaceOthersAtOnce) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int32_t var1;
+    uint8_t pending;
+    int32_t map, x, y;
+    int32_t eventX, eventY;
+  };
+  const Case cases[] = {
+      {"the hero to map 5, tile (3, 4)", "130 -1 3 4 5", 0, 1, 5, 6, 8, 10, 10},
+      {"half tiles", "130 -1 7 9 5 1", 0, 1, 5, 7, 9, 10, 10},
+      {"the hero named by a variable stays on this map", "130 2000001 3 4 5", -2, 1, 1, 6, 8, 10, 10},
+      {"an event named by a variable is placed at once", "130 2000001 2 2 5", kEvent, 0, 0, 0, 0, 4, 4},
+      {"a reference of -1000 or less names nobody", "130 2000001 2 2 5", -1000, 0, 0, 0, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_GameStateBlock = GameStateBlock();
+    Event().SetPosition(5, 5, 0);
+    SetV(1, c.var1);
+    RunCommon(c.line);
+    EXPECT_EQ(g_GameStateBlock.TransferPending, c.pending);
+    EXPECT_EQ(g_GameStateBlock.TransferMapId, c.map);
+    EXPECT_EQ(g_GameStateBlock.TransferX, c.x);
+    EXPECT_EQ(g_GameStateBlock.TransferY, c.y);
+    EXPECT_EQ(Event().X, c.eventX);
+    EXPECT_EQ(Event().Y, c.eventY);
+  }
+}
+
+TEST_F(MapCommandTest, ASecondTransferWaitsAndLeavesTheFirstAlone) {
+  AddCommonEvent(0, "130 -1 3 4 5\n130 -1 9 9 7\n" + test::VarOp(test::Var(0), 1, 0, 0, 0));
+  main_.isMain = 1;
+  main_.StartCommonEvent(0);
+  for (int f = 0; f < 5; ++f) Frame(main_);
+  EXPECT_EQ(g_GameStateBlock.TransferMapId, 5);
+  EXPECT_EQ(V(0), 0) << "the second transfer is tried again every frame";
+  g_GameStateBlock.TransferPending = 0;  // carried out
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(g_GameStateBlock.TransferMapId, 7);
+}
+
+TEST_F(MapCommandTest, ARegisteredPositionReadsItsCellsThroughVariables) {
+  DbTable t;
+  t.slots = {1000, 1001, 1002};
+  t.rows.assign(3, DbRow{{0, 0, 0}, {}});
+  t.rows[2].ints = {4, 2'000'003, 6};
+  if (g_SystemDb.tables.size() < 8) g_SystemDb.tables.resize(8);
+  if (g_SystemDb.types.size() < 8) g_SystemDb.types.resize(8);
+  g_SystemDb.tables[7] = t;
+  SetV(3, 11);
+  RunCommon("130 -10001 2 0 0");
+  EXPECT_EQ(g_GameStateBlock.TransferMapId, 4);
+  EXPECT_EQ(g_GameStateBlock.TransferX, 22);
+  EXPECT_EQ(g_GameStateBlock.TransferY, 12);
+}
+
+TEST_F(MapCommandTest, EraseStartsAFadeAndGoesOnInTheNextFrame) {
+  AddCommonEvent(0, "173 3 30\n" + test::VarOp(test::Var(0), 1, 0, 0, 0));
+  main_.isMain = 1;
+  main_.StartCommonEvent(0);
+  main_.commonEventId = 0;
+  Frame(main_);
+  EXPECT_EQ(Event().EraseFrames, 30);
+  EXPECT_EQ(Event().EraseFramesLeft, 30);
+  EXPECT_EQ(Event().Opacity, 255) << "the fade starts from the current opacity";
+  EXPECT_EQ(V(0), 0);
+  Frame(main_);
+  EXPECT_EQ(V(0), 1);
+
+  // An id the map lacks erases nothing; the command is still done.
+  RunCommon("173 99 0\n" + test::VarOp(test::Var(1), 1, 0, 0, 0));
+  EXPECT_EQ(V(1), 1);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MapCommandTest, AnEventErasingItselfEndsAtOnce) {
+  Event().Opacity = 200;
+  RunAsEvent("173 -1 -5\n" + test::VarOp(test::Var(0), 1, 0, 0, 0), 1);
+  EXPECT_EQ(Event().Opacity, 0) << "a negative length is a fade of 0 frames";
+  EXPECT_EQ(Event().EraseFrames, 0);
+  EXPECT_FALSE(main_.Running() && main_.mapEventId == kEvent);
+  EXPECT_EQ(V(0), 0) << "the event ended";
+
+  // A run that outlived its map only ends.
+  ResetMapGlobals();
+  MapSize(30, 20);
+  MapEvent def;
+  def.id = kEvent;
+  def.pages.resize(1);
+  g_MapState.map.events = {def};
+  g_MapState.events.emplace_back(2, def);
+  g_MapState.currentMapId = 2;
+  main_ = EventInterpreter();
+  AddCommonEvent(0, "173 -1 10");
+  main_.isMain = 1;
+  main_.StartOwnCommands(g_CommonEvents[0].commands);
+  main_.mapEventId = kEvent;
+  main_.selfMapId = 1;
+  Frame(main_);
+  EXPECT_EQ(Event().EraseFrames, -1);
+  EXPECT_FALSE(main_.Running());
+}
+
+TEST_F(MapCommandTest, ACommonEventCannotEraseItselfAndGoesOnAfterOneReport) {
+  RunCommon("173 -1 10\n" + test::VarOp(test::Var(0), 1, 0, 0, 0), 0, 5);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].message.find("コモンイベントを一時消去することはできません"), std::string::npos);
+  EXPECT_EQ(V(0), 1);
+}
+
+TEST_F(MapCommandTest, ScrollScreenModes) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool loops;
+    int32_t leftX, leftY, dirX, dirY;
+    int32_t lock;
+  };
+  g_Player.X = 40;  // tile 20
+  g_Player.Y = 30;
+  const Case cases[] = {
+      {"two tiles right, one up", "281 48 2 -1", false, 256, 128, 6, 8, 0},
+      {"ten pixels", "281 560 10 0", false, 40, 0, 6, 8, 0},
+      {"back to the hero, held inside the map", "281 49", false, (30 * 32 - 640) * 4, (20 * 32 - 480) * 4, 6, 2, 0},
+      {"back to the hero on a looping map", "281 49", true, (41 * 32 - 640) * 2, (31 * 32 - 480) * 2, 6, 2, 0},
+      {"lock", "281 2", false, 0, 0, 0, 0, 1},
+      {"an unknown mode leaves the lock alone", "281 2\n281 5", false, 0, 0, 0, 0, 1},
+      {"unlock", "281 2\n281 3", false, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapState.loopX = g_MapState.loopY = c.loops;
+    g_MapState.scrollLeftX = g_MapState.scrollLeftY = g_MapState.scrollDirX = g_MapState.scrollDirY = 0;
+    g_SystemState.scrollLocked = 0;
+    RunCommon(c.line);
+    EXPECT_EQ(g_MapState.scrollLeftX, c.leftX);
+    EXPECT_EQ(g_MapState.scrollLeftY, c.leftY);
+    EXPECT_EQ(g_MapState.scrollDirX, c.dirX);
+    EXPECT_EQ(g_MapState.scrollDirY, c.dirY);
+    EXPECT_EQ(g_SystemState.scrollLocked, c.lock);
+  }
+}
+
+TEST_F(MapCommandTest, AScrollWithWaitHoldsTheEventUntilItEnds) {
+  AddCommonEvent(0, "281 304 2 0\n" + test::VarOp(test::Var(0), 1, 0, 0, 0) + "\n281 304 0 0\n" +
+                        test::VarOp(test::Var(1), 1, 0, 0, 0));
+  main_.isMain = 1;
+  main_.StartCommonEvent(0);
+  Frame(main_);
+  EXPECT_EQ(V(0), 0);
+  int frames = 0;
+  while (g_MapState.ScrollRemains() && frames++ < 100) {
+    g_MapState.Update();
+    Frame(main_);
+  }
+  EXPECT_EQ(frames, 256 / 16);
+  Frame(main_);
+  EXPECT_EQ(V(0), 1);
+  EXPECT_EQ(V(1), 1) << "a scroll of length 0 ends at once";
+}
+
+// ---- Set move route ----------------------------------------------------------
+
+struct Move {
+  uint8_t code;
+  std::vector<int32_t> args;
+};
+
+class SetMoveRouteTest : public MapCommandTest {
+ protected:
+  // The set-move-route command on `target` with these moves and route flags.
+  void Give(int32_t target, const std::vector<Move>& moves, uint8_t flags = 0) {
+    AddCommonEvent(0, "201 " + std::to_string(target));
+    MoveRoute r;
+    r.routeFlags = flags;
+    for (const Move& m : moves) r.commands.push_back(MoveCommand{m.code, m.args, ""});
+    g_CommonEvents[0].commands[0].moveRoutes.clear();
+    g_CommonEvents[0].commands[0].moveRoutes.push_back(std::move(r));
+    main_.isMain = 1;
+    main_.StartCommonEvent(0);
+    Frame(main_);
+  }
+};
+
+TEST_F(SetMoveRouteTest, EveryGroupOfRouteCodesRunsAsTheTableSays) {
+  struct Case {
+    const char* what;
+    std::vector<Move> moves;
+    uint8_t flags;
+    int16_t facing;      // before the route
+    int16_t index;       // next command after the first route step
+    uint8_t active;      // the forced route still runs
+    int check;           // which field to look at
+    int32_t want;
+  };
+  enum { kDirection, kSpeed, kY, kOpacity, kRouteWait, kJump, kPattern, kVariable, kStepSize, kThrough };
+  const Case cases[] = {
+      {"instants only: the route ends in the same frame", {{29, {5}}, {32, {}}, {38, {}}, {48, {}}}, 0, 2, 0, 0, kSpeed, 5},
+      {"instants run on into the first turn, which ends the frame", {{38, {}}, {9, {}}, {10, {}}}, 0, 2, 2, 1, kDirection, 4},
+      {"a turn toward a diagonal with a four-direction chip", {{12, {}}, {8, {}}}, 0, 6, 1, 1, kDirection, 4},
+      {"a free step advances", {{0, {}}, {0, {}}}, 0, 2, 1, 1, kY, 1},
+      {"a blocked step holds the route", {{3, {}}}, 0, 2, 0, 1, kDirection, 8},
+      {"with the skip flag it goes on", {{3, {}}, {9, {}}}, kRouteSkipBlocked, 2, 1, 1, kY, 0},
+      {"a jump advances", {{21, {0, 1}}, {0, {}}}, 0, 2, 1, 1, kJump, 1},
+      {"a wait stops the instant run", {{47, {6}}, {38, {}}}, 0, 2, 1, 1, kRouteWait, 6},
+      {"opacity is held in 0..255", {{45, {300}}}, 0, 2, 0, 0, kOpacity, 255},
+      {"a rest pattern", {{57, {}}}, 0, 2, 0, 0, kPattern, 4},
+      {"a variable written by the route", {{28, {2'000'005, 7}}}, 0, 2, 0, 0, kVariable, 7},
+      {"a variable added to", {{28, {2'000'005, 7}}, {55, {2'000'005, 5}}}, 0, 2, 0, 0, kVariable, 12},
+      {"step size two", {{49, {}}}, 0, 2, 0, 0, kStepSize, 2},
+      {"codes without effect are instant", {{42, {}}, {99, {}}, {38, {}}}, 0, 2, 0, 0, kThrough, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game_Event& e = Event();
+    e = Game_Event(1, g_MapState.map.events[0]);
+    e.Direction = c.facing;
+    e.SetPosition(5, 0, 0);  // the map's edge above it
+    g_VariableStore.WriteInt(2'000'005, 0);
+    Give(kEvent, c.moves, c.flags);
+    EXPECT_EQ(e.RouteIndex, c.index);
+    EXPECT_EQ(e.ForcedRouteActive, c.active);
+    int32_t got = 0;
+    switch (c.check) {
+      case kDirection: got = e.Direction; break;
+      case kSpeed: got = e.Speed; break;
+      case kY: got = e.Y; break;
+      case kOpacity: got = e.Opacity; break;
+      case kRouteWait: got = e.RouteWait; break;
+      case kJump: got = e.JumpFramesLeft > 0; break;
+      case kPattern: got = e.BasePattern; break;
+      case kVariable: got = V(5); break;
+      case kStepSize: got = e.StepSize; break;
+      case kThrough: got = e.Through; break;
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+TEST_F(SetMoveRouteTest, AForcedRouteEndsIntoThePageRouteAndReleasesAWaitingEvent) {
+  Game_Event& e = Event();
+  e.Route.commands = {MoveCommand{0, {}, ""}, MoveCommand{0, {}, ""}, MoveCommand{0, {}, ""}};
+  e.RouteIndex = 1;
+  Give(kEvent, {{8, {}}, {11, {}}}, kRouteWaitForEnd);
+  EXPECT_EQ(e.Direction, 2);
+  EXPECT_EQ(e.SavedRouteIndex, 1);
+  EXPECT_EQ(main_.routeWaitCharacter, kEvent) << "the command waits for the route";
+  Frame(main_);
+  EXPECT_TRUE(main_.Running());
+  for (int f = 0; f < 3; ++f) {
+    g_MapState.Update();
+    Frame(main_);
+  }
+  EXPECT_EQ(e.Direction, 8);
+  EXPECT_EQ(e.ForcedRouteActive, 0);
+  EXPECT_EQ(e.Route.commands.size(), 3u) << "the page route is back";
+  EXPECT_EQ(e.RouteIndex, 1) << "where it stood";
+  EXPECT_TRUE(e.SavedRoute.commands.empty());
+  EXPECT_FALSE(main_.Running());
+}
+
+TEST_F(SetMoveRouteTest, AnIndexPastTheEndCountsAsTheEnd) {
+  Game_Event& e = Event();
+  e.ForcedRouteActive = 1;
+  e.Route.commands.resize(2);
+  e.RouteIndex = 7;
+  StepForcedRoute(e);
+  EXPECT_EQ(e.ForcedRouteActive, 0);
+}
+
+TEST_F(SetMoveRouteTest, OperandsAreReadWhenTheRouteIsGivenFromVersion230On) {
+  for (const int version : {229, 230}) {
+    SCOPED_TRACE(version);
+    g_BasicData.settings[15] = static_cast<int16_t>(version);
+    Game_Event& e = Event();
+    e = Game_Event(1, g_MapState.map.events[0]);
+    SetV(4, 3);
+    Give(kEvent, {{47, {1}}, {47, {2'000'004}}});
+    SetV(4, 9);
+    for (int f = 0; f < 10 && e.RouteIndex < 2; ++f) g_MapState.Update();
+    EXPECT_EQ(e.RouteWait, version >= 230 ? 3 : 9);
+  }
+}
+
+TEST_F(SetMoveRouteTest, AHerosRouteHasNoSelfVariables) {
+  g_BasicData.settings[15] = 229;
+  g_Player.IsHero = 1;
+  g_Player.SetPosition(20, 15, 0);  // standing, so the route's first step runs at once
+  Give(-2, {{47, {1'100'001}}});
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].message.find("セルフ変数を利用できません"), std::string::npos);
+  EXPECT_EQ(g_Player.RouteWait, 0) << "read as 0";
+}
+
+}  // namespace
+}  // namespace narv
