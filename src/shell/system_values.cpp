@@ -444,6 +444,10 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 1: case 2: case 3: return GetKeyAssignmentName(n - 1, true);
     case 4: case 5: case 6: return GetKeyAssignmentName(n - 4, false);
     case 10: return g_Player.ChipFileName;
+    case 11: case 12: case 13: case 14: case 15: {
+      const size_t i = static_cast<size_t>(n - 11);
+      return i < g_Player.Followers.size() ? g_Player.Followers[i].ChipFileName : std::string();
+    }
     case 20: return g_Proxy;
     case 21: return g_ProxyPort;
     case 25: return g_GameStateBlock.LastMessageText;
@@ -477,6 +481,11 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
   SystemState& live = g_SystemState;
   switch (n) {
     case 10: g_Player.SetGraphic(NormaliseChipName(value)); break;
+    case 11: case 12: case 13: case 14: case 15: {
+      const size_t i = static_cast<size_t>(n - 11);
+      if (i < g_Player.Followers.size()) g_Player.Followers[i].SetGraphic(NormaliseChipName(value));
+      break;
+    }
     case 20: g_Proxy = value; break;
     case 21: g_ProxyPort = value; break;
     case 26: live.messagePrefix = value; break;

@@ -258,6 +258,7 @@ TEST_F(SystemValueTest, DateValuesFollowTheTimeBaseAndOffset) {
 }
 
 TEST_F(SystemValueTest, SystemStrings) {
+  g_Player.Followers.resize(5);
   g_GameStateBlock.LastMessageText = "shown";
   g_GameStateBlock.ChoiceTexts[2] = "third";
   g_LastErrorText = "a\nb\nc";
@@ -272,6 +273,8 @@ TEST_F(SystemValueTest, SystemStrings) {
       {6, "x", LocalizeMessage("ボタン3")},
       {10, "Chara//hero.png", "Chara/hero.png"},
       {10, "Chara\x01\x02\x01x.png", "Chara/x.png"},
+      {11, "Chara//first.png", "Chara/first.png"},
+      {15, "fifth.png", "fifth.png"},
       {25, "x", "shown"},
       {26, "[", "["},
       {27, "]", "]"},
