@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/basic_data.h"
+#include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "map/compound_moves.h"
 #include "map/map_host.h"
@@ -384,6 +385,8 @@ void Game_Event::Update() {
       }
     }
     in.RunFrame();
+    // A game loaded by the page replaced the map's events, this one with them.
+    if (*g_InterpreterHost.gameJustLoaded) return;
   }
 
   // 8. The per-frame pixel-move record starts over.
