@@ -380,3 +380,23 @@ TEST_F(SetMoveRouteTest, AHerosRouteHasNoSelfVariables) {
 
 }  // namespace
 }  // namespace narv
+
+namespace narv {
+namespace {
+
+TEST_F(SetMoveRouteTest, TheHeroAndTheFollowersTakeRoutesToo) {
+  g_Player = Game_Player();
+  g_Player.SetPosition(20, 15, 0);
+  Give(-2, {{10, {}}, {0, {}}});
+  EXPECT_EQ(g_Player.Direction, 6);
+  EXPECT_EQ(g_Player.ForcedRouteActive, 1);
+  Give(-4, {{9, {}}});  // follower 2
+  EXPECT_EQ(g_Player.Followers[1].Direction, 4);
+  EXPECT_EQ(g_Player.Followers[0].Direction, 2);
+  EXPECT_EQ(g_Player.Followers[1].ForcedRouteActive, 1);
+  g_Player.UpdateFollowers();
+  EXPECT_EQ(g_Player.Followers[1].ForcedRouteActive, 0) << "the follower's update ran the route to its end";
+}
+
+}  // namespace
+}  // namespace narv
