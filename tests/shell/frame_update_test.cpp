@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "data/basic_data.h"
+#include "data/common_event.h"
+#include "data/database.h"
 #include "data/game_database.h"
+#include "interpreter/commands/event_commands.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
@@ -313,6 +316,65 @@ TEST_F(FrameUpdateTest, TransitionsBlendTheCapturedScreenOverTheDrawnFrame) {
         EXPECT_NEAR(static_cast<int>(blues[10 + i]), 200 - static_cast<int>(fade[i]), 1) << i;
       }
     }
+  }
+}
+
+// A transfer with a transition, run by an event through whole frames: the
+// frame the event runs in captures the screen shown last (red) and each
+// drawn frame blends it over the scene (the frozen blue screen) as it fades,
+// or wipes it away in the order of the rule image.
+TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
+  // Rule image row 0: white on the left half, black on the right.
+  test::TempDir data;
+  const int rule = DxCreateScreenImage(64, 48, 0);
+  DxSetDrawScreen(rule);
+  DxDrawBox(0, 0, 32, 48, 0xFFFFFF, 1);
+  DxDrawBox(32, 0, 64, 48, 0x000000, 1);
+  DxSetDrawScreen(kDxBackScreen);
+  ASSERT_EQ(DxSaveImageToPng((data.Path() / "rule.png").string().c_str(), rule, 0), 0);
+  g_DataFolderPath = data.Str() + "/";
+  g_SystemDb.tables.assign(12, DbTable());
+  g_SystemDb.types.assign(12, DbType());
+  g_SystemDb.tables[11].rows[0].strings[0] = "rule.png";
+  InstallEventCommands();
+  g_GameStateBlock.RunState = 1;
+  GameStateBlock& b = g_GameStateBlock;
+  b.CreateTransitionScreens();
+  FillBack(0x0000C8);
+  b.FreezeScreen();
+  g_SystemState.MapSceneLive = 0;
+  FillBack(0xC80000);
+  scene_->drawThisFrame = 1;
+  for (const char* setting : {"160 -1 10", "160 0 10"}) {
+    const bool wipe = std::string(setting) == "160 0 10";
+    FillBack(0xC80000);
+    g_CommonEvents.assign(1, CommonEvent());
+    g_CommonEvents[0].commands = fixture::CommandsFromLines(std::string(setting) + "\n130 -1 2 3 1 16\n-1");
+    g_SystemState.mainInterpreter.Reset(true);
+    g_SystemState.mainInterpreter.StartCommonEvent(0);
+    std::vector<uint32_t> left, right;  // the red of a pixel in each half
+    for (int frame = 0; frame < 30 && (frame == 0 || b.TransitionActive); ++frame) {
+      scene_->UpdateFrame();
+      left.push_back(BackPixel(100, 240) >> 16);
+      right.push_back(BackPixel(540, 240) >> 16);
+    }
+    EXPECT_EQ(b.TransferPending, 0);
+    EXPECT_EQ(b.TransferX, 4);
+    EXPECT_EQ(b.TransferY, 6);
+    ASSERT_GE(left.size(), 9u);
+    EXPECT_EQ(BackPixel(320, 240), 0x0000C8u);
+    if (!wipe) {
+      for (int framesLeft = 8; framesLeft >= 0; --framesLeft) {
+        const int expected = 200 * (framesLeft * 255 / 10) / 255;
+        EXPECT_NEAR(static_cast<int>(left[static_cast<size_t>(8 - framesLeft)]), expected, 1) << framesLeft;
+        EXPECT_NEAR(static_cast<int>(right[static_cast<size_t>(8 - framesLeft)]), expected, 1) << framesLeft;
+      }
+      continue;
+    }
+    // With 4 frames left the border stands at 153: the white half still
+    // shows the old screen whole, the black half the new scene.
+    EXPECT_EQ(left[4], 200u);
+    EXPECT_EQ(right[4], 0u);
   }
 }
 
