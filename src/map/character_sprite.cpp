@@ -317,7 +317,7 @@ void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
   const int s = MapScreenScale();
   const int screenW = MapScreenWidth() / s, screenH = MapScreenHeight() / s;
   const auto sized = [z](int v) { return v * z / 100; };
-  const int hw = sized(HalfWidth), h = sized(Height), cw = sized(CellWidth), ch = sized(CellHeight);
+  const int cw = sized(CellWidth), ch = sized(CellHeight);
   if (x + cw < -t || x - cw > screenW + t || ground < -4 * t || y - ch > screenH + t) return;
 
   if (ShadowEntry >= 0) {

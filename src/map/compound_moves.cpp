@@ -174,10 +174,7 @@ void Game_Character::StepToward(bool byCharacter, int32_t a, int32_t b) {
     } else if (a <= -3) {
       target = FollowerAt(-a - 3);
     } else if (a >= 0) {
-      const int index = g_MapState.map.FindEventIndex(a);
-      if (index >= 0 && static_cast<size_t>(index) < g_MapState.events.size()) {
-        target = &g_MapState.events[static_cast<size_t>(index)];
-      }
+      target = g_MapState.FindEvent(a);
     }
     // A follower beyond the party or an event the map lacks: no step.
     if (target == nullptr) return;

@@ -194,10 +194,10 @@ void Game_Event::CheckAutoStart() {
 
 void Game_Event::CheckTouchAfterMove(int32_t x, int32_t y) {
   if (!MainInterpreterIdle()) return;
-  const int index = g_MapState.map.FindEventIndex(Id);
-  if (index < 0 || static_cast<size_t>(index) >= g_MapState.events.size()) return;
   // The ranges are those of the event listed under this id.
-  const Game_Event& listed = g_MapState.events[static_cast<size_t>(index)];
+  const Game_Event* found = g_MapState.FindEvent(Id);
+  if (found == nullptr) return;
+  const Game_Event& listed = *found;
   const Game_Player& hero = g_Player;
   const int32_t rx = listed.RangeX(), ry = listed.RangeY();
   const int32_t h = hero.HalfTileCollision ? 1 : 0;

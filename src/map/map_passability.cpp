@@ -33,6 +33,12 @@ int32_t DirectionMask(int direction) {
 bool IsWall(int32_t a) { return (a & kTileWall) == kTileWall; }
 }  // namespace
 
+Game_Event* MapState::FindEvent(int32_t id) {
+  const int index = map.FindEventIndex(id);
+  if (index < 0 || static_cast<size_t>(index) >= events.size()) return nullptr;
+  return &events[static_cast<size_t>(index)];
+}
+
 int32_t MapState::TileIndexAt(int32_t x, int32_t y, int layer) const {
   const int32_t w = Width(), h = Height();
   if (w <= 0 || h <= 0 || layer < 0 || layer > kTopLayer) return -1;

@@ -55,6 +55,8 @@ struct MapState {
 
   int32_t Width() const { return map.info.width; }
   int32_t Height() const { return map.info.height; }
+  // The live event with that id on the current map, or null.
+  Game_Event* FindEvent(int32_t id);
 
   // Positions are in half tiles. The attribute index of a cell (x and y
   // wrapped into the map), -1 on a map without cells.

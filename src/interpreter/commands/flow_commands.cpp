@@ -315,9 +315,8 @@ int32_t AbsoluteCommonEvent(const EventInterpreter& in, int32_t t) {
 // Whether the current map has an event with that id and the event a page
 // with that index.
 bool MapEventPageExists(int32_t id, int32_t page) {
-  const int index = g_MapState.map.FindEventIndex(id);
-  if (index < 0 || static_cast<size_t>(index) >= g_MapState.events.size() || page < 0) return false;
-  return static_cast<size_t>(page) < g_MapState.events[static_cast<size_t>(index)].Definition.pages.size();
+  const Game_Event* e = g_MapState.FindEvent(id);
+  return e != nullptr && page >= 0 && static_cast<size_t>(page) < e->Definition.pages.size();
 }
 
 void CallMapEvent(EventInterpreter& in, int32_t t) {

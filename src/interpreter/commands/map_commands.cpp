@@ -14,6 +14,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "map/compound_moves.h"
+#include "map/map_characters.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "picture/state/game_state.h"
@@ -101,11 +102,7 @@ void StartEraseFade(Game_Event& e, int32_t frames) {
   if (frames == 0) e.Opacity = 0;
 }
 
-Game_Event* EventById(int32_t id) {
-  const int index = g_MapState.map.FindEventIndex(id);
-  if (index < 0 || static_cast<size_t>(index) >= g_MapState.events.size()) return nullptr;
-  return &g_MapState.events[static_cast<size_t>(index)];
-}
+Game_Event* EventById(int32_t id) { return g_MapState.FindEvent(id); }
 
 bool EraseEvent(EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
@@ -281,6 +278,7 @@ void RestoreEventFacing(int32_t mapEventId) {
 }  // namespace
 
 void ConnectMapHooks() {
+  InstallMapCharacters();
   InterpreterHost& h = g_InterpreterHost;
   h.findCharacter = &FindMapCharacter;
   h.anyForcedRoute = &AnyForcedRoute;

@@ -1,0 +1,103 @@
+// The information IDs of the variable store read and write the live map's
+// events, the hero and the followers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interpreter/variable_store.h"
+#include "map/character_test_support.h"
+#include "map/map_characters.h"
+#include "map/map_state.h"
+#include "picture/state/game_state.h"
+
+namespace narv {
+namespace {
+
+constexpr int32_t kEventInfo = 9'100'000, kPartyInfo = 9'180'000;
+
+class MapCharactersTest : public test::CharacterMapTest {
+ protected:
+  void SetUp() override {
+    CharacterMapTest::SetUp();
+    InstallMapCharacters();
+    g_VariableStore = VariableStore();
+    // Event 7 listed second, so its lookup goes by id, not by place.
+    for (int32_t id : {2, 7}) {
+      MapEvent d;
+      d.id = id;
+      g_MapState.map.events.push_back(d);
+      AddEvent(id, 6 + id, 4, true);
+    }
+    g_Player.X = 9;
+    g_Player.Y = 12;
+    g_Player.Direction = 4;
+    g_Player.Followers.resize(5);
+    g_Player.Followers[1].X = 3;
+  }
+  void TearDown() override {
+    SetVariableCharacters(nullptr);
+    g_VariableStore = VariableStore();
+    CharacterMapTest::TearDown();
+  }
+  static int32_t Read(int32_t id) { return g_VariableStore.ReadInt(id); }
+  static void Write(int32_t id, int32_t value) { g_VariableStore.WriteInt(id, value); }
+};
+
+TEST_F(MapCharactersTest, InformationFieldsReadTheLiveCharacters) {
+  struct Case {
+    const char* what;
+    int32_t id;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"event 7, X in tiles", kEventInfo + 70 + 0, 6},
+      {"event 7, X in half tiles", kEventInfo + 70 + 2, 13},
+      {"event 2, Y in tiles", kEventInfo + 20 + 1, 2},
+      {"a missing event reads 0", kEventInfo + 50 + 2, 0},
+      {"the hero's X in tiles, truncated", kPartyInfo + 0, 4},
+      {"the hero's Y in half tiles", kPartyInfo + 3, 12},
+      {"the hero's direction", kPartyInfo + 6, 4},
+      {"follower 2 is entry 1", kPartyInfo + 20 + 2, 3},
+      {"beyond the followers reads -1", kPartyInfo + 60 + 2, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.id), c.value) << c.what;
+  EXPECT_EQ(g_VariableStore.ReadString(kPartyInfo + 9), g_Player.ChipFileName);
+  EXPECT_EQ(g_VariableStore.ReadString(kEventInfo + 70 + 9), "npc.png");
+  EXPECT_EQ(g_VariableStore.ReadString(kEventInfo + 50 + 9), "<<ERROR>>");
+}
+
+TEST_F(MapCharactersTest, WritesMoveTurnAndReshadowTheCharacters) {
+  Write(kEventInfo + 70 + 0, 5);
+  EXPECT_EQ(g_MapState.FindEvent(7)->X, 10);
+  Write(kPartyInfo + 3, 7);
+  EXPECT_EQ(g_Player.Y, 7);
+
+  // Without diagonal directions 7 folds to 8 for the hero, 2 for an event.
+  g_Player.EightDirectionChip = 0;
+  g_MapState.FindEvent(7)->EightDirectionChip = 0;
+  Write(kPartyInfo + 6, 7);
+  EXPECT_EQ(g_Player.Direction, 8);
+  Write(kEventInfo + 70 + 6, 7);
+  EXPECT_EQ(g_MapState.FindEvent(7)->Direction, 2);
+
+  // The hero keeps the low byte; the system state the 16-bit value.
+  Write(kPartyInfo + 5, 300);
+  EXPECT_EQ(Read(kPartyInfo + 5), 44);
+  EXPECT_EQ(g_SystemState.partyShadowNumber, 300);
+  Write(kPartyInfo + 10 + 5, 9);
+  EXPECT_EQ(g_SystemState.followerShadowNumbers[0], 9);
+
+  // A new chip name reloads the sprites' images.
+  g_GameStateBlock.eventSpriteReload = 0;
+  g_VariableStore.WriteString(kEventInfo + 20 + 9, nullptr, "guard.png");
+  EXPECT_EQ(g_MapState.FindEvent(2)->ChipFileName, "guard.png");
+  EXPECT_EQ(g_GameStateBlock.eventSpriteReload, 1);
+
+  // Nothing happens to a character that is not there.
+  Write(kPartyInfo + 70 + 0, 3);
+  Write(kEventInfo + 90 + 0, 3);
+  EXPECT_EQ(Read(kEventInfo + 90 + 0), 0);
+}
+
+}  // namespace
+}  // namespace narv
