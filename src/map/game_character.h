@@ -214,7 +214,8 @@ void ResetCharacterTables();
 
 // The hero records each step it takes for its followers.
 using StepRecorder = void (*)(int direction);
-void SetStepRecorder(StepRecorder recorder);
+// Answers the recorder it replaces.
+StepRecorder SetStepRecorder(StepRecorder recorder);
 
 // Runs the next command of a character's forced route; the routes install
 // it, until then a forced route does not advance.

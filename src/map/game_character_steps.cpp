@@ -3,6 +3,7 @@
 // position at once; the drawn position follows frame by frame.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
@@ -44,7 +45,7 @@ const DiagonalRule& RuleFor(int d) {
 }
 }  // namespace
 
-void SetStepRecorder(StepRecorder recorder) { g_stepRecorder = recorder; }
+StepRecorder SetStepRecorder(StepRecorder recorder) { return std::exchange(g_stepRecorder, recorder); }
 
 bool Game_Character::CanMove(int32_t x, int32_t y, int direction) const {
   if (!CanMoveOnce(x, y, direction)) return false;

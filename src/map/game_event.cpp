@@ -228,6 +228,10 @@ void Game_Event::StepWithTouch(int d, bool faceFirst) {
   }
 }
 
+void Game_Event::StepInDirection(int d, bool faceFirst) {
+  if (d >= 1 && d <= 9 && d != 5) StepWithTouch(d, faceFirst);
+}
+
 void Game_Event::StepDown(bool faceFirst) { StepWithTouch(2, faceFirst); }
 void Game_Event::StepLeft(bool faceFirst) { StepWithTouch(4, faceFirst); }
 void Game_Event::StepRight(bool faceFirst) { StepWithTouch(6, faceFirst); }
@@ -239,18 +243,7 @@ void Game_Event::StepUpRight(bool faceFirst) { StepWithTouch(9, faceFirst); }
 
 namespace {
 void EventStep(Game_Character& c, int d, bool faceFirst) {
-  Game_Event& e = static_cast<Game_Event&>(c);
-  switch (d) {
-    case 1: e.StepDownLeft(faceFirst); break;
-    case 2: e.StepDown(faceFirst); break;
-    case 3: e.StepDownRight(faceFirst); break;
-    case 4: e.StepLeft(faceFirst); break;
-    case 6: e.StepRight(faceFirst); break;
-    case 7: e.StepUpLeft(faceFirst); break;
-    case 8: e.StepUp(faceFirst); break;
-    case 9: e.StepUpRight(faceFirst); break;
-    default: break;
-  }
+  static_cast<Game_Event&>(c).StepInDirection(d, faceFirst);
 }
 }  // namespace
 

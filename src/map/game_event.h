@@ -79,6 +79,10 @@ class Game_Event : public Game_Character {
   int32_t EraseFrames = -1;  // -1: no erase fade
   int32_t EraseStartOpacity = 0;
 
+  // The event's step in keypad direction d (1-4, 6-9; others do nothing),
+  // with its touch check at the target.
+  void StepInDirection(int d, bool faceFirst);
+
  private:
   // The touch test against the hero; strictY: the event's own half-tile
   // collision drops the hero's lower half row (the per-frame and refresh

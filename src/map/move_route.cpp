@@ -54,18 +54,7 @@ int32_t Value(const MoveCommand& m, size_t i) { return g_VariableStore.ReadInt(R
 // A one-step move of the route: a page route checks the event's touch.
 void RouteStep(Game_Character& c, RouteKind kind, int d, bool faceFirst) {
   if (kind == RouteKind::kPage) {
-    Game_Event& e = static_cast<Game_Event&>(c);
-    switch (d) {
-      case 1: e.StepDownLeft(faceFirst); break;
-      case 2: e.StepDown(faceFirst); break;
-      case 3: e.StepDownRight(faceFirst); break;
-      case 4: e.StepLeft(faceFirst); break;
-      case 6: e.StepRight(faceFirst); break;
-      case 7: e.StepUpLeft(faceFirst); break;
-      case 8: e.StepUp(faceFirst); break;
-      case 9: e.StepUpRight(faceFirst); break;
-      default: break;
-    }
+    static_cast<Game_Event&>(c).StepInDirection(d, faceFirst);
     return;
   }
   CharacterStep(c, d, faceFirst);

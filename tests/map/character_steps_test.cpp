@@ -204,7 +204,7 @@ TEST_F(CharacterStepTest, StepsHonourBoundsLoopsTilesAndOtherCharacters) {
 TEST_F(CharacterStepTest, TheHeroRecordsEachStepAndSlide) {
   static std::vector<int> recorded;
   recorded.clear();
-  SetStepRecorder([](int d) { recorded.push_back(d); });
+  const StepRecorder kept = SetStepRecorder([](int d) { recorded.push_back(d); });
   Game_Character h = At(10, 10);
   h.IsHero = 1;
   h.SlideDiagonal = 1;
@@ -217,7 +217,7 @@ TEST_F(CharacterStepTest, TheHeroRecordsEachStepAndSlide) {
   h.X = 12;
   h.Y = 14;
   h.StepRight(false);
-  SetStepRecorder(nullptr);
+  SetStepRecorder(kept);
   EXPECT_EQ(recorded, (std::vector<int>{1, 6, 8, 4, 6}));
   EXPECT_EQ(h.LastStepDirection, 6);
 }
