@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "data/game_database.h"
 #include "interpreter/commands/event_commands.h"
+#include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
@@ -40,6 +41,9 @@ class FrameUpdateTest : public test::PlatformTest {
     scene_.reset();
     PlatformTest::SetUp();
     ResetAllSubsystems();
+    // A start-up run by an earlier test connects the interpreter to the
+    // shell; these cases count the calls of an unconnected frame.
+    ResetInterpreterHost();
     g_MapState.currentMapId = 1;
     ASSERT_EQ(DxInit(), 0);
     scene_ = std::make_unique<GameScene>();
