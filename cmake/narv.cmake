@@ -56,7 +56,9 @@ function(narv_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} narv_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "NARV_BACKEND=headless;NARV_LANG=en;${ARG_ENV}" LABELS ${name}
+    # The label goes first: the discovered tests get a list-valued property
+    # split into its entries, which would push a label behind it out of place.
+    PROPERTIES LABELS ${name} ENVIRONMENT "NARV_BACKEND=headless;NARV_LANG=en;${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
