@@ -67,7 +67,8 @@ struct Piece {
 
 }  // namespace
 
-CharacterSprite::CharacterSprite(Game_Character* character) : Character(character) {
+CharacterSprite::CharacterSprite(Game_Character* character) {
+  Character = character;
   if (Character) Character->Sprite = this;
   UpdateAndDraw();
 }
@@ -76,34 +77,7 @@ CharacterSprite::CharacterSprite(CharacterSprite&& o) noexcept { *this = std::mo
 
 CharacterSprite& CharacterSprite::operator=(CharacterSprite&& o) noexcept {
   if (this == &o) return *this;
-  ChipEntry = o.ChipEntry;
-  Cell = o.Cell;
-  ShadowCell = o.ShadowCell;
-  ShadowEntry = o.ShadowEntry;
-  Character = o.Character;
-  ScreenX = o.ScreenX;
-  ScreenY = o.ScreenY;
-  GroundY = o.GroundY;
-  Opacity = o.Opacity;
-  BlendMode = o.BlendMode;
-  TileGraphic = o.TileGraphic;
-  HalfWidth = o.HalfWidth;
-  Height = o.Height;
-  ShadowHalfWidth = o.ShadowHalfWidth;
-  ShadowHeight = o.ShadowHeight;
-  ChipFileName = std::move(o.ChipFileName);
-  Disabled = o.Disabled;
-  CellWidth = o.CellWidth;
-  CellHeight = o.CellHeight;
-  ChipKind = o.ChipKind;
-  Columns = o.Columns;
-  ShadowColumns = o.ShadowColumns;
-  OverlayEntries = std::move(o.OverlayEntries);
-  OverlayFileNames = std::move(o.OverlayFileNames);
-  OverlayHalfWidths = std::move(o.OverlayHalfWidths);
-  OverlayHeights = std::move(o.OverlayHeights);
-  OverlayCellWidths = std::move(o.OverlayCellWidths);
-  OverlayCellHeights = std::move(o.OverlayCellHeights);
+  CharacterSpriteState::operator=(std::move(o));
   if (Character && Character->Sprite == &o) Character->Sprite = this;
   return *this;
 }

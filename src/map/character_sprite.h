@@ -12,23 +12,8 @@ namespace narv {
 
 class Game_Character;
 
-class CharacterSprite {
- public:
-  CharacterSprite() = default;
-  // Binds the character, points it back at this sprite and draws once,
-  // which loads the images.
-  explicit CharacterSprite(Game_Character* character);
-  // Moved, never copied; the character is pointed at the new place.
-  CharacterSprite(CharacterSprite&& other) noexcept;
-  CharacterSprite& operator=(CharacterSprite&& other) noexcept;
-  CharacterSprite(const CharacterSprite&) = delete;
-  CharacterSprite& operator=(const CharacterSprite&) = delete;
-
-  // Brings the loaded images in line with the character.
-  void LoadChipImages();
-  // One drawn frame of the character, into the current drawing target.
-  void UpdateAndDraw();
-
+// What a sprite knows of its character and images; moved whole with it.
+struct CharacterSpriteState {
   int32_t ChipEntry = -1;  // graphic cache entry of the chip, or of the base tile image
   int32_t Cell = 0;        // element of that entry: 0 the whole image, k + 1 cell k
   int32_t ShadowCell = 0;
@@ -48,6 +33,24 @@ class CharacterSprite {
   std::vector<int32_t> OverlayEntries;
   std::vector<std::string> OverlayFileNames;
   std::vector<int32_t> OverlayHalfWidths, OverlayHeights, OverlayCellWidths, OverlayCellHeights;
+};
+
+class CharacterSprite : public CharacterSpriteState {
+ public:
+  CharacterSprite() = default;
+  // Binds the character, points it back at this sprite and draws once,
+  // which loads the images.
+  explicit CharacterSprite(Game_Character* character);
+  // Moved, never copied; the character is pointed at the new place.
+  CharacterSprite(CharacterSprite&& other) noexcept;
+  CharacterSprite& operator=(CharacterSprite&& other) noexcept;
+  CharacterSprite(const CharacterSprite&) = delete;
+  CharacterSprite& operator=(const CharacterSprite&) = delete;
+
+  // Brings the loaded images in line with the character.
+  void LoadChipImages();
+  // One drawn frame of the character, into the current drawing target.
+  void UpdateAndDraw();
 
  private:
   void LoadOverlays(bool all);
