@@ -30,7 +30,7 @@ constexpr int32_t kTransferThisEvent = -2;   // as stored: the running map event
 constexpr int32_t kTransferRegistered = -10001;
 constexpr int32_t kNoCharacterBelow = -1000;  // a read reference from here down names nobody
 constexpr int kRegisteredPositionType = 7;    // system database type of the registered positions
-bool TransitionRunning() { return g_GameStateBlock.TransitionActive != 0; }
+bool TransitionRunning() { return g_GameStateBlock.transition.TransitionActive != 0; }
 
 // The transition that goes with a transfer starts from a capture of the
 // screen: kind 1 plainly, kind 2 with the events waiting for it.
@@ -193,16 +193,16 @@ bool ScrollScreen(EventInterpreter& in) {
     }
     case kScrollToHero: {
       const int scale = MapScreenScale();
-      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
+      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
                                         m.loopX);
-      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.cameraOffsetY, MapScreenHeight() / scale,
+      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY, MapScreenHeight() / scale,
                                         m.Height(), m.loopY);
       m.StartScroll(tx - m.displayX, ty - m.displayY, speed);
       in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
       break;
     }
-    case kScrollLock: g_SystemState.scrollLocked = 1; break;
-    case kScrollUnlock: g_SystemState.scrollLocked = 0; break;
+    case kScrollLock: g_SystemState.mapView.scrollLocked = 1; break;
+    case kScrollUnlock: g_SystemState.mapView.scrollLocked = 0; break;
     default: break;
   }
   return true;

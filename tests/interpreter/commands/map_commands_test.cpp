@@ -217,13 +217,13 @@ TEST_F(MapCommandTest, ScrollScreenModes) {
     SCOPED_TRACE(c.what);
     g_MapState.loopX = g_MapState.loopY = c.loops;
     g_MapState.scrollLeftX = g_MapState.scrollLeftY = g_MapState.scrollDirX = g_MapState.scrollDirY = 0;
-    g_SystemState.scrollLocked = 0;
+    g_SystemState.mapView.scrollLocked = 0;
     RunCommon(c.line);
     EXPECT_EQ(g_MapState.scrollLeftX, c.leftX);
     EXPECT_EQ(g_MapState.scrollLeftY, c.leftY);
     EXPECT_EQ(g_MapState.scrollDirX, c.dirX);
     EXPECT_EQ(g_MapState.scrollDirY, c.dirY);
-    EXPECT_EQ(g_SystemState.scrollLocked, c.lock);
+    EXPECT_EQ(g_SystemState.mapView.scrollLocked, c.lock);
   }
 }
 
