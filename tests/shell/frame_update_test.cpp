@@ -255,6 +255,34 @@ TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   EXPECT_EQ(trace_.calls().front(), "GameScene::ApplyTransfer");
 }
 
+// A transfer on the same map: the hero lands standing, with its animation
+// timer at 0 and its shadow to be loaded again; the pages are chosen again
+// by the next map update, not by an extra one in this frame.
+TEST_F(FrameUpdateTest, ATransferLandsTheHeroAndAsksForAPageRefresh) {
+  Game_Player& hero = g_Player;
+  hero.JumpFramesLeft = 9;
+  hero.JumpHalfFrames = 5;
+  hero.AnimationTimer = 3.5;
+  hero.LoadedShadowNumber = 4;
+  g_MapState.refreshPending = 0;
+  GameStateBlock& b = g_GameStateBlock;
+  b.TransferPending = 1;
+  b.TransferMapId = 1;
+  b.TransferX = 6;
+  b.TransferY = 8;
+  scene_->drawThisFrame = 0;
+  scene_->UpdateFrame();
+  EXPECT_EQ(hero.X, 6);
+  EXPECT_EQ(hero.Y, 8);
+  EXPECT_EQ(hero.JumpFramesLeft, 0);
+  EXPECT_EQ(hero.ScreenY(false), hero.GroundScreenY()) << "no jump arc at the target";
+  EXPECT_EQ(hero.AnimationTimer, 0.0);
+  EXPECT_EQ(hero.LoadedShadowNumber, -1);
+  EXPECT_EQ(g_MapState.refreshPending, 1);
+  const std::vector<std::string> calls = UpdateCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "MapState::Update"), 1);
+}
+
 
 // The drawn frame of a pixel, read from the back buffer.
 uint32_t BackPixel(int x, int y) {
