@@ -98,7 +98,8 @@ void Game_Character::WriteSave() const {
   WriteByte(Through);
   Route.WriteSave();
   SavedRoute.WriteSave();
-  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed, RouteIndex, SavedRouteIndex}) WriteInt16(v);
+  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed}) WriteInt16(v);
+  for (int32_t index : {RouteIndex, SavedRouteIndex}) WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(index)));
   WriteByte(DirectionFix);
   WriteByte(AlwaysOnTop);
   WriteByte(TurnedForEvent);
@@ -140,8 +141,13 @@ bool Game_Character::ReadSave() {
   }
   if (!Read8(&ForcedRouteActive) || !Read8(&Through)) return false;
   if (!Route.Read(true) || !SavedRoute.Read(true)) return Fail();
-  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed, &RouteIndex, &SavedRouteIndex}) {
+  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed}) {
     if (!Read16(f)) return false;
+  }
+  for (int32_t* index : {&RouteIndex, &SavedRouteIndex}) {
+    int16_t stored = 0;
+    if (!Read16(&stored)) return false;
+    *index = static_cast<uint16_t>(stored);
   }
   if (!Read8(&DirectionFix) || !Read8(&AlwaysOnTop) || !Read8(&TurnedForEvent)) return false;
   int32_t count = 0;

@@ -133,8 +133,10 @@ class Game_Character {
   int32_t FacingBeforeEvent = 0;
   MoveRoute Route;
   MoveRoute SavedRoute;
-  int16_t RouteIndex = 0;
-  int16_t SavedRouteIndex = 0;
+  // The save part keeps 16 bits of each index, read back unsigned, so a
+  // saved route resumes where it stood up to its 65,535th command.
+  int32_t RouteIndex = 0;
+  int32_t SavedRouteIndex = 0;
   uint8_t WalkingAnimation = 1;
   uint8_t SteppingAnimation = 0;
   uint8_t DirectionFix = 0;
