@@ -233,6 +233,7 @@ void Game_Character::Jump(int32_t dx, int32_t dy) {
   FacingBeforeEvent = 0;
   X = static_cast<int32_t>(X + jx);
   Y = static_cast<int32_t>(Y + jy);
+  PositionChanged();
   IdleFrames = 0;
   const int64_t length = static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(jx * jx + jy * jy))));
   JumpHalfFrames = static_cast<int32_t>(std::min<int64_t>((length - Speed + 15) / 2, INT32_MAX / 2));

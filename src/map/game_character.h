@@ -37,6 +37,9 @@ class Game_Character {
   Game_Character& operator=(Game_Character&&) = default;
 
   virtual void Refresh(int mode) {}
+  // Called after every change of X or Y by the character's own moves and
+  // placements: a map event refiles itself with the map.
+  virtual void PositionChanged() {}
 
   // The settings every character takes from the basic data: half-tile
   // collision, the step size and the rest pattern.

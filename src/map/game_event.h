@@ -31,6 +31,8 @@ class Game_Event : public Game_Character {
   // whose conditions hold now, keeping the active page, its commands and
   // its trigger.
   void Refresh(int mode) override;
+  // Refiles the event in the map's index of event cells.
+  void PositionChanged() override;
 
   // One frame: the erase fade, the motion, the move type's own moves, the
   // start checks, the wrap on looping maps and a parallel page's commands.
