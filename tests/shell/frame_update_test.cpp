@@ -113,6 +113,9 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     g_CommonEvents.resize(1);
     g_MapState.parallelCommonEvents.resize(1);
     g_MapState.parallelCommonEvents[0].interpreters.resize(1);
+    // The transfer of the case before asked for a page refresh, which
+    // would test the common event's start condition again.
+    g_MapState.refreshPending = 0;
     g_GameStateBlock.TransferPending = 1;
     g_GameStateBlock.TransferMapId = 1;
     trace_.clear();
