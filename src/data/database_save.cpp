@@ -43,6 +43,7 @@ bool Database::ReadVariableDbFromSave() {
     return false;
   }
   tables.assign(static_cast<size_t>(n), DbTable());
+  BeginDbTableFile();
   for (DbTable& table : tables) {
     if (!table.Read()) break;
   }
