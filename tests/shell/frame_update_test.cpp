@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture/common_event_writer.h"
+#include "fixture/game_folder_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/gfx/images.h"
+#include "platform/testing.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
@@ -217,7 +220,41 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
       << "the main interpreter and the re-armed one";
 }
 
-TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
+// The restart reads the common events again: a game folder that holds them.
+class RestartFrameTest : public FrameUpdateTest {
+ protected:
+  void SetUp() override {
+    FrameUpdateTest::SetUp();
+    g_ExeFolder = dir_.Str() + "/";
+    g_DataFolder = "Data/";
+    fixture::GameFolderWriter game(dir_.Path());
+    ASSERT_TRUE(game.Bytes("Data/BasicData/CommonEvent.dat", fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
+  }
+  void TearDown() override {
+    g_ExeFolder.clear();
+    g_TestPlay = 0;
+    FrameUpdateTest::TearDown();
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(RestartFrameTest, ACommonEventFileThatNoLongerLoadsEndsTheGameOutsideTestPlay) {
+  std::filesystem::remove(dir_.Path() / "Data/BasicData/CommonEvent.dat");
+  for (int testPlay : {0, 1}) {
+    SCOPED_TRACE(testPlay);
+    g_TestPlay = testPlay;
+    g_GameStateBlock.RunState = 1;
+    g_GameStateBlock.QuitAfterFailedLoad = 0;
+    g_GameStateBlock.RestartPending = 1;
+    const int boxes = PlatformTest_LastMessageBox().count;
+    scene_->UpdateFrame();
+    EXPECT_EQ(PlatformTest_LastMessageBox().count - boxes, 1) << "the loader's box";
+    EXPECT_EQ(g_GameStateBlock.RunState, testPlay ? 1 : -1);
+    EXPECT_EQ(g_GameStateBlock.QuitAfterFailedLoad, testPlay ? 0 : 1);
+  }
+}
+
+TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
   g_GameStateBlock.SoundEntryCount[1] = 30;
   struct Case {
     int spare;
