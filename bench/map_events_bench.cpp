@@ -8,6 +8,7 @@
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
 #include "interpreter/commands/event_commands.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -40,6 +41,7 @@ void BuildMap() {
   };
   ResetMapGlobals();
   g_SystemState = SystemState();
+  g_MainInterpreter = EventInterpreter();
   g_VariableStore = VariableStore();
   g_GameStateBlock = GameStateBlock();
   g_GameStateBlock.RunState = 1;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "interpreter/event_interpreter.h"
-#include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 
 namespace narv {
 namespace {
@@ -122,9 +122,9 @@ const bool g_TableReady = (ResetCommandTable(), true);
 bool EventInterpreter::ExecuteCommands() {
   line -= 1;
   if (g_CommandStepCounter >= kCommandStepLimit) return true;
-  const uint8_t* restartPending = g_InterpreterHost.restartPending;
+  const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
-    if (*restartPending) return true;
+    if (restartPending) return true;
     ++line;
     g_RunningLine = line;
     // A list always ends with its end command; a line outside it can only

@@ -128,6 +128,11 @@ class EventInterpreter {
   void CancelStringInput();
 };
 
+// The main interpreter: it runs the map events that start and the common
+// events that start by themselves or are reserved. Every title and data load
+// resets it.
+extern EventInterpreter g_MainInterpreter;
+
 // Commands and runner passes of all interpreters in this frame; at the limit
 // every interpreter stops.
 constexpr int32_t kCommandStepLimit = 5'000'000;

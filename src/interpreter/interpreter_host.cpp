@@ -2,8 +2,6 @@
 
 namespace narv {
 namespace {
-const int32_t kRunning = 1;
-const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
 const int kOneFrame = 1;
 const int kNoTestPlay = 0;
@@ -19,21 +17,17 @@ InterpreterHost g_InterpreterHost;
 
 void ResetInterpreterHost() {
   g_InterpreterHost = InterpreterHost{
-      .runState = &kRunning,
-      .restartPending = &kNoRestart,
       .gameJustLoaded = &kNotJustLoaded,
       .frameStep = &kOneFrame,
       .testPlay = &kNoTestPlay,
       .stringInputWaits = &NeverFor,
       .cancelStringInput = &NothingFor,
-      .relinkWaiter = [](const EventInterpreter*, EventInterpreter*) {},
       .transitionHolds = &Never,
       .routeWaitHolds = &NeverFor,
       .anyForcedRoute = &Never,
       .scrollRemains = &Never,
       .pollKeyInput = &NothingFor,
       .transferHolds = &Never,
-      .frameStartMicros = [] { return int64_t{0}; },
       .currentMapId = [] { return int32_t{0}; },
       .markEventRefresh = &Nothing,
       .refreshEventsIfPending = &Nothing,

@@ -292,7 +292,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 3: return s.choiceWindowX;
     case 4: return s.choiceWindowY;
     case 12: return b.MessageShowing;
-    case 13: return live.mainInterpreter.Running() ? 1 : 0;
+    case 13: return g_MainInterpreter.Running() ? 1 : 0;
     case 20: return b.ChoiceResult;
     case 26: return s.choicePadX;
     case 27: return s.choicePadY;

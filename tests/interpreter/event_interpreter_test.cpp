@@ -5,6 +5,7 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 #include "interpreter/parallel_common_event.h"
 
 namespace narv {
@@ -139,7 +140,7 @@ TEST_F(EventInterpreterTest, EndingAMapEventRunOfTheMainInterpreterRestoresItsFa
   EXPECT_EQ(parallel.mapEventId, 4);
   EXPECT_EQ(s_restored.size(), 1u) << "children and parallel runs keep their map event";
 
-  restartPending_ = 1;
+  g_GameStateBlock.RestartPending = 1;
   mainRun.mapEventId = 2;
   mainRun.EndEvent();
   EXPECT_EQ(mainRun.mapEventId, 2) << "a pending restart leaves the rest";

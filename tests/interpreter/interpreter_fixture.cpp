@@ -7,6 +7,7 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 
 namespace narv::test {
 
@@ -19,9 +20,9 @@ void InterpreterTest::SetUp() {
   g_DbAccessError = 0;
   g_VariableStore = VariableStore();
   g_MessageLanguage = 0;
+  g_GameStateBlock = GameStateBlock();
+  g_GameStateBlock.RunState = 1;
   InterpreterHost& h = g_InterpreterHost;
-  h.runState = &runState_;
-  h.restartPending = &restartPending_;
   h.gameJustLoaded = &gameJustLoaded_;
   h.frameStep = &frameStep_;
   SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
@@ -32,6 +33,7 @@ void InterpreterTest::SetUp() {
 
 void InterpreterTest::TearDown() {
   main_ = EventInterpreter();
+  g_GameStateBlock = GameStateBlock();
   g_CommonEvents.clear();
   SetErrorReporter({});
   ResetInterpreterHost();

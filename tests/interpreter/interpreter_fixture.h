@@ -1,5 +1,6 @@
 // A clean interpreter core per test: the hooks at their defaults, the
-// core's own command table, no common events, and reports recorded.
+// core's own command table, no common events, a fresh game state block that
+// runs, and reports recorded.
 #pragma once
 
 #include <string>
@@ -33,8 +34,6 @@ class InterpreterTest : public PlatformTest {
 
   EventInterpreter main_;
   std::vector<Report> reports_;
-  int32_t runState_ = 1;
-  uint8_t restartPending_ = 0;
   int gameJustLoaded_ = 0;
   int frameStep_ = 1;
 };

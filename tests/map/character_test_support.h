@@ -6,6 +6,7 @@
 
 #include "data/basic_data.h"
 #include "data/tile_set.h"
+#include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
@@ -20,6 +21,7 @@ class CharacterMapTest : public ::testing::Test {
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapHost = MapHost{};
     g_MapHost.tileSize = &tile_;
     g_MapHost.screenWidth = &screenW_;
@@ -37,6 +39,7 @@ class CharacterMapTest : public ::testing::Test {
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
   }
   static void MapSize(int w, int h) {
     g_MapState.map.info.width = w;

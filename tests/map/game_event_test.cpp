@@ -204,8 +204,8 @@ TEST_F(GameEventTest, AutoStartAndEventTouchPagesAskToStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_SystemState.mainInterpreter = EventInterpreter();
-    if (c.busy) g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(2));
+    g_MainInterpreter = EventInterpreter();
+    if (c.busy) g_MainInterpreter.StartOwnCommands(EventCommandList(2));
     EventPage p = Always(c.trigger);
     if (!c.commands) p.commands.clear();
     if (c.graphic) p.graphicFile = "npc.png";
@@ -216,7 +216,7 @@ TEST_F(GameEventTest, AutoStartAndEventTouchPagesAskToStart) {
     e.CheckAutoStart();
     EXPECT_EQ(e.StartRequested, c.requested);
   }
-  g_SystemState.mainInterpreter = EventInterpreter();
+  g_MainInterpreter = EventInterpreter();
 }
 
 TEST_F(GameEventTest, ASolidTouchEventStartsWhenItMovesOrIsBlockedTowardTheHero) {

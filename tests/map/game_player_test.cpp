@@ -6,6 +6,7 @@
 #include "data/basic_data.h"
 #include "data/data_file.h"
 #include "fixture/character_save_writer.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_player.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -28,6 +29,7 @@ class HeroTest : public ::testing::Test {
     Option(kOptionMoveDirections, 8);
     Option(kOptionWholeTileSteps, 0);
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapState = MapState();
     g_MapState.currentMapId = 1;
     Size(40, 30);
@@ -131,14 +133,14 @@ TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   g_Player.Update(1, 1);
   ASSERT_EQ(g_Player.X, 11);
   ASSERT_TRUE(g_Player.IsMoving());
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
   for (int i = 0; i < 40; ++i) g_Player.Update(1, 1);
   EXPECT_EQ(g_Player.X, 11) << "no new step while the event runs";
   EXPECT_FALSE(g_Player.IsMoving()) << "the step already under way was finished";
   EXPECT_EQ(g_Player.DrawX, 2 * 32 * 11);
 
   // The input half alone moves nothing while a step is shown.
-  g_SystemState.mainInterpreter = EventInterpreter();
+  g_MainInterpreter = EventInterpreter();
   g_Player.Update(1, 0);
   const int32_t drawX = g_Player.DrawX;
   g_Player.Update(1, 0);
@@ -308,7 +310,7 @@ TEST_F(HeroTest, TouchStartsOnArrivalOnceAndEventTouchWhileStanding) {
   for (int i = 0; i < 3; ++i) g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "an event-touch event under a standing hero starts every frame";
 
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));
   g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "nothing starts while an event runs";
 }

@@ -1,7 +1,7 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
-// saved) and SystemState (saved, but for its interpreter). This library holds
-// their data and resets only, so the map, messages, sound and saves can read
-// them without the drawing. The screen effects declared below (transitions,
+// saved) and SystemState (saved). This library holds their data and resets
+// only, below the interpreter, so the interpreter, the map, messages, sound
+// and saves can read them without the drawing. The screen effects declared below (transitions,
 // cursor clip, tone, flash, filters, captures) are drawn by the picture
 // library (narv_picture): code that calls them links it. The fields are the
 // ones used so far; the screen-effect code fills in the rest as it lands.
@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/event_interpreter.h"
-
 namespace narv {
 
+class EventInterpreter;
 class TileLayerDrawer;
 inline constexpr int32_t kVisibleRangeStale = -99999;
 
@@ -184,7 +183,6 @@ struct ScreenFilterSet {
 struct SystemState {
   float drawStep = 1.0f;
   int32_t frameSkip = 0;
-  EventInterpreter mainInterpreter;
 
   int32_t playTimeSeconds = 0;
   int32_t playTimeMs = 0;

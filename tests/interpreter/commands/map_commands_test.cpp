@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/commands/families.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -33,6 +34,7 @@ class MapCommandTest : public test::CommandTest {
     ResetMapGlobals();
     g_GameStateBlock = GameStateBlock();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapHost = MapHost{};
     g_MapHost.tileSize = &tile_;
     MapSize(30, 20);
@@ -56,6 +58,7 @@ class MapCommandTest : public test::CommandTest {
     g_MapHost = MapHost{};
     g_GameStateBlock = GameStateBlock();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_BasicData = BasicDataRecord();
     CommandTest::TearDown();
   }
