@@ -44,6 +44,7 @@ const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しよ�
 
 void ResetInterpreterGlobals() {
   g_MainInterpreter = EventInterpreter();
+  g_VariableStore = VariableStore(VariableStore::EmptyTag{});
   g_CommandStepCounter = 0;
   g_ReservedCommonEvent = -1;
   g_RunningMapEventId = -1;

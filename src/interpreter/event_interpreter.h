@@ -147,6 +147,8 @@ extern int32_t g_ReservedCommonEvent;
 // value by the operator in the high bits of its trigger.
 bool CommonEventConditionHolds(const CommonEvent& e);
 
+// The main interpreter idle, the variable store empty as before the first
+// data load, no reserved event, no running event, no watches.
 void ResetInterpreterGlobals();
 
 }  // namespace narv
