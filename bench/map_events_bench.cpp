@@ -13,6 +13,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ uint32_t g_Seed = 12345;
 void BuildMap() {
   using namespace narv;
   InstallEventCommands();
-  static int tile = 32;
   g_MapHost = MapHost{};
-  g_MapHost.tileSize = &tile;
+  g_RunSettings = RunSettings();  // 32-pixel tiles
   g_BasicData = BasicDataRecord();
   g_BasicData.optionBytes.assign(40, 0);
   g_BasicData.optionBytes[kOptionTileSize] = 32;

@@ -1,7 +1,7 @@
 // What the runner needs of the game around it: the map, the windows, the
 // input and the shell's flags live in libraries above the interpreter's core,
-// so they are reached through these hooks (the shared records sit below the
-// core and are read directly). Each starts at a default that
+// so they are reached through these hooks (the shared records and the run
+// settings sit below the core and are read directly). Each starts at a default that
 // answers "nothing to wait for"; the command families connect the real ones
 // at start-up (InstallEventCommands).
 #pragma once
@@ -17,8 +17,6 @@ struct EventCommand;
 struct InterpreterHost {
   // Flags of the shell, read on every pass.
   const int* gameJustLoaded;      // while up no interpreter runs
-  const int* frameStep;           // frames of 1/60 s one frame stands for
-  const int* testPlay;            // 1 while the editor test-plays the game
 
   // Step 3 of a frame: an open string input. True while it goes on waiting;
   // otherwise it has been finished (confirmed or cancelled).
@@ -58,7 +56,7 @@ struct InterpreterHost {
 
 extern InterpreterHost g_InterpreterHost;
 
-// Every hook back at its default.
+// Every hook back at its default; the program starts with them so.
 void ResetInterpreterHost();
 
 }  // namespace narv

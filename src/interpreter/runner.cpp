@@ -9,6 +9,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 #include "platform/dx.h"
 
 namespace narv {
@@ -27,7 +28,7 @@ void NoteRunning(const EventInterpreter& in) {
 }
 
 void ReportStepLimit() {
-  const int frameStep = *g_InterpreterHost.frameStep;
+  const int frameStep = g_RunSettings.frameStep;
   const int64_t ms = (DxGetTickMicros() - g_GameStateBlock.FrameStartMicros[0]) / 1000;
   std::string slow;
   if (ms >= 17 * frameStep) {
@@ -96,7 +97,7 @@ void EventInterpreter::RunFrame() {
       return;
     }
     if (waitFrames > 0) {
-      waitFrames -= *host.frameStep;
+      waitFrames -= g_RunSettings.frameStep;
       return;
     }
     if (host.transferHolds()) return;

@@ -8,6 +8,7 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv::test {
 
@@ -22,9 +23,9 @@ void InterpreterTest::SetUp() {
   g_MessageLanguage = 0;
   g_GameStateBlock = GameStateBlock();
   g_GameStateBlock.RunState = 1;
+  g_RunSettings = RunSettings();
   InterpreterHost& h = g_InterpreterHost;
   h.gameJustLoaded = &gameJustLoaded_;
-  h.frameStep = &frameStep_;
   SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
                       reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
                     },
@@ -34,6 +35,7 @@ void InterpreterTest::SetUp() {
 void InterpreterTest::TearDown() {
   main_ = EventInterpreter();
   g_GameStateBlock = GameStateBlock();
+  g_RunSettings = RunSettings();
   g_CommonEvents.clear();
   SetErrorReporter({});
   ResetInterpreterHost();

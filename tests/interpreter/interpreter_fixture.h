@@ -8,6 +8,7 @@
 
 #include "data/common_event.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -35,7 +36,7 @@ class InterpreterTest : public PlatformTest {
   EventInterpreter main_;
   std::vector<Report> reports_;
   int gameJustLoaded_ = 0;
-  int frameStep_ = 1;
+  int& frameStep_ = g_RunSettings.frameStep;  // 1 from SetUp
 };
 
 }  // namespace narv::test

@@ -256,8 +256,7 @@ TEST_F(GameEventTest, AnEraseFadeRunsDownAndLeavesNoPage) {
   EXPECT_EQ(e.ActivePage, -1) << "an erased event chooses no page again";
 
   // With a frame step of 2 an odd length never gives a negative opacity.
-  int step = 2;
-  g_MapHost.frameStep = &step;
+  g_RunSettings.frameStep = 2;
   Game_Event& f = Place(Def({p}));
   f.EraseStartOpacity = 200;
   f.EraseFrames = f.EraseFramesLeft = 3;

@@ -12,6 +12,7 @@
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -24,7 +25,7 @@ constexpr int32_t kFloor = 0, kWall = 1, kCounter = 2;
 class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &step_};
+    g_RunSettings = RunSettings();  // a 640 x 480 screen of 32-pixel tiles
     g_BasicData = BasicDataRecord();
     Option(kOptionMoveDirections, 8);
     Option(kOptionWholeTileSteps, 0);
@@ -44,7 +45,7 @@ class HeroTest : public ::testing::Test {
   void TearDown() override {
     g_Input = InputState();
     SetHeroEventStarts(nullptr);
-    g_MapHost = MapHost{};
+    g_RunSettings = RunSettings();
     g_MapState = MapState();
     g_Player = Game_Player();
   }
@@ -77,8 +78,6 @@ class HeroTest : public ::testing::Test {
     g_Input.direction8 = g_Input.direction4 = 0;
     for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update(1, 1);
   }
-
-  int screenW_ = 640, screenH_ = 480, scale_ = 1, tile_ = 32, step_ = 1;
 };
 
 TEST_F(HeroTest, WalksByTheDirectionModeAndItsPermissions) {
