@@ -112,7 +112,7 @@ void GameScene::UpdateFrame() {
   if (b.RunState == -1) return;
 
   if (b.RestartPending) {
-    b.g_StringInputOpen = 0;
+    b.StringInputOpen = 0;
     s.textInputResult = -1;
     choiceWindow.Reset();
     ClearGraphicCache();

@@ -72,7 +72,7 @@ const Field kFields[] = {
     {25, &SystemState::currentSaveNumber},
     {28, &SystemState::frameCounter},
     {29, &SystemState::playTimeSeconds},
-    {31, &SystemState::g_MeasuredFps, INT32_MIN, INT32_MAX, false, true},
+    {31, &SystemState::MeasuredFps, INT32_MIN, INT32_MAX, false, true},
     {32, &SystemState::drawnFps, INT32_MIN, INT32_MAX, false, true},
     {36, &SystemState::partyShadowNumber},
     {37, &SystemState::followerGap},

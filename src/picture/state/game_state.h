@@ -27,7 +27,7 @@ struct GameStateBlock {
   int32_t TransferX = 0;  // half tiles
   int32_t TransferY = 0;
 
-  uint8_t g_StringInputOpen = 0;
+  uint8_t StringInputOpen = 0;
 
   // The hand-over of messages and choices from the event commands to the
   // windows. A waiter is the interpreter that stays on its command until the
@@ -76,7 +76,7 @@ struct GameStateBlock {
   std::array<int64_t, 5> FrameStartMicros{};
   int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
-  int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
+  int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
   int32_t secondStartMs = 0;
 
   // Per sound list (BGM, BGS, SE): the list's own entries, which is also
@@ -186,7 +186,7 @@ struct SystemState {
 
   int32_t playTimeSeconds = 0;
   int32_t playTimeMs = 0;
-  int32_t g_MeasuredFps = 0;
+  int32_t MeasuredFps = 0;
   int32_t drawnFps = 0;
   int32_t frameCounter = 0;  // 0 to 9,999,999
 
@@ -354,6 +354,8 @@ extern StateScreenSettings g_StateScreenSettings;
 
 extern GameStateBlock g_GameStateBlock;
 extern SystemState g_SystemState;
+// Both records and the screen settings back to their start values. The run
+// settings are the shell's to fill and to reset.
 void ResetGameStateGlobals();
 
 }  // namespace narv
