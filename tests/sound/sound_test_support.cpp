@@ -27,6 +27,7 @@ void SoundTest::SetUp() {
   ResetGameStateGlobals();
   ResetSoundGlobals();
   g_BasicData.settings[15] = 250;
+  g_RunSettings = RunSettings();
   dataFolderPath_ = "Data/";
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
@@ -39,6 +40,7 @@ void SoundTest::SetUp() {
 
 void SoundTest::TearDown() {
   ResetSoundGlobals();
+  g_RunSettings = RunSettings();
   g_MidiPlayerApi = MidiPlayerApi();
   SetErrorReporter({});
   ResetDataGlobals();
