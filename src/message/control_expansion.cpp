@@ -13,6 +13,7 @@
 #include "interpreter/variable_store.h"
 #include "message/control_escape.h"
 #include "message/control_tokenizer.h"
+#include "picture/state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -348,10 +349,10 @@ class Expander {
         if (n < 0 || n > 3) Report("エラー：\\fontの[ ]内の値が0～3の範囲を超えています", "", "");
         break;
       case kCodeMargin:
-        hi = std::max(1, Host().screenWidth ? Host().screenWidth() : 640);
+        hi = std::max(1, g_RunSettings.screenWidth);
         break;
       case kCodeSpacing:
-        if ((n < -100 || n > 100) && Host().testPlay && Host().testPlay())
+        if ((n < -100 || n > 100) && g_RunSettings.testPlay != 0)
           Report("エラー：\\-の数値が-100～100の範囲を超えています", IntToText(n), FormatEventLocation());
         break;
       case kCodeSpeed:

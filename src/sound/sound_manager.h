@@ -16,18 +16,10 @@ namespace narv {
 
 enum SoundKind { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
 
-// What sound runs in the shell: the "SEandBGM" setting (0 none, 1 SE only,
-// 2 BGM and BGS only, 3 all), the frame step, the data folder (relative,
-// ending in "/", and the full path) and whether the MIDI player loaded.
-// The shell binds its globals; until then these defaults hold.
-struct SoundHost {
-  const int* soundMode = nullptr;
-  const int* frameStep = nullptr;
-  const std::string* dataFolder = nullptr;
-  const std::string* dataFolderPath = nullptr;
-  const int* midiAvailable = nullptr;
-};
-extern SoundHost g_SoundHost;
+// The run settings as the sound reads them: the "SEandBGM" setting (0 none,
+// 1 SE only, 2 BGM and BGS only, 3 all), the frame step, the data folder
+// (relative, ending in "/", and the full path) and whether the MIDI player
+// loaded.
 int SoundMode();
 int SoundFrameStep();
 const std::string& SoundDataFolder();

@@ -8,6 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/variable_store.h"
+#include "picture/state/run_settings.h"
 #include "message/control_escape.h"
 #include "message/expansion_test_support.h"
 
@@ -184,17 +185,18 @@ TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {
   SetControlCodeHost({[&](int n) {
                         asked.push_back(n);
                         return std::string("pic\\v[1]");
-                      },
-                      [] { return 320; }, [] { return true; }});
+                      }});
+  g_RunSettings.screenWidth = 320;
+  g_RunSettings.testPlay = 1;
   SetInt(2'000'001, 5);
   EXPECT_EQ(Expand("[\\pic[3]]"), "[pic\\v[1]]");
   EXPECT_EQ(asked, std::vector<int>{3});
   EXPECT_EQ(Expand("\\m[9999]"), Esc({1, 5, 4, 19, 14, 1}));
 
   // A host whose answer is itself expanded leaves the outer expansion whole.
-  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }, {}, {}});
+  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }});
   EXPECT_EQ(Expand("a\\v[1]\\pic[2]\\v[1]\\N"), "a5<25" + Esc({1, 2, 5}) + ">5" + Esc({1, 2, 6}));
-  SetControlCodeHost({{}, {}, [] { return true; }});
+  SetControlCodeHost({});  // the test play of the run settings alone
   EXPECT_EQ(Expand("\\-[-500]"), Esc({1, 3, 7, 20}));
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].message, "エラー：\\-の数値が-100～100の範囲を超えています");

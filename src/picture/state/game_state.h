@@ -1,7 +1,7 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
-// saved) and SystemState (saved, but for its interpreter). This library holds
-// their data and resets only, so the map, messages, sound and saves can read
-// them without the drawing. The screen effects declared below (transitions,
+// saved) and SystemState (saved). This library holds their data and resets
+// only, below the interpreter, so the interpreter, the map, messages, sound
+// and saves can read them without the drawing. The screen effects declared below (transitions,
 // cursor clip, tone, flash, filters, captures) are drawn by the picture
 // library (narv_picture): code that calls them links it. The fields are the
 // ones used so far; the screen-effect code fills in the rest as it lands.
@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/event_interpreter.h"
-
 namespace narv {
 
+class EventInterpreter;
 class TileLayerDrawer;
 inline constexpr int32_t kVisibleRangeStale = -99999;
 
@@ -31,7 +30,7 @@ struct GameStateBlock {
   int32_t TransferX = 0;  // half tiles
   int32_t TransferY = 0;
 
-  uint8_t g_StringInputOpen = 0;
+  uint8_t StringInputOpen = 0;
 
   // The hand-over of messages and choices from the event commands to the
   // windows. A waiter is the interpreter that stays on its command until the
@@ -80,7 +79,7 @@ struct GameStateBlock {
   std::array<int64_t, 5> FrameStartMicros{};
   int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
-  int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
+  int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
   int32_t secondStartMs = 0;
 
   // Per sound list (BGM, BGS, SE): the list's own entries, which is also
@@ -187,11 +186,10 @@ struct ScreenFilterSet {
 struct SystemState {
   float drawStep = 1.0f;
   int32_t frameSkip = 0;
-  EventInterpreter mainInterpreter;
 
   int32_t playTimeSeconds = 0;
   int32_t playTimeMs = 0;
-  int32_t g_MeasuredFps = 0;
+  int32_t MeasuredFps = 0;
   int32_t drawnFps = 0;
   int32_t frameCounter = 0;  // 0 to 9,999,999
 
@@ -359,6 +357,8 @@ extern StateScreenSettings g_StateScreenSettings;
 
 extern GameStateBlock g_GameStateBlock;
 extern SystemState g_SystemState;
+// Both records and the screen settings back to their start values. The run
+// settings are the shell's to fill and to reset.
 void ResetGameStateGlobals();
 
 }  // namespace narv
