@@ -120,8 +120,10 @@ class Tail {
   // read forward by their length bytes, as the renderer reads them; one
   // whose length runs past the end of s ends there.
   void PushFront(std::string_view s) {
-    inEscape_.assign(s.size(), 0);
-    for (size_t i = 0; i < s.size();) {
+    // Most pieces hold no escape and need no marks.
+    const size_t first = s.find('\x01');
+    inEscape_.assign(first == std::string_view::npos ? 0 : s.size(), 0);
+    for (size_t i = first; i < s.size();) {
       if (s[i] != '\x01') {
         ++i;
         continue;
@@ -132,7 +134,7 @@ class Tail {
     }
     for (size_t k = s.size(); k > 0; --k) {
       const char c = s[k - 1];
-      if (!inEscape_[k - 1]) {
+      if (inEscape_.empty() || !inEscape_[k - 1]) {
         if (c == ']') closes_.push_back(static_cast<uint32_t>(rev_.size()));
         else if (c == ':') colons_.push_back(static_cast<uint32_t>(rev_.size()));
       }
