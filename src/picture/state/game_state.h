@@ -1,6 +1,7 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
 // saved) and SystemState (saved, but for its interpreter). This library holds
-// their data and resets only, so the map, messages, sound and saves can read
+// their data and resets only (and frees the capture images SystemState
+// owns), so the map, messages, sound and saves can read
 // them without the drawing. The screen effects declared below (transitions,
 // cursor clip, tone, flash, filters, captures) are drawn by the picture
 // library (narv_picture): code that calls them links it. The fields are the
