@@ -70,10 +70,7 @@ int DbTable::StringCount() const {
 
 int32_t DbType::DefaultOf(int field) const { return InRange(field, fieldDefaults) ? fieldDefaults[field] : 0; }
 
-Database::Database() {
-  g_DbFormatVersion = 0xC1;
-  g_UseSaveStream = 0;
-}
+Database::Database() { g_DbFormatVersion = 0xC1; }
 
 std::string Database::KindName() const {
   switch (kind) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/save_stream.h"
 #include "data/storage_generation.h"
 
 namespace narv {
@@ -31,8 +32,8 @@ struct DbRow {
   std::vector<int32_t> ints;
   std::vector<std::string> strings = std::vector<std::string>(1);
 
-  // Into the save stream: the ints, then each string with an int32 count.
-  void Write() const;
+  // Into save data: the ints, then each string with an int32 count.
+  void Write(SaveWriter& out) const;
 };
 
 struct DbTable {
@@ -43,11 +44,13 @@ struct DbTable {
 
   int IntCount() const;     // slot entries that are int slots
   int StringCount() const;  // slot entries that are string slots
-  // The stored table form from the data-file stream, or from the save
-  // stream while g_UseSaveStream is set. A data file that ends early throws
-  // DataFileDamaged; a short save stream sets g_SaveError and answers false.
+  // The stored table form, which data files and saves share: from the
+  // data-file stream, where a file that ends early throws DataFileDamaged,
+  // or from save data, where a short save raises the reader's error and
+  // answers false.
   bool Read();
-  void WriteSave();
+  bool Read(SaveReader& in);
+  void WriteSave(SaveWriter& out);
 };
 
 struct DbType {
@@ -123,8 +126,8 @@ class Database {
   int ImportCsv(const std::string& path, int type, int first, int maxRows, bool store);
 
   // The variable-database part of a save, then the current game's type
-  // definitions; false when the stream was too short for the head.
-  bool ReadVariableDbFromSave();
+  // definitions; false when the save was too short for the head.
+  bool ReadVariableDbFromSave(SaveReader& in);
   void ReconcileFields(int type, const uint8_t* kinds, int count, const int32_t* defaults);
 
   // The database's name in messages.

@@ -45,11 +45,11 @@ class Game_Character {
   // Overlay slot 1..5 (clamped); an empty name clears it.
   void SetOverlayChip(const std::string& name, int slot);
 
-  // The character's part of a save, through the save-data stream. The
-  // reader follows the format version being read; false when the stream ran
-  // out (fields read before that keep their new values).
-  void WriteSave() const;
-  bool ReadSave();
+  // The character's part of a save. The reader follows the format version
+  // of the save being read; false when the save ran out (fields read before
+  // that keep their new values).
+  void WriteSave(SaveWriter& out) const;
+  bool ReadSave(SaveReader& in);
 
   // ---- Steps --------------------------------------------------------------
   // Whether a character at half tile (x, y) may take one step of StepSize in

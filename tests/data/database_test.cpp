@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
@@ -450,23 +451,20 @@ TEST_F(DatabaseTest, TheNameIndexAnswersTheLowestNumberAndShifts) {
 class VariableDbSaveTest : public DatabaseTest {
  protected:
   std::vector<uint8_t> Saved(Database& db) {
-    g_SaveBuffer.clear();
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 0;
-    SaveDataStream::WriteByte(111);
-    SaveDataStream::WriteInt32(static_cast<int32_t>(db.tables.size()));
-    for (DbTable& t : db.tables) t.WriteSave();
-    return g_SaveBuffer;
+    SaveWriter out;
+    out.WriteByte(111);
+    out.WriteInt32(static_cast<int32_t>(db.tables.size()));
+    for (DbTable& t : db.tables) t.WriteSave(out);
+    return out.TakeBytes();
   }
   bool ReadBack(const std::vector<uint8_t>& bytes, Database& into) {
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveError = 0;
-    g_SaveTextIsUtf8 = 1;
-    g_SaveFormatVersion = 140;
-    return into.ReadVariableDbFromSave();
+    bytes_ = bytes;
+    in_.emplace(bytes_);
+    return into.ReadVariableDbFromSave(*in_);
   }
+
+  std::vector<uint8_t> bytes_;
+  std::optional<SaveReader> in_;
 };
 
 TEST_F(VariableDbSaveTest, ASaveReadsBackCellForCell) {
@@ -482,13 +480,12 @@ TEST_F(VariableDbSaveTest, ASaveReadsBackCellForCell) {
 
   Database back;
   ASSERT_TRUE(ReadBack(bytes, back));
-  EXPECT_EQ(g_SaveError, 0);
-  EXPECT_EQ(g_SavePos, static_cast<int>(bytes.size()));
+  EXPECT_FALSE(in_->Failed());
+  EXPECT_EQ(in_->Position(), static_cast<int>(bytes.size()));
   EXPECT_EQ(back.GetString(0, 2, 1), "saved text");
   EXPECT_EQ(back.GetInt(0, 1, 2), 201);
   EXPECT_EQ(back.tables[0].nameSource, 1);
   EXPECT_EQ(back.GetTypeName(0), "Items") << "definitions come from the current game";
-  EXPECT_EQ(g_UseSaveStream, 0);
 }
 
 TEST_F(VariableDbSaveTest, AnOlderSaveGainsTheNewFieldsAndTypes) {
@@ -530,16 +527,16 @@ TEST_F(VariableDbSaveTest, ShortOrEmptySaveParts) {
   Write("BasicData/CDataBase", DatabaseFile());
   Database back;
   EXPECT_FALSE(ReadBack({111, 1, 0}, back));
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
 
   EXPECT_FALSE(ReadBack({111, 0xFF, 0xFF, 0xFF, 0x7F}, back)) << "more tables than the save can hold";
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
   EXPECT_TRUE(back.tables.empty());
 
   EXPECT_TRUE(ReadBack({111, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0, 0xE8, 3, 0, 0, 5, 0, 0, 0},
                        back))
       << "a table cut short is left to the caller's test of the flag";
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
 
   EXPECT_TRUE(ReadBack({111, 0, 0, 0, 0}, back));
   EXPECT_TRUE(back.tables.empty()) << "a save without the variable database";
