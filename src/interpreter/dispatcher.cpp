@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/state/game_state.h"
 
