@@ -9,10 +9,12 @@
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
 #include "interpreter/commands/event_commands.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace {
 
@@ -24,9 +26,8 @@ uint32_t g_Seed = 12345;
 void BuildMap(int events, int side, bool parallel) {
   using namespace narv;
   InstallEventCommands();
-  static int tile = 32;
   g_MapHost = MapHost{};
-  g_MapHost.tileSize = &tile;
+  g_RunSettings = RunSettings();  // 32-pixel tiles
   g_BasicData = BasicDataRecord();
   g_BasicData.optionBytes.assign(40, 0);
   g_BasicData.optionBytes[kOptionTileSize] = 32;
@@ -47,6 +48,7 @@ void BuildMap(int events, int side, bool parallel) {
   };
   ResetMapGlobals();
   g_SystemState = SystemState();
+  g_MainInterpreter = EventInterpreter();
   g_VariableStore = VariableStore();
   g_GameStateBlock = GameStateBlock();
   g_GameStateBlock.RunState = 1;

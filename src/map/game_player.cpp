@@ -5,6 +5,7 @@
 #include "data/basic_data.h"
 #include "data/call_trace.h"
 #include "data/data_file.h"
+#include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
@@ -47,7 +48,7 @@ bool KeysBlockedByScreen() {
 HeroEventStarts g_noEventStarts;
 HeroEventStarts* g_eventStarts = &g_noEventStarts;
 
-bool EventRunning() { return g_SystemState.mainInterpreter.Running(); }
+bool EventRunning() { return g_MainInterpreter.Running(); }
 
 int32_t Wrap(int64_t v, int64_t m) { return m > 0 ? static_cast<int32_t>(((v % m) + m) % m) : static_cast<int32_t>(v); }
 

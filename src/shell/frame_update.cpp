@@ -72,7 +72,7 @@ bool UpdateStopped() {
 // The main interpreter and the parallel common events; false when the frame
 // goes no further.
 bool RunInterpreters() {
-  g_SystemState.mainInterpreter.RunFrame();
+  g_MainInterpreter.RunFrame();
   RunParallelCommonEvents();
   return !UpdateStopped();
 }
@@ -112,7 +112,7 @@ void GameScene::UpdateFrame() {
   if (b.RunState == -1) return;
 
   if (b.RestartPending) {
-    b.g_StringInputOpen = 0;
+    b.StringInputOpen = 0;
     s.textInputResult = -1;
     choiceWindow.Reset();
     ClearGraphicCache();
@@ -140,7 +140,7 @@ void GameScene::UpdateFrame() {
     }
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
-    s.mainInterpreter.Reset(1);
+    g_MainInterpreter.Reset(1);
     b.EndHoldingTransition();
     g_RefreshKeepsEventSettings = 1;
     g_MapState.Update();

@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "data/game_database.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
@@ -99,6 +100,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   }
   g_VariableStore = VariableStore();
   g_SystemState = SystemState();
+  g_MainInterpreter = EventInterpreter();
   g_Player = Game_Player();
   g_Player.SetGraphic(g_BasicData.String(kStringHeroGraphic));
   g_MapState = MapState();
@@ -140,7 +142,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_VariableStore.SpeedUpCommonEvents();
   SetWindowTitleText(4);
 
-  g_SystemState.mainInterpreter.Reset(1);
+  g_MainInterpreter.Reset(1);
   LinkDatabases();
   return true;
 }

@@ -42,8 +42,9 @@ int StartUp(const std::string& commandLine) {
   InstallVariableServices();
   InstallEventCommands();
   ConnectShellToInterpreter();
+  ConnectShellGraphics();
   // Picture texts stay empty until the pictures answer them.
-  SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
+  SetControlCodeHost({});
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

@@ -85,7 +85,7 @@ const Field kFields[] = {
     {25, &Own<&SystemState::currentSaveNumber>},
     {28, &Own<&SystemState::frameCounter>},
     {29, &Own<&SystemState::playTimeSeconds>},
-    {31, &Own<&SystemState::g_MeasuredFps>, INT32_MIN, INT32_MAX, false, true},
+    {31, &Own<&SystemState::MeasuredFps>, INT32_MIN, INT32_MAX, false, true},
     {32, &Own<&SystemState::drawnFps>, INT32_MIN, INT32_MAX, false, true},
     {36, &In<&SystemState::party, &PartySettings::partyShadowNumber>},
     {37, &In<&SystemState::party, &PartySettings::followerGap>},
@@ -305,7 +305,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 3: return s.message.choiceWindowX;
     case 4: return s.message.choiceWindowY;
     case 12: return b.message.MessageShowing;
-    case 13: return live.mainInterpreter.Running() ? 1 : 0;
+    case 13: return g_MainInterpreter.Running() ? 1 : 0;
     case 20: return b.message.ChoiceResult;
     case 26: return s.message.choicePadX;
     case 27: return s.message.choicePadY;

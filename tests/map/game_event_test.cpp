@@ -205,8 +205,8 @@ TEST_F(GameEventTest, AutoStartAndEventTouchPagesAskToStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_SystemState.mainInterpreter = EventInterpreter();
-    if (c.busy) g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(2));
+    g_MainInterpreter = EventInterpreter();
+    if (c.busy) g_MainInterpreter.StartOwnCommands(EventCommandList(2));
     EventPage p = Always(c.trigger);
     if (!c.commands) p.commands.clear();
     if (c.graphic) p.graphicFile = "npc.png";
@@ -217,7 +217,7 @@ TEST_F(GameEventTest, AutoStartAndEventTouchPagesAskToStart) {
     e.CheckAutoStart();
     EXPECT_EQ(e.StartRequested, c.requested);
   }
-  g_SystemState.mainInterpreter = EventInterpreter();
+  g_MainInterpreter = EventInterpreter();
 }
 
 TEST_F(GameEventTest, ASolidTouchEventStartsWhenItMovesOrIsBlockedTowardTheHero) {
@@ -318,8 +318,7 @@ TEST_F(GameEventTest, AnEraseFadeRunsDownAndLeavesNoPage) {
   EXPECT_EQ(e.ActivePage, -1) << "an erased event chooses no page again";
 
   // With a frame step of 2 an odd length never gives a negative opacity.
-  int step = 2;
-  g_MapHost.frameStep = &step;
+  g_RunSettings.frameStep = 2;
   Game_Event& f = Place(Def({p}));
   f.EraseStartOpacity = 200;
   f.EraseFrames = f.EraseFramesLeft = 3;

@@ -6,11 +6,13 @@
 #include "data/basic_data.h"
 #include "data/data_file.h"
 #include "fixture/character_save_writer.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_player.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,11 +25,12 @@ constexpr int32_t kFloor = 0, kWall = 1, kCounter = 2;
 class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &step_};
+    g_RunSettings = RunSettings();  // a 640 x 480 screen of 32-pixel tiles
     g_BasicData = BasicDataRecord();
     Option(kOptionMoveDirections, 8);
     Option(kOptionWholeTileSteps, 0);
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapState = MapState();
     g_MapState.currentMapId = 1;
     Size(40, 30);
@@ -42,7 +45,7 @@ class HeroTest : public ::testing::Test {
   void TearDown() override {
     g_Input = InputState();
     SetHeroEventStarts(nullptr);
-    g_MapHost = MapHost{};
+    g_RunSettings = RunSettings();
     g_MapState = MapState();
     g_Player = Game_Player();
   }
@@ -75,8 +78,6 @@ class HeroTest : public ::testing::Test {
     g_Input.direction8 = g_Input.direction4 = 0;
     for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update(1, 1);
   }
-
-  int screenW_ = 640, screenH_ = 480, scale_ = 1, tile_ = 32, step_ = 1;
 };
 
 TEST_F(HeroTest, WalksByTheDirectionModeAndItsPermissions) {
@@ -131,14 +132,14 @@ TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   g_Player.Update(1, 1);
   ASSERT_EQ(g_Player.X, 11);
   ASSERT_TRUE(g_Player.IsMoving());
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
   for (int i = 0; i < 40; ++i) g_Player.Update(1, 1);
   EXPECT_EQ(g_Player.X, 11) << "no new step while the event runs";
   EXPECT_FALSE(g_Player.IsMoving()) << "the step already under way was finished";
   EXPECT_EQ(g_Player.DrawX, 2 * 32 * 11);
 
   // The input half alone moves nothing while a step is shown.
-  g_SystemState.mainInterpreter = EventInterpreter();
+  g_MainInterpreter = EventInterpreter();
   g_Player.Update(1, 0);
   const int32_t drawX = g_Player.DrawX;
   g_Player.Update(1, 0);
@@ -308,7 +309,7 @@ TEST_F(HeroTest, TouchStartsOnArrivalOnceAndEventTouchWhileStanding) {
   for (int i = 0; i < 3; ++i) g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "an event-touch event under a standing hero starts every frame";
 
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));
   g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "nothing starts while an event runs";
 }

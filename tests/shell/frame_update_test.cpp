@@ -422,8 +422,8 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
     FillBack(0xC80000);
     g_CommonEvents.assign(1, CommonEvent());
     g_CommonEvents[0].commands = fixture::CommandsFromLines(std::string(setting) + "\n130 -1 2 3 1 16\n-1");
-    g_SystemState.mainInterpreter.Reset(true);
-    g_SystemState.mainInterpreter.StartCommonEvent(0);
+    g_MainInterpreter.Reset(true);
+    g_MainInterpreter.StartCommonEvent(0);
     std::vector<uint32_t> left, right;  // the red of a pixel in each half
     for (int frame = 0; frame < 30 && (frame == 0 || b.transition.TransitionActive); ++frame) {
       scene_->UpdateFrame();

@@ -11,6 +11,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_expansion.h"
+#include "picture/state/run_settings.h"
 
 namespace narv::commands {
 
@@ -40,7 +41,7 @@ inline int32_t LeadingNumber(const std::string& s) {
 }
 
 // Whether the editor test-plays the game: some reports are for its author only.
-inline bool TestPlay() { return *g_InterpreterHost.testPlay != 0; }
+inline bool TestPlay() { return g_RunSettings.testPlay != 0; }
 
 // The report of a file name that leads out of the game folder.
 inline constexpr const char* kOutsideGameFolder =

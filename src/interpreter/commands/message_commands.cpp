@@ -373,16 +373,10 @@ void RegisterMessageCommands() {
   });
 }
 
-// The runner polls a waiting key input through the host; the windows'
-// waiters follow their interpreters when those move or go away.
+// The runner polls a waiting key input through the host.
 void ConnectMessageHost() {
   InterpreterHost& h = g_InterpreterHost;
   h.pollKeyInput = &PollKeyInput;
-  h.relinkWaiter = [](const EventInterpreter* from, EventInterpreter* to) {
-    GameStateBlock& b = g_GameStateBlock;
-    if (b.message.MessageWaiter == from) b.message.MessageWaiter = to;
-    if (b.message.ChoiceWaiter == from) b.message.ChoiceWaiter = to;
-  };
 }
 
 }  // namespace narv::commands

@@ -310,8 +310,8 @@ void UseMessageFontForInput() {
 // is open anywhere. The destination then receives `prefix` and what the
 // player types, once the runner sees the input finished.
 bool OpenStringInput(EventInterpreter& it, int32_t option, int32_t dest, int32_t maxLength, std::string prefix) {
-  if (g_GameStateBlock.g_StringInputOpen) return false;
-  g_GameStateBlock.g_StringInputOpen = 1;
+  if (g_GameStateBlock.StringInputOpen) return false;
+  g_GameStateBlock.StringInputOpen = 1;
   g_SystemState.textInputResult = 1;
   UseMessageFontForInput();
   DxSetUseIme(1);
@@ -438,7 +438,7 @@ bool StringInputWaits(EventInterpreter& it) {
   const bool ends = (esc && (g_BasicData.DataVersion() <= kOldInputVersion || it.textInputNoCancel == 0)) ||
                     g_Input.forcedEnterCopy != 0 || status != 0;
   if (!ends) return true;
-  g_GameStateBlock.g_StringInputOpen = 0;
+  g_GameStateBlock.StringInputOpen = 0;
   const int handle = it.textInputHandle;
   it.textInputHandle = 0;
   if (esc || status == 2) {
@@ -460,7 +460,7 @@ bool StringInputWaits(EventInterpreter& it) {
 
 void CloseStringInput(EventInterpreter& it) {
   DxDeleteKeyInput(it.textInputHandle);
-  g_GameStateBlock.g_StringInputOpen = 0;
+  g_GameStateBlock.StringInputOpen = 0;
   g_SystemState.textInputResult = -1;
   it.textInputNoCancel = 0;
 }

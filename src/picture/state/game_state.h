@@ -1,15 +1,17 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
-// saved) and SystemState (saved, but for its interpreter). This library holds
-// their data and resets only, so the map, messages, sound and saves can read
-// them without the drawing. A slice that one library owns is a named member
-// of its own type, declared in a header named after it (message hand-over,
-// transitions, sound lists, map drawing; screen effects, map view, party,
-// message settings, sound settings); the fields left at the top are shared
-// by the shell's loops, the commands and the system values. The screen
-// effects declared below (transitions, cursor clip, tone, flash, filters,
-// captures) are drawn by the picture library (narv_picture): code that calls
-// them links it. The fields are the ones used so far; the screen-effect code
-// fills in the rest as it lands.
+// saved) and SystemState (saved). This library holds their data and resets
+// only (and frees the capture images SystemState owns), below the
+// interpreter, so the interpreter, the map, messages, sound and saves can
+// read them without the drawing. A slice that one library owns is a named
+// member of its own type, declared in a header named after it (the message
+// hand-over, the transitions, the sound lists and the map drawing of the
+// block; the screen effects, the map view, the party, the message settings
+// and the sound settings of the system state); the fields left at the top
+// are shared by the shell's loops, the commands and the system values. The
+// screen effects declared below (transitions, cursor clip, tone, flash,
+// filters, captures) are drawn by the picture library (narv_picture): code
+// that calls them links it. The fields are the ones used so far; the
+// screen-effect code fills in the rest as it lands.
 #pragma once
 
 #include <array>
@@ -17,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/event_interpreter.h"
 #include "picture/state/map_draw_state.h"
 #include "picture/state/map_view.h"
 #include "picture/state/message_handover.h"
@@ -42,7 +43,7 @@ struct GameStateBlock {
   int32_t TransferX = 0;  // half tiles
   int32_t TransferY = 0;
 
-  uint8_t g_StringInputOpen = 0;
+  uint8_t StringInputOpen = 0;
 
   // Messages and choices on their way from the commands to the windows
   // (narv_message).
@@ -64,7 +65,7 @@ struct GameStateBlock {
   std::array<int64_t, 5> FrameStartMicros{};
   int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
-  int32_t g_WaitCarry = 0;  // signed milliseconds of waits still owed
+  int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
   int32_t secondStartMs = 0;
 
   SoundListState sound;  // spare rows and list volumes (narv_sound)
@@ -116,11 +117,10 @@ struct GameStateBlock {
 struct SystemState {
   float drawStep = 1.0f;
   int32_t frameSkip = 0;
-  EventInterpreter mainInterpreter;
 
   int32_t playTimeSeconds = 0;
   int32_t playTimeMs = 0;
-  int32_t g_MeasuredFps = 0;
+  int32_t MeasuredFps = 0;
   int32_t drawnFps = 0;
   int32_t frameCounter = 0;  // 0 to 9,999,999
 
@@ -135,7 +135,7 @@ struct SystemState {
   uint8_t cursorAlwaysShown = 1;
 
   int32_t defaultFontSize = 12;
-  int32_t textInputResult = -1;
+  int32_t textInputResult = 0;  // the last text input: 0 entered, -1 cancelled, 1 open
 
   ScreenEffects effects;  // tone, flash, filters, captures (narv_picture)
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
@@ -210,6 +210,8 @@ extern StateScreenSettings g_StateScreenSettings;
 
 extern GameStateBlock g_GameStateBlock;
 extern SystemState g_SystemState;
+// Both records and the screen settings back to their start values. The run
+// settings are the shell's to fill and to reset.
 void ResetGameStateGlobals();
 
 }  // namespace narv
