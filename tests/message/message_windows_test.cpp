@@ -9,6 +9,7 @@
 #include "interpreter/event_interpreter.h"
 #include "message/message_text_support.h"
 #include "message/message_windows.h"
+#include "picture/state/run_settings.h"
 #include "picture/picture_host.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
@@ -408,7 +409,8 @@ void WriteSheet(const std::string& path, int w, int h) {
 TEST_F(Windows, CursorFrameCountsAreHeldToWhatTheSheetHolds) {
   TempDir dir;
   const std::string folder = dir.Str() + "/";
-  g_PictureHost.dataFolderPath = &folder;
+  const std::string keptFolder = g_RunSettings.dataFolderPath;
+  g_RunSettings.dataFolderPath = folder;
   WriteSheet(folder + "page.png", 16, 48);    // at most 48 frames of one pixel
   WriteSheet(folder + "choice.png", 24, 36);  // 3 cell rows a frame: at most 12
   DbTable table;
@@ -461,7 +463,7 @@ TEST_F(Windows, CursorFrameCountsAreHeldToWhatTheSheetHolds) {
   }
   message_.LoadImages();
   choice_.FreeImages();
-  g_PictureHost.dataFolderPath = nullptr;
+  g_RunSettings.dataFolderPath = keptFolder;
 }
 
 }  // namespace
