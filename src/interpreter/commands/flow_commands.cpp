@@ -380,10 +380,12 @@ bool CallCommonEvent(EventInterpreter& in) {
   const int32_t selfBase = 15'000'000 + (t % 100'000) * 100;
   size_t next = 3;
   for (int32_t k = 0; k < ints; ++k) g_VariableStore.WriteInt(selfBase + k, in.ReadInt(Arg(c, next++)));
-  for (int32_t j = 0; j < strings; ++j) {
+  // Every string argument holds its argument slot, also one whose value is
+  // a text of the command, so the arguments after it stay in place.
+  for (int32_t j = 0; j < strings; ++j, ++next) {
     const bool literalText = j < 8 && ((w >> 12) >> j & 1);
     const std::string value =
-        literalText ? Expand(in, Text(c, static_cast<size_t>(j) + 1)) : in.ReadString(Arg(c, next++));
+        literalText ? Expand(in, Text(c, static_cast<size_t>(j) + 1)) : in.ReadString(Arg(c, next));
     g_VariableStore.WriteString(selfBase + 5 + j, nullptr, value);
   }
   int32_t returnTarget = 0;
