@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "data/database.h"
+#include "fixture/common_event_writer.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/interpreter_host.h"
@@ -243,6 +244,118 @@ TEST_F(MapCommandTest, AScrollWithWaitHoldsTheEventUntilItEnds) {
   Frame(main_);
   EXPECT_EQ(V(0), 1);
   EXPECT_EQ(V(1), 1) << "a scroll of length 0 ends at once";
+}
+
+// ---- Calls and reservations of map-event pages ------------------------------------
+
+// Event 3 with two pages: page 0 adds 1 to V[0] and sets the event's self
+// variable 0, page 1, the active one, adds 10.
+class PageCallTest : public MapCommandTest {
+ protected:
+  void SetUp() override {
+    MapCommandTest::SetUp();
+    MapEvent def;
+    def.id = kEvent;
+    def.pages.resize(2);
+    def.pages[0].commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 1, 0, 1, 0) + "\n" +
+                                                       test::VarOp(1'100'000, 5, 0, 0, 0) + "\n-1");
+    def.pages[1].commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 10, 0, 1, 0) + "\n-1");
+    g_MapState.map.events = {def};
+    g_MapState.events.clear();
+    g_MapState.events.emplace_back(1, def);
+    ASSERT_EQ(Event().ActivePage, 1);
+    g_InterpreterHost.currentMapId = [] { return g_MapState.currentMapId; };
+    testPlay_ = 1;
+  }
+};
+
+TEST_F(PageCallTest, ACalledPageRunsAsAChildOfItsCaller) {
+  struct Case {
+    const char* what;
+    std::string call;
+    bool asEvent;
+    int32_t added;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"page 0 of event 3", "210 3 0", false, 1, false},
+      {"the active page of event 3", "210 3 -1", false, 10, false},
+      {"the active page of the running event", "210 -1 -1", true, 10, false},
+      {"the page number through a variable", "210 3 2000002", false, 1, false},
+      {"a page past the last", "210 3 2", false, 0, true},
+      {"an event the map lacks", "210 8 0", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports_.clear();
+    g_VariableStore = VariableStore();
+    SetV(2, 0);
+    const std::string lines = c.call + "\n" + test::VarOp(test::Var(1), 1, 0, 0, 0);
+    if (c.asEvent) {
+      RunAsEvent(lines);
+    } else {
+      RunCommon(lines);
+    }
+    EXPECT_FALSE(main_.Running());
+    EXPECT_EQ(V(0), c.added);
+    EXPECT_EQ(V(1), 1) << "the caller goes on after its child";
+    ASSERT_EQ(reports_.size(), c.reported ? 1u : 0u);
+    if (c.reported) EXPECT_NE(reports_[0].location.find("呼び出そうとしました"), std::string::npos);
+  }
+  // The child ran as event 3 on the current map: its self variable is the
+  // event's own.
+  reports_.clear();
+  RunCommon("210 3 0");
+  g_VariableStore.SelfMapOverride = 1;
+  EXPECT_EQ(g_VariableStore.ReadInt(1'000'030), 5);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PageCallTest, AnEmptyActivePageRunsAsItsEnd) {
+  Event().Commands.clear();
+  RunCommon("210 3 -1\n" + test::VarOp(test::Var(1), 1, 0, 0, 0));
+  EXPECT_EQ(V(0), 0);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PageCallTest, APageCallingItselfStopsAtTheCallDepthLimit) {
+  Event().Commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 1, 0, 1, 0) + "\n210 -1 -1\n-1");
+  RunAsEvent("210 -1 -1", 3);
+  EXPECT_FALSE(main_.Running());
+  EXPECT_EQ(V(0), 501) << "the callees at depths 1 to 501 ran";
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].message.find("500階層"), std::string::npos) << reports_[0].message;
+}
+
+TEST_F(PageCallTest, AReservationStartsTheActivePageOnceTheRunningEventEnds) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int32_t eraseFrames;
+    bool commands;
+    int32_t added;
+  };
+  const Case cases[] = {
+      {"page 0 named: the active page runs", "211 3 0", -1, true, 10},
+      {"the last page", "211 3 1", -1, true, 10},
+      {"a page past the last", "211 3 2", -1, true, 0},
+      {"an event fading out", "211 3 0", 20, true, 0},
+      {"an event without an active page", "211 3 0", -1, false, 0},
+      {"an event the map lacks", "211 8 0", -1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event() = Game_Event(1, g_MapState.map.events[0]);
+    Event().EraseFrames = c.eraseFrames;
+    if (!c.commands) Event().Commands.clear();
+    SetV(0, 0);
+    RunCommon(c.line + "\n" + test::VarOp(test::Var(1), test::Var(0), 0, 0, 0));
+    EXPECT_EQ(V(1), 0) << "the reserved event waits for the running one";
+    for (int f = 0; f < 3; ++f) Frame(main_);
+    EXPECT_EQ(V(0), c.added);
+    EXPECT_FALSE(main_.Running());
+  }
 }
 
 // ---- Set move route ----------------------------------------------------------
