@@ -198,7 +198,7 @@ bool StartLoop(EventInterpreter& in) {
 
 bool StartCountedLoop(EventInterpreter& in) {
   const int32_t count = in.ReadInt(Arg(*in.currentCommand, 1));
-  PushLoop(in, in.currentCommand->indent, count - 1);
+  PushLoop(in, in.currentCommand->indent, Saturate32(int64_t{count} - 1));
   if (count <= 0) in.BreakLoop();
   return true;
 }

@@ -63,6 +63,8 @@ std::vector<Program> Programs() {
       {"counted loops of 3, 0 and -2",
        "179 3\n" + Add(0, 1, 1) + "\n498\n179 0\n" + Add(1, 1, 1) + "\n498\n179 -2\n" + Add(2, 1, 1) + "\n498",
        {{0, 3}, {1, 0}, {2, 0}}},
+      {"a counted loop of the smallest count is skipped",
+       "179 -2147483648\n" + Add(0, 1, 1) + "\n498\n" + Set(1, 1), {{0, 0}, {1, 1}}},
       {"a continue on the last pass leaves the loop",
        "179 3\n" + Add(0, 1, 1) + "\n176 @1\n" + Add(1, 1, 1) + "\n498\n" + Set(2, 1), {{0, 3}, {1, 0}, {2, 1}}},
       {"an endless loop with a break; a break outside loops does nothing",
