@@ -108,8 +108,8 @@ TEST(ControlEscape, RemoveAllTakesEveryOccurrenceAsRepeatedSearchesWould) {
   const char alphabet[] = {'a', 'b', '\x01', '\x02', '\x00', ','};
   uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  for (const std::string pattern : {std::string("ab"), std::string("a"), std::string("\x01\x02"), std::string("ba,"),
-                                    std::string("abab"), std::string(",\x01")}) {
+  const std::string patterns[] = {"ab", "a", "\x01\x02", "ba,", "abab", ",\x01"};
+  for (const std::string& pattern : patterns) {
     for (int round = 0; round < 400; ++round) {
       std::string text;
       const size_t length = next() % 24;

@@ -301,7 +301,9 @@ TEST_F(PageCallTest, ACalledPageRunsAsAChildOfItsCaller) {
     EXPECT_EQ(V(0), c.added);
     EXPECT_EQ(V(1), 1) << "the caller goes on after its child";
     ASSERT_EQ(reports_.size(), c.reported ? 1u : 0u);
-    if (c.reported) EXPECT_NE(reports_[0].location.find("呼び出そうとしました"), std::string::npos);
+    if (c.reported) {
+      EXPECT_NE(reports_[0].location.find("呼び出そうとしました"), std::string::npos);
+    }
   }
   // The child ran as event 3 on the current map: its self variable is the
   // event's own.
