@@ -333,9 +333,9 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
   g_Player.PixelTrailX = {3, -1};
   g_Player.PixelTrailY = {0, 4};
   g_Player.Followers[2].X = 7;
-  ResetDataStreams();
-  g_Player.WriteSave();
-  const std::vector<uint8_t> saved(g_SaveBuffer.begin(), g_SaveBuffer.begin() + g_SavePos);
+  SaveWriter out;
+  g_Player.WriteSave(out);
+  const std::vector<uint8_t> saved = out.TakeBytes();
 
   struct Case {
     const char* what;
@@ -350,15 +350,12 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetDataStreams();
-    g_SaveBuffer.assign(saved.begin(), saved.end() - static_cast<long>(c.cut));
-    g_SaveSize = static_cast<int>(g_SaveBuffer.size());
-    g_SavePos = 0;
-    g_SaveFormatVersion = c.version;
+    SaveReader in(saved.data(), saved.size() - c.cut);
+    in.SetFormatVersion(c.version);
     Game_Player read;
-    EXPECT_EQ(read.ReadSave(), c.ok);
+    EXPECT_EQ(read.ReadSave(in), c.ok);
     if (!c.ok) continue;
-    EXPECT_EQ(g_SavePos, g_SaveSize) << "every byte read";
+    EXPECT_EQ(in.Position(), in.Size()) << "every byte read";
     EXPECT_EQ(read.X, 12);
     EXPECT_EQ(read.Y, 14);
     EXPECT_EQ(read.FollowInStep, 1);
@@ -393,15 +390,12 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
     put32(2);
     put32(4);
     put32(8);
-    ResetDataStreams();
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveFormatVersion = 137;
+    SaveReader in(bytes);
+    in.SetFormatVersion(137);
     Game_Player old;
     old.PixelTrailX = {9};
-    ASSERT_TRUE(old.ReadSave());
-    EXPECT_EQ(g_SavePos, g_SaveSize);
+    ASSERT_TRUE(old.ReadSave(in));
+    EXPECT_EQ(in.Position(), in.Size());
     EXPECT_EQ(old.X, 6);
     EXPECT_EQ(old.Followers[3].X, 3);
     EXPECT_EQ(old.StepTrail, (std::vector<int32_t>{4, 8}));
@@ -410,16 +404,15 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
 
   // A follower count the rest of the save cannot hold is refused before
   // anything is resized.
-  ResetDataStreams();
   g_Player.Followers.clear();
-  g_Player.WriteSave();
-  const int countAt = g_SavePos - (1 + 1 + 4 + 12 + 4 + 16) - 4;
-  g_SaveBuffer[static_cast<size_t>(countAt) + 3] = 0x7F;
-  g_SaveSize = g_SavePos;
-  g_SavePos = 0;
-  g_SaveFormatVersion = 140;
+  SaveWriter alone;
+  g_Player.WriteSave(alone);
+  std::vector<uint8_t> bytes = alone.TakeBytes();
+  const int countAt = static_cast<int>(bytes.size()) - (1 + 1 + 4 + 12 + 4 + 16) - 4;
+  bytes[static_cast<size_t>(countAt) + 3] = 0x7F;
+  SaveReader in(bytes);
   Game_Player huge;
-  EXPECT_FALSE(huge.ReadSave());
+  EXPECT_FALSE(huge.ReadSave(in));
   EXPECT_EQ(huge.Followers.size(), 5u);
 }
 
