@@ -13,6 +13,7 @@ namespace {
 
 void RunUpdates(benchmark::State& state, int dataVersion) {
   narv::ResetAllSubsystems();
+  narv::ConnectShellGraphics();
   if (narv::g_BasicData.settings.size() < 16) narv::g_BasicData.settings.resize(16);
   narv::g_BasicData.settings[15] = static_cast<int16_t>(dataVersion);
   narv::g_MapState.currentMapId = 1;

@@ -4,6 +4,7 @@
 #include "data/common_event.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/state/game_state.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void FillCheapCommands(size_t count) {
 void BM_RunnerCheapCommands(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   FillCheapCommands(count);
+  narv::g_GameStateBlock.RunState = 1;
   narv::EventInterpreter in;
   for (auto _ : state) {
     narv::g_CommandStepCounter = 0;

@@ -54,6 +54,7 @@ std::string WriteSheets() {
 void DrawMapFrames(benchmark::State& state, int width, int height, bool centred) {
   setenv("NARV_BACKEND", "headless", 1);
   narv::ResetAllSubsystems();
+  narv::ConnectShellGraphics();
   PlatformTest_Reset();
   narv::g_DataFolderPath = WriteSheets();
   narv::g_ScreenWidth = 640;

@@ -11,6 +11,7 @@
 #include "data/common_event.h"
 #include "data/data_file.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/state/game_state.h"
 #include "quiet_reports.h"
 
 namespace {
@@ -19,6 +20,7 @@ using narv::fuzz::Exited;
 // Every loaded event runs one frame; pseudo-codes from the file and lists
 // without their end must stay inside their lists.
 void RunEveryEvent() {
+  narv::g_GameStateBlock.RunState = 1;
   for (size_t i = 0; i < narv::g_CommonEvents.size() && i < 64; ++i) {
     narv::EventInterpreter in;
     in.StartCommonEvent(static_cast<int32_t>(i));

@@ -9,6 +9,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "data/save_stream.h"
 #include "quiet_reports.h"
 
 namespace {
@@ -28,17 +29,14 @@ void ReadLikeALoader() {
 }
 
 void SaveStreamOver(const uint8_t* data, size_t size) {
-  narv::g_SaveBuffer.assign(data, data + size);
-  narv::g_SaveSize = static_cast<int>(size);
-  narv::g_SavePos = 0;
-  narv::g_SaveError = 0;
+  narv::SaveReader in(data, size);
   std::string s;
   int32_t v = 0;
   uint8_t b = 0;
-  while (!narv::g_SaveError) {
-    if (!narv::SaveDataStream::ReadByte(&b)) break;
-    if (b & 1) narv::SaveDataStream::ReadString(&s, (b & 2) ? 2 : 4);
-    else narv::SaveDataStream::ReadInt32(&v);
+  while (!in.Failed()) {
+    if (!in.ReadByte(&b)) break;
+    if (b & 1) in.ReadString(&s, (b & 2) ? 2 : 4);
+    else in.ReadInt32(&v);
   }
 }
 }  // namespace

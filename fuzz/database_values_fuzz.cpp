@@ -23,16 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> input(data, data + size);
   narv::fuzz::LoadAndWalk(input, Project());
 
-  narv::g_SaveBuffer = input;
-  narv::g_SaveSize = static_cast<int>(size);
-  narv::g_SavePos = 0;
-  narv::g_SaveError = 0;
-  narv::g_SaveTextIsUtf8 = size > 0 && (data[0] & 1);
-  narv::g_SaveFormatVersion = 140;
-  narv::g_UseSaveStream = 1;
-  for (int i = 0; i < 8 && !narv::g_SaveError; ++i) {
+  narv::SaveReader in(input);
+  in.SetTextIsUtf8(size > 0 && (data[0] & 1));
+  for (int i = 0; i < 8 && !in.Failed(); ++i) {
     narv::DbTable table;
-    if (!table.Read()) break;
+    if (!table.Read(in)) break;
   }
   narv::ResetDataStreams();
   return 0;

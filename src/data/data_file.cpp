@@ -22,16 +22,6 @@ int g_DataFilePos = 0;
 int g_DataFileItemSize = 0;
 int g_TextIsUtf8 = 0;
 
-std::vector<uint8_t> g_SaveBuffer;
-int g_SavePos = 0;
-int g_SaveSize = 0;
-int g_SaveItemSize = 0;
-uint8_t g_SaveError = 0;
-int g_SaveMeasureOnly = 0;
-int16_t g_SaveFormatVersion = 0;
-int g_SaveTextIsUtf8 = 0;
-uint8_t g_UseSaveStream = 0;
-
 namespace {
 constexpr const char* kBrokenFileMessage =
     "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。";
@@ -59,38 +49,9 @@ std::string TextUpToZero(const uint8_t* p, size_t n) {
   return std::string(reinterpret_cast<const char*>(p), zero ? static_cast<const uint8_t*>(zero) - p : n);
 }
 
-// Room in the save buffer for a write of n bytes at g_SavePos.
-uint8_t* SaveWriteSpace(int n) {
-  const int at = g_SavePos;
-  g_SavePos += n;
-  g_SaveItemSize = n;
-  if (g_SaveMeasureOnly) return nullptr;
-  if (g_SaveBuffer.size() < static_cast<size_t>(g_SavePos)) g_SaveBuffer.resize(static_cast<size_t>(g_SavePos));
-  return g_SaveBuffer.data() + at;
-}
-
-void PutLittleEndian(uint8_t* p, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Both streams refuse a count below 0 or one whose items cannot fit.
+// A count below 0 or one whose items cannot fit is refused.
 bool CountFits(int64_t count, int64_t remaining, int minItemSize) {
   return count >= 0 && (minItemSize <= 0 || count <= std::max<int64_t>(remaining, 0) / minItemSize);
-}
-
-int64_t SaveReadEnd() { return std::min<int64_t>(g_SaveSize, static_cast<int64_t>(g_SaveBuffer.size())); }
-
-// The bytes of a save read, or null (with g_SaveError set) when they do not fit.
-const uint8_t* SaveReadBytes(int64_t n) {
-  const int64_t end = SaveReadEnd();
-  if (g_SaveError || n < 0 || g_SavePos < 0 || g_SavePos + n > end) {
-    g_SaveError = 1;
-    return nullptr;
-  }
-  const uint8_t* p = g_SaveBuffer.data() + g_SavePos;
-  g_SavePos += static_cast<int>(n);
-  g_SaveItemSize = static_cast<int>(n);
-  return p;
 }
 
 DataFileOpen AfterRead(const DataFileHeaderLayout& layout, char typeLetter) {
@@ -145,85 +106,11 @@ int32_t ReadCount(int minItemSize) {
 }
 }  // namespace DataFileStream
 
-namespace SaveDataStream {
-void WriteInt32(int32_t value) {
-  if (uint8_t* p = SaveWriteSpace(4)) PutLittleEndian(p, static_cast<uint32_t>(value), 4);
-}
-void WriteInt16(int16_t value) {
-  if (uint8_t* p = SaveWriteSpace(2)) PutLittleEndian(p, static_cast<uint16_t>(value), 2);
-}
-void WriteByte(uint8_t value) {
-  if (uint8_t* p = SaveWriteSpace(1)) *p = value;
-}
-void WriteString(const std::string& text, int countBytes) {
-  const size_t limit = countBytes == 2 ? 0xFFFE : static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1);
-  const size_t length = std::min(text.size(), limit);
-  if (countBytes == 2) {
-    WriteInt16(static_cast<int16_t>(length + 1));
-  } else {
-    WriteInt32(static_cast<int32_t>(length + 1));
-  }
-  const int n = static_cast<int>(length + 1);
-  if (uint8_t* p = SaveWriteSpace(n)) {
-    std::memcpy(p, text.data(), length);
-    p[length] = 0;
-  }
-}
-
-bool ReadInt32(int32_t* out) {
-  const uint8_t* p = SaveReadBytes(4);
-  if (p) *out = static_cast<int32_t>(LittleEndian(p, 4));
-  return p != nullptr;
-}
-bool ReadInt16(int16_t* out) {
-  const uint8_t* p = SaveReadBytes(2);
-  if (p) *out = static_cast<int16_t>(LittleEndian(p, 2));
-  return p != nullptr;
-}
-bool ReadByte(uint8_t* out) {
-  const uint8_t* p = SaveReadBytes(1);
-  if (p) *out = *p;
-  return p != nullptr;
-}
-bool ReadCount(int32_t* out, int minItemSize) {
-  const int start = g_SavePos;
-  int32_t count = 0;
-  if (!ReadInt32(&count)) return false;
-  if (!CountFits(count, SaveReadEnd() - g_SavePos, minItemSize)) {
-    g_SavePos = start;
-    g_SaveError = 1;
-    return false;
-  }
-  *out = count;
-  return true;
-}
-bool ReadString(std::string* out, int countBytes) {
-  const int start = g_SavePos;
-  const uint8_t* c = SaveReadBytes(countBytes == 2 ? 2 : 4);
-  if (!c) return false;
-  const int64_t count = countBytes == 2 ? LittleEndian(c, 2) : static_cast<int32_t>(LittleEndian(c, 4));
-  const uint8_t* bytes = SaveReadBytes(count);
-  if (!bytes) {
-    g_SavePos = start;
-    return false;
-  }
-  *out = TextUpToZero(bytes, static_cast<size_t>(count));
-  return true;
-}
-}  // namespace SaveDataStream
-
 void ResetDataStreams() {
   ReleaseDataFile();
   g_DataFilePos = 0;
   g_DataFileItemSize = 0;
   g_TextIsUtf8 = 0;
-  g_SaveBuffer.clear();
-  g_SavePos = g_SaveSize = g_SaveItemSize = 0;
-  g_SaveError = 0;
-  g_SaveMeasureOnly = 0;
-  g_SaveFormatVersion = 0;
-  g_SaveTextIsUtf8 = 0;
-  g_UseSaveStream = 0;
   g_LocaleRow = 1;
 }
 

@@ -1,6 +1,7 @@
 // Reading data files: the loading pattern every loader follows (open, read
-// whole, unscramble, closing check), the bounds-checked byte streams of data
-// files and of save data, and the tables they use.
+// whole, unscramble, closing check), the bounds-checked byte stream of data
+// files, and the tables it uses. Save data has streams of its own
+// (save_stream.h).
 #pragma once
 
 #include <array>
@@ -48,41 +49,7 @@ int32_t ReadCount(int minItemSize);
 int Remaining();
 }  // namespace DataFileStream
 
-// ---- The save-data stream -------------------------------------------------
-extern std::vector<uint8_t> g_SaveBuffer;
-extern int g_SavePos;
-extern int g_SaveSize;       // valid bytes for reads
-extern int g_SaveItemSize;
-extern uint8_t g_SaveError;  // a read would have passed g_SaveSize
-extern int g_SaveMeasureOnly;
-extern int16_t g_SaveFormatVersion;
-extern int g_SaveTextIsUtf8;
-// Switches the record readers and writers that data files and saves share
-// from the data-file stream to the save stream.
-extern uint8_t g_UseSaveStream;
-
-namespace SaveDataStream {
-// Writers store at g_SavePos (the buffer grows when a writer passes its
-// end) or, with g_SaveMeasureOnly, only advance it.
-void WriteInt32(int32_t value);
-void WriteInt16(int16_t value);
-void WriteByte(uint8_t value);
-// `countBytes` is 2 or 4: the width of the count that includes the zero.
-void WriteString(const std::string& text, int countBytes);
-// Readers answer false and set g_SaveError when the item does not fit into
-// [g_SavePos, g_SaveSize), or when g_SaveError is already set; they store
-// nothing then. Strings come back as stored.
-bool ReadInt32(int32_t* out);
-bool ReadInt16(int16_t* out);
-bool ReadByte(uint8_t* out);
-bool ReadString(std::string* out, int countBytes);
-// An int32 count of items that take at least `minItemSize` bytes each. A
-// count below 0 or one the rest of the save cannot hold fails as a short
-// read does, before the count (the data-file stream refuses the same counts).
-bool ReadCount(int32_t* out, int minItemSize);
-}  // namespace SaveDataStream
-
-// Both streams and their flags back to the start state.
+// The data-file stream and the locale row back to the start state.
 void ResetDataStreams();
 
 // ---- Scrambler with check -------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/save_stream.h"
 #include "data/storage_generation.h"
 
 namespace narv {
@@ -26,13 +27,16 @@ inline bool IsStringSlot(int32_t entry) { return entry >= 2000 && entry <= 2999;
 inline constexpr int kDbMaxFields = 100;
 // The variable database's row insertion keeps a type at or below this.
 inline constexpr int kDbMaxInsertedRows = 10'000;
+// The largest data number a variable ID can name; rows are never grown
+// past it by a command.
+inline constexpr int kDbMaxDataNumber = 9'999;
 
 struct DbRow {
   std::vector<int32_t> ints;
   std::vector<std::string> strings = std::vector<std::string>(1);
 
-  // Into the save stream: the ints, then each string with an int32 count.
-  void Write() const;
+  // Into save data: the ints, then each string with an int32 count.
+  void Write(SaveWriter& out) const;
 };
 
 struct DbTable {
@@ -43,12 +47,18 @@ struct DbTable {
 
   int IntCount() const;     // slot entries that are int slots
   int StringCount() const;  // slot entries that are string slots
-  // The stored table form from the data-file stream, or from the save
-  // stream while g_UseSaveStream is set. A data file that ends early throws
-  // DataFileDamaged; a short save stream sets g_SaveError and answers false.
+  // The stored table form, which data files and saves share: from the
+  // data-file stream, where a file that ends early throws DataFileDamaged,
+  // or from save data, where a short save raises the reader's error and
+  // answers false.
   bool Read();
-  void WriteSave();
+  bool Read(SaveReader& in);
+  void WriteSave(SaveWriter& out);
 };
+
+// Starts a file's (or a save's) reading of tables: together they may make
+// only a bounded number of rows without cells, which take no bytes.
+void BeginDbTableFile();
 
 struct DbType {
   std::string name;
@@ -123,8 +133,8 @@ class Database {
   int ImportCsv(const std::string& path, int type, int first, int maxRows, bool store);
 
   // The variable-database part of a save, then the current game's type
-  // definitions; false when the stream was too short for the head.
-  bool ReadVariableDbFromSave();
+  // definitions; false when the save was too short for the head.
+  bool ReadVariableDbFromSave(SaveReader& in);
   void ReconcileFields(int type, const uint8_t* kinds, int count, const int32_t* defaults);
 
   // The database's name in messages.
@@ -162,7 +172,9 @@ Database* DatabaseByNumber(int dbNumber);
 
 // Resets and loads the three databases (the variable database stays when
 // asked) and gives the sound lists of the system database ten spare rows.
-void LoadDatabases(int keepVariableDb);
+// False when a database was damaged or of an unknown version (after its
+// box); the loads go on all the same.
+bool LoadDatabases(int keepVariableDb);
 // The links between the three databases.
 void LinkDatabases();
 // The links, then the name indexes of all three.
@@ -170,6 +182,8 @@ void BuildDatabaseNameIndex();
 void ShiftDataNameIndex(int dbNumber, int type, int position, int delta);
 
 void ResetVariableDbRow(int type, int data);
+// False, changing nothing, for a negative argument, a missing type, a
+// position past kDbMaxDataNumber or more than kDbMaxInsertedRows rows after.
 bool InsertVariableDbRows(int type, int at, int count);
 
 // Every database global back to its start state.

@@ -23,47 +23,81 @@ constexpr const char* kMissingMessage =
 constexpr const char* kDamagedMessage = "データベースファイル\n%sが\n破損しているか、バージョンが古い可能性があります。";
 constexpr const char* kDamagedCaption = "MsgBox";
 constexpr uint8_t kFirstVersion = 0xC0, kLastVersion = 0xC2;
-// Rows of a table without int or string slots take no bytes; so that a
-// damaged count cannot ask for billions of them, such a table holds at most
-// this many rows (a variable ID names data 0 to 9,999).
-constexpr int32_t kMaxRowsWithoutCells = 1'000'000;
+// Rows of a table without int or string slots take no bytes, so the file's
+// size cannot bound them: so that damaged counts cannot ask for billions of
+// them, all the tables of one file or save together make at most this many
+// (a variable ID names data 0 to 9,999 of types 0 to 99).
+constexpr int64_t kMaxRowsWithoutCells = 1'000'000;
+int64_t g_RowsWithoutCellsLeft = kMaxRowsWithoutCells;
 
 bool IsVersionByte(uint8_t b) { return b >= kFirstVersion && b <= kLastVersion; }
 
-// A save stream that ended inside a table.
+// A save that ended inside a table.
 struct SaveStreamShort {};
 
-// The reads of the stored table form, from whichever stream is selected.
-int32_t ReadTableInt() {
-  if (!g_UseSaveStream) {
-    int32_t v = 0;
-    DataFileStream::ReadInt32(&v);
-    return v;
-  }
+// The reads of the stored table form, from save data when `save` is given
+// and from the data-file stream otherwise.
+int32_t ReadTableInt(SaveReader* save) {
   int32_t v = 0;
-  if (!SaveDataStream::ReadInt32(&v)) throw SaveStreamShort{};
+  if (!save) {
+    DataFileStream::ReadInt32(&v);
+  } else if (!save->ReadInt32(&v)) {
+    throw SaveStreamShort{};
+  }
   return v;
 }
 
 // Refuses, before anything is allocated, a count of items of at least
 // `minItemSize` bytes each that the rest of the stream cannot hold.
-int32_t CheckTableCount(int32_t count, int64_t minItemSize,
+int32_t CheckTableCount(SaveReader* save, int32_t count, int64_t minItemSize,
                         int32_t limitWhenFree = std::numeric_limits<int32_t>::max()) {
-  const int64_t remaining =
-      g_UseSaveStream ? std::max<int64_t>(0, static_cast<int64_t>(g_SaveSize) - g_SavePos) : DataFileStream::Remaining();
+  const int64_t remaining = save ? save->Remaining() : DataFileStream::Remaining();
   const bool fits = count >= 0 && (minItemSize > 0 ? count <= remaining / minItemSize : count <= limitWhenFree);
   if (fits) return count;
-  if (!g_UseSaveStream) throw DataFileDamaged{};
-  g_SaveError = 1;
+  if (!save) throw DataFileDamaged{};
+  save->Fail();
   throw SaveStreamShort{};
 }
 
-void ReadTableText(std::string* out) {
-  if (!g_UseSaveStream) {
+void ReadTableText(SaveReader* save, std::string* out) {
+  if (!save) {
     DataFileStream::ReadString(out);
-  } else if (!ReadSaveText(out, 4)) {
+  } else if (!ReadSaveText(*save, out, 4)) {
     throw SaveStreamShort{};
   }
+}
+
+// The stored table form into `table`.
+bool ReadTable(DbTable& table, SaveReader* save) {
+  try {
+    const int32_t lead = ReadTableInt(save);
+    int32_t fieldCount = lead;
+    if (lead < 0) {
+      table.formatMarker = lead;
+      table.nameSource = lead <= -2 ? ReadTableInt(save) : 0;
+      fieldCount = ReadTableInt(save);
+    }
+    CheckTableCount(save, fieldCount, 4);
+    table.slots.assign(static_cast<size_t>(fieldCount), 0);
+    for (int32_t& entry : table.slots) entry = ReadTableInt(save);
+    const int ints = table.IntCount(), strings = table.StringCount();
+    const int32_t rowCount =
+        CheckTableCount(save, ReadTableInt(save), 4LL * (ints + strings),
+                        static_cast<int32_t>(std::min<int64_t>(g_RowsWithoutCellsLeft, INT32_MAX)));
+    if (ints + strings == 0) g_RowsWithoutCellsLeft -= rowCount;
+    table.rows.assign(static_cast<size_t>(rowCount), DbRow());
+    for (DbRow& row : table.rows) {
+      row.ints.resize(static_cast<size_t>(ints));
+      for (int32_t& v : row.ints) v = ReadTableInt(save);
+      row.strings.resize(static_cast<size_t>(strings));
+      for (std::string& s : row.strings) ReadTableText(save, &s);
+    }
+  } catch (const SaveStreamShort&) {
+    RaiseStorageGeneration();
+    return false;
+  }
+  RaiseStorageGeneration();
+  return true;
 }
 
 void ReadStrings(std::vector<std::string>& out, size_t count) {
@@ -100,12 +134,15 @@ void ShowDamaged(const std::string& base) {
 // for a wrong version or closing byte.
 int ReadValueFile(Database& db, const std::string& base, const std::string& path, DataFileOpen opened) {
   g_DbFormatVersion = kFirstVersion;
+  BeginDbTableFile();
   try {
     if (opened != DataFileOpen::kOpened) throw DataFileDamaged{};
     uint8_t version = 0;
     DataFileStream::ReadByte(&version);
     if (!IsVersionByte(version)) {
+      // The game cannot run on an empty database: say why it stops.
       ReleaseDataFile();
+      ShowDamaged(base);
       return 0;
     }
     g_DbFormatVersion = version;
@@ -147,34 +184,11 @@ int ReadProjectFile(Database& db, const std::string& base, std::vector<uint8_t> 
 }
 }  // namespace
 
-bool DbTable::Read() {
-  try {
-    const int32_t lead = ReadTableInt();
-    int32_t fieldCount = lead;
-    if (lead < 0) {
-      formatMarker = lead;
-      nameSource = lead <= -2 ? ReadTableInt() : 0;
-      fieldCount = ReadTableInt();
-    }
-    CheckTableCount(fieldCount, 4);
-    slots.assign(static_cast<size_t>(fieldCount), 0);
-    for (int32_t& entry : slots) entry = ReadTableInt();
-    const int ints = IntCount(), strings = StringCount();
-    const int32_t rowCount = CheckTableCount(ReadTableInt(), 4LL * (ints + strings), kMaxRowsWithoutCells);
-    rows.assign(static_cast<size_t>(rowCount), DbRow());
-    for (DbRow& row : rows) {
-      row.ints.resize(static_cast<size_t>(ints));
-      for (int32_t& v : row.ints) v = ReadTableInt();
-      row.strings.resize(static_cast<size_t>(strings));
-      for (std::string& s : row.strings) ReadTableText(&s);
-    }
-  } catch (const SaveStreamShort&) {
-    RaiseStorageGeneration();
-    return false;
-  }
-  RaiseStorageGeneration();
-  return true;
-}
+void BeginDbTableFile() { g_RowsWithoutCellsLeft = kMaxRowsWithoutCells; }
+
+bool DbTable::Read() { return ReadTable(*this, nullptr); }
+
+bool DbTable::Read(SaveReader& in) { return ReadTable(*this, &in); }
 
 void DbType::Read() {
   DataFileStream::ReadString(&name);
@@ -222,20 +236,20 @@ int Database::LoadBytes(const std::string& base, std::vector<uint8_t> dat, const
   return ReadProjectFile(*this, base, project);
 }
 
-void LoadDatabases(int keepVariableDb) {
+bool LoadDatabases(int keepVariableDb) {
   g_SystemDb = Database();
   g_UserDb = Database();
   g_UserDb.kind = kDbKindUser;
   g_SystemDb.kind = kDbKindSystem;
-  g_SystemDb.Load("BasicData/SysDataBase");
-  g_UserDb.Load("BasicData/DataBase");
+  bool whole = g_SystemDb.Load("BasicData/SysDataBase") == 1;
+  whole = g_UserDb.Load("BasicData/DataBase") == 1 && whole;
   // Ten spare rows per sound list, for sounds that commands play by name.
   for (int type = 1; type <= 3; ++type) g_SystemDb.SetRowCount(type, g_SystemDb.GetRowCount(type) + 10);
-  if (keepVariableDb) return;
+  if (keepVariableDb) return whole;
 
   g_VariableDb = Database();
   g_VariableDb.kind = kDbKindVariable;
-  g_VariableDb.Load("BasicData/CDataBase");
+  whole = g_VariableDb.Load("BasicData/CDataBase") == 1 && whole;
   g_VariableDbRowCounts.clear();
   g_VariableDbFieldKinds.clear();
   g_VariableDbFieldDefaults.clear();
@@ -250,6 +264,7 @@ void LoadDatabases(int keepVariableDb) {
     g_VariableDbFieldKinds.push_back(std::move(kinds));
     g_VariableDbFieldDefaults.push_back(std::move(defaults));
   }
+  return whole;
 }
 
 }  // namespace narv

@@ -2,7 +2,6 @@
 // game's type definitions.
 #include <algorithm>
 
-#include "data/data_file.h"
 #include "data/database.h"
 
 namespace narv {
@@ -11,42 +10,38 @@ constexpr uint8_t kSaveMarker = 111;
 constexpr const char* kVariableDbBase = "BasicData/CDataBase";
 }  // namespace
 
-void DbRow::Write() const {
-  for (int32_t v : ints) SaveDataStream::WriteInt32(v);
-  for (const std::string& s : strings) SaveDataStream::WriteString(s, 4);
+void DbRow::Write(SaveWriter& out) const {
+  for (int32_t v : ints) out.WriteInt32(v);
+  for (const std::string& s : strings) out.WriteString(s, 4);
 }
 
-void DbTable::WriteSave() {
+void DbTable::WriteSave(SaveWriter& out) {
   formatMarker = -2;
-  SaveDataStream::WriteInt32(-2);
-  SaveDataStream::WriteInt32(nameSource);
-  SaveDataStream::WriteInt32(static_cast<int32_t>(slots.size()));
-  for (int32_t entry : slots) SaveDataStream::WriteInt32(entry);
-  SaveDataStream::WriteInt32(static_cast<int32_t>(rows.size()));
-  for (const DbRow& row : rows) row.Write();
+  out.WriteInt32(-2);
+  out.WriteInt32(nameSource);
+  out.WriteInt32(static_cast<int32_t>(slots.size()));
+  for (int32_t entry : slots) out.WriteInt32(entry);
+  out.WriteInt32(static_cast<int32_t>(rows.size()));
+  for (const DbRow& row : rows) row.Write(out);
 }
 
-bool Database::ReadVariableDbFromSave() {
-  g_UseSaveStream = 1;
+bool Database::ReadVariableDbFromSave(SaveReader& in) {
   uint8_t marker = 0;
   int32_t n = 0;
-  if (static_cast<int64_t>(g_SaveSize) - g_SavePos < 5 || !SaveDataStream::ReadByte(&marker) ||
-      !SaveDataStream::ReadInt32(&n)) {
-    g_SaveError = 1;
-    g_UseSaveStream = 0;
+  if (in.Remaining() < 5 || !in.ReadByte(&marker) || !in.ReadInt32(&n)) {
+    in.Fail();
     return false;
   }
   // Every table takes at least its lead, source, field count and row count.
-  if (n < 0 || n > (static_cast<int64_t>(g_SaveSize) - g_SavePos) / 16) {
-    g_SaveError = 1;
-    g_UseSaveStream = 0;
+  if (n < 0 || n > in.Remaining() / 16) {
+    in.Fail();
     return false;
   }
   tables.assign(static_cast<size_t>(n), DbTable());
+  BeginDbTableFile();
   for (DbTable& table : tables) {
-    if (!table.Read()) break;
+    if (!table.Read(in)) break;
   }
-  g_UseSaveStream = 0;
   RaiseStorageGeneration();
 
   LoadTypes(kVariableDbBase);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/compact_list.h"
+#include "data/save_stream.h"
 
 namespace narv {
 
@@ -32,13 +33,14 @@ struct MoveRoute {
 
   static constexpr int32_t kMaxCommands = 65'536;
 
-  // From the data-file stream (throws DataFileDamaged when the file ends
-  // inside the route) or, with fromSave, from the save stream. False when
-  // the save stream ran short or the command count was refused; the route
-  // is then partly filled.
-  bool Read(bool fromSave);
-  // Into the save stream at its position; honours its measure-only pass.
-  bool WriteSave() const;
+  // From the data-file stream; throws DataFileDamaged when the file ends
+  // inside the route or its command count is refused.
+  void Read();
+  // From save data. False when the save ran short or the command count was
+  // refused; the route is then partly filled.
+  bool Read(SaveReader& in);
+  // Into save data at the writer's position; honours its measuring pass.
+  bool WriteSave(SaveWriter& out) const;
 };
 
 // The special command keeps its code above the pseudo-codes.

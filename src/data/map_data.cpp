@@ -41,7 +41,7 @@ void ReadPage(EventPage& p) {
   for (uint8_t& f : p.conditionFlags) DataFileStream::ReadByte(&f);
   for (int32_t& v : p.conditionVariables) DataFileStream::ReadInt32(&v);
   for (int32_t& v : p.conditionValues) DataFileStream::ReadInt32(&v);
-  p.route.Read(false);
+  p.route.Read();
   // The list reader refuses a count of 0: such a page has no last command
   // to end its list and the file is damaged.
   const int start = g_DataFilePos;

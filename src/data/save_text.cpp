@@ -15,14 +15,14 @@ void SetLegacyEscapeUpgrade(std::function<std::string(const std::string&)> upgra
   Upgrade() = std::move(upgrade);
 }
 
-bool ReadSaveText(std::string* out, int countBytes) {
+bool ReadSaveText(SaveReader& in, std::string* out, int countBytes) {
   std::string text;
-  if (!SaveDataStream::ReadString(&text, countBytes)) {
-    g_SaveError = 1;
+  if (!in.ReadString(&text, countBytes)) {
+    in.Fail();
     return false;
   }
-  if (!g_SaveTextIsUtf8) text = CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
-  if (g_SaveFormatVersion < kSaveFormatCurrentEscapes && Upgrade()) text = Upgrade()(text);
+  if (!in.TextIsUtf8()) text = CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
+  if (in.FormatVersion() < kSaveFormatCurrentEscapes && Upgrade()) text = Upgrade()(text);
   *out = std::move(text);
   return true;
 }

@@ -4,14 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "data/save_stream.h"
+
 namespace narv {
 
 // Reads a save string (a count of `countBytes` that includes the zero, then
 // the bytes) and converts it for the save being read: from the locale row's
 // code page when the save is not UTF-8 (escapes kept byte for byte), then,
 // for saves older than format 125, through the escape upgrade. False (with
-// g_SaveError set) when it does not fit into the save data.
-bool ReadSaveText(std::string* out, int countBytes);
+// the reader's error raised) when it does not fit into the save data.
+bool ReadSaveText(SaveReader& in, std::string* out, int countBytes);
 
 // The save format from which texts carry the current escape form.
 inline constexpr int kSaveFormatCurrentEscapes = 125;

@@ -2,8 +2,9 @@
 
 #include <array>
 
+#include "data/database.h"
 #include "interpreter/event_interpreter.h"
-#include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 
 namespace narv {
 namespace {
@@ -122,9 +123,9 @@ const bool g_TableReady = (ResetCommandTable(), true);
 bool EventInterpreter::ExecuteCommands() {
   line -= 1;
   if (g_CommandStepCounter >= kCommandStepLimit) return true;
-  const uint8_t* restartPending = g_InterpreterHost.restartPending;
+  const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
-    if (*restartPending) return true;
+    if (restartPending) return true;
     ++line;
     g_RunningLine = line;
     // A list always ends with its end command; a line outside it can only
@@ -140,6 +141,7 @@ bool EventInterpreter::ExecuteCommands() {
     if (code != Code::Blank && code != Code::Comment) {
       const CommandEntry& entry = Lookup(code);
       const bool done = entry.handler ? entry.handler(*this) : true;
+      if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
       if (entry.exit == CommandExit::kResult) return done;
       if (entry.exit == CommandExit::kYield) return true;
       if (commands == nullptr) return true;  // a "next" handler ended the run

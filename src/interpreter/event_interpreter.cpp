@@ -8,9 +8,11 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
+#include "picture/state/game_state.h"
 
 namespace narv {
 
+EventInterpreter g_MainInterpreter;
 int32_t g_CommandStepCounter = 0;
 int32_t g_ReservedCommonEvent = -1;
 
@@ -29,10 +31,20 @@ constexpr int kCurrentMapVersion = 317;
 
 int32_t CommonSelf(int32_t commonEventId, int32_t id) { return 15'000'000 + commonEventId * 100 + id % 100; }
 
+// Whatever waits for a window on an interpreter's behalf follows it when it
+// moves, or forgets it when it goes away (`to` null).
+void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
+  GameStateBlock& b = g_GameStateBlock;
+  if (b.MessageWaiter == from) b.MessageWaiter = to;
+  if (b.ChoiceWaiter == from) b.ChoiceWaiter = to;
+}
+
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
 }  // namespace
 
 void ResetInterpreterGlobals() {
+  g_MainInterpreter = EventInterpreter();
+  g_VariableStore = VariableStore(VariableStore::EmptyTag{});
   g_CommandStepCounter = 0;
   g_ReservedCommonEvent = -1;
   g_RunningMapEventId = -1;
@@ -68,7 +80,7 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = 
 
 EventInterpreter::~EventInterpreter() {
   if (textInputHandle != 0) CancelStringInput();
-  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(this, nullptr);
+  RelinkWaiters(this, nullptr);
 }
 
 void EventInterpreter::CancelStringInput() {
@@ -156,7 +168,7 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
-  if (g_InterpreterHost.relinkWaiter) g_InterpreterHost.relinkWaiter(&other, this);
+  RelinkWaiters(&other, this);
   return *this;
 }
 
@@ -198,7 +210,7 @@ void EventInterpreter::EndEvent() {
   line = -1;
   loopIndents.clear();
   loopCounts.clear();
-  if (*g_InterpreterHost.restartPending) return;
+  if (g_GameStateBlock.RestartPending) return;
   if (isMain && callDepth == 0 && mapEventId != -1) {
     g_InterpreterHost.restoreEventFacing(mapEventId);
     mapEventId = -1;

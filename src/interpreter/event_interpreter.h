@@ -128,6 +128,11 @@ class EventInterpreter {
   void CancelStringInput();
 };
 
+// The main interpreter: it runs the map events that start and the common
+// events that start by themselves or are reserved. Every title and data load
+// resets it.
+extern EventInterpreter g_MainInterpreter;
+
 // Commands and runner passes of all interpreters in this frame; at the limit
 // every interpreter stops.
 constexpr int32_t kCommandStepLimit = 5'000'000;
@@ -142,6 +147,8 @@ extern int32_t g_ReservedCommonEvent;
 // value by the operator in the high bits of its trigger.
 bool CommonEventConditionHolds(const CommonEvent& e);
 
+// The main interpreter idle, the variable store empty as before the first
+// data load, no reserved event, no running event, no watches.
 void ResetInterpreterGlobals();
 
 }  // namespace narv

@@ -2,58 +2,44 @@
 
 namespace narv {
 namespace {
-const int32_t kRunning = 1;
-const uint8_t kNoRestart = 0;
 const int kNotJustLoaded = 0;
-const int kOneFrame = 1;
-const int kNoTestPlay = 0;
 int g_UnconnectedResetHistory = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
 void Nothing() {}
 void NothingFor(EventInterpreter&) {}
+
+// The hooks unconnected, fixed at compile time: every program holds them
+// before anything runs, also one that never installs the command families.
+constexpr InterpreterHost kUnconnectedHost{
+    .gameJustLoaded = &kNotJustLoaded,
+    .stringInputWaits = &NeverFor,
+    .cancelStringInput = &NothingFor,
+    .transitionHolds = &Never,
+    .routeWaitHolds = &NeverFor,
+    .anyForcedRoute = &Never,
+    .scrollRemains = &Never,
+    .pollKeyInput = &NothingFor,
+    .transferHolds = &Never,
+    .currentMapId = [] { return int32_t{0}; },
+    .markEventRefresh = &Nothing,
+    .refreshEventsIfPending = &Nothing,
+    .startRequestedMapEvent = &NeverFor,
+    .restoreEventFacing = [](int32_t) {},
+    .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
+    .watchesVariable = [](int32_t) { return false; },
+    .appendDebugLine = [](const char*) {},
+    .debugWindowOpen = &Never,
+    .appendDebugText = [](const char*) {},
+    .clearDebugText = &Nothing,
+    .shutDown = &Nothing,
+    .resetHistory = &g_UnconnectedResetHistory,
+};
 }  // namespace
 
-InterpreterHost g_InterpreterHost;
+InterpreterHost g_InterpreterHost = kUnconnectedHost;
 
-void ResetInterpreterHost() {
-  g_InterpreterHost = InterpreterHost{
-      .runState = &kRunning,
-      .restartPending = &kNoRestart,
-      .gameJustLoaded = &kNotJustLoaded,
-      .frameStep = &kOneFrame,
-      .testPlay = &kNoTestPlay,
-      .stringInputWaits = &NeverFor,
-      .cancelStringInput = &NothingFor,
-      .relinkWaiter = [](const EventInterpreter*, EventInterpreter*) {},
-      .transitionHolds = &Never,
-      .routeWaitHolds = &NeverFor,
-      .anyForcedRoute = &Never,
-      .scrollRemains = &Never,
-      .pollKeyInput = &NothingFor,
-      .transferHolds = &Never,
-      .frameStartMicros = [] { return int64_t{0}; },
-      .currentMapId = [] { return int32_t{0}; },
-      .markEventRefresh = &Nothing,
-      .refreshEventsIfPending = &Nothing,
-      .startRequestedMapEvent = &NeverFor,
-      .restoreEventFacing = [](int32_t) {},
-      .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
-      .watchesVariable = [](int32_t) { return false; },
-      .appendDebugLine = [](const char*) {},
-      .debugWindowOpen = &Never,
-      .appendDebugText = [](const char*) {},
-      .clearDebugText = &Nothing,
-      .shutDown = &Nothing,
-      .resetHistory = &g_UnconnectedResetHistory,
-  };
-}
-
-namespace {
-// The hooks hold their defaults before anything runs, also in programs
-// that never install the command families.
-const bool g_HostReady = (ResetInterpreterHost(), true);
-}  // namespace
+void ResetInterpreterHost() { g_InterpreterHost = kUnconnectedHost; }
 
 }  // namespace narv

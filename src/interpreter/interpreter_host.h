@@ -1,6 +1,7 @@
-// What the runner needs of the game around it: the run state, the map, the
-// windows and the input live in libraries above the interpreter's core, so
-// they are reached through these hooks. Each starts at a default that
+// What the runner needs of the game around it: the map, the windows, the
+// input and the shell's flags live in libraries above the interpreter's core,
+// so they are reached through these hooks (the shared records and the run
+// settings sit below the core and are read directly). Each starts at a default that
 // answers "nothing to wait for"; the command families connect the real ones
 // at start-up (InstallEventCommands).
 #pragma once
@@ -14,28 +15,20 @@ class Game_Character;
 struct EventCommand;
 
 struct InterpreterHost {
-  // Flags of the layers above, read on every pass.
-  const int32_t* runState;       // 1 running, 0 back to the title, -1 quit
-  const uint8_t* restartPending;  // while up no command runs
+  // Flags of the shell, read on every pass.
   const int* gameJustLoaded;      // while up no interpreter runs
-  const int* frameStep;           // frames of 1/60 s one frame stands for
-  const int* testPlay;            // 1 while the editor test-plays the game
 
   // Step 3 of a frame: an open string input. True while it goes on waiting;
   // otherwise it has been finished (confirmed or cancelled).
   bool (*stringInputWaits)(EventInterpreter&);
   // Closes an open string input as a cancelled one.
   void (*cancelStringInput)(EventInterpreter&);
-  // An interpreter moved to `to`, or went away (`to` null): whatever waits
-  // for a window on its behalf follows it or forgets it.
-  void (*relinkWaiter)(const EventInterpreter* from, EventInterpreter* to);
   bool (*transitionHolds)();   // a transition the event waits for runs
   bool (*routeWaitHolds)(EventInterpreter&);  // the awaited character still follows its route
   bool (*anyForcedRoute)();   // the hero, a follower or a map event follows a forced route
   bool (*scrollRemains)();    // the screen scroll has distance left
   void (*pollKeyInput)(EventInterpreter&);
   bool (*transferHolds)();    // a transfer to another map is pending
-  int64_t (*frameStartMicros)();
   int32_t (*currentMapId)();
   void (*markEventRefresh)();
   void (*refreshEventsIfPending)();
@@ -63,7 +56,7 @@ struct InterpreterHost {
 
 extern InterpreterHost g_InterpreterHost;
 
-// Every hook back at its default.
+// Every hook back at its default; the program starts with them so.
 void ResetInterpreterHost();
 
 }  // namespace narv

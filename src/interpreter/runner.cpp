@@ -6,8 +6,11 @@
 #include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/database.h"
+#include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 #include "platform/dx.h"
 
 namespace narv {
@@ -26,8 +29,8 @@ void NoteRunning(const EventInterpreter& in) {
 }
 
 void ReportStepLimit() {
-  const int frameStep = *g_InterpreterHost.frameStep;
-  const int64_t ms = (DxGetTickMicros() - g_InterpreterHost.frameStartMicros()) / 1000;
+  const int frameStep = g_RunSettings.frameStep;
+  const int64_t ms = (DxGetTickMicros() - g_GameStateBlock.FrameStartMicros[0]) / 1000;
   std::string slow;
   if (ms >= 17 * frameStep) {
     slow = FormatMessageText(LocalizeMessage(kSlowFrameMessage), static_cast<int>(ms), 16 * frameStep);
@@ -35,7 +38,7 @@ void ReportStepLimit() {
   ReportError(true, LocalizeMessage(kStepLimitMessage), slow, FormatEventLocation());
 }
 
-bool Stopped() { return *g_InterpreterHost.gameJustLoaded || *g_InterpreterHost.runState <= 0; }
+bool Stopped() { return *g_InterpreterHost.gameJustLoaded || g_GameStateBlock.RunState <= 0; }
 
 // The slots 5 to 9 of a common event's self variables hold texts.
 bool IsCommonSelfStringSlot(int32_t id) {
@@ -43,6 +46,13 @@ bool IsCommonSelfStringSlot(int32_t id) {
   return slot >= 5 && slot <= 9;
 }
 }  // namespace
+
+void ReportFailedDbAccess(const EventInterpreter& in) {
+  if (g_DbAccessError < 1) return;
+  ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), in.mapEventId, in.commonEventId, in.line),
+              "", "");
+  g_DbAccessError = 0;
+}
 
 void EventInterpreter::RunFrame() {
   g_CallTrace.Note("EventInterpreter::RunFrame");
@@ -95,11 +105,11 @@ void EventInterpreter::RunFrame() {
       return;
     }
     if (waitFrames > 0) {
-      waitFrames -= *host.frameStep;
+      waitFrames -= g_RunSettings.frameStep;
       return;
     }
     if (host.transferHolds()) return;
-    if (*host.runState == 0) return;
+    if (g_GameStateBlock.RunState == 0) return;
 
     if (commands == nullptr && isMain && callDepth == 0) PickAutoStartEvent();
     // A common event's list is found again by id: a load or an import may
@@ -115,12 +125,8 @@ void EventInterpreter::RunFrame() {
     g_RunningInterpreter = this;
     const bool finished = ExecuteCommands();
     if (!finished) return;
-    if (*host.runState <= 0) return;
-    if (g_DbAccessError >= 1) {
-      ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), mapEventId, commonEventId, line), "",
-                  "");
-      g_DbAccessError = 0;
-    }
+    if (g_GameStateBlock.RunState <= 0) return;
+    ReportFailedDbAccess(*this);
     if (*host.gameJustLoaded) return;
     ++line;
   }

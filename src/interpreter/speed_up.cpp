@@ -6,7 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/common_event.h"
 #include "interpreter/dispatcher.h"
-#include "interpreter/interpreter_host.h"
+#include "picture/state/run_settings.h"
 #include "interpreter/prepared_command.h"
 #include "interpreter/prepared_database.h"
 #include "interpreter/variable_store.h"
@@ -274,7 +274,7 @@ class Pass {
 
 void VariableStore::SpeedUpCommonEvents() {
   const std::vector<CommonEvent> plain = g_CommonEvents;
-  const bool testPlay = *g_InterpreterHost.testPlay != 0;
+  const bool testPlay = g_RunSettings.testPlay != 0;
   for (size_t i = 0; i < g_CommonEvents.size(); ++i) {
     if (i % 40 == 0) DxProcessMessages();
     Pass pass(g_CommonEvents[i].commands, static_cast<int32_t>(i), testPlay);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/save_stream.h"
 #include "data/storage_generation.h"
 
 namespace narv {
@@ -85,8 +86,8 @@ class VariableStore {
   std::string ReadSystemString(int n);
   void WriteSystemString(int n, const std::string& value);
 
-  bool WriteSave();
-  bool ReadSave(bool restoreSeed);
+  bool WriteSave(SaveWriter& out);
+  bool ReadSave(SaveReader& in, bool restoreSeed);
 
   void AttachSystemState(SystemState* s) { LinkedSystemState = s; }
   // Rewrites the common events into their faster form, once after loading.

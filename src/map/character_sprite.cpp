@@ -11,8 +11,6 @@
 #include "map/game_character.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/graphic_cache.h"
-#include "picture/pictures.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -34,18 +32,17 @@ int ShadowNumber(const Game_Character& c) { return c.ExtraBytes.empty() ? kNoSha
 // The cache entry of an image after a load, -1 when it failed: a failed
 // image is never looked up.
 int32_t LoadEntry(int divX, int divY, int mode, const std::string& name) {
-  if (!LoadGraphic(divX, divY, mode, name)) return -1;
-  return g_GraphicCache.Find(name);
+  return GetMapGraphics().Load(divX, divY, mode, name);
 }
 
 int ElementCount(int32_t entry) {
-  if (entry < 0 || static_cast<size_t>(entry) >= g_GraphicCache.Handles.size()) return 0;
-  return static_cast<int>(g_GraphicCache.Handles[static_cast<size_t>(entry)].size());
+  const std::vector<int>* elements = GetMapGraphics().Elements(entry);
+  return elements ? static_cast<int>(elements->size()) : 0;
 }
 
 int Element(int32_t entry, int32_t element) {
   if (element < 0 || element >= ElementCount(entry)) return -1;
-  return g_GraphicCache.Handles[static_cast<size_t>(entry)][static_cast<size_t>(element)];
+  return (*GetMapGraphics().Elements(entry))[static_cast<size_t>(element)];
 }
 
 void WholeSize(int32_t entry, int* w, int* h) {
@@ -235,7 +232,7 @@ void CharacterSprite::UpdateAndDraw() {
   LoadChipImages();
   c->Sprite = this;
   if (Disabled) return;
-  if (g_MaskLayer.created) {
+  if (GetMapGraphics().MaskLayerExists()) {
     if (c->DrawThroughMask == 0) DxSetUseMaskScreen(0);
     if (c->DrawThroughMask == 1) DxSetUseMaskScreen(1);
   }

@@ -22,29 +22,18 @@ constexpr int kSavePageDirection = 140;
 
 constexpr size_t kMaxOverlayNameBytes = 259;
 
-int SaveBytesLeft() {
-  const int end = std::min(g_SaveSize, static_cast<int>(g_SaveBuffer.size()));
-  return std::max(0, end - g_SavePos);
-}
-
-bool Fail() {
-  g_SaveError = 1;
-  return false;
-}
-
-bool Read16(int16_t* out) { return SaveDataStream::ReadInt16(out); }
-bool Read32(int32_t* out) { return SaveDataStream::ReadInt32(out); }
-bool Read8(uint8_t* out) { return SaveDataStream::ReadByte(out); }
-
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 // A file name of the save: a 16-bit count with the zero, in the locale's
 // code page unless the save's strings are UTF-8. Names hold no control
 // escapes, so they are not upgraded as message texts are.
-bool ReadFileName(std::string* out) {
+bool ReadFileName(SaveReader& in, std::string* out) {
   std::string text;
-  if (!SaveDataStream::ReadString(&text, 2)) return Fail();
-  *out = g_SaveTextIsUtf8 ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
+  if (!in.ReadString(&text, 2)) {
+    in.Fail();
+    return false;
+  }
+  *out = in.TextIsUtf8() ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
   return true;
 }
 
@@ -84,48 +73,57 @@ void Game_Character::SetOverlayChip(const std::string& name, int slot) {
   while (!OverlayChipFileNames.empty() && OverlayChipFileNames.back().empty()) OverlayChipFileNames.pop_back();
 }
 
-void Game_Character::WriteSave() const {
-  using namespace SaveDataStream;
-  WriteInt32(Id);
-  WriteInt32(X);
-  WriteInt32(Y);
-  WriteInt32(Height);
-  WriteByte(Erased);
-  WriteInt32(TileGraphic);
-  WriteString(ChipFileName, 2);
-  for (int16_t v : {Opacity, BlendMode, Direction, Pattern}) WriteInt16(v);
-  WriteByte(ForcedRouteActive);
-  WriteByte(Through);
-  Route.WriteSave();
-  SavedRoute.WriteSave();
-  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed, RouteIndex, SavedRouteIndex}) WriteInt16(v);
-  WriteByte(DirectionFix);
-  WriteByte(AlwaysOnTop);
-  WriteByte(TurnedForEvent);
-  WriteInt32(static_cast<int32_t>(ExtraValues.size()));
-  for (int32_t v : ExtraValues) WriteInt32(v);
-  WriteByte(WalkingAnimation);
-  WriteByte(SteppingAnimation);
-  for (int32_t v : {FlashColor, FlashPeriod, FlashPhase, FlashMode}) WriteInt32(v);
-  WriteInt32(StepSize);
-  for (int32_t v : {OpacityShiftTarget, OpacityShiftFrames, OpacityShiftFramesLeft}) WriteInt32(v);
+void Game_Character::WriteSave(SaveWriter& out) const {
+  out.WriteInt32(Id);
+  out.WriteInt32(X);
+  out.WriteInt32(Y);
+  out.WriteInt32(Height);
+  out.WriteByte(Erased);
+  out.WriteInt32(TileGraphic);
+  out.WriteString(ChipFileName, 2);
+  for (int16_t v : {Opacity, BlendMode, Direction, Pattern}) out.WriteInt16(v);
+  out.WriteByte(ForcedRouteActive);
+  out.WriteByte(Through);
+  Route.WriteSave(out);
+  SavedRoute.WriteSave(out);
+  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed}) out.WriteInt16(v);
+  for (int32_t index : {RouteIndex, SavedRouteIndex}) {
+    out.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(index)));
+  }
+  out.WriteByte(DirectionFix);
+  out.WriteByte(AlwaysOnTop);
+  out.WriteByte(TurnedForEvent);
+  out.WriteInt32(static_cast<int32_t>(ExtraValues.size()));
+  for (int32_t v : ExtraValues) out.WriteInt32(v);
+  out.WriteByte(WalkingAnimation);
+  out.WriteByte(SteppingAnimation);
+  for (int32_t v : {FlashColor, FlashPeriod, FlashPhase, FlashMode}) out.WriteInt32(v);
+  out.WriteInt32(StepSize);
+  for (int32_t v : {OpacityShiftTarget, OpacityShiftFrames, OpacityShiftFramesLeft}) out.WriteInt32(v);
   const size_t overlays = std::min(OverlayChipFileNames.size(), static_cast<size_t>(kMaxOverlayChips));
-  WriteInt16(static_cast<int16_t>(overlays));
+  out.WriteInt16(static_cast<int16_t>(overlays));
   for (size_t i = 0; i < overlays; ++i) {
     const std::string& name = OverlayChipFileNames[i];
-    WriteString(name.substr(0, std::min(name.find('\0'), kMaxOverlayNameBytes)), 2);
+    out.WriteString(name.substr(0, std::min(name.find('\0'), kMaxOverlayNameBytes)), 2);
   }
-  WriteInt32(FixedCell);
-  WriteByte(DrawThroughMask);
-  WriteInt32(PixelOffsetX);
-  WriteInt32(PixelOffsetY);
-  WriteInt32(AnimateInPlace);
-  WriteInt16(BasePattern);
-  WriteInt16(PageDirection);
+  out.WriteInt32(FixedCell);
+  out.WriteByte(DrawThroughMask);
+  out.WriteInt32(PixelOffsetX);
+  out.WriteInt32(PixelOffsetY);
+  out.WriteInt32(AnimateInPlace);
+  out.WriteInt16(BasePattern);
+  out.WriteInt16(PageDirection);
 }
 
-bool Game_Character::ReadSave() {
-  const int version = g_SaveFormatVersion;
+bool Game_Character::ReadSave(SaveReader& in) {
+  auto Read8 = [&in](uint8_t* out) { return in.ReadByte(out); };
+  auto Read16 = [&in](int16_t* out) { return in.ReadInt16(out); };
+  auto Read32 = [&in](int32_t* out) { return in.ReadInt32(out); };
+  auto Fail = [&in] {
+    in.Fail();
+    return false;
+  };
+  const int version = in.FormatVersion();
   const int tile = MapTileSize();
   if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
   // A character saved in mid-step comes back standing on its target.
@@ -133,19 +131,24 @@ bool Game_Character::ReadSave() {
   DrawY = 2 * tile * Y;
   if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
   std::string name;
-  if (!ReadFileName(&name)) return false;
+  if (!ReadFileName(in, &name)) return false;
   SetGraphic(std::move(name));
   for (int16_t* f : {&Opacity, &BlendMode, &Direction, &Pattern}) {
     if (!Read16(f)) return false;
   }
   if (!Read8(&ForcedRouteActive) || !Read8(&Through)) return false;
-  if (!Route.Read(true) || !SavedRoute.Read(true)) return Fail();
-  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed, &RouteIndex, &SavedRouteIndex}) {
+  if (!Route.Read(in) || !SavedRoute.Read(in)) return Fail();
+  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed}) {
     if (!Read16(f)) return false;
+  }
+  for (int32_t* index : {&RouteIndex, &SavedRouteIndex}) {
+    int16_t stored = 0;
+    if (!Read16(&stored)) return false;
+    *index = static_cast<uint16_t>(stored);
   }
   if (!Read8(&DirectionFix) || !Read8(&AlwaysOnTop) || !Read8(&TurnedForEvent)) return false;
   int32_t count = 0;
-  if (!SaveDataStream::ReadCount(&count, 4)) return false;
+  if (!in.ReadCount(&count, 4)) return false;
   ExtraValues.assign(static_cast<size_t>(count), 0);
   for (int32_t& v : ExtraValues) {
     if (!Read32(&v)) return false;
@@ -166,11 +169,11 @@ bool Game_Character::ReadSave() {
     int16_t overlays = 0;
     if (!Read16(&overlays)) return false;
     // Each overlay takes at least its count and its zero.
-    if (overlays < 0 || int64_t{overlays} * 3 > SaveBytesLeft()) return Fail();
+    if (overlays < 0 || int64_t{overlays} * 3 > in.Remaining()) return Fail();
     OverlayChipFileNames.clear();
     for (int i = 0; i < overlays; ++i) {
       std::string overlay;
-      if (!ReadFileName(&overlay)) return false;
+      if (!ReadFileName(in, &overlay)) return false;
       // The editor never writes longer names; a longer one is cut there.
       if (overlay.size() > kMaxOverlayNameBytes) overlay.resize(kMaxOverlayNameBytes);
       SetOverlayChip(overlay, i + 1);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/basic_data.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "map/compound_moves.h"
@@ -30,7 +31,7 @@ enum MoveTypeCode : int16_t { kMoveNone = 0, kMoveCustom = 1, kMoveRandom = 2, k
 constexpr int kLooksCompareVersion = 317;  // from here on the page's looks are compared with the live ones
 constexpr int32_t kApproachDistance = 20;  // half tiles; farther, an approaching event wanders
 
-bool MainInterpreterIdle() { return !g_SystemState.mainInterpreter.Running(); }
+bool MainInterpreterIdle() { return !g_MainInterpreter.Running(); }
 
 // The basic data's step setting: 1 whole-tile steps.
 int StepSetting() { return g_BasicData.Option(kOptionWholeTileSteps); }
@@ -207,6 +208,8 @@ void Game_Event::CheckTouchAfterMove(int32_t x, int32_t y) {
   }
 }
 
+void Game_Event::PositionChanged() { g_MapState.NoteEventMoved(*this); }
+
 // ---- Steps ------------------------------------------------------------------
 
 void Game_Event::StepWithTouch(int d, bool faceFirst) {
@@ -352,6 +355,8 @@ void Game_Event::Update() {
       }
     }
   }
+
+  PositionChanged();
 
   // 6. Auto-start and event-touch pages.
   CheckAutoStart();

@@ -5,6 +5,7 @@
 #include "data/basic_data.h"
 #include "data/call_trace.h"
 #include "data/data_file.h"
+#include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
@@ -47,7 +48,7 @@ bool KeysBlockedByScreen() {
 HeroEventStarts g_noEventStarts;
 HeroEventStarts* g_eventStarts = &g_noEventStarts;
 
-bool EventRunning() { return g_SystemState.mainInterpreter.Running(); }
+bool EventRunning() { return g_MainInterpreter.Running(); }
 
 int32_t Wrap(int64_t v, int64_t m) { return m > 0 ? static_cast<int32_t>(((v % m) + m) % m) : static_cast<int32_t>(v); }
 
@@ -334,47 +335,45 @@ bool StartEventsInFrontOfHero(const StartMask& mask) {
 
 // The followers are not part of this build yet: they stand still.
 
-void Game_Player::WriteSave() const {
-  using namespace SaveDataStream;
-  Game_Character::WriteSave();
-  WriteInt32(static_cast<int32_t>(Followers.size()));
-  for (const Game_Character& f : Followers) f.WriteSave();
-  WriteByte(FollowInStep);
-  WriteByte(StepRecorded);
-  WriteInt32(static_cast<int32_t>(StepTrail.size()));
-  for (int32_t v : StepTrail) WriteInt32(v);
+void Game_Player::WriteSave(SaveWriter& out) const {
+  Game_Character::WriteSave(out);
+  out.WriteInt32(static_cast<int32_t>(Followers.size()));
+  for (const Game_Character& f : Followers) f.WriteSave(out);
+  out.WriteByte(FollowInStep);
+  out.WriteByte(StepRecorded);
+  out.WriteInt32(static_cast<int32_t>(StepTrail.size()));
+  for (int32_t v : StepTrail) out.WriteInt32(v);
   const size_t n = std::min(PixelTrailX.size(), PixelTrailY.size());
-  WriteInt32(static_cast<int32_t>(n));
+  out.WriteInt32(static_cast<int32_t>(n));
   for (size_t i = 0; i < n; ++i) {
-    WriteInt32(PixelTrailX[i]);
-    WriteInt32(PixelTrailY[i]);
+    out.WriteInt32(PixelTrailX[i]);
+    out.WriteInt32(PixelTrailY[i]);
   }
 }
 
-bool Game_Player::ReadSave() {
-  using namespace SaveDataStream;
-  if (!Game_Character::ReadSave()) return false;
+bool Game_Player::ReadSave(SaveReader& in) {
+  if (!Game_Character::ReadSave(in)) return false;
   int32_t count = 0;
-  if (!ReadCount(&count, kMinCharacterRecordBytes)) return false;
+  if (!in.ReadCount(&count, kMinCharacterRecordBytes)) return false;
   const size_t kept = Followers.size();
   Followers.resize(static_cast<size_t>(count));
   for (size_t i = kept; i < Followers.size(); ++i) Followers[i] = MakeFollower(static_cast<int>(i));
   for (Game_Character& f : Followers) {
-    if (!f.ReadSave()) return false;
+    if (!f.ReadSave(in)) return false;
   }
-  if (!ReadByte(&FollowInStep) || !ReadByte(&StepRecorded)) return false;
+  if (!in.ReadByte(&FollowInStep) || !in.ReadByte(&StepRecorded)) return false;
   int32_t n = 0;
-  if (!ReadCount(&n, 4)) return false;
+  if (!in.ReadCount(&n, 4)) return false;
   StepTrail.assign(static_cast<size_t>(n), 0);
   for (int32_t& v : StepTrail) {
-    if (!ReadInt32(&v)) return false;
+    if (!in.ReadInt32(&v)) return false;
   }
-  if (g_SaveFormatVersion < kPixelTrailFromVersion) return true;
-  if (!ReadCount(&n, 8)) return false;
+  if (in.FormatVersion() < kPixelTrailFromVersion) return true;
+  if (!in.ReadCount(&n, 8)) return false;
   PixelTrailX.assign(static_cast<size_t>(n), 0);
   PixelTrailY.assign(static_cast<size_t>(n), 0);
   for (int32_t i = 0; i < n; ++i) {
-    if (!ReadInt32(&PixelTrailX[static_cast<size_t>(i)]) || !ReadInt32(&PixelTrailY[static_cast<size_t>(i)])) {
+    if (!in.ReadInt32(&PixelTrailX[static_cast<size_t>(i)]) || !in.ReadInt32(&PixelTrailY[static_cast<size_t>(i)])) {
       return false;
     }
   }

@@ -69,8 +69,8 @@ class Game_Player : public Game_Character {
   void GatherFollowers();
 
   // The hero part of a save: the hero, its followers and their trails.
-  void WriteSave() const;
-  bool ReadSave();
+  void WriteSave(SaveWriter& out) const;
+  bool ReadSave(SaveReader& in);
 
   uint8_t MovedByInput = 0;
   uint8_t FollowInStep = 0;

@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
+#include "picture/state/run_settings.h"
+
 namespace narv {
 
 MapHost g_MapHost;
 
 namespace {
-int Read(const int* p, int unbound) { return p ? *p : unbound; }
 MapGraphics g_defaultGraphics;
 MapGraphics* g_graphics = &g_defaultGraphics;
 }  // namespace
 
-int MapScreenWidth() { return Read(g_MapHost.screenWidth, 640); }
-int MapScreenHeight() { return Read(g_MapHost.screenHeight, 480); }
-int MapScreenScale() { return std::max(1, Read(g_MapHost.screenScale, 1)); }
-int MapTileSize() { return std::max(1, Read(g_MapHost.tileSize, 16)); }
-int MapSoftMode() { return Read(g_MapHost.softMode, 0); }
-int MapFrameStep() { return std::max(1, Read(g_MapHost.frameStep, 1)); }
+int MapScreenWidth() { return g_RunSettings.screenWidth; }
+int MapScreenHeight() { return g_RunSettings.screenHeight; }
+int MapScreenScale() { return std::max(1, g_RunSettings.screenScale); }
+int MapTileSize() { return std::max(1, g_RunSettings.tileSize); }
+int MapSoftMode() { return g_RunSettings.softMode; }
+int MapFrameStep() { return std::max(1, g_RunSettings.frameStep); }
 int MapFirstVisibleTileRow() { return g_MapHost.firstVisibleTileRow ? g_MapHost.firstVisibleTileRow() : -1; }
 
 int MapGraphics::Load(int, int, int, const std::string&) { return -1; }

@@ -8,12 +8,11 @@
 
 namespace narv {
 
-// What the expansion asks of owners that sit above the message library. The
+// What the expansion asks of owners that sit above the message library (the
+// screen width and the test-play flag come from the run settings). The
 // shell installs them at start-up; an unset member answers its default.
 struct ControlCodeHost {
   std::function<std::string(int)> pictureText;  // the text of picture n; "" by default
-  std::function<int()> screenWidth;             // drawing-screen width in pixels; 640 by default
-  std::function<bool()> testPlay;               // false by default
 };
 void SetControlCodeHost(ControlCodeHost host);
 // Every member back to its default.

@@ -2,28 +2,24 @@
 
 #include <algorithm>
 
+#include "picture/state/run_settings.h"
+
 namespace narv {
 
-MessageHost g_MessageHost;
-
 namespace {
-int Read(const int* p, int start) { return p ? *p : start; }
 MessageGraphics g_defaultGraphics;
 MessageGraphics* g_base = &g_defaultGraphics;
 MessageGraphics* g_graphics = &g_defaultGraphics;
 }  // namespace
 
-int MessageScreenScale() { return std::max(1, Read(g_MessageHost.screenScale, 1)); }
-int MessageScreenWidth() { return Read(g_MessageHost.screenWidth, 640); }
-int MessageScreenHeight() { return Read(g_MessageHost.screenHeight, 480); }
-int MessageTileSize() { return Read(g_MessageHost.tileSize, 16); }
-int MessageFrameStep() { return std::max(1, Read(g_MessageHost.frameStep, 1)); }
-int MessageSoftMode() { return Read(g_MessageHost.softMode, 0); }
-int MessageDrawModeSetting() { return Read(g_MessageHost.drawModeSetting, 0); }
-const std::string& MessageDataFolderPath() {
-  static const std::string empty;
-  return g_MessageHost.dataFolderPath ? *g_MessageHost.dataFolderPath : empty;
-}
+int MessageScreenScale() { return std::max(1, g_RunSettings.screenScale); }
+int MessageScreenWidth() { return g_RunSettings.screenWidth; }
+int MessageScreenHeight() { return g_RunSettings.screenHeight; }
+int MessageTileSize() { return g_RunSettings.tileSize; }
+int MessageFrameStep() { return std::max(1, g_RunSettings.frameStep); }
+int MessageSoftMode() { return g_RunSettings.softMode; }
+int MessageDrawModeSetting() { return g_RunSettings.drawSampling; }
+const std::string& MessageDataFolderPath() { return g_RunSettings.dataFolderPath; }
 
 int MessageGraphics::LoadIcon(const std::string&) { return -1; }
 int MessageGraphics::InlineImage(const std::string&) { return 0; }

@@ -1,30 +1,18 @@
-// What the message text reads of the layers above it: the screen and folder
-// settings the shell owns, and the images that icons and inline images come
-// from. The shell binds the settings at start-up; until then every value
-// answers its start value.
+// What the message text reads of the layers above it: the run settings (the
+// screen, the tile size, the frame step, the drawing modes, the data folder)
+// and the images that icons and inline images come from.
 #pragma once
 
 #include <string>
 
 namespace narv {
 
-struct MessageHost {
-  const int* screenScale = nullptr;   // 2 for a 320 x 240 game, else 1
-  const int* screenWidth = nullptr;   // drawing-screen size, already scaled
-  const int* screenHeight = nullptr;
-  const int* tileSize = nullptr;
-  const int* frameStep = nullptr;
-  const int* softMode = nullptr;       // software rendering
-  const int* drawModeSetting = nullptr;  // the configured sampling of scaled drawing
-  const std::string* dataFolderPath = nullptr;
-};
-extern MessageHost g_MessageHost;
-
-int MessageScreenScale();   // at least 1
-int MessageScreenWidth();   // 640 unbound
-int MessageScreenHeight();  // 480 unbound
-int MessageTileSize();      // 16 unbound
-int MessageFrameStep();     // at least 1
+// The run settings as the message text reads them.
+int MessageScreenScale();  // at least 1
+int MessageScreenWidth();
+int MessageScreenHeight();
+int MessageTileSize();
+int MessageFrameStep();  // at least 1
 int MessageSoftMode();
 int MessageDrawModeSetting();
 const std::string& MessageDataFolderPath();

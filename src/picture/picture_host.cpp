@@ -1,20 +1,15 @@
 #include "picture/picture_host.h"
 
+#include "picture/state/run_settings.h"
+
 namespace narv {
-namespace {
-const std::string kEmpty;
-}
 
-PictureHost g_PictureHost;
-
-const std::string& PictureDataFolderPath() {
-  return g_PictureHost.dataFolderPath ? *g_PictureHost.dataFolderPath : kEmpty;
-}
-int PictureTestPlay() { return g_PictureHost.testPlay ? *g_PictureHost.testPlay : 0; }
-int PictureScreenWidth() { return g_PictureHost.screenWidth ? *g_PictureHost.screenWidth : 640; }
-int PictureScreenHeight() { return g_PictureHost.screenHeight ? *g_PictureHost.screenHeight : 480; }
-int PictureFrameStep() { return g_PictureHost.frameStep ? *g_PictureHost.frameStep : 1; }
-int PictureScreenScale() { return g_PictureHost.screenScale ? *g_PictureHost.screenScale : 1; }
-int PictureWindowMode() { return g_PictureHost.windowMode ? *g_PictureHost.windowMode : 1; }
+const std::string& PictureDataFolderPath() { return g_RunSettings.dataFolderPath; }
+int PictureTestPlay() { return g_RunSettings.testPlay; }
+int PictureScreenWidth() { return g_RunSettings.screenWidth; }
+int PictureScreenHeight() { return g_RunSettings.screenHeight; }
+int PictureFrameStep() { return g_RunSettings.frameStep; }
+int PictureScreenScale() { return g_RunSettings.screenScale; }
+int PictureWindowMode() { return g_RunSettings.windowMode; }
 
 }  // namespace narv

@@ -7,6 +7,7 @@
 
 #include "data/call_trace.h"
 #include "data/database.h"
+#include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"

@@ -39,10 +39,10 @@ void PacePrecisely(GameScene& scene, Pacing& p) {
   GameStateBlock& b = g_GameStateBlock;
   ShiftDurations(scene, DxGetTickMs() - scene.lastStartMs);
   p.balance = 0;
-  DxWait(std::max(0, b.g_WaitCarry - scene.frameDurations[0] + 16));
+  DxWait(std::max(0, b.WaitCarry - scene.frameDurations[0] + 16));
   while (DxProcessMessages() == 0 && DxGetTickMicros() - scene.lastStartMicros <= kPassMicros) {
   }
-  b.g_WaitCarry = 0;
+  b.WaitCarry = 0;
   if (scene.drawAccumulator >= 1.0f) scene.drawThisFrame = 1;
 }
 
@@ -64,13 +64,13 @@ void PaceCatchingUp(GameScene& scene, Pacing& p) {
       p.balance = 0;
       p.skipCount = 0;
     }
-    if (b.g_WaitCarry >= 1) {
-      if (b.g_WaitCarry >= p.balance) {
-        b.g_WaitCarry -= p.balance;
+    if (b.WaitCarry >= 1) {
+      if (b.WaitCarry >= p.balance) {
+        b.WaitCarry -= p.balance;
         p.balance = 0;
       } else {
-        p.balance -= b.g_WaitCarry;
-        b.g_WaitCarry = 0;
+        p.balance -= b.WaitCarry;
+        b.WaitCarry = 0;
       }
     }
   } else {
@@ -79,14 +79,14 @@ void PaceCatchingUp(GameScene& scene, Pacing& p) {
       const int w = std::max(0, scene.tripleInterval - (d[0] + d[1] + d[2]));
       DxWait(w);
       d[0] += w;
-      b.g_WaitCarry -= w;
+      b.WaitCarry -= w;
     }
     p.skipCount = 0;
     if (scene.drawAccumulator >= 1.0f) scene.drawThisFrame = 1;
   }
-  if (b.g_WaitCarry >= 1) {
-    DxWait(b.g_WaitCarry);
-    b.g_WaitCarry = 0;
+  if (b.WaitCarry >= 1) {
+    DxWait(b.WaitCarry);
+    b.WaitCarry = 0;
   }
 }
 
@@ -126,7 +126,7 @@ void FrameLoop(GameScene& scene) {
     if (DxProcessMessages() != 0) return;
     scene.drawThisFrame = 0;
     scene.drawAccumulator += g_SystemState.drawStep;
-    if (g_SystemState.g_MeasuredFps >= kPreciseFps) {
+    if (g_SystemState.MeasuredFps >= kPreciseFps) {
       PacePrecisely(scene, pacing);
     } else {
       PaceCatchingUp(scene, pacing);

@@ -178,8 +178,8 @@ int32_t CountFpsAndPlayTime(bool count) {
   }
   g_GameStateBlock.secondStartMs = g_rate.secondStartMs;
   g_SystemState.playTimeMs = now - g_rate.secondStartMs;
-  g_SystemState.g_MeasuredFps = g_rate.slots[0] + g_rate.slots[1];
-  return g_SystemState.g_MeasuredFps;
+  g_SystemState.MeasuredFps = g_rate.slots[0] + g_rate.slots[1];
+  return g_SystemState.MeasuredFps;
 }
 
 void DrawStatusOverlay() {

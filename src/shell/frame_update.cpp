@@ -72,7 +72,7 @@ bool UpdateStopped() {
 // The main interpreter and the parallel common events; false when the frame
 // goes no further.
 bool RunInterpreters() {
-  g_SystemState.mainInterpreter.RunFrame();
+  g_MainInterpreter.RunFrame();
   RunParallelCommonEvents();
   return !UpdateStopped();
 }
@@ -112,7 +112,7 @@ void GameScene::UpdateFrame() {
   if (b.RunState == -1) return;
 
   if (b.RestartPending) {
-    b.g_StringInputOpen = 0;
+    b.StringInputOpen = 0;
     s.textInputResult = -1;
     choiceWindow.Reset();
     ClearGraphicCache();
@@ -130,10 +130,17 @@ void GameScene::UpdateFrame() {
 
     LinkDatabases();
     if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
-    LoadCommonEvents(CommonEventFilePath());
+    // Outside test play a game whose common events no longer load ends as
+    // the title load does; in test play it goes on with what was read, as
+    // the test-play reload does, so the author can mend the file.
+    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_TestPlay) {
+      b.RunState = -1;
+      b.QuitAfterFailedLoad = 1;
+      return;
+    }
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
-    s.mainInterpreter.Reset(1);
+    g_MainInterpreter.Reset(1);
     b.EndHoldingTransition();
     g_RefreshKeepsEventSettings = 1;
     g_MapState.Update();

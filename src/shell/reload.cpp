@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "data/game_database.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
@@ -71,7 +72,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     RandomSource(2, g_ReplayRecord.values.front());
   }
 
-  if (!databasesJustLoaded || g_TestPlay) LoadDatabases(0);
+  if ((!databasesJustLoaded || g_TestPlay) && !LoadDatabases(0)) return false;
 
   SelectDefaultFonts();
   LoadMessageIcons();
@@ -93,11 +94,13 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   {
     Database fresh;
-    fresh.Load("BasicData/CDataBase");
+    const int loaded = fresh.Load("BasicData/CDataBase");
     g_VariableDb = std::move(fresh);
+    if (loaded == 0) return false;
   }
   g_VariableStore = VariableStore();
   g_SystemState = SystemState();
+  g_MainInterpreter = EventInterpreter();
   g_Player = Game_Player();
   g_Player.SetGraphic(g_BasicData.String(kStringHeroGraphic));
   g_MapState = MapState();
@@ -126,7 +129,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
 
   g_GameStateBlock.CreateTransitionScreens();
-  g_MapState.tileSets.Load();
+  if (g_MapState.tileSets.Load() == 0) return false;
 
   if (g_TestPlay) {
     BuildDatabaseNameIndex();
@@ -139,15 +142,16 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_VariableStore.SpeedUpCommonEvents();
   SetWindowTitleText(4);
 
-  g_SystemState.mainInterpreter.Reset(1);
+  g_MainInterpreter.Reset(1);
   LinkDatabases();
   return true;
 }
 
 int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
+  // A load that fails has shown its box; the game ends, but not as a success.
   if (!ReloadTitleAndData(*scene, databasesJustLoaded)) {
-    ShutDown();
-    return 0;
+    ShutDown(1);
+    return -1;
   }
   bool windowClosed = false;
   for (;;) {
@@ -159,8 +163,8 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     if (g_GameStateBlock.RunState == 0) {
       g_GameStateBlock.RestartPending = 1;
       if (!ReloadTitleAndData(*scene, false)) {
-        ShutDown();
-        return 0;
+        ShutDown(1);
+        return -1;
       }
     } else if (g_GameStateBlock.RunState == -1) {
       break;
@@ -169,7 +173,7 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
   scene.reset();
   FlushDeferredSaves();
   if (windowClosed) ShutDown();
-  return 0;
+  return g_GameStateBlock.QuitAfterFailedLoad ? -1 : 0;
 }
 
 }  // namespace narv

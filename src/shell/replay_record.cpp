@@ -111,24 +111,24 @@ void ReplayRecord::PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8
   ++playedFrames;
 }
 
-bool ReplayRecord::ReadSave() {
+bool ReplayRecord::ReadSave(SaveReader& in) {
   uint8_t flag = 0;
-  if (!SaveDataStream::ReadByte(&flag)) return false;
+  if (!in.ReadByte(&flag)) return false;
   if (flag != 1) return true;
   // A count the rest of the save cannot hold fails before anything is kept.
   int32_t count = 0;
-  if (!SaveDataStream::ReadCount(&count, kSmallestEntryBytes)) return false;
+  if (!in.ReadCount(&count, kSmallestEntryBytes)) return false;
   codes.assign(static_cast<size_t>(count), 0);
   values.assign(static_cast<size_t>(count), 0);
   for (int32_t i = 0; i < count; ++i) {
     uint8_t code = 0;
-    if (!SaveDataStream::ReadByte(&code)) return false;
+    if (!in.ReadByte(&code)) return false;
     codes[i] = code;
     if (code < kFirstWideValueCode) {
       uint8_t narrow = 0;
-      if (!SaveDataStream::ReadByte(&narrow)) return false;
+      if (!in.ReadByte(&narrow)) return false;
       values[i] = narrow;
-    } else if (!SaveDataStream::ReadInt32(&values[i])) {
+    } else if (!in.ReadInt32(&values[i])) {
       return false;
     }
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/save_stream.h"
+
 namespace narv {
 
 // Entry codes. Codes 1..kMaxRunPolls are runs of that many polls (a run
@@ -47,10 +49,10 @@ class ReplayRecord {
   void PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8_t& right, uint8_t& decide,
                     uint8_t& cancel, uint8_t& sub, uint8_t& fourth);
 
-  // Reads the record's save form from the save stream. A flag byte other
-  // than 1 leaves the record as it is. False when the stream ran short (its
-  // error flag is raised and the entries read so far stay).
-  bool ReadSave();
+  // Reads the record's save form. A flag byte other than 1 leaves the record
+  // as it is. False when the save ran short (the reader's error is raised
+  // and the entries read so far stay).
+  bool ReadSave(SaveReader& in);
 
   uint8_t runMask = 0;
   int32_t runCount = 0;

@@ -15,8 +15,8 @@ namespace narv {
 void ResetAllSubsystems() {
   ResetMessageCatalogue();
   ResetDataGlobals();
-  ResetInterpreterGlobals();
   ResetGameStateGlobals();
+  ResetInterpreterGlobals();
   ResetMapGlobals();
   ResetMessageGlobals();
   ResetPictureGlobals();

@@ -4,8 +4,6 @@
 #include "data/text_helpers.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
-#include "map/map_host.h"
-#include "message/message_host.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
@@ -16,40 +14,25 @@
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
 #include "shell/startup.h"
-#include "picture/picture_host.h"
-#include "sound/sound_manager.h"
 
 namespace narv {
 
 // Every shell global with its start value, once: the definitions and the
 // reset both come from this list.
 #define NARV_SHELL_GLOBALS(X)               \
-  X(int, g_TestPlay, 0)                     \
-  X(std::string, g_DataFolder, "Data/")     \
   X(std::string, g_ExeFolder, {})           \
-  X(std::string, g_DataFolderPath, {})      \
   X(int, g_PosErrorStop, 0)                 \
   X(void*, g_MainWindow, nullptr)           \
   X(FontFileList, g_FontFiles, {})          \
-  X(int, g_DrawSamplingMode, 0)             \
   X(int, g_AlwaysRun, 0)                    \
-  X(int, g_MidiAvailable, 0)                \
   X(int, g_GameJustLoaded, 0)               \
   X(int, g_DesktopColorDepth, 32)           \
-  X(int, g_ScreenWidth, 640)                \
-  X(int, g_ScreenHeight, 480)               \
-  X(int, g_ScreenScale, 1)                  \
-  X(int, g_TileSize, 32)                    \
-  X(int, g_FrameStep, 1)                    \
   X(MonitorRect, g_MonitorRect, {})         \
   X(std::string, g_DebugLogText, {})        \
   X(int, g_DebugLogChanged, 0)              \
   X(int, g_ResetHistory, 0)                 \
   X(int, g_WindowMaximised, 0)              \
   X(std::string, g_LastErrorText, {})       \
-  X(int, g_SoftMode, 0)                     \
-  X(int, g_WindowMode, 1)                   \
-  X(int, g_SoundMode, 3)                    \
   X(int, g_FrameSkip, 0)                    \
   X(std::string, g_Proxy, {})               \
   X(std::string, g_ProxyPort, {})           \
@@ -66,29 +49,9 @@ namespace narv {
 
 NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
 
-namespace {
-// The sound manager, the pictures and the message text read these settings
-// of the shell.
-const bool g_soundHostBound = [] {
-  g_SoundHost = SoundHost{&g_SoundMode, &g_FrameStep, &g_DataFolder, &g_DataFolderPath, &g_MidiAvailable};
-  g_MessageHost = MessageHost{&g_ScreenScale, &g_ScreenWidth, &g_ScreenHeight, &g_TileSize,
-                              &g_FrameStep,   &g_SoftMode,    &g_DrawSamplingMode, &g_DataFolderPath};
-  SetBaseMessageGraphics(&CachedMessageImages());
-  g_PictureHost = PictureHost{&g_DataFolderPath, &g_TestPlay, &g_ScreenWidth,  &g_ScreenHeight,
-                              &g_FrameStep,     &g_ScreenScale, &g_WindowMode};
-  g_MapHost.screenWidth = &g_ScreenWidth;
-  g_MapHost.screenHeight = &g_ScreenHeight;
-  g_MapHost.screenScale = &g_ScreenScale;
-  g_MapHost.tileSize = &g_TileSize;
-  g_MapHost.frameStep = &g_FrameStep;
-  g_MapHost.softMode = &g_SoftMode;
-  SetMapGraphics(&CachedMapImages());
-  return true;
-}();
-}  // namespace
-
 void ResetShellGlobals() {
   NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
+  g_RunSettings = RunSettings();
   ResetMidiPlayer();
   ResetFrameRateState();
   ResetReplayState();
@@ -105,11 +68,14 @@ void AppendToDebugLog(const char* utf8) {
 }
 }  // namespace
 
+void ConnectShellGraphics() {
+  SetBaseMessageGraphics(&CachedMessageImages());
+  SetMapGraphics(&CachedMapImages());
+}
+
 void ConnectShellToInterpreter() {
   InterpreterHost& h = g_InterpreterHost;
   h.gameJustLoaded = &g_GameJustLoaded;
-  h.frameStep = &g_FrameStep;
-  h.testPlay = &g_TestPlay;
   h.debugWindowOpen = [] { return DebugWindow::IsOpen(); };
   h.appendDebugText = &AppendToDebugLog;
   h.clearDebugText = [] {

@@ -1,9 +1,13 @@
-// The shell's folder, mode and settings globals.
+// The shell's folder, mode and settings globals. Those every subsystem reads
+// are names of the fields of the run settings (g_RunSettings), which the shell
+// fills.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "picture/state/run_settings.h"
 
 namespace narv {
 
@@ -21,23 +25,23 @@ class FontFileList {
   std::vector<std::string> files_;
 };
 
-extern int g_TestPlay;
-extern std::string g_DataFolder;      // relative to the game folder, ends in "/"
+inline int& g_TestPlay = g_RunSettings.testPlay;
+inline std::string& g_DataFolder = g_RunSettings.dataFolder;      // relative to the game folder, ends in "/"
 extern std::string g_ExeFolder;       // the game folder, ends in "/"
-extern std::string g_DataFolderPath;  // g_ExeFolder + g_DataFolder
+inline std::string& g_DataFolderPath = g_RunSettings.dataFolderPath;  // g_ExeFolder + g_DataFolder
 extern int g_PosErrorStop;
 extern void* g_MainWindow;
 extern FontFileList g_FontFiles;
-extern int g_DrawSamplingMode;
+inline int& g_DrawSamplingMode = g_RunSettings.drawSampling;
 extern int g_AlwaysRun;
-extern int g_MidiAvailable;
+inline int& g_MidiAvailable = g_RunSettings.midiAvailable;
 extern int g_GameJustLoaded;
 extern int g_DesktopColorDepth;
-extern int g_ScreenWidth;   // drawing-screen width in pixels, already scaled
-extern int g_ScreenHeight;
-extern int g_ScreenScale;   // 2 for a 320 x 240 game, else 1
-extern int g_TileSize;
-extern int g_FrameStep;     // game frames one pass of the frame loop stands for
+inline int& g_ScreenWidth = g_RunSettings.screenWidth;   // drawing-screen width in pixels, already scaled
+inline int& g_ScreenHeight = g_RunSettings.screenHeight;
+inline int& g_ScreenScale = g_RunSettings.screenScale;   // 2 for a 320 x 240 game, else 1
+inline int& g_TileSize = g_RunSettings.tileSize;
+inline int& g_FrameStep = g_RunSettings.frameStep;     // game frames one pass of the frame loop stands for
 struct MonitorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -55,9 +59,9 @@ extern int g_WindowMaximised;  // 1 while the window is maximised
 extern std::string g_LastErrorText;
 
 // Game.ini settings.
-extern int g_SoftMode;
-extern int g_WindowMode;
-extern int g_SoundMode;
+inline int& g_SoftMode = g_RunSettings.softMode;
+inline int& g_WindowMode = g_RunSettings.windowMode;
+inline int& g_SoundMode = g_RunSettings.soundMode;
 extern int g_FrameSkip;
 extern std::string g_Proxy;
 extern std::string g_ProxyPort;
@@ -69,13 +73,15 @@ extern int g_ClipBoardUse;
 extern int g_MainTextToClipBoard;
 extern int g_SelectedTextToClipBoardF2;
 
-// The shell's one reset: the globals above, the MIDI player, the frame-rate
-// count, the replay, the random source, the input state and the debug window
-// back to their start values. Test hooks (the frame-pass observer, the replay
+// The shell's one reset: the globals above (the run settings among them),
+// the MIDI player, the frame-rate count, the replay, the random source, the
+// input state and the debug window back to their start values. Test hooks (the frame-pass observer, the replay
 // report) stay as a test installed them.
 void ResetShellGlobals();
 // Lets the interpreter read the flags the shell owns.
 void ConnectShellToInterpreter();
+// The map and the message text draw from the graphic cache.
+void ConnectShellGraphics();
 
 // Every subsystem's reset, bottom-up; start-up begins with it, so a second
 // run in one process starts as the first did.

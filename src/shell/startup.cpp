@@ -42,8 +42,9 @@ int StartUp(const std::string& commandLine) {
   InstallVariableServices();
   InstallEventCommands();
   ConnectShellToInterpreter();
+  ConnectShellGraphics();
   // Picture texts stay empty until the pictures answer them.
-  SetControlCodeHost({{}, [] { return g_ScreenWidth; }, [] { return g_TestPlay != 0; }});
+  SetControlCodeHost({});
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.
@@ -150,7 +151,8 @@ int StartUp(const std::string& commandLine) {
   LoadMidiPlayer();
   WriteGameIni(0, 0);
 
-  LoadDatabases(0);
+  // A damaged database has shown its box; the game cannot run on it.
+  if (!LoadDatabases(0)) return -1;
   BuildDatabaseNameIndex();
 
   auto scene = std::make_unique<GameScene>();

@@ -72,7 +72,7 @@ const Field kFields[] = {
     {25, &SystemState::currentSaveNumber},
     {28, &SystemState::frameCounter},
     {29, &SystemState::playTimeSeconds},
-    {31, &SystemState::g_MeasuredFps, INT32_MIN, INT32_MAX, false, true},
+    {31, &SystemState::MeasuredFps, INT32_MIN, INT32_MAX, false, true},
     {32, &SystemState::drawnFps, INT32_MIN, INT32_MAX, false, true},
     {36, &SystemState::partyShadowNumber},
     {37, &SystemState::followerGap},
@@ -292,7 +292,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 3: return s.choiceWindowX;
     case 4: return s.choiceWindowY;
     case 12: return b.MessageShowing;
-    case 13: return live.mainInterpreter.Running() ? 1 : 0;
+    case 13: return g_MainInterpreter.Running() ? 1 : 0;
     case 20: return b.ChoiceResult;
     case 26: return s.choicePadX;
     case 27: return s.choicePadY;

@@ -1,11 +1,10 @@
-// What the sound manager reads of the shell, and the sound lists.
+// What the sound manager reads of the run settings, and the sound lists.
 #include "data/game_database.h"
+#include "picture/state/run_settings.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
 namespace {
-
-const std::string kEmpty;
 
 // The lists of the system database: type kind + 1.
 class SystemDbLists : public SoundLists {
@@ -23,15 +22,11 @@ SoundLists* g_lists = &g_systemDbLists;
 
 }  // namespace
 
-SoundHost g_SoundHost;
-
-int SoundMode() { return g_SoundHost.soundMode ? *g_SoundHost.soundMode : 3; }
-int SoundFrameStep() { return g_SoundHost.frameStep ? *g_SoundHost.frameStep : 1; }
-const std::string& SoundDataFolder() { return g_SoundHost.dataFolder ? *g_SoundHost.dataFolder : kEmpty; }
-const std::string& SoundDataFolderPath() {
-  return g_SoundHost.dataFolderPath ? *g_SoundHost.dataFolderPath : kEmpty;
-}
-int SoundMidiAvailable() { return g_SoundHost.midiAvailable ? *g_SoundHost.midiAvailable : 0; }
+int SoundMode() { return g_RunSettings.soundMode; }
+int SoundFrameStep() { return g_RunSettings.frameStep; }
+const std::string& SoundDataFolder() { return g_RunSettings.dataFolder; }
+const std::string& SoundDataFolderPath() { return g_RunSettings.dataFolderPath; }
+int SoundMidiAvailable() { return g_RunSettings.midiAvailable; }
 
 SoundLists& ActiveSoundLists() { return *g_lists; }
 void SetSoundLists(SoundLists* lists) { g_lists = lists ? lists : &g_systemDbLists; }

@@ -7,6 +7,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/report_fake.h"
+#include "data/save_stream.h"
 #include "fixture/data_file_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "platform/testing.h"
@@ -72,19 +73,18 @@ TEST_F(DataTest, CountsTheRestCannotHoldFailInBothStreams) {
       EXPECT_THROW(DataFileStream::ReadCount(c.minItemSize), DataFileDamaged);
     }
 
-    // The save stream, with a byte before the count and one past the end of
-    // what is valid.
-    ResetDataStreams();
-    g_SaveBuffer = {0xEE};
-    g_SaveBuffer.insert(g_SaveBuffer.end(), bytes.begin(), bytes.end());
-    g_SaveBuffer.push_back(0xEE);
-    g_SaveSize = static_cast<int>(g_SaveBuffer.size()) - 1;
-    g_SavePos = 1;
+    // Save data, with a byte before the count and one past the end of what
+    // is valid.
+    std::vector<uint8_t> save = {0xEE};
+    save.insert(save.end(), bytes.begin(), bytes.end());
+    save.push_back(0xEE);
+    SaveReader in(save.data(), save.size() - 1);
+    in.Seek(1);
     int32_t count = -7;
-    EXPECT_EQ(SaveDataStream::ReadCount(&count, c.minItemSize), c.ok);
-    EXPECT_EQ(g_SaveError != 0, !c.ok);
+    EXPECT_EQ(in.ReadCount(&count, c.minItemSize), c.ok);
+    EXPECT_EQ(in.Failed(), !c.ok);
     EXPECT_EQ(count, c.ok ? c.count : -7) << "a refused count is not stored";
-    EXPECT_EQ(g_SavePos, c.ok ? 5 : 1) << "a refused count is not consumed";
+    EXPECT_EQ(in.Position(), c.ok ? 5 : 1) << "a refused count is not consumed";
   }
 }
 
@@ -134,73 +134,70 @@ TEST_F(DataTest, LocaleRowsNameTheirCodePages) {
   }
 }
 
-void WriteRecord() {
-  SaveDataStream::WriteInt32(-5);
-  SaveDataStream::WriteInt16(0x1234);
-  SaveDataStream::WriteByte(0xAB);
-  SaveDataStream::WriteString("hello", 2);
-  SaveDataStream::WriteString("", 4);
+void WriteRecord(SaveWriter& out) {
+  out.WriteInt32(-5);
+  out.WriteInt16(0x1234);
+  out.WriteByte(0xAB);
+  out.WriteString("hello", 2);
+  out.WriteString("", 4);
 }
 
 TEST_F(DataTest, SaveWritersMeasureThenWriteAndReadersCheckEveryField) {
-  g_SaveMeasureOnly = 1;
-  WriteRecord();
-  const int measured = g_SavePos;
+  SaveWriter measure(SaveWriter::Mode::kMeasure);
+  WriteRecord(measure);
+  const int measured = measure.Position();
   EXPECT_EQ(measured, 4 + 2 + 1 + (2 + 6) + (4 + 1));
-  EXPECT_TRUE(g_SaveBuffer.empty()) << "measuring stores nothing";
+  EXPECT_TRUE(measure.Bytes().empty()) << "measuring stores nothing";
 
-  g_SaveMeasureOnly = 0;
-  g_SaveBuffer.assign(static_cast<size_t>(measured), 0);
-  g_SavePos = 0;
-  WriteRecord();
-  EXPECT_EQ(g_SavePos, measured);
-  ASSERT_EQ(g_SaveBuffer.size(), static_cast<size_t>(measured));
+  SaveWriter out(std::vector<uint8_t>(static_cast<size_t>(measured), 0));
+  WriteRecord(out);
+  EXPECT_EQ(out.Position(), measured);
+  ASSERT_EQ(out.Bytes().size(), static_cast<size_t>(measured));
+  const std::vector<uint8_t> expected = {0xFB, 0xFF, 0xFF, 0xFF, 0x34, 0x12, 0xAB, 6, 0, 'h', 'e', 'l', 'l', 'o', 0,
+                                         1,    0,    0,    0,    0};
+  EXPECT_EQ(out.Bytes(), expected);
 
-  g_SavePos = 0;
-  g_SaveSize = measured;
+  SaveReader in(out.Bytes());
   int32_t i32 = 0;
   int16_t i16 = 0;
   uint8_t u8 = 0;
   std::string s1, s2 = "x";
-  EXPECT_TRUE(SaveDataStream::ReadInt32(&i32));
-  EXPECT_TRUE(SaveDataStream::ReadInt16(&i16));
-  EXPECT_TRUE(SaveDataStream::ReadByte(&u8));
-  EXPECT_TRUE(SaveDataStream::ReadString(&s1, 2));
-  EXPECT_TRUE(SaveDataStream::ReadString(&s2, 4));
+  EXPECT_TRUE(in.ReadInt32(&i32));
+  EXPECT_TRUE(in.ReadInt16(&i16));
+  EXPECT_TRUE(in.ReadByte(&u8));
+  EXPECT_TRUE(in.ReadString(&s1, 2));
+  EXPECT_TRUE(in.ReadString(&s2, 4));
   EXPECT_EQ(i32, -5);
   EXPECT_EQ(i16, 0x1234);
   EXPECT_EQ(u8, 0xAB);
   EXPECT_EQ(s1, "hello");
   EXPECT_EQ(s2, "");
-  EXPECT_EQ(g_SaveError, 0);
+  EXPECT_FALSE(in.Failed());
 }
 
 TEST_F(DataTest, ASaveReaderAtTheEndSetsTheErrorAndReadsNothing) {
-  g_SaveBuffer = {1, 2, 3, 4, 5, 6, 7};
-  g_SaveSize = 7;
-  g_SavePos = 4;
+  const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7};
+  SaveReader in(bytes);
+  in.Seek(4);
   int32_t v = 99;
-  EXPECT_FALSE(SaveDataStream::ReadInt32(&v)) << "three bytes remain";
+  EXPECT_FALSE(in.ReadInt32(&v)) << "three bytes remain";
   EXPECT_EQ(v, 99);
-  EXPECT_EQ(g_SaveError, 1);
-  EXPECT_EQ(g_SavePos, 4);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Position(), 4);
   uint8_t b = 0;
-  EXPECT_FALSE(SaveDataStream::ReadByte(&b)) << "every reader stops at the error";
+  EXPECT_FALSE(in.ReadByte(&b)) << "every reader stops at the error";
 
-  // g_SaveSize bounds reads even when the buffer holds more.
-  g_SaveError = 0;
-  g_SavePos = 0;
-  g_SaveSize = 3;
-  EXPECT_FALSE(SaveDataStream::ReadInt32(&v));
+  // The reader's size bounds reads even when the bytes go on.
+  SaveReader shorter(bytes.data(), 3);
+  EXPECT_FALSE(shorter.ReadInt32(&v));
   // A string whose count passes the end.
-  g_SaveError = 0;
-  g_SaveBuffer = {10, 0, 'a', 'b'};
-  g_SaveSize = 4;
-  g_SavePos = 0;
+  const std::vector<uint8_t> text = {10, 0, 'a', 'b'};
+  SaveReader cut(text);
   std::string s = "kept";
-  EXPECT_FALSE(SaveDataStream::ReadString(&s, 2));
+  EXPECT_FALSE(cut.ReadString(&s, 2));
   EXPECT_EQ(s, "kept");
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(cut.Failed());
+  EXPECT_EQ(cut.Position(), 0) << "the count is given back";
 }
 
 // ---- The loading pattern ------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
@@ -151,7 +152,8 @@ TEST_F(DatabaseTest, BadVersionAndClosingBytes) {
   Database db;
   EXPECT_EQ(Load(db, file), 0);
   EXPECT_TRUE(db.tables.empty());
-  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << "a wrong version byte shows no box";
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 1) << "a wrong version byte shows the box, the game stops";
+  EXPECT_NE(PlatformTest_LastMessageBox().text.find("BasicData/DataBase"), std::string::npos);
 
   file.version = 0xC2;
   file.closing = 0x00;
@@ -159,7 +161,7 @@ TEST_F(DatabaseTest, BadVersionAndClosingBytes) {
   EXPECT_EQ(db.GetRowCount(0), 2) << "the tables read so far stay";
   EXPECT_TRUE(db.types.empty()) << "the type file is not read";
   const PlatformMessageBox box = PlatformTest_LastMessageBox();
-  EXPECT_EQ(box.count, 1);
+  EXPECT_EQ(box.count, 2);
   EXPECT_EQ(box.caption, "MsgBox");
   EXPECT_NE(box.text.find("BasicData/DataBase"), std::string::npos) << box.text;
 }
@@ -183,6 +185,35 @@ TEST_F(DatabaseTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(db.LoadBytes("Broken", fixture::EncodeDataFile(kDataFileHeader, 'M', c.body, {}), {}), 0) << c.what;
     EXPECT_NE(PlatformTest_LastMessageBox().text.find("Broken"), std::string::npos) << c.what;
   }
+}
+
+TEST_F(DatabaseTest, RowsWithoutCellsAreBoundedAcrossTheWholeFile) {
+  // A value file written out by hand: plain header, version, type count,
+  // then per type lead -2, name source 0, no fields and `rows` rows.
+  auto file = [](int types, int32_t rows) {
+    std::vector<uint8_t> b{0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'M', 0, 0xC1};
+    auto word = [&](int32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    word(types);
+    for (int t = 0; t < types; ++t) word(-2), word(0), word(0), word(rows);
+    b.push_back(0xC1);
+    return b;
+  };
+  const std::vector<uint8_t> project{0, 0, 0, 0};  // no type definitions
+  Database many;
+  const std::vector<uint8_t> big = file(40, 1'000'000);
+  ASSERT_EQ(big.size(), 656u);
+  EXPECT_EQ(many.LoadBytes("BasicData/DataBase", big, project), 0);
+  EXPECT_NE(PlatformTest_LastMessageBox().text.find("BasicData/DataBase"), std::string::npos);
+  size_t rows = 0;
+  for (const DbTable& t : many.tables) rows += t.rows.size();
+  EXPECT_LE(rows, 1'000'000u + 40u);
+
+  Database fits;
+  ASSERT_EQ(fits.LoadBytes("BasicData/DataBase", file(40, 10'000), project), 1);
+  EXPECT_EQ(fits.GetRowCount(39), 10'000);
+  EXPECT_EQ(fits.GetFieldCount(39), 0);
 }
 
 TEST_F(DatabaseTest, AMissingFileEndsTheProgramNamingIt) {
@@ -381,6 +412,10 @@ TEST_F(DatabaseTest, VariableDatabaseRowsInsertAndReset) {
   g_VariableDb.SetRowCount(0, 9'998);
   EXPECT_FALSE(InsertVariableDbRows(0, 0, 3)) << "past 10,000 rows";
   EXPECT_FALSE(InsertVariableDbRows(0, -1, 1));
+  g_VariableDb.SetRowCount(0, 5);
+  EXPECT_FALSE(InsertVariableDbRows(0, 10'000, 1)) << "a position past the last data number";
+  EXPECT_FALSE(InsertVariableDbRows(0, 2'147'483'647, 1));
+  EXPECT_EQ(g_VariableDb.GetRowCount(0), 5);
 
   g_VariableDb.SetInt(0, 0, 0, 50);
   g_VariableDb.SetString(0, 0, 1, "text");
@@ -403,7 +438,7 @@ TEST_F(DatabaseTest, LoadDatabasesAddsSpareSoundRowsAndRecordsTheVariableShape) 
   variable.types = {Items(2)};
   Write("BasicData/CDataBase", variable);
 
-  LoadDatabases(0);
+  EXPECT_TRUE(LoadDatabases(0));
   EXPECT_EQ(g_SystemDb.kind, kDbKindSystem);
   EXPECT_EQ(g_UserDb.kind, kDbKindUser);
   EXPECT_EQ(g_SystemDb.GetRowCount(2), 50);
@@ -414,9 +449,17 @@ TEST_F(DatabaseTest, LoadDatabasesAddsSpareSoundRowsAndRecordsTheVariableShape) 
   EXPECT_EQ(g_VariableDbFieldDefaults, (std::vector<std::vector<int>>{{7, 0, 8}}));
 
   g_VariableDb.SetInt(0, 0, 0, 1234);
-  LoadDatabases(1);
+  EXPECT_TRUE(LoadDatabases(1));
   EXPECT_EQ(g_VariableDb.GetInt(0, 0, 0), 1234) << "kept";
   EXPECT_EQ(g_SystemDb.GetRowCount(2), 50) << "the others are loaded again";
+
+  // A database of an unknown version: the loads go on, the answer says so.
+  DatabaseFile newer;
+  newer.version = 0xC3;
+  Write("BasicData/DataBase", newer);
+  EXPECT_FALSE(LoadDatabases(0));
+  EXPECT_EQ(g_SystemDb.GetRowCount(2), 50);
+  EXPECT_EQ(g_VariableDbRowCounts, std::vector<int>{2});
 }
 
 TEST_F(DatabaseTest, TheNameIndexAnswersTheLowestNumberAndShifts) {
@@ -450,23 +493,20 @@ TEST_F(DatabaseTest, TheNameIndexAnswersTheLowestNumberAndShifts) {
 class VariableDbSaveTest : public DatabaseTest {
  protected:
   std::vector<uint8_t> Saved(Database& db) {
-    g_SaveBuffer.clear();
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 0;
-    SaveDataStream::WriteByte(111);
-    SaveDataStream::WriteInt32(static_cast<int32_t>(db.tables.size()));
-    for (DbTable& t : db.tables) t.WriteSave();
-    return g_SaveBuffer;
+    SaveWriter out;
+    out.WriteByte(111);
+    out.WriteInt32(static_cast<int32_t>(db.tables.size()));
+    for (DbTable& t : db.tables) t.WriteSave(out);
+    return out.TakeBytes();
   }
   bool ReadBack(const std::vector<uint8_t>& bytes, Database& into) {
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveError = 0;
-    g_SaveTextIsUtf8 = 1;
-    g_SaveFormatVersion = 140;
-    return into.ReadVariableDbFromSave();
+    bytes_ = bytes;
+    in_.emplace(bytes_);
+    return into.ReadVariableDbFromSave(*in_);
   }
+
+  std::vector<uint8_t> bytes_;
+  std::optional<SaveReader> in_;
 };
 
 TEST_F(VariableDbSaveTest, ASaveReadsBackCellForCell) {
@@ -482,13 +522,12 @@ TEST_F(VariableDbSaveTest, ASaveReadsBackCellForCell) {
 
   Database back;
   ASSERT_TRUE(ReadBack(bytes, back));
-  EXPECT_EQ(g_SaveError, 0);
-  EXPECT_EQ(g_SavePos, static_cast<int>(bytes.size()));
+  EXPECT_FALSE(in_->Failed());
+  EXPECT_EQ(in_->Position(), static_cast<int>(bytes.size()));
   EXPECT_EQ(back.GetString(0, 2, 1), "saved text");
   EXPECT_EQ(back.GetInt(0, 1, 2), 201);
   EXPECT_EQ(back.tables[0].nameSource, 1);
   EXPECT_EQ(back.GetTypeName(0), "Items") << "definitions come from the current game";
-  EXPECT_EQ(g_UseSaveStream, 0);
 }
 
 TEST_F(VariableDbSaveTest, AnOlderSaveGainsTheNewFieldsAndTypes) {
@@ -530,16 +569,16 @@ TEST_F(VariableDbSaveTest, ShortOrEmptySaveParts) {
   Write("BasicData/CDataBase", DatabaseFile());
   Database back;
   EXPECT_FALSE(ReadBack({111, 1, 0}, back));
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
 
   EXPECT_FALSE(ReadBack({111, 0xFF, 0xFF, 0xFF, 0x7F}, back)) << "more tables than the save can hold";
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
   EXPECT_TRUE(back.tables.empty());
 
   EXPECT_TRUE(ReadBack({111, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0, 0xE8, 3, 0, 0, 5, 0, 0, 0},
                        back))
       << "a table cut short is left to the caller's test of the flag";
-  EXPECT_EQ(g_SaveError, 1);
+  EXPECT_TRUE(in_->Failed());
 
   EXPECT_TRUE(ReadBack({111, 0, 0, 0, 0}, back));
   EXPECT_TRUE(back.tables.empty()) << "a save without the variable database";

@@ -20,13 +20,6 @@ void StartFile(Bytes bytes, bool utf8) {
   g_TextIsUtf8 = utf8 ? 1 : 0;
 }
 
-void StartSave(Bytes bytes) {
-  g_SaveBuffer = std::move(bytes);
-  g_SavePos = 0;
-  g_SaveSize = static_cast<int>(g_SaveBuffer.size());
-  g_SaveError = 0;
-}
-
 using EventCommandTest = test::DataTest;
 
 TEST_F(EventCommandTest, ACommandWithOnlyItsCodeHasNoTextsAndNoRoute) {
@@ -133,9 +126,8 @@ TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
   r.routeFlags = 6;
   r.commands.push_back({7, {10, -20}, "abc"});
   r.commands.push_back({8, {}, ""});
-  g_SaveBuffer.clear();
-  g_SavePos = 0;
-  ASSERT_TRUE(r.WriteSave());
+  SaveWriter out;
+  ASSERT_TRUE(r.WriteSave(out));
   Bytes expected = {1, 2, 3, 4, 5, 6};
   Put32(expected, 2);
   expected.insert(expected.end(), {7, 2});
@@ -143,11 +135,11 @@ TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
   Put32(expected, -20);
   expected.insert(expected.end(), {4, 'a', 'b', 'c', 0});
   expected.insert(expected.end(), {8, 0, 1, 0});
-  EXPECT_EQ(g_SaveBuffer, expected);
+  EXPECT_EQ(out.Bytes(), expected);
 
-  StartSave(expected);
+  SaveReader in(expected);
   MoveRoute back;
-  ASSERT_TRUE(back.Read(true));
+  ASSERT_TRUE(back.Read(in));
   EXPECT_EQ(back.moveType, 4);
   EXPECT_EQ(back.routeFlags, 6);
   ASSERT_EQ(back.commands.size(), 2u);
@@ -156,53 +148,49 @@ TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
   EXPECT_EQ(back.commands[1].text, "");
 
   // Measuring advances without writing.
-  g_SaveBuffer.clear();
-  g_SavePos = 0;
-  g_SaveMeasureOnly = 1;
-  r.WriteSave();
-  g_SaveMeasureOnly = 0;
-  EXPECT_EQ(g_SavePos, static_cast<int>(expected.size()));
-  EXPECT_TRUE(g_SaveBuffer.empty());
+  SaveWriter measure(SaveWriter::Mode::kMeasure);
+  r.WriteSave(measure);
+  EXPECT_EQ(measure.Position(), static_cast<int>(expected.size()));
+  EXPECT_TRUE(measure.Bytes().empty());
 }
 
 TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
   Bytes atLimit = {3, 3, 3, 0, 3, 2};
   Put32(atLimit, MoveRoute::kMaxCommands);
   for (int i = 0; i < MoveRoute::kMaxCommands; ++i) atLimit.insert(atLimit.end(), {1, 0, 0});
-  StartSave(atLimit);
+  SaveReader atLimitSave(atLimit);
   MoveRoute r;
-  EXPECT_TRUE(r.Read(true));
+  EXPECT_TRUE(r.Read(atLimitSave));
   EXPECT_EQ(r.commands.size(), 65'536u);
 
   Bytes over = {3, 3, 3, 0, 3, 2};
   Put32(over, MoveRoute::kMaxCommands + 1);
-  StartSave(over);
+  SaveReader overSave(over);
   MoveRoute refused;
   refused.commands.resize(2);
-  EXPECT_FALSE(refused.Read(true));
+  EXPECT_FALSE(refused.Read(overSave));
   EXPECT_EQ(refused.commands.size(), 2u) << "refused before any command is read";
   StartFile(over, true);
-  EXPECT_THROW(refused.Read(false), DataFileDamaged);
+  EXPECT_THROW(refused.Read(), DataFileDamaged);
 
   Bytes shortSave = {3, 3, 3, 0, 3, 2};
   Put32(shortSave, 1);
   shortSave.insert(shortSave.end(), {1, 1, 0});  // one argument, but only one byte of it
-  StartSave(shortSave);
-  EXPECT_FALSE(r.Read(true));
-  EXPECT_EQ(g_SaveError, 1);
+  SaveReader shortIn(shortSave);
+  EXPECT_FALSE(r.Read(shortIn));
+  EXPECT_TRUE(shortIn.Failed());
 }
 
 TEST_F(EventCommandTest, ALongRouteTextIsCutSoTheRouteReadsBack) {
   MoveRoute r;
   r.commands.push_back({1, {}, std::string(300, 'x')});
-  g_SaveBuffer.clear();
-  g_SavePos = 0;
-  r.WriteSave();
-  StartSave(g_SaveBuffer);
+  SaveWriter out;
+  r.WriteSave(out);
+  SaveReader in(out.Bytes());
   MoveRoute back;
-  ASSERT_TRUE(back.Read(true));
+  ASSERT_TRUE(back.Read(in));
   EXPECT_EQ(back.commands[0].text, std::string(254, 'x'));
-  EXPECT_EQ(g_SavePos, g_SaveSize);
+  EXPECT_EQ(in.Position(), in.Size());
 }
 
 }  // namespace

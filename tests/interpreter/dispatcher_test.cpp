@@ -5,6 +5,7 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 
 namespace narv {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(DispatcherTest, StopsAtTheStepLimitAndWhileARestartIsPending) {
 
   main_.line = 0;
   g_CommandStepCounter = 0;
-  restartPending_ = 1;
+  g_GameStateBlock.RestartPending = 1;
   EXPECT_TRUE(main_.ExecuteCommands());
   EXPECT_EQ(main_.line, -1);
 }

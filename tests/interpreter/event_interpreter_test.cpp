@@ -5,7 +5,9 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 #include "interpreter/parallel_common_event.h"
+#include "interpreter/variable_store.h"
 
 namespace narv {
 namespace {
@@ -139,7 +141,7 @@ TEST_F(EventInterpreterTest, EndingAMapEventRunOfTheMainInterpreterRestoresItsFa
   EXPECT_EQ(parallel.mapEventId, 4);
   EXPECT_EQ(s_restored.size(), 1u) << "children and parallel runs keep their map event";
 
-  restartPending_ = 1;
+  g_GameStateBlock.RestartPending = 1;
   mainRun.mapEventId = 2;
   mainRun.EndEvent();
   EXPECT_EQ(mainRun.mapEventId, 2) << "a pending restart leaves the rest";
@@ -169,6 +171,27 @@ TEST_F(EventInterpreterTest, ResetAndClear) {
   in.Reset(false);
   EXPECT_EQ(in.isMain, 0);
   EXPECT_EQ(in.autoRunEvents.size(), 2u) << "kept by an interpreter that is not the main one";
+}
+
+// A second run in one process starts as the first: the core's reset leaves
+// no event running on the main interpreter and no value of the last game.
+TEST_F(EventInterpreterTest, TheCoreResetLeavesTheMainInterpreterIdleAndTheStoreEmpty) {
+  AddCommonEvent(0, "0\n180 5");
+  g_VariableStore = VariableStore();
+  g_VariableStore.WriteInt(15'000'000, 7);  // common event 0's first self variable
+  ASSERT_EQ(g_VariableStore.CommonSelfInts.at(0).at(0), 7);
+  g_VariableStore.StringVariables.assign(3, "left over");
+  g_MainInterpreter.Reset(true);
+  ASSERT_TRUE(g_MainInterpreter.StartCommonEvent(0));
+  g_MainInterpreter.AddChild();
+
+  ResetInterpreterGlobals();
+  EXPECT_FALSE(g_MainInterpreter.Running());
+  EXPECT_EQ(g_MainInterpreter.isMain, 0);
+  EXPECT_TRUE(g_MainInterpreter.children.empty());
+  EXPECT_TRUE(g_VariableStore.CommonSelfInts.empty());
+  EXPECT_TRUE(g_VariableStore.StringVariables.empty());
+  EXPECT_EQ(g_VariableStore.VariableSets.size(), 10u);
 }
 
 TEST_F(EventInterpreterTest, CopiesRunTheirOwnListsAndChildren) {

@@ -7,6 +7,8 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv::test {
 
@@ -19,11 +21,11 @@ void InterpreterTest::SetUp() {
   g_DbAccessError = 0;
   g_VariableStore = VariableStore();
   g_MessageLanguage = 0;
+  g_GameStateBlock = GameStateBlock();
+  g_GameStateBlock.RunState = 1;
+  g_RunSettings = RunSettings();
   InterpreterHost& h = g_InterpreterHost;
-  h.runState = &runState_;
-  h.restartPending = &restartPending_;
   h.gameJustLoaded = &gameJustLoaded_;
-  h.frameStep = &frameStep_;
   SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
                       reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
                     },
@@ -32,6 +34,8 @@ void InterpreterTest::SetUp() {
 
 void InterpreterTest::TearDown() {
   main_ = EventInterpreter();
+  g_GameStateBlock = GameStateBlock();
+  g_RunSettings = RunSettings();
   g_CommonEvents.clear();
   SetErrorReporter({});
   ResetInterpreterHost();

@@ -1,5 +1,6 @@
 // A clean interpreter core per test: the hooks at their defaults, the
-// core's own command table, no common events, and reports recorded.
+// core's own command table, no common events, a fresh game state block that
+// runs, and reports recorded.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "data/common_event.h"
 #include "interpreter/event_interpreter.h"
+#include "picture/state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -33,10 +35,8 @@ class InterpreterTest : public PlatformTest {
 
   EventInterpreter main_;
   std::vector<Report> reports_;
-  int32_t runState_ = 1;
-  uint8_t restartPending_ = 0;
   int gameJustLoaded_ = 0;
-  int frameStep_ = 1;
+  int& frameStep_ = g_RunSettings.frameStep;  // 1 from SetUp
 };
 
 }  // namespace narv::test

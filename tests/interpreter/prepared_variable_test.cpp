@@ -101,17 +101,12 @@ TEST_F(PreparedVariableTest, ASaveLoadedIntoTheStoreIsSeen) {
   normal.WriteInt(1);
   VariableStore saved = g_VariableStore;
   saved.WriteInt(2'000'001, 2);
-  g_SaveBuffer.clear();
-  g_SavePos = 0;
-  saved.WriteSave();
-  g_SaveSize = g_SavePos;
-  g_SavePos = 0;
-  g_SaveFormatVersion = 140;
-  g_SaveTextIsUtf8 = 1;
+  SaveWriter out;
+  saved.WriteSave(out);
+  SaveReader in(out.Bytes());
   EXPECT_EQ(normal.ReadInt(), 1);
-  ASSERT_TRUE(g_VariableStore.ReadSave(false));
+  ASSERT_TRUE(g_VariableStore.ReadSave(in, false));
   EXPECT_EQ(normal.ReadInt(), 2);
-  ResetDataStreams();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
+#include "picture/state/game_state.h"
 #include "platform/dx.h"
 
 namespace narv {
@@ -84,12 +85,10 @@ TEST_F(RunnerTest, AFrameOfMoreThanFiveMillionStepsIsReportedWithTheLocation) {
   const Case cases[] = {{40'000, "1フレームの処理時間が 40 msになっています、1フレームの処理はなるべく16ms以下にしてください"},
                         {18'000, "1フレームの処理時間が 18 msになっています、1フレームの処理はなるべく16ms以下にしてください"},
                         {16'000, ""}};
-  static int64_t s_frameMicros = 0;
-  g_InterpreterHost.frameStartMicros = [] { return DxGetTickMicros() - s_frameMicros; };
   for (const Case& c : cases) {
-    s_frameMicros = c.frameMicros;
     reports_.clear();
     EventInterpreter& child = call();
+    g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros() - c.frameMicros;
     Frame(main_);
     ASSERT_EQ(reports_.size(), 1u);
     const test::Report& r = reports_[0];
@@ -155,7 +154,7 @@ TEST_F(RunnerTest, WaitsHoldTheEventUntilTheyAreOver) {
       {"download", [&] { main_.downloadWait = 1; }, [&] { main_.downloadWait = 0; }},
       {"key", [&] { main_.keyWait = 1; }, [&] { main_.keyWait = 0; }},
       {"just loaded", [&] { gameJustLoaded_ = 1; }, [&] { gameJustLoaded_ = 0; }},
-      {"back to the title", [&] { runState_ = 0; }, [&] { runState_ = 1; }},
+      {"back to the title", [&] { g_GameStateBlock.RunState = 0; }, [&] { g_GameStateBlock.RunState = 1; }},
   };
   for (const Flag& f : flags) {
     main_.StartOwnCommands(fixture::CommandsFromLines("0\n0\n-1"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "data/common_event.h"
 #include "data/data_file.h"
@@ -53,25 +54,21 @@ class VariableSaveTest : public test::VariableTest {
     VariableTest::TearDown();
   }
   std::vector<uint8_t> Write(VariableStore& store) {
-    g_SaveBuffer.clear();
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 1;
-    store.WriteSave();
-    const int measured = g_SavePos;
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 0;
-    store.WriteSave();
-    EXPECT_EQ(g_SavePos, measured) << "both passes agree";
-    return g_SaveBuffer;
+    SaveWriter measure(SaveWriter::Mode::kMeasure);
+    store.WriteSave(measure);
+    SaveWriter out;
+    store.WriteSave(out);
+    EXPECT_EQ(out.Position(), measure.Position()) << "both passes agree";
+    return out.TakeBytes();
   }
   void Over(const std::vector<uint8_t>& bytes, int version, bool utf8 = true) {
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveError = 0;
-    g_SaveFormatVersion = static_cast<int16_t>(version);
-    g_SaveTextIsUtf8 = utf8 ? 1 : 0;
+    bytes_ = bytes;
+    in_.emplace(bytes_);
+    in_->SetFormatVersion(static_cast<int16_t>(version));
+    in_->SetTextIsUtf8(utf8);
   }
+  std::vector<uint8_t> bytes_;
+  std::optional<SaveReader> in_;
   // A record with one string variable and one common-string area, its
   // strings counted in `width` bytes.
   static std::vector<uint8_t> WithStrings(const std::string& text, int width) {
@@ -120,8 +117,8 @@ TEST_F(VariableSaveTest, EveryPartReadsBackFromTheCurrentFormat) {
   VariableStore back;
   Over(bytes, 140);
   seed_ = 1;
-  ASSERT_TRUE(back.ReadSave(true));
-  EXPECT_EQ(g_SavePos, static_cast<int>(bytes.size()));
+  ASSERT_TRUE(back.ReadSave(*in_, true));
+  EXPECT_EQ(in_->Position(), static_cast<int>(bytes.size()));
   EXPECT_EQ(seed_, 999) << "the seed is restored";
   EXPECT_EQ(back.MapSelfVariables, s.MapSelfVariables);
   EXPECT_EQ(back.VariableSets, s.VariableSets);
@@ -132,7 +129,7 @@ TEST_F(VariableSaveTest, EveryPartReadsBackFromTheCurrentFormat) {
   VariableStore snapshot;
   Over(bytes, 140);
   seed_ = 1;
-  ASSERT_TRUE(snapshot.ReadSave(false));
+  ASSERT_TRUE(snapshot.ReadSave(*in_, false));
   EXPECT_EQ(seed_, 1) << "a snapshot leaves the generator alone";
 }
 
@@ -158,8 +155,8 @@ TEST_F(VariableSaveTest, StringsAreReadByTheFormatOfTheSave) {
   for (const Case& c : cases) {
     VariableStore store;
     Over(WithStrings(c.stored, c.width), c.version, c.utf8);
-    ASSERT_TRUE(store.ReadSave(false)) << c.what;
-    EXPECT_EQ(g_SavePos, g_SaveSize) << c.what;
+    ASSERT_TRUE(store.ReadSave(*in_, false)) << c.what;
+    EXPECT_EQ(in_->Position(), in_->Size()) << c.what;
     EXPECT_EQ(store.StringVariables.at(0), c.expected) << c.what;
     EXPECT_EQ(store.CommonSelfStrings.at(0).at(0), c.expected) << c.what;
   }
@@ -179,9 +176,14 @@ TEST_F(VariableSaveTest, ListsKeepTheLengthsOfTheCurrentData) {
   };
   VariableStore store;
   store.VariableSets[0][99] = 5;
+  store.VariableSets[2][4] = 8;
   Over(record(50, 2, 7), 140);
-  ASSERT_TRUE(store.ReadSave(false));
-  EXPECT_EQ(store.VariableSets.size(), 1u) << "the set count is the save's";
+  ASSERT_TRUE(store.ReadSave(*in_, false));
+  ASSERT_EQ(store.VariableSets.size(), 10u) << "a save of one set keeps every set the IDs name";
+  ASSERT_EQ(store.VariableSets[2].size(), 5u) << "a set the save lacks keeps its length";
+  EXPECT_EQ(store.VariableSets[2][4], 0) << "and reads as saved empty";
+  store.WriteInt(2'200'003, 9);
+  EXPECT_EQ(store.ReadInt(2'200'003), 9);
   ASSERT_EQ(store.VariableSets[0].size(), 100u) << "a shorter saved set keeps the current length";
   EXPECT_EQ(store.VariableSets[0][49], 50);
   EXPECT_EQ(store.VariableSets[0][99], 0) << "entries past the saved ones are 0";
@@ -193,7 +195,7 @@ TEST_F(VariableSaveTest, ListsKeepTheLengthsOfTheCurrentData) {
 
   VariableStore longer;
   Over(record(300, 0, 0), 140);
-  ASSERT_TRUE(longer.ReadSave(false));
+  ASSERT_TRUE(longer.ReadSave(*in_, false));
   EXPECT_EQ(longer.VariableSets[0].size(), 300u);
   EXPECT_EQ(longer.CommonSelfStrings[2].size(), 5u);
 }
@@ -217,8 +219,8 @@ TEST_F(VariableSaveTest, RefusedCountsAndShortRecords) {
   for (const Case& c : cases) {
     VariableStore store;
     Over(c.bytes, 140);
-    EXPECT_FALSE(store.ReadSave(false)) << c.what;
-    EXPECT_EQ(g_SaveError, c.saveError ? 1 : 0) << c.what;
+    EXPECT_FALSE(store.ReadSave(*in_, false)) << c.what;
+    EXPECT_EQ(in_->Failed(), c.saveError) << c.what;
   }
 }
 
@@ -237,30 +239,27 @@ TEST_F(VariableSaveTest, TheStoreAndTheVariableDatabaseTogetherInEveryFormat) {
   for (int version : {110, 124, 125, 140}) {
     // A save of this format: the strings of the store counted as it counts
     // them, the variable database in its one form.
-    g_SaveBuffer.clear();
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 0;
     Bytes store;
     const int width = version < 111 ? 2 : 4;
     store.I32(5).I32(0).I32(0).I32(1).Text("store text", width).I32(0).I32(0);
-    g_SaveBuffer = store.b;
-    g_SavePos = static_cast<int>(g_SaveBuffer.size());
-    SaveDataStream::WriteByte(111);
-    SaveDataStream::WriteInt32(static_cast<int32_t>(g_VariableDb.tables.size()));
-    for (DbTable& t : g_VariableDb.tables) t.WriteSave();
-    const std::vector<uint8_t> bytes = g_SaveBuffer;
+    SaveWriter out(store.b);
+    out.Seek(static_cast<int>(store.b.size()));
+    out.WriteByte(111);
+    out.WriteInt32(static_cast<int32_t>(g_VariableDb.tables.size()));
+    for (DbTable& t : g_VariableDb.tables) t.WriteSave(out);
+    const std::vector<uint8_t> bytes = out.TakeBytes();
 
     VariableStore back;
     Database db;
     Over(bytes, version);
-    ASSERT_TRUE(back.ReadSave(false)) << version;
-    ASSERT_TRUE(db.ReadVariableDbFromSave()) << version;
+    ASSERT_TRUE(back.ReadSave(*in_, false)) << version;
+    ASSERT_TRUE(db.ReadVariableDbFromSave(*in_)) << version;
     const std::string expected = version < 125 ? "upgraded:" : "";
     EXPECT_EQ(back.StringVariables.at(0), expected + "store text") << version;
     EXPECT_EQ(back.ReadString(1'103'000'401, &db), expected + "db text") << version;
     EXPECT_EQ(back.ReadInt(1'103'000'400, &db), 31) << version;
-    EXPECT_EQ(g_SaveError, 0) << version;
-    EXPECT_EQ(g_SavePos, g_SaveSize) << version;
+    EXPECT_FALSE(in_->Failed()) << version;
+    EXPECT_EQ(in_->Position(), in_->Size()) << version;
   }
 }
 

@@ -52,8 +52,7 @@ TEST_F(CharacterMotionTest, GlidesTakeTheFramesOfTheirSpeed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int frameStep = c.frameStep;
-    g_MapHost.frameStep = &frameStep;
+    g_RunSettings.frameStep = c.frameStep;
     Game_Character ch = At(10, 10);
     ch.IsHero = c.hero ? 1 : 0;
     ch.Speed = c.speed;
@@ -62,7 +61,7 @@ TEST_F(CharacterMotionTest, GlidesTakeTheFramesOfTheirSpeed) {
     EXPECT_EQ(FramesToArrive(ch), c.frames);
     EXPECT_EQ(ch.DrawX, 64 * ch.X);
     EXPECT_EQ(ch.Speed, c.speed) << "the stored value stays";
-    g_MapHost.frameStep = nullptr;
+    g_RunSettings.frameStep = 1;
   }
   // The two tables differ by the speed shorts of the basic data.
   g_BasicData.settings[7] = 32;  // hero speed 3

@@ -7,11 +7,12 @@
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "fixture/image_writer.h"
+#include "map/cached_map_graphics.h"
 #include "map/character_sprite.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/graphic_cache.h"
-#include "picture/picture_host.h"
+#include "picture/state/run_settings.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -26,12 +27,14 @@ class CharacterSpriteTest : public test::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
+    ASSERT_EQ(DxSetGraphMode(160, 120, 32, 60), 0);
     ASSERT_EQ(DxInit(), 0);
-    dataPath_ = dir_.Str() + "/";
-    g_PictureHost = PictureHost{&dataPath_, &testPlay_, &screenW_, &screenH_, &frameStep_};
-    g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &frameStep_};
-    g_MapHost.softMode = &softMode_;
+    g_RunSettings = RunSettings();
+    g_RunSettings.dataFolderPath = dir_.Str() + "/";
+    g_RunSettings.screenWidth = 160;
+    g_RunSettings.screenHeight = 120;
+    g_RunSettings.tileSize = 16;
+    SetMapGraphics(&cached_);
     ClearGraphicCache();
     g_BasicData = BasicDataRecord();
     Option(kOptionHeroPatterns, 3);
@@ -43,8 +46,8 @@ class CharacterSpriteTest : public test::PlatformTest {
   void TearDown() override {
     SetErrorReporter({});
     ClearGraphicCache();
-    g_PictureHost = PictureHost();
-    g_MapHost = MapHost{};
+    SetMapGraphics(nullptr);
+    g_RunSettings = RunSettings();
     g_MapState = MapState();
     PlatformTest::TearDown();
   }
@@ -65,8 +68,7 @@ class CharacterSpriteTest : public test::PlatformTest {
   }
 
   test::TempDir dir_;
-  std::string dataPath_;
-  int testPlay_ = 0, softMode_ = 0, screenW_ = 160, screenH_ = 120, scale_ = 1, tile_ = 16, frameStep_ = 1;
+  test::CachedMapGraphics cached_;
   std::vector<std::string> reports_;
 };
 
@@ -168,7 +170,7 @@ TEST_F(CharacterSpriteTest, OpacityBlendAndOverlaysReachTheScreen) {
     DxClearDrawScreen();
     ch.Opacity = static_cast<int16_t>(c.opacity);
     ch.BlendMode = static_cast<int16_t>(c.blend);
-    softMode_ = c.softMode;
+    g_RunSettings.softMode = c.softMode;
     CharacterSprite sprite(&ch);
     const uint32_t p = Pixel(40, 44);
     EXPECT_NEAR(static_cast<int>(p & 0xFF), static_cast<int>(c.expected & 0xFF), 1);

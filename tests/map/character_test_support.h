@@ -6,9 +6,11 @@
 
 #include "data/basic_data.h"
 #include "data/tile_set.h"
+#include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv::test {
 
@@ -20,10 +22,9 @@ class CharacterMapTest : public ::testing::Test {
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapHost = MapHost{};
-    g_MapHost.tileSize = &tile_;
-    g_MapHost.screenWidth = &screenW_;
-    g_MapHost.screenHeight = &screenH_;
+    g_RunSettings = RunSettings();  // a 640 x 480 screen of 32-pixel tiles
     MapSize(20, 15);
     g_MapState.currentMapId = 1;
     g_MapState.tileAttributes.assign(kAutotileSlots + 2, 0);
@@ -34,9 +35,11 @@ class CharacterMapTest : public ::testing::Test {
   }
   void TearDown() override {
     g_MapHost = MapHost{};
+    g_RunSettings = RunSettings();
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
   }
   static void MapSize(int w, int h) {
     g_MapState.map.info.width = w;
@@ -67,9 +70,6 @@ class CharacterMapTest : public ::testing::Test {
     c.DrawY = 2 * 32 * y;
     return c;
   }
-
-  int tile_ = 32;
-  int screenW_ = 640, screenH_ = 480;
 };
 
 }  // namespace narv::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "data/data_file.h"
 #include "data/save_text.h"
 #include "data/text_helpers.h"
@@ -21,26 +23,21 @@ class CharacterRecordTest : public test::CharacterMapTest {
     ResetDataStreams();
     CharacterMapTest::TearDown();
   }
-  static void Over(const std::vector<uint8_t>& bytes, int version) {
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveError = 0;
-    g_SaveFormatVersion = static_cast<int16_t>(version);
-    g_SaveTextIsUtf8 = 1;
+  void Over(const std::vector<uint8_t>& bytes, int version) {
+    bytes_ = bytes;
+    in_.emplace(bytes_);
+    in_->SetFormatVersion(static_cast<int16_t>(version));
   }
   static std::vector<uint8_t> Written(const Game_Character& c) {
-    g_SaveBuffer.clear();
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 1;
-    c.WriteSave();
-    const int measured = g_SavePos;
-    g_SavePos = 0;
-    g_SaveMeasureOnly = 0;
-    c.WriteSave();
-    EXPECT_EQ(g_SavePos, measured) << "both passes agree";
-    return std::vector<uint8_t>(g_SaveBuffer.begin(), g_SaveBuffer.begin() + g_SavePos);
+    SaveWriter measure(SaveWriter::Mode::kMeasure);
+    c.WriteSave(measure);
+    SaveWriter out;
+    c.WriteSave(out);
+    EXPECT_EQ(out.Position(), measure.Position()) << "both passes agree";
+    return out.TakeBytes();
   }
+  std::vector<uint8_t> bytes_;
+  std::optional<SaveReader> in_;
   // A save part whose every field differs from the start values.
   static CharacterSavePart Busy(int version) {
     std::string error;
@@ -179,8 +176,8 @@ TEST_F(CharacterRecordTest, EachFormatVersionRestoresItsOwnFields) {
     ch.WalkingAnimation = 1;
     ch.SteppingAnimation = 0;
     ch.DrawX = 12345;
-    ASSERT_TRUE(ch.ReadSave());
-    EXPECT_EQ(g_SavePos, g_SaveSize) << "the whole part is read";
+    ASSERT_TRUE(ch.ReadSave(*in_));
+    EXPECT_EQ(in_->Position(), in_->Size()) << "the whole part is read";
 
     EXPECT_EQ(ch.Id, 12);
     EXPECT_EQ(ch.X, 9);
@@ -232,13 +229,13 @@ TEST_F(CharacterRecordTest, EachFormatVersionRestoresItsOwnFields) {
 TEST_F(CharacterRecordTest, AWrittenPartIsTheCurrentFormAndReadsBackWhole) {
   Over(fixture::EncodeCharacterSave(Busy(140)), 140);
   Game_Character saved;
-  ASSERT_TRUE(saved.ReadSave());
+  ASSERT_TRUE(saved.ReadSave(*in_));
   const std::vector<uint8_t> bytes = Written(saved);
   EXPECT_EQ(bytes, fixture::EncodeCharacterSave(Busy(140))) << "the writer writes format 140";
 
   Over(bytes, 140);
   Game_Character back;
-  ASSERT_TRUE(back.ReadSave());
+  ASSERT_TRUE(back.ReadSave(*in_));
   EXPECT_EQ(Written(back), bytes);
   EXPECT_EQ(back.OverlayChipFileNames, saved.OverlayChipFileNames);
   EXPECT_EQ(back.DrawX, saved.DrawX);
@@ -249,7 +246,7 @@ TEST_F(CharacterRecordTest, ACharacterSavedInMidStepComesBackStanding) {
   walker.Y = 8;  // the drawn position is still on its way down
   Over(Written(walker), 140);
   Game_Character back;
-  ASSERT_TRUE(back.ReadSave());
+  ASSERT_TRUE(back.ReadSave(*in_));
   EXPECT_EQ(back.DrawY, 2 * 32 * 8);
   EXPECT_FALSE(back.IsMoving());
 }
@@ -259,9 +256,9 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
   for (size_t keep = 0; keep < whole.size(); ++keep) {
     Over(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(keep)), 140);
     Game_Character c;
-    EXPECT_FALSE(c.ReadSave()) << keep << " bytes";
-    EXPECT_EQ(g_SaveError, 1) << keep << " bytes";
-    EXPECT_LE(g_SavePos, g_SaveSize);
+    EXPECT_FALSE(c.ReadSave(*in_)) << keep << " bytes";
+    EXPECT_TRUE(in_->Failed()) << keep << " bytes";
+    EXPECT_LE(in_->Position(), in_->Size());
   }
 
   // Counts far beyond the bytes left are refused before anything is sized.
@@ -288,8 +285,8 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
     }
     Over(bytes, 140);
     Game_Character c;
-    EXPECT_FALSE(c.ReadSave());
-    EXPECT_EQ(g_SaveError, 1);
+    EXPECT_FALSE(c.ReadSave(*in_));
+    EXPECT_TRUE(in_->Failed());
     EXPECT_TRUE(c.ExtraValues.empty());
     EXPECT_TRUE(c.OverlayChipFileNames.empty());
     EXPECT_TRUE(c.Route.commands.empty());
@@ -301,9 +298,9 @@ TEST_F(CharacterRecordTest, FileNamesComeFromTheLocaleCodePageUnchanged) {
   CharacterSavePart s = Busy(111);
   s.chip = Utf8ToCodePage("キャラ\\勇者.png", "jpn_jpn.932");
   Over(fixture::EncodeCharacterSave(s), 111);
-  g_SaveTextIsUtf8 = 0;
+  in_->SetTextIsUtf8(false);
   Game_Character c;
-  ASSERT_TRUE(c.ReadSave());
+  ASSERT_TRUE(c.ReadSave(*in_));
   SetLegacyEscapeUpgrade({});
   EXPECT_EQ(c.ChipFileName, "キャラ\\勇者.png") << "converted, and not taken for a message text";
 }
@@ -313,9 +310,43 @@ TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   s.overlays = {std::string(300, 'a')};
   Over(fixture::EncodeCharacterSave(s), 140);
   Game_Character c;
-  ASSERT_TRUE(c.ReadSave());
+  ASSERT_TRUE(c.ReadSave(*in_));
   ASSERT_EQ(c.OverlayChipFileNames.size(), 1u);
   EXPECT_EQ(c.OverlayChipFileNames[0], std::string(259, 'a'));
+}
+
+// The route indexes keep their two bytes in the save part; an index past
+// the 16-bit signed range is stored in the same two bytes and read back
+// whole. With no chip name and empty routes the indexes stand at bytes 62
+// and 64: id, x, y, height (16), erased (17), tile graphic (21), the name's
+// count and its zero (24), four 16-bit values (32), two flags (34), two
+// routes of six option bytes and a count each (54), and the four 16-bit
+// values from the move type on (62).
+TEST_F(CharacterRecordTest, RouteIndexesKeepTheirTwoBytesBeyond32767) {
+  struct Case {
+    int32_t routeIndex, savedIndex;
+    uint8_t bytes[4];
+  };
+  const Case cases[] = {
+      {3, 1, {0x03, 0x00, 0x01, 0x00}},
+      {32'767, 0, {0xFF, 0x7F, 0x00, 0x00}},
+      {40'000, 65'535, {0x40, 0x9C, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routeIndex);
+    Game_Character ch;
+    ch.RouteIndex = c.routeIndex;
+    ch.SavedRouteIndex = c.savedIndex;
+    const std::vector<uint8_t> bytes = Written(ch);
+    ASSERT_GE(bytes.size(), 66u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 62, bytes.begin() + 66),
+              std::vector<uint8_t>(std::begin(c.bytes), std::end(c.bytes)));
+    Over(bytes, 140);
+    Game_Character back;
+    ASSERT_TRUE(back.ReadSave(*in_));
+    EXPECT_EQ(back.RouteIndex, c.routeIndex);
+    EXPECT_EQ(back.SavedRouteIndex, c.savedIndex);
+  }
 }
 
 TEST_F(CharacterRecordTest, TheDescriptionDirectiveWritesTheSameBytes) {

@@ -6,11 +6,13 @@
 #include "data/basic_data.h"
 #include "data/data_file.h"
 #include "fixture/character_save_writer.h"
+#include "interpreter/event_interpreter.h"
 #include "map/game_player.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,11 +25,12 @@ constexpr int32_t kFloor = 0, kWall = 1, kCounter = 2;
 class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_MapHost = MapHost{&screenW_, &screenH_, &scale_, &tile_, &step_};
+    g_RunSettings = RunSettings();  // a 640 x 480 screen of 32-pixel tiles
     g_BasicData = BasicDataRecord();
     Option(kOptionMoveDirections, 8);
     Option(kOptionWholeTileSteps, 0);
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapState = MapState();
     g_MapState.currentMapId = 1;
     Size(40, 30);
@@ -42,7 +45,7 @@ class HeroTest : public ::testing::Test {
   void TearDown() override {
     g_Input = InputState();
     SetHeroEventStarts(nullptr);
-    g_MapHost = MapHost{};
+    g_RunSettings = RunSettings();
     g_MapState = MapState();
     g_Player = Game_Player();
   }
@@ -75,8 +78,6 @@ class HeroTest : public ::testing::Test {
     g_Input.direction8 = g_Input.direction4 = 0;
     for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update(1, 1);
   }
-
-  int screenW_ = 640, screenH_ = 480, scale_ = 1, tile_ = 32, step_ = 1;
 };
 
 TEST_F(HeroTest, WalksByTheDirectionModeAndItsPermissions) {
@@ -131,14 +132,14 @@ TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   g_Player.Update(1, 1);
   ASSERT_EQ(g_Player.X, 11);
   ASSERT_TRUE(g_Player.IsMoving());
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
   for (int i = 0; i < 40; ++i) g_Player.Update(1, 1);
   EXPECT_EQ(g_Player.X, 11) << "no new step while the event runs";
   EXPECT_FALSE(g_Player.IsMoving()) << "the step already under way was finished";
   EXPECT_EQ(g_Player.DrawX, 2 * 32 * 11);
 
   // The input half alone moves nothing while a step is shown.
-  g_SystemState.mainInterpreter = EventInterpreter();
+  g_MainInterpreter = EventInterpreter();
   g_Player.Update(1, 0);
   const int32_t drawX = g_Player.DrawX;
   g_Player.Update(1, 0);
@@ -308,7 +309,7 @@ TEST_F(HeroTest, TouchStartsOnArrivalOnceAndEventTouchWhileStanding) {
   for (int i = 0; i < 3; ++i) g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "an event-touch event under a standing hero starts every frame";
 
-  g_SystemState.mainInterpreter.StartOwnCommands(EventCommandList(1));
+  g_MainInterpreter.StartOwnCommands(EventCommandList(1));
   g_Player.Update(0, 1);
   EXPECT_EQ(fake.events[0].starts, 3) << "nothing starts while an event runs";
 }
@@ -333,9 +334,9 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
   g_Player.PixelTrailX = {3, -1};
   g_Player.PixelTrailY = {0, 4};
   g_Player.Followers[2].X = 7;
-  ResetDataStreams();
-  g_Player.WriteSave();
-  const std::vector<uint8_t> saved(g_SaveBuffer.begin(), g_SaveBuffer.begin() + g_SavePos);
+  SaveWriter out;
+  g_Player.WriteSave(out);
+  const std::vector<uint8_t> saved = out.TakeBytes();
 
   struct Case {
     const char* what;
@@ -350,15 +351,12 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetDataStreams();
-    g_SaveBuffer.assign(saved.begin(), saved.end() - static_cast<long>(c.cut));
-    g_SaveSize = static_cast<int>(g_SaveBuffer.size());
-    g_SavePos = 0;
-    g_SaveFormatVersion = c.version;
+    SaveReader in(saved.data(), saved.size() - c.cut);
+    in.SetFormatVersion(c.version);
     Game_Player read;
-    EXPECT_EQ(read.ReadSave(), c.ok);
+    EXPECT_EQ(read.ReadSave(in), c.ok);
     if (!c.ok) continue;
-    EXPECT_EQ(g_SavePos, g_SaveSize) << "every byte read";
+    EXPECT_EQ(in.Position(), in.Size()) << "every byte read";
     EXPECT_EQ(read.X, 12);
     EXPECT_EQ(read.Y, 14);
     EXPECT_EQ(read.FollowInStep, 1);
@@ -393,15 +391,12 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
     put32(2);
     put32(4);
     put32(8);
-    ResetDataStreams();
-    g_SaveBuffer = bytes;
-    g_SaveSize = static_cast<int>(bytes.size());
-    g_SavePos = 0;
-    g_SaveFormatVersion = 137;
+    SaveReader in(bytes);
+    in.SetFormatVersion(137);
     Game_Player old;
     old.PixelTrailX = {9};
-    ASSERT_TRUE(old.ReadSave());
-    EXPECT_EQ(g_SavePos, g_SaveSize);
+    ASSERT_TRUE(old.ReadSave(in));
+    EXPECT_EQ(in.Position(), in.Size());
     EXPECT_EQ(old.X, 6);
     EXPECT_EQ(old.Followers[3].X, 3);
     EXPECT_EQ(old.StepTrail, (std::vector<int32_t>{4, 8}));
@@ -410,16 +405,15 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
 
   // A follower count the rest of the save cannot hold is refused before
   // anything is resized.
-  ResetDataStreams();
   g_Player.Followers.clear();
-  g_Player.WriteSave();
-  const int countAt = g_SavePos - (1 + 1 + 4 + 12 + 4 + 16) - 4;
-  g_SaveBuffer[static_cast<size_t>(countAt) + 3] = 0x7F;
-  g_SaveSize = g_SavePos;
-  g_SavePos = 0;
-  g_SaveFormatVersion = 140;
+  SaveWriter alone;
+  g_Player.WriteSave(alone);
+  std::vector<uint8_t> bytes = alone.TakeBytes();
+  const int countAt = static_cast<int>(bytes.size()) - (1 + 1 + 4 + 12 + 4 + 16) - 4;
+  bytes[static_cast<size_t>(countAt) + 3] = 0x7F;
+  SaveReader in(bytes);
   Game_Player huge;
-  EXPECT_FALSE(huge.ReadSave());
+  EXPECT_FALSE(huge.ReadSave(in));
   EXPECT_EQ(huge.Followers.size(), 5u);
 }
 

@@ -14,6 +14,7 @@
 #include "fixture/sound_writer.h"
 #include "map/map_state.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 #include "platform/dx.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
@@ -56,7 +57,7 @@ class MapSound : public test::PlatformTest {
     ResetMapGlobals();
     ResetSoundGlobals();
     g_BasicData.settings[15] = 250;
-    g_SoundHost = SoundHost{nullptr, nullptr, &folder_, &folder_, nullptr};
+    g_RunSettings.dataFolder = g_RunSettings.dataFolderPath = "Data/";
     SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
     g_SystemDb.kind = kDbKindSystem;
     // Type 0, the map settings: field 1 BGM, 2 BGS, 5 and 6 their names.
@@ -76,7 +77,7 @@ class MapSound : public test::PlatformTest {
   }
   void TearDown() override {
     ResetSoundGlobals();
-    g_SoundHost = SoundHost();
+    g_RunSettings = RunSettings();
     ResetMapGlobals();
     ResetGameStateGlobals();
     ResetDataGlobals();
@@ -90,7 +91,6 @@ class MapSound : public test::PlatformTest {
   }
   test::TempDir dir_;
   std::string old_;
-  std::string folder_ = "Data/";
 };
 
 TEST_F(MapSound, ListRowsPlayAtTheirVolumeAtOnce) {

@@ -124,8 +124,7 @@ TEST_F(MapUpdateTest, ShakeSwingsBetweenItsBoundsAndEndsThroughTheCentre) {
   EXPECT_EQ(m.shakePosX, 0) << "an ended shake stays still";
 
   // A frame step of 2 halves the swing; 100,000 frames or more never end.
-  int step = 2;
-  g_MapHost.frameStep = &step;
+  g_RunSettings.frameStep = 2;
   m.shakeFramesY = 100'000;
   m.shakeAmplitudeY = 16;
   m.shakeSpeedY = 4;

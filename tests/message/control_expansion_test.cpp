@@ -8,6 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/variable_store.h"
+#include "picture/state/run_settings.h"
 #include "message/control_escape.h"
 #include "message/expansion_test_support.h"
 
@@ -184,17 +185,18 @@ TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {
   SetControlCodeHost({[&](int n) {
                         asked.push_back(n);
                         return std::string("pic\\v[1]");
-                      },
-                      [] { return 320; }, [] { return true; }});
+                      }});
+  g_RunSettings.screenWidth = 320;
+  g_RunSettings.testPlay = 1;
   SetInt(2'000'001, 5);
   EXPECT_EQ(Expand("[\\pic[3]]"), "[pic\\v[1]]");
   EXPECT_EQ(asked, std::vector<int>{3});
   EXPECT_EQ(Expand("\\m[9999]"), Esc({1, 5, 4, 19, 14, 1}));
 
   // A host whose answer is itself expanded leaves the outer expansion whole.
-  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }, {}, {}});
+  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }});
   EXPECT_EQ(Expand("a\\v[1]\\pic[2]\\v[1]\\N"), "a5<25" + Esc({1, 2, 5}) + ">5" + Esc({1, 2, 6}));
-  SetControlCodeHost({{}, {}, [] { return true; }});
+  SetControlCodeHost({});  // the test play of the run settings alone
   EXPECT_EQ(Expand("\\-[-500]"), Esc({1, 3, 7, 20}));
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].message, "エラー：\\-の数値が-100～100の範囲を超えています");
@@ -269,6 +271,37 @@ TEST_F(ControlExpansion, EveryMissingCloseIsReported) {
     EXPECT_EQ(Reports()[0].detail, "");
     EXPECT_TRUE(Reports()[0].flushSaves);
   }
+}
+
+// The argument bytes of an escape can be those of "]" and ":" (an "\ax[100]"
+// stores 93 and 58). A code looking for its close steps over escapes made
+// before it, so it never cuts one in two.
+TEST_F(ControlExpansion, TheCloseOfACodeIsNeverInsideAnEscape) {
+  const std::string ax100 = Esc({1, 5, 29, 93, 58, 1});
+  SetInt(2'000'000, 6);
+  SetInt(2'000'003, 4);
+  struct Case {
+    const char* text;
+    std::string out;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"\\c[5 \\ax[100]Z", Esc({1, 6, 2, 14, 14, 19, 1}) + "[5 " + ax100 + "Z", 1},
+      {"\\c[2\\ax[100]]Z", Esc({1, 6, 2, 14, 14, 16, 1}) + "Z", 0},
+      {"\\v[\\ax[100]3]", "6", 0},
+      {"\\v[3\\ax[100]", "4[3" + ax100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reports().clear();
+    EXPECT_EQ(Expand(c.text), c.out);
+    EXPECT_EQ(Reports().size(), c.reports);
+  }
+  // A prepared text brought in by a string variable is stepped over too.
+  SetString(3'000'001, ax100 + "Z");
+  Reports().clear();
+  EXPECT_EQ(Expand("\\f[9 \\s[1]"), Esc({1, 5, 3, 14, 23, 1}) + "[9 " + ax100 + "Z");
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(ControlExpansion, GrowthIsBoundedWithAReport) {

@@ -10,6 +10,7 @@
 #include "interpreter/variable_store.h"
 #include "message/control_expansion.h"
 #include "message/message_windows.h"
+#include "picture/state/run_settings.h"
 
 namespace narv::test {
 
@@ -50,6 +51,7 @@ void ResetAll() {
   ResetMessageCatalogue();
   g_MessageLanguage = 0;
   ResetDataGlobals();
+  g_RunSettings = RunSettings();
   ResetInterpreterGlobals();
   ResetMessageGlobals();
   InstallServices();

@@ -135,8 +135,7 @@ class Icons : public MessageTextTest {
  protected:
   void SetUp() override {
     MessageTextTest::SetUp();
-    folder_ = dir_.Str() + "/";
-    g_MessageHost.dataFolderPath = &folder_;
+    g_RunSettings.dataFolderPath = dir_.Str() + "/";
     std::filesystem::create_directories(dir_.Path() / "BasicData");
     SetMessageGraphics(&icons_);
   }
@@ -151,7 +150,6 @@ class Icons : public MessageTextTest {
     return widths;
   }
   TempDir dir_;
-  std::string folder_;
   FakeIcons icons_;
 };
 

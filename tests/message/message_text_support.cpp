@@ -27,7 +27,7 @@ void MessageTextTest::SetUp() {
                       TextReports().push_back({std::move(message), std::move(location), std::move(detail)});
                     },
                     [] { return true; }});
-  g_MessageHost = MessageHost{&screenScale_, &width_, &height_, &tile_, &frameStep_, nullptr, nullptr, nullptr};
+  screenScale_ = 1, frameStep_ = 1, width_ = 320, height_ = 240, tile_ = 16;
   SetDataVersion(230);
   SetOption(kOptionTileSize, 16);
   SetOption(10, 0);
@@ -40,8 +40,8 @@ void MessageTextTest::SetUp() {
 }
 
 void MessageTextTest::TearDown() {
-  g_MessageHost = MessageHost{};
   ResetMessageGlobals();
+  g_RunSettings = RunSettings();
   PlatformTest::TearDown();
 }
 

@@ -10,6 +10,7 @@
 #include "message/message_host.h"
 #include "message/message_resources.h"
 #include "message/message_text.h"
+#include "picture/state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -30,7 +31,13 @@ class MessageTextTest : public PlatformTest {
   static int Width(const std::string& s, int size = 20, int edge = 0);
   static std::string Esc(int id, int v = 0) { return MakeEscape(id, v); }
 
-  int screenScale_ = 1, frameStep_ = 1, width_ = 320, height_ = 240, tile_ = 16;
+  // The run settings the text reads: scale 1, step 1, a 320 x 240 screen of
+  // 16-pixel tiles (set in SetUp).
+  int& screenScale_ = g_RunSettings.screenScale;
+  int& frameStep_ = g_RunSettings.frameStep;
+  int& width_ = g_RunSettings.screenWidth;
+  int& height_ = g_RunSettings.screenHeight;
+  int& tile_ = g_RunSettings.tileSize;
 };
 
 }  // namespace narv::test

@@ -14,11 +14,12 @@ namespace narv::test {
 void PictureTest::SetUp() {
   PlatformTest::SetUp();
   std::filesystem::create_directories(dir_.Path() / "Data");
+  g_RunSettings = RunSettings();
   dataPath_ = dir_.Str() + "/Data/";
+  screenW_ = 64, screenH_ = 48;
   ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
   ResetPictureGlobals();
-  g_PictureHost = PictureHost{&dataPath_, &testPlay_, &screenW_, &screenH_, &frameStep_};
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
@@ -28,7 +29,7 @@ void PictureTest::SetUp() {
 void PictureTest::TearDown() {
   SetErrorReporter({});
   ResetPictureGlobals();
-  g_PictureHost = PictureHost();
+  g_RunSettings = RunSettings();
   PlatformTest::TearDown();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -25,9 +26,13 @@ class PictureTest : public PlatformTest {
   void WriteBytes(const std::string& name, const std::string& bytes);
 
   TempDir dir_;
-  std::string dataPath_;
-  int testPlay_ = 0;
-  int screenW_ = 64, screenH_ = 48, frameStep_ = 1;
+  // The run settings the pictures read: the data folder in dir_, a 64 x 48
+  // screen (set in SetUp).
+  std::string& dataPath_ = g_RunSettings.dataFolderPath;
+  int& testPlay_ = g_RunSettings.testPlay;
+  int& screenW_ = g_RunSettings.screenWidth;
+  int& screenH_ = g_RunSettings.screenHeight;
+  int& frameStep_ = g_RunSettings.frameStep;
   std::vector<Report> reports_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "data/database.h"
 #include "data/data_reset.h"
+#include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
 #include "picture/state/game_state.h"
 #include "picture_fixtures.h"
@@ -280,8 +281,7 @@ TEST_F(TransitionTest, ScreenImagesAndTheReservedCommonEvent) {
 }
 
 TEST_F(TransitionTest, CursorClipSettingAndConfinement) {
-  int windowMode = 1;
-  g_PictureHost.windowMode = &windowMode;
+  int& windowMode = g_RunSettings.windowMode;
   DxSetWindowScale(1.5);
   struct Case {
     int setting;

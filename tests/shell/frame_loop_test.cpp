@@ -59,7 +59,7 @@ class FrameLoopTest : public test::PlatformTest {
   void Run(int passes, std::function<void(int)> each = {}) {
     passes_.clear();
     SetFramePassObserver([&, passes, each](int pass) {
-      passes_.push_back({scene_->presentPending != 0, scene_->lastStartMicros, g_SystemState.g_MeasuredFps});
+      passes_.push_back({scene_->presentPending != 0, scene_->lastStartMicros, g_SystemState.MeasuredFps});
       if (each) each(pass);
       if (pass >= passes) PlatformTest_CloseWindow();
     });

@@ -47,7 +47,7 @@ TEST_F(FrameRateTest, MeasuredRateFillsBothSlotsFirst) {
   EXPECT_EQ(CountFpsAndPlayTime(false), 31) << "one slot filled";
   CountPasses(120);
   EXPECT_EQ(CountFpsAndPlayTime(false), 60);
-  EXPECT_EQ(g_SystemState.g_MeasuredFps, 60);
+  EXPECT_EQ(g_SystemState.MeasuredFps, 60);
   EXPECT_EQ(g_SystemState.playTimeSeconds, 3);
 }
 

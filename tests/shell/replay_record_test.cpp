@@ -283,11 +283,11 @@ class SaveBytes {
     start_ = static_cast<int>(bytes_.size());
     return *this;
   }
-  void Load() const {
-    ResetDataStreams();
-    g_SaveBuffer = bytes_;
-    g_SaveSize = static_cast<int>(bytes_.size());
-    g_SavePos = start_;
+  // A reader over the bytes, standing after the earlier parts.
+  SaveReader Reader() const {
+    SaveReader in(bytes_);
+    in.Seek(start_);
+    return in;
   }
 
  private:
@@ -362,10 +362,10 @@ TEST_F(ReplayRecordTest, ReadSave) {
     r.codes = keptCodes;
     r.values = keptValues;
     r.playedFrames = 4;
-    c.bytes.Load();
-    EXPECT_EQ(r.ReadSave(), c.ok);
-    EXPECT_EQ(g_SaveError != 0, !c.ok);
-    EXPECT_EQ(g_SavePos, c.endPos);
+    SaveReader in = c.bytes.Reader();
+    EXPECT_EQ(r.ReadSave(in), c.ok);
+    EXPECT_EQ(in.Failed(), !c.ok);
+    EXPECT_EQ(in.Position(), c.endPos);
     EXPECT_EQ(r.codes, c.codes);
     EXPECT_EQ(r.values, c.values);
     EXPECT_EQ(r.playedFrames, 4) << "reading touches only the entries";

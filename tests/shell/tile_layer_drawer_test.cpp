@@ -53,6 +53,7 @@ class TileDrawTest : public test::PlatformTest {
   void SetUp() override {
     test::PlatformTest::SetUp();
     ResetAllSubsystems();
+    ConnectShellGraphics();
     fixture::GameFolderWriter game(dir_.Path());
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(kImages, game, &error)) << error;

@@ -27,7 +27,8 @@ void SoundTest::SetUp() {
   ResetGameStateGlobals();
   ResetSoundGlobals();
   g_BasicData.settings[15] = 250;
-  g_SoundHost = SoundHost{&soundMode_, &frameStep_, &dataFolder_, &dataFolderPath_, &midiAvailable_};
+  g_RunSettings = RunSettings();
+  dataFolderPath_ = "Data/";
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
@@ -39,7 +40,7 @@ void SoundTest::SetUp() {
 
 void SoundTest::TearDown() {
   ResetSoundGlobals();
-  g_SoundHost = SoundHost();
+  g_RunSettings = RunSettings();
   g_MidiPlayerApi = MidiPlayerApi();
   SetErrorReporter({});
   ResetDataGlobals();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixture/sound_writer.h"
+#include "picture/state/run_settings.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
 
@@ -65,8 +66,12 @@ class SoundTest : public PlatformTest {
   TempDir dir_;
   std::string oldCwd_;
   MemoryLists lists_;
-  int soundMode_ = 3, frameStep_ = 1, midiAvailable_ = 0;
-  std::string dataFolder_ = "Data/", dataFolderPath_ = "Data/";
+  // The run settings the sound reads ("Data/" both; set in SetUp).
+  int& soundMode_ = g_RunSettings.soundMode;
+  int& frameStep_ = g_RunSettings.frameStep;
+  int& midiAvailable_ = g_RunSettings.midiAvailable;
+  std::string& dataFolder_ = g_RunSettings.dataFolder;
+  std::string& dataFolderPath_ = g_RunSettings.dataFolderPath;
   std::vector<Report> reports_;
 };
 

@@ -10,9 +10,6 @@ namespace narv {
 namespace commands {
 void ConnectInterpreterHost() {
   InterpreterHost& h = g_InterpreterHost;
-  h.runState = &g_GameStateBlock.RunState;
-  h.restartPending = &g_GameStateBlock.RestartPending;
-  h.frameStartMicros = [] { return g_GameStateBlock.FrameStartMicros[0]; };
   h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
   h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
   h.stringInputWaits = &StringInputWaits;

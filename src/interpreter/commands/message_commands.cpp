@@ -373,16 +373,10 @@ void RegisterMessageCommands() {
   });
 }
 
-// The runner polls a waiting key input through the host; the windows'
-// waiters follow their interpreters when those move or go away.
+// The runner polls a waiting key input through the host.
 void ConnectMessageHost() {
   InterpreterHost& h = g_InterpreterHost;
   h.pollKeyInput = &PollKeyInput;
-  h.relinkWaiter = [](const EventInterpreter* from, EventInterpreter* to) {
-    GameStateBlock& b = g_GameStateBlock;
-    if (b.MessageWaiter == from) b.MessageWaiter = to;
-    if (b.ChoiceWaiter == from) b.ChoiceWaiter = to;
-  };
 }
 
 }  // namespace narv::commands

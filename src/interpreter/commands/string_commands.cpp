@@ -78,8 +78,6 @@ constexpr const char* kBadFirstByte =
     "【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)";
 constexpr const char* kTestOnlyOutside = "[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
 constexpr const char* kEmptyWriteName = "[文字列操作] テスト専用エラー:書き込み先が空欄です。ファイル出力しませんでした。";
-constexpr const char* kBasicDataWrite =
-    "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。";
 constexpr const char* kWriteFailed = "【テキスト出力】 ファイルを出力できませんでした。";
 constexpr const char* kWriteFailedWhy = "フォルダが存在しないか、アクセス制限されている可能性があります";
 constexpr const char* kFolderMissing = "【文字列操作】指定されたフォルダが存在しません。";
@@ -126,20 +124,6 @@ std::optional<std::string> ReadNamedFile(const std::string& operand, bool base64
   if (convert) text = CodePageToUtf8(text.c_str(), CurrentLocaleName());
   if (HasByteOrderMark(text)) text.erase(0, kByteOrderMark.size());
   return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
-// The game's own data files are never overwritten by a text file.
-bool NamesBasicDataFile(const std::string& name) {
-  const std::string up = Upper(name);
-  const bool inFolder = up.find("BASICDATA\\") != std::string::npos || up.find("BASICDATA/") != std::string::npos;
-  return inFolder && (up.find(".DAT") != std::string::npos || up.find(".PROJECT") != std::string::npos);
 }
 
 // Writes `contents` into the file the operand names, as a text file: every
@@ -326,8 +310,8 @@ void UseMessageFontForInput() {
 // is open anywhere. The destination then receives `prefix` and what the
 // player types, once the runner sees the input finished.
 bool OpenStringInput(EventInterpreter& it, int32_t option, int32_t dest, int32_t maxLength, std::string prefix) {
-  if (g_GameStateBlock.g_StringInputOpen) return false;
-  g_GameStateBlock.g_StringInputOpen = 1;
+  if (g_GameStateBlock.StringInputOpen) return false;
+  g_GameStateBlock.StringInputOpen = 1;
   g_SystemState.textInputResult = 1;
   UseMessageFontForInput();
   DxSetUseIme(1);
@@ -454,7 +438,7 @@ bool StringInputWaits(EventInterpreter& it) {
   const bool ends = (esc && (g_BasicData.DataVersion() <= kOldInputVersion || it.textInputNoCancel == 0)) ||
                     g_Input.forcedEnterCopy != 0 || status != 0;
   if (!ends) return true;
-  g_GameStateBlock.g_StringInputOpen = 0;
+  g_GameStateBlock.StringInputOpen = 0;
   const int handle = it.textInputHandle;
   it.textInputHandle = 0;
   if (esc || status == 2) {
@@ -476,7 +460,7 @@ bool StringInputWaits(EventInterpreter& it) {
 
 void CloseStringInput(EventInterpreter& it) {
   DxDeleteKeyInput(it.textInputHandle);
-  g_GameStateBlock.g_StringInputOpen = 0;
+  g_GameStateBlock.StringInputOpen = 0;
   g_SystemState.textInputResult = -1;
   it.textInputNoCancel = 0;
 }

@@ -20,7 +20,6 @@ void CommandTest::SetUp() {
   Databases::BuildDatabases();
   commands::RegisterFlowCommands();
   commands::RegisterVariableCommands();
-  g_InterpreterHost.testPlay = &testPlay_;
   g_Running = this;
   g_InterpreterHost.markEventRefresh = [] { ++g_Running->refreshes_; };
   g_VariableStore = VariableStore();

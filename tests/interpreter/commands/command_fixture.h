@@ -24,7 +24,7 @@ class CommandTest : public InterpreterTest {
   static int32_t V(int n) { return g_VariableStore.ReadInt(2'000'000 + n); }
   static void SetV(int n, int32_t value) { g_VariableStore.WriteInt(2'000'000 + n, value); }
 
-  int testPlay_ = 0;
+  int& testPlay_ = g_RunSettings.testPlay;  // 0 from the core fixture's SetUp
   int refreshes_ = 0;
 };
 

@@ -6,11 +6,13 @@
 #include "data/database.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/commands/families.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "picture/state/game_state.h"
+#include "picture/state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -32,9 +34,11 @@ class MapCommandTest : public test::CommandTest {
     g_BasicData.settings[15] = 250;
     ResetMapGlobals();
     g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.RunState = 1;
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_MapHost = MapHost{};
-    g_MapHost.tileSize = &tile_;
+    g_RunSettings = RunSettings();  // 32-pixel tiles
     MapSize(30, 20);
     g_MapState.currentMapId = 1;
     g_MapState.tileAttributes.assign(kAutotileSlots + 2, 0);
@@ -54,8 +58,10 @@ class MapCommandTest : public test::CommandTest {
   void TearDown() override {
     ResetMapGlobals();
     g_MapHost = MapHost{};
+    g_RunSettings = RunSettings();
     g_GameStateBlock = GameStateBlock();
     g_SystemState = SystemState();
+    g_MainInterpreter = EventInterpreter();
     g_BasicData = BasicDataRecord();
     CommandTest::TearDown();
   }
@@ -77,8 +83,6 @@ class MapCommandTest : public test::CommandTest {
     main_.selfMapId = 1;
     for (int f = 0; f < frames && main_.Running(); ++f) Frame(main_);
   }
-
-  int tile_ = 32;
 };
 
 TEST_F(MapCommandTest, TransfersRecordTheHerosTargetAndPlaceOthersAtOnce) {
@@ -100,6 +104,7 @@ TEST_F(MapCommandTest, TransfersRecordTheHerosTargetAndPlaceOthersAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_GameStateBlock = GameStateBlock();
+    g_GameStateBlock.RunState = 1;
     Event().SetPosition(5, 5, 0);
     SetV(1, c.var1);
     RunCommon(c.line);

@@ -27,6 +27,7 @@ class MessageCommandTest : public CommandTest {
     CommandTest::SetUp();
     commands::RegisterMessageCommands();
     ResetGameStateGlobals();
+    g_GameStateBlock.RunState = 1;
     g_Input = InputState();
   }
   void TearDown() override {

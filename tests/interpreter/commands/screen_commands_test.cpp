@@ -31,6 +31,7 @@ class ScreenCommandTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     ResetGameStateGlobals();
+    g_GameStateBlock.RunState = 1;
     commands::RegisterScreenCommands();
     g_Log = &log_;
     InterpreterHost& h = g_InterpreterHost;
@@ -148,6 +149,7 @@ TEST_F(ScreenCommandTest, FreezeUnfreezeAndEndOfGame) {
   EXPECT_EQ(b.RunState, 0);
   EXPECT_EQ(resetHistory, 2) << "returned to the title by the command";
   EXPECT_EQ(V(0), 0);
+  b.RunState = 1;  // the title starts the game again
   RunCommon("175\n" + Set(0, 1));
   EXPECT_EQ(b.RunState, -1);
   EXPECT_EQ(log_.shutDowns, 1);

@@ -295,7 +295,7 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   };
   for (const Case& c : cases) {
     g_VariableStore = VariableStore();
-    g_GameStateBlock.g_StringInputOpen = 0;
+    g_GameStateBlock.StringInputOpen = 0;
     g_SystemState.textInputResult = -1;
     g_BasicData.settings[kSettingDataVersion] = static_cast<int16_t>(c.dataVersion);
     g_VariableStore.WriteString(Str(1), nullptr, c.bits & kStartsWithOld ? "o\x01\x02\x01" "d" : "old");
@@ -304,7 +304,7 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
     main_.StartCommonEvent(0);
     Frame(main_);
     EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "") << c.what << ": emptied while the player types";
-    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 1) << c.what;
+    EXPECT_EQ(g_GameStateBlock.StringInputOpen, 1) << c.what;
     PlatformTest_Text("a\\b");
     for (int key : c.keys) PlatformTest_KeyDown(key);
     g_Input.escPressed = std::find(c.keys.begin(), c.keys.end(), kKeyEsc) != c.keys.end() ? 1 : 0;
@@ -316,11 +316,11 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
     main_ = EventInterpreter();
     PlatformTest_KeyUp(kKeyEsc);
     PlatformTest_KeyUp(kKeyEnter);
-    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 0) << c.what << ": closed, at the latest with its interpreter";
+    EXPECT_EQ(g_GameStateBlock.StringInputOpen, 0) << c.what << ": closed, at the latest with its interpreter";
   }
 
   // While one input is open a second one waits on its line.
-  g_GameStateBlock.g_StringInputOpen = 1;
+  g_GameStateBlock.StringInputOpen = 1;
   g_VariableStore.WriteString(Str(1), nullptr, "kept");
   AddCommonEvent(0, StrOp(Str(1), 3, 0, 20));
   main_.StartCommonEvent(0);
@@ -329,7 +329,7 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   EXPECT_TRUE(main_.Running());
   EXPECT_EQ(main_.textInputHandle, 0);
   EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "kept");
-  g_GameStateBlock.g_StringInputOpen = 0;
+  g_GameStateBlock.StringInputOpen = 0;
 }
 
 // The typed text is drawn with the default font, which takes the message
@@ -338,17 +338,17 @@ TEST_F(StringCommandTest, StringInputDrawsWithTheMessageFontSize) {
   g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
   g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
   auto widthWhileOpenAt = [&](int32_t fontSize) {
-    g_GameStateBlock.g_StringInputOpen = 0;
+    g_GameStateBlock.StringInputOpen = 0;
     g_SystemState.defaultFontSize = fontSize;
     AddCommonEvent(0, StrOp(Str(1), 3, 0, 20));
     main_ = EventInterpreter();
     main_.isMain = 1;
     main_.StartCommonEvent(0);
     Frame(main_);
-    EXPECT_EQ(g_GameStateBlock.g_StringInputOpen, 1);
+    EXPECT_EQ(g_GameStateBlock.StringInputOpen, 1);
     const int width = DxGetStringWidth("WWWWWWWW", -1);
     main_ = EventInterpreter();
-    g_GameStateBlock.g_StringInputOpen = 0;
+    g_GameStateBlock.StringInputOpen = 0;
     return width;
   };
   const int small = widthWhileOpenAt(12);

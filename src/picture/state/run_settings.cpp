@@ -1,0 +1,7 @@
+#include "picture/state/run_settings.h"
+
+namespace narv {
+
+RunSettings g_RunSettings;
+
+}  // namespace narv

@@ -1,0 +1,56 @@
+#include "save/save_parts.h"
+
+#include "data/database.h"
+#include "interpreter/variable_store.h"
+#include "map/game_player.h"
+
+namespace narv {
+namespace {
+// The variable database: its marker, the number of value tables, then each
+// table in type order.
+void WriteVariableDbPart(SaveWriter& out, Database& db) {
+  out.WriteByte(kSaveDatabaseMarker);
+  out.WriteInt32(static_cast<int32_t>(db.tables.size()));
+  for (DbTable& table : db.tables) table.WriteSave(out);
+}
+
+// No replay record follows: the only replay flag this system writes.
+constexpr uint8_t kNoReplayRecord = 0;
+}  // namespace
+
+void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
+  // The map part comes first: the map id, the view origin, the tile layers,
+  // the tile-set names, one character record per map event and the zoom. Its
+  // writer is still to come.
+
+  // The system part: the screen and system state but its main interpreter.
+  // Its writer is still to come.
+
+  parts.variables->WriteSave(out);
+  parts.player->WriteSave(out);
+
+  // The picture part: an int16 count, then each picture's record in list
+  // order. Its writer is still to come.
+
+  WriteVariableDbPart(out, *parts.variableDb);
+  out.WriteByte(kNoReplayRecord);
+}
+
+void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
+  // The map part: read back into the map state, the map loaded from its file
+  // first when live. Its reader is still to come.
+
+  // The system part, switching on the format version. Its reader is still to
+  // come.
+
+  parts.variables->ReadSave(in, live);
+  parts.player->ReadSave(in);
+
+  // The picture part: the count and the records, which load their images
+  // when live. Its reader is still to come.
+
+  parts.variableDb->ReadVariableDbFromSave(in);
+  if (parts.readReplay) parts.readReplay(in);
+}
+
+}  // namespace narv

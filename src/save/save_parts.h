@@ -1,0 +1,45 @@
+// The parts of a save body and the one walk over them in the order of the
+// file, for the live game and for cached save snapshots alike. Each part is
+// written and read by the type that owns it; this walk fixes their order and
+// the bytes between them. The header, the markers around the body, the
+// scrambling and the check byte belong to the save file around it.
+#pragma once
+
+#include <functional>
+
+#include "data/save_stream.h"
+
+namespace narv {
+
+class Database;
+class VariableStore;
+class Game_Player;
+
+// The owners of one save's parts. Each operation walks them with a writer or
+// a reader of its own, so a save written while another is read (a deferred
+// write started from a report in the middle of a load) never moves the
+// other's position.
+struct SaveParts {
+  VariableStore* variables = nullptr;
+  Game_Player* player = nullptr;  // the hero and its followers
+  Database* variableDb = nullptr;
+  // The replay record is kept by the shell, above the saves: its owner hands
+  // in the record's reader. Without one, the step reads nothing.
+  std::function<bool(SaveReader&)> readReplay;
+};
+
+// The database part begins with this byte; readers step over it untested.
+inline constexpr uint8_t kSaveDatabaseMarker = 0x6F;
+
+// Writes every part in file order; the same walk serves the measuring pass
+// and the writing pass. Files written by this system carry no replay record.
+void WriteSaveParts(SaveWriter& out, SaveParts& parts);
+
+// Reads every part in file order. `live` is set for a load into the running
+// game (the saved seed becomes the seed of the random source), clear for a
+// save snapshot. A part that stops does not stop the walk: the later parts
+// read on from where it left off, and a reader that has failed reads
+// nothing, so the caller tests the reader afterwards.
+void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live);
+
+}  // namespace narv

@@ -1,0 +1,187 @@
+#include "save/save_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_reset.h"
+#include "data/database.h"
+#include "fixture/database_writer.h"
+#include "fixture/game_folder_writer.h"
+#include "interpreter/variable_store.h"
+#include "map/game_player.h"
+#include "support/test_support.h"
+
+namespace narv {
+namespace {
+
+// Little-endian bytes, built by hand.
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& I32(int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return *this;
+  }
+  Bytes& U8(uint8_t v) {
+    b.push_back(v);
+    return *this;
+  }
+  Bytes& Text(const std::string& s) {
+    I32(static_cast<int32_t>(s.size() + 1));
+    b.insert(b.end(), s.begin(), s.end());
+    b.push_back(0);
+    return *this;
+  }
+  Bytes& Add(const std::vector<uint8_t>& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return *this;
+  }
+};
+
+constexpr int32_t kSeed = 1234;
+
+class SavePartsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDataGlobals();
+    // The variable database's definitions come from the game's files.
+    fixture::GameFolderWriter game(dir_.Path());
+    fixture::DatabaseFile definitions;
+    definitions.types.resize(1);
+    definitions.types[0].name = "Stock";
+    definitions.types[0].fields = {{"count", false, 0, {}}};
+    ASSERT_TRUE(fixture::WriteDatabase(game, "BasicData/CDataBase", definitions));
+    g_DatabaseFolder = dir_.Str() + "/";
+
+    GetVariableServices().random = [this](int32_t mode, int32_t value) {
+      if (mode == 2) restoredSeeds_.push_back(value);
+      return kSeed;
+    };
+    variables_.VariableSets[1] = {7, 8};
+    variables_.StringVariables = {"text"};
+    player_.X = 3;
+    player_.Y = 4;
+    DbTable table;
+    table.slots = {1000};
+    table.rows = {DbRow{{42}, {}}};
+    db_.tables = {table};
+  }
+  void TearDown() override {
+    GetVariableServices() = VariableServices();
+    g_DatabaseFolder = "Data/";
+    ResetDataGlobals();
+  }
+
+  SaveParts Parts() { return SaveParts{&variables_, &player_, &db_, {}}; }
+
+  // The variable store's record as set up, laid out field by field.
+  static std::vector<uint8_t> VariablesRecord() {
+    Bytes r;
+    r.I32(kSeed).I32(0).I32(10).I32(0).I32(2).I32(7).I32(8);
+    for (int set = 2; set < 10; ++set) r.I32(0);
+    r.I32(1).Text("text").I32(0).I32(0);
+    return r.b;
+  }
+  std::vector<uint8_t> PlayerRecord() const {
+    SaveWriter out;
+    player_.WriteSave(out);
+    return out.TakeBytes();
+  }
+
+  test::TempDir dir_;
+  std::vector<int32_t> restoredSeeds_;
+  VariableStore variables_{VariableStore::EmptyTag{}};
+  Game_Player player_;
+  Database db_;
+};
+
+TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
+  SaveParts parts = Parts();
+  SaveWriter measure(SaveWriter::Mode::kMeasure);
+  WriteSaveParts(measure, parts);
+  SaveWriter out;
+  WriteSaveParts(out, parts);
+
+  Bytes expected;
+  expected.Add(VariablesRecord()).Add(PlayerRecord());
+  // The database marker, one table (its lead, name source, one int slot and
+  // one row), then the replay flag: no record.
+  expected.U8(0x6F).I32(1).I32(-2).I32(0).I32(1).I32(1000).I32(1).I32(42);
+  expected.U8(0);
+  EXPECT_EQ(out.Bytes(), expected.b);
+  EXPECT_EQ(measure.Position(), out.Position()) << "both passes agree";
+  EXPECT_TRUE(measure.Bytes().empty());
+}
+
+TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
+  SaveParts source = Parts();
+  SaveWriter out;
+  WriteSaveParts(out, source);
+  const std::vector<uint8_t> body = out.TakeBytes();
+
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live);
+    restoredSeeds_.clear();
+    VariableStore variables{VariableStore::EmptyTag{}};
+    Game_Player player;
+    Database db;
+    SaveParts parts{&variables, &player, &db, {}};
+    int replayAt = -1;
+    std::vector<uint8_t> writtenMeanwhile;
+    SaveReader in(body);
+    parts.readReplay = [&](SaveReader& r) {
+      replayAt = r.Position();
+      // A save written while this one is read, as a report's deferred write
+      // would: the read goes on where it stood.
+      SaveWriter other;
+      WriteSaveParts(other, source);
+      writtenMeanwhile = other.TakeBytes();
+      uint8_t flag = 0xFF;
+      return r.ReadByte(&flag) && flag == 0;
+    };
+    ReadSaveParts(in, parts, live);
+
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Position(), in.Size()) << "every part read";
+    EXPECT_EQ(replayAt, in.Size() - 1) << "the replay record comes last";
+    EXPECT_EQ(writtenMeanwhile, body);
+    EXPECT_EQ(variables.VariableSets[1], (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"});
+    EXPECT_EQ(restoredSeeds_, live ? std::vector<int32_t>{kSeed} : std::vector<int32_t>{})
+        << "only a live load restores the seed";
+    EXPECT_EQ(player.X, 3);
+    EXPECT_EQ(player.Y, 4);
+    EXPECT_EQ(db.GetInt(0, 0, 0), 42);
+    EXPECT_EQ(db.GetTypeName(0), "Stock") << "definitions come from the current game";
+  }
+}
+
+TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {
+  SaveParts source = Parts();
+  SaveWriter out;
+  WriteSaveParts(out, source);
+  const std::vector<uint8_t> body = out.TakeBytes();
+  // Cut inside the hero part.
+  const size_t keep = VariablesRecord().size() + 10;
+
+  VariableStore variables{VariableStore::EmptyTag{}};
+  Game_Player player;
+  Database db;
+  db.tables.resize(3);
+  bool replayReaderFailed = false;
+  SaveParts parts{&variables, &player, &db, [&](SaveReader& r) {
+                    replayReaderFailed = r.Failed();
+                    return false;
+                  }};
+  SaveReader in(body.data(), keep);
+  ReadSaveParts(in, parts, false);
+  EXPECT_TRUE(in.Failed());
+  EXPECT_LE(in.Position(), in.Size());
+  EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"}) << "the parts before the cut stay read";
+  EXPECT_EQ(db.tables.size(), 3u) << "the database part is not read";
+  EXPECT_TRUE(replayReaderFailed);
+}
+
+}  // namespace
+}  // namespace narv
