@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/stream_provider.h"
@@ -123,7 +124,7 @@ std::vector<std::string_view> GroupFamilies(AliasGroup g) {
 struct InstalledFace {
   std::string path;
   int index = 0;
-  std::string family;  // the first family name
+  std::string family;  // the English family name, else the first
   int weight = FC_WEIGHT_REGULAR;
   int slant = FC_SLANT_ROMAN;
   int width = FC_WIDTH_NORMAL;
@@ -139,7 +140,8 @@ const FamilyIndex& Installed() {
     FamilyIndex out;
     if (!FcInit()) return out;
     FcPattern* pat = FcPatternCreate();
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcObjectSet* os =
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
     FcFontSet* set = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
       FcPattern* p = set->fonts[i];
@@ -153,9 +155,17 @@ const FamilyIndex& Installed() {
       FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
       std::vector<std::string> names;
       FcChar8* fam = nullptr;
+      // The listing puts the names in the desktop language first; the name
+      // a face is known by is the English one, so it reads the same on
+      // every desktop.
+      bool english = false;
       for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
         names.push_back(NormalizeFaceName(reinterpret_cast<const char*>(fam)));
-        if (n == 0) face.family = reinterpret_cast<const char*>(fam);
+        FcChar8* lang = nullptr;
+        const bool en = FcPatternGetString(p, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+                        std::string_view(reinterpret_cast<const char*>(lang)) == "en";
+        if (n == 0 || (en && !english)) face.family = reinterpret_cast<const char*>(fam);
+        english = english || en;
       }
       for (const auto& n : names) {
         if (std::find(kHeadlessFamilies.begin(), kHeadlessFamilies.end(), n) != kHeadlessFamilies.end()) {
