@@ -212,11 +212,11 @@ bool ScrollScreen(EventInterpreter& in) {
 // ---- Moves during events, tiles and the shake -----------------------------------
 
 bool AllowMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.movesDuringEvents = 1;
+  g_SystemState.party.movesDuringEvents = 1;
   return true;
 }
 bool StopMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.movesDuringEvents = 0;
+  g_SystemState.party.movesDuringEvents = 0;
   return true;
 }
 
@@ -240,7 +240,7 @@ bool SetChip(EventInterpreter& in) {
     } else if ((g_BasicData.DataVersion() < kWideAutotileVersion || g_BasicData.textIsUtf8 == 0) && chip >= 16) {
       chip += 16;
     }
-    if (g_SystemState.tileImageMode == 1) chip += 1;
+    if (g_SystemState.mapView.tileImageMode == 1) chip += 1;
     if (chip >= 0 && static_cast<uint64_t>(chip) < m.tileAttributes.size()) {
       m.tileAttributes[static_cast<size_t>(chip)] = Arg(c, 2);
     }

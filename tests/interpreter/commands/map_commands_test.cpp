@@ -374,9 +374,9 @@ TEST_F(MapCommandTest, MovesDuringEventsAreSwitchedOnAndOff) {
     uint8_t before, after;
   } cases[] = {{"230", 0, 1}, {"231", 1, 0}, {"230\n231", 0, 0}, {"231\n230", 0, 1}};
   for (const auto& c : cases) {
-    g_SystemState.movesDuringEvents = c.before;
+    g_SystemState.party.movesDuringEvents = c.before;
     RunCommon(c.lines);
-    EXPECT_EQ(g_SystemState.movesDuringEvents, c.after) << c.lines;
+    EXPECT_EQ(g_SystemState.party.movesDuringEvents, c.after) << c.lines;
   }
 }
 
@@ -405,7 +405,7 @@ TEST_F(MapCommandTest, TheChipSettingWritesOneAttributeWordOrResetsTheTable) {
     g_MapState.tileAttributes.assign(64, 0);
     g_BasicData.settings[15] = static_cast<int16_t>(c.version);
     g_BasicData.textIsUtf8 = c.utf8;
-    g_SystemState.tileImageMode = c.imageMode;
+    g_SystemState.mapView.tileImageMode = c.imageMode;
     g_GameStateBlock.tileRefresh = 0;
     SetV(1, c.variable);
     RunCommon(c.line);
