@@ -1,6 +1,7 @@
-// The map's frame with 200 events that walk at random and run a parallel
-// page each: the erase fades, motion, moves, start checks and their own
-// interpreters.
+// The map's frame with events that walk at random: with 200 events that
+// also run a parallel page each (the erase fades, motion, moves, start
+// checks and their own interpreters), and with 0 to 1,000 plain walkers on
+// a 100 x 100 map, whose cost per event stays flat as the map fills.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,12 +18,12 @@
 
 namespace {
 
-constexpr int kEvents = 200;
-constexpr int kSide = 60;  // tiles
-
 uint32_t g_Seed = 12345;
 
-void BuildMap() {
+// `events` walkers on a side x side map; with `parallel` each runs a page
+// of its own commands, else each stands on its own spot of a grid three
+// tiles apart.
+void BuildMap(int events, int side, bool parallel) {
   using namespace narv;
   InstallEventCommands();
   g_MapHost = MapHost{};
@@ -33,6 +34,12 @@ void BuildMap() {
   g_BasicData.optionBytes[kOptionMoveDirections] = 4;
   g_BasicData.settings.assign(20, 0);
   g_BasicData.settings[15] = 250;
+  // The speed tables at their defaults: speed index i moves 2^i quarter
+  // pixels a frame (settings 2i + 1 for the party, 2i + 2 for events).
+  for (int i = 0; i < 7; ++i) {
+    g_BasicData.settings[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(1 << i);
+    g_BasicData.settings[static_cast<size_t>(2 * i + 2)] = static_cast<int16_t>(1 << i);
+  }
   VariableServices& s = GetVariableServices();
   s.currentMapId = [] { return 1; };
   s.random = [](int32_t, int32_t) {
@@ -47,25 +54,25 @@ void BuildMap() {
   g_GameStateBlock.RunState = 1;
   MapState& m = g_MapState;
   m.currentMapId = 1;
-  m.map.info.width = m.map.info.height = kSide;
-  m.map.ResetLayers(kSide, kSide);
-  for (auto& column : m.map.layers[0]) column.assign(kSide, 0);
+  m.map.info.width = m.map.info.height = side;
+  m.map.ResetLayers(side, side);
+  for (auto& column : m.map.layers[0]) column.assign(static_cast<size_t>(side), 0);
   m.tileAttributes.assign(kAutotileSlots + 2, 0);
   g_Player.SetPosition(1, 1, 0);
 
   // Each page counts in its event's own self variable, and waits a frame.
   const EventCommandList commands = fixture::CommandsFromLines("121 1100000 1 0 256\n121 1100001 1100000 2 2\n-1");
-  for (int i = 0; i < kEvents; ++i) {
+  for (int i = 0; i < events; ++i) {
     MapEvent def;
     def.id = i;
-    def.x = 2 + (i % 25) * 2;
-    def.y = 2 + (i / 25) * 6;
+    def.x = parallel ? 2 + (i % 25) * 2 : 2 + (i % 32) * 3;
+    def.y = parallel ? 2 + (i / 25) * 6 : 2 + (i / 32) * 3;
     EventPage page;
     page.graphicFile = "walker.png";
-    page.trigger = 2;
+    page.trigger = parallel ? 2 : 0;
     page.route.moveType = 2;
     page.route.moveFrequency = 0;
-    page.commands = commands;
+    if (parallel) page.commands = commands;
     def.pages = {page};
     m.map.events.push_back(def);
   }
@@ -74,7 +81,7 @@ void BuildMap() {
 }
 
 void BM_MapUpdateWith200MovingParallelEvents(benchmark::State& state) {
-  BuildMap();
+  BuildMap(200, 60, true);
   for (int i = 0; i < 120; ++i) narv::g_MapState.Update();  // every event under way
   for (auto _ : state) {
     narv::g_MapState.Update();
@@ -84,5 +91,23 @@ void BM_MapUpdateWith200MovingParallelEvents(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MapUpdateWith200MovingParallelEvents)->Unit(benchmark::kMicrosecond);
+
+// One map update with n events walking at random on a 100 x 100 map. The
+// per_event counter is the time of one update divided by the events.
+void BM_MapUpdateWithWalkingEvents(benchmark::State& state) {
+  const int events = static_cast<int>(state.range(0));
+  BuildMap(events, 100, false);
+  for (int i = 0; i < 120; ++i) narv::g_MapState.Update();  // every event under way
+  for (auto _ : state) {
+    narv::g_MapState.Update();
+    benchmark::DoNotOptimize(narv::g_MapState.frameCounter);
+  }
+  if (events > 0) {
+    state.counters["per_event"] = benchmark::Counter(
+        static_cast<double>(events), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  }
+}
+
+BENCHMARK(BM_MapUpdateWithWalkingEvents)->Arg(0)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

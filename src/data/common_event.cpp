@@ -50,12 +50,14 @@ enum class Marker { kEnd, kNext, kDamaged };
 
 // What the marker after section `section` (0-based) says. A marker that is
 // neither shows the version message; after the first section the next
-// section is read anyway, after the others the record ends.
+// section is read anyway, after the others the record ends. Editors write
+// either of two markers after the first section for "the second follows".
 Marker ReadMarker(int section) {
   uint8_t m = 0;
   DataFileStream::ReadByte(&m);
   if (m == kSectionEnd[section]) return Marker::kEnd;
   if (section < 4 && m == kSectionEnd[section] + 1) return Marker::kNext;
+  if (section == 0 && m == kSectionEnd[0] + 2) return Marker::kNext;
   if (m == 0 && section < 4) return Marker::kDamaged;
   VersionBox();
   return section == 0 ? Marker::kNext : Marker::kEnd;
@@ -167,40 +169,47 @@ int LoadCommonEventsBytes(const std::string& path, std::vector<uint8_t> bytes) {
 }
 
 namespace {
+void DamagedBox(const std::string& path) {
+  const std::string text = FormatMessageText(LocalizeMessage(kDamagedRecordMessage), path.c_str());
+  SvcMessageBox(nullptr, text.c_str(), "Error", kSvcButtonsOk);
+}
+
+// Every failure shows one box: the game cannot start without its common
+// events, and the player must learn why it ends.
 int DecodeCommonEvents(const std::string& path, DataFileOpen opened) {
   if (opened == DataFileOpen::kMissing) {
     SvcMessageBox(nullptr, LocalizeMessage(kOpenFailedMessage), LocalizeMessage(kOpenFailedCaption), kSvcButtonsOk);
     return 0;
   }
-  if (opened == DataFileOpen::kDamaged) return 0;
+  if (opened == DataFileOpen::kDamaged) {
+    DamagedBox(path);
+    return 0;
+  }
 
-  int result = 0;
   try {
     uint8_t version = 0;
     DataFileStream::ReadByte(&version);
-    if (version != kVersionOld && version != kVersionMid && version != kVersionNew) throw DataFileDamaged{};
+    if (version != kVersionOld && version != kVersionMid && version != kVersionNew) {
+      ReleaseDataFile();
+      VersionBox();
+      return 0;
+    }
     if (g_EditMarker >= kEditMarkerNewFirst && g_EditMarker <= kEditMarkerNewLast && version != kVersionNew) {
       const std::string text = WideToUtf8(LocalizeMessageW(kEditVersionMessage));
       SvcMessageBox(nullptr, text.c_str(), "Error", kSvcButtonsOk);
       ReleaseDataFile();
       return 0;
     }
+    // A count the rest of the file cannot hold is damage like a cut record.
     const int32_t count = DataFileStream::ReadCount(kMinRecordBytes);
     ResizeCommonEvents(static_cast<size_t>(count));
-    if (ReadRecords(0, count) != count) {
-      const std::string text = FormatMessageText(LocalizeMessage(kDamagedRecordMessage), path.c_str());
-      SvcMessageBox(nullptr, text.c_str(), "Error", kSvcButtonsOk);
-      ReleaseDataFile();
-      return 0;
-    }
+    if (ReadRecords(0, count) != count) throw DataFileDamaged{};
     uint8_t closing = 0;
     DataFileStream::ReadByte(&closing);
-    if (closing == kVersionOld || closing == kVersionMid) result = 1;
+    if (closing != kVersionOld && closing != kVersionMid) throw DataFileDamaged{};
   } catch (const DataFileDamaged&) {
-    result = 0;
-  }
-  if (result == 0) {
     ReleaseDataFile();
+    DamagedBox(path);
     return 0;
   }
   // The closing check renames a damaged file and ends the program.

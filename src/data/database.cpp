@@ -283,7 +283,8 @@ void ResetVariableDbRow(int type, int data) {
 bool InsertVariableDbRows(int type, int at, int count) {
   Database& db = g_VariableDb;
   if (type < 0 || at < 0 || count < 0 || !InRange(type, db.tables)) return false;
-  if (static_cast<int64_t>(db.GetRowCount(type)) + count > kDbMaxInsertedRows) return false;
+  // A position past the last data number would first grow the type to it.
+  if (at > kDbMaxDataNumber || static_cast<int64_t>(db.GetRowCount(type)) + count > kDbMaxInsertedRows) return false;
   if (at >= db.GetRowCount(type)) db.SetRowCount(type, at);
   DbTable& table = db.tables[type];
   const size_t end = table.rows.size();

@@ -27,6 +27,9 @@ inline bool IsStringSlot(int32_t entry) { return entry >= 2000 && entry <= 2999;
 inline constexpr int kDbMaxFields = 100;
 // The variable database's row insertion keeps a type at or below this.
 inline constexpr int kDbMaxInsertedRows = 10'000;
+// The largest data number a variable ID can name; rows are never grown
+// past it by a command.
+inline constexpr int kDbMaxDataNumber = 9'999;
 
 struct DbRow {
   std::vector<int32_t> ints;
@@ -52,6 +55,10 @@ struct DbTable {
   bool Read(SaveReader& in);
   void WriteSave(SaveWriter& out);
 };
+
+// Starts a file's (or a save's) reading of tables: together they may make
+// only a bounded number of rows without cells, which take no bytes.
+void BeginDbTableFile();
 
 struct DbType {
   std::string name;
@@ -165,7 +172,9 @@ Database* DatabaseByNumber(int dbNumber);
 
 // Resets and loads the three databases (the variable database stays when
 // asked) and gives the sound lists of the system database ten spare rows.
-void LoadDatabases(int keepVariableDb);
+// False when a database was damaged or of an unknown version (after its
+// box); the loads go on all the same.
+bool LoadDatabases(int keepVariableDb);
 // The links between the three databases.
 void LinkDatabases();
 // The links, then the name indexes of all three.
@@ -173,6 +182,8 @@ void BuildDatabaseNameIndex();
 void ShiftDataNameIndex(int dbNumber, int type, int position, int delta);
 
 void ResetVariableDbRow(int type, int data);
+// False, changing nothing, for a negative argument, a missing type, a
+// position past kDbMaxDataNumber or more than kDbMaxInsertedRows rows after.
 bool InsertVariableDbRows(int type, int at, int count);
 
 // Every database global back to its start state.

@@ -23,10 +23,12 @@ constexpr const char* kMissingMessage =
 constexpr const char* kDamagedMessage = "データベースファイル\n%sが\n破損しているか、バージョンが古い可能性があります。";
 constexpr const char* kDamagedCaption = "MsgBox";
 constexpr uint8_t kFirstVersion = 0xC0, kLastVersion = 0xC2;
-// Rows of a table without int or string slots take no bytes; so that a
-// damaged count cannot ask for billions of them, such a table holds at most
-// this many rows (a variable ID names data 0 to 9,999).
-constexpr int32_t kMaxRowsWithoutCells = 1'000'000;
+// Rows of a table without int or string slots take no bytes, so the file's
+// size cannot bound them: so that damaged counts cannot ask for billions of
+// them, all the tables of one file or save together make at most this many
+// (a variable ID names data 0 to 9,999 of types 0 to 99).
+constexpr int64_t kMaxRowsWithoutCells = 1'000'000;
+int64_t g_RowsWithoutCellsLeft = kMaxRowsWithoutCells;
 
 bool IsVersionByte(uint8_t b) { return b >= kFirstVersion && b <= kLastVersion; }
 
@@ -79,7 +81,10 @@ bool ReadTable(DbTable& table, SaveReader* save) {
     table.slots.assign(static_cast<size_t>(fieldCount), 0);
     for (int32_t& entry : table.slots) entry = ReadTableInt(save);
     const int ints = table.IntCount(), strings = table.StringCount();
-    const int32_t rowCount = CheckTableCount(save, ReadTableInt(save), 4LL * (ints + strings), kMaxRowsWithoutCells);
+    const int32_t rowCount =
+        CheckTableCount(save, ReadTableInt(save), 4LL * (ints + strings),
+                        static_cast<int32_t>(std::min<int64_t>(g_RowsWithoutCellsLeft, INT32_MAX)));
+    if (ints + strings == 0) g_RowsWithoutCellsLeft -= rowCount;
     table.rows.assign(static_cast<size_t>(rowCount), DbRow());
     for (DbRow& row : table.rows) {
       row.ints.resize(static_cast<size_t>(ints));
@@ -129,12 +134,15 @@ void ShowDamaged(const std::string& base) {
 // for a wrong version or closing byte.
 int ReadValueFile(Database& db, const std::string& base, const std::string& path, DataFileOpen opened) {
   g_DbFormatVersion = kFirstVersion;
+  BeginDbTableFile();
   try {
     if (opened != DataFileOpen::kOpened) throw DataFileDamaged{};
     uint8_t version = 0;
     DataFileStream::ReadByte(&version);
     if (!IsVersionByte(version)) {
+      // The game cannot run on an empty database: say why it stops.
       ReleaseDataFile();
+      ShowDamaged(base);
       return 0;
     }
     g_DbFormatVersion = version;
@@ -175,6 +183,8 @@ int ReadProjectFile(Database& db, const std::string& base, std::vector<uint8_t> 
   return whole;
 }
 }  // namespace
+
+void BeginDbTableFile() { g_RowsWithoutCellsLeft = kMaxRowsWithoutCells; }
 
 bool DbTable::Read() { return ReadTable(*this, nullptr); }
 
@@ -226,20 +236,20 @@ int Database::LoadBytes(const std::string& base, std::vector<uint8_t> dat, const
   return ReadProjectFile(*this, base, project);
 }
 
-void LoadDatabases(int keepVariableDb) {
+bool LoadDatabases(int keepVariableDb) {
   g_SystemDb = Database();
   g_UserDb = Database();
   g_UserDb.kind = kDbKindUser;
   g_SystemDb.kind = kDbKindSystem;
-  g_SystemDb.Load("BasicData/SysDataBase");
-  g_UserDb.Load("BasicData/DataBase");
+  bool whole = g_SystemDb.Load("BasicData/SysDataBase") == 1;
+  whole = g_UserDb.Load("BasicData/DataBase") == 1 && whole;
   // Ten spare rows per sound list, for sounds that commands play by name.
   for (int type = 1; type <= 3; ++type) g_SystemDb.SetRowCount(type, g_SystemDb.GetRowCount(type) + 10);
-  if (keepVariableDb) return;
+  if (keepVariableDb) return whole;
 
   g_VariableDb = Database();
   g_VariableDb.kind = kDbKindVariable;
-  g_VariableDb.Load("BasicData/CDataBase");
+  whole = g_VariableDb.Load("BasicData/CDataBase") == 1 && whole;
   g_VariableDbRowCounts.clear();
   g_VariableDbFieldKinds.clear();
   g_VariableDbFieldDefaults.clear();
@@ -254,6 +264,7 @@ void LoadDatabases(int keepVariableDb) {
     g_VariableDbFieldKinds.push_back(std::move(kinds));
     g_VariableDbFieldDefaults.push_back(std::move(defaults));
   }
+  return whole;
 }
 
 }  // namespace narv

@@ -38,6 +38,7 @@ bool Database::ReadVariableDbFromSave(SaveReader& in) {
     return false;
   }
   tables.assign(static_cast<size_t>(n), DbTable());
+  BeginDbTableFile();
   for (DbTable& table : tables) {
     if (!table.Read(in)) break;
   }

@@ -94,17 +94,26 @@ TileSetList::TileSetList() : sets(1) {}
 int TileSetList::Load() {
   const std::string path = g_DatabaseFolder + kTileSetFileName;
   std::vector<uint8_t> bytes;
-  if (ReadGameFileWhole(path.c_str(), &bytes) != DataFileOpen::kOpened) return 0;
+  // Every failure shows the loader's one box: a game cannot draw its maps
+  // without its tile sets.
+  if (ReadGameFileWhole(path.c_str(), &bytes) != DataFileOpen::kOpened) {
+    ClosingBox();
+    return 0;
+  }
   return LoadBytes(std::move(bytes), path);
 }
 
 int TileSetList::LoadBytes(std::vector<uint8_t> bytes, const std::string& path) {
-  if (OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeMain) != DataFileOpen::kOpened) return 0;
+  if (OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeMain) != DataFileOpen::kOpened) {
+    ClosingBox();
+    return 0;
+  }
   try {
     uint8_t version = 0;
     DataFileStream::ReadByte(&version);
     if (version < kFirstVersion || version > kLastVersion) {
       ReleaseDataFile();
+      ClosingBox();
       return 0;
     }
     g_TileSetFormatVersion = version - kFirstVersion + 1;

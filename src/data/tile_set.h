@@ -38,10 +38,10 @@ struct TileSetList {
 
   std::vector<TileSet> sets;
 
-  // Reads kTileSetFileName in the data folder (g_DatabaseFolder). 1 on success, 0 on failure: a file that cannot
-  // be opened or has an unknown version leaves the list as it was, without
-  // a message; a wrong closing byte or damage inside shows one message box
-  // and leaves the list partly read.
+  // Reads kTileSetFileName in the data folder (g_DatabaseFolder). 1 on
+  // success, 0 on failure after one message box: a file that cannot be
+  // opened or has an unknown version leaves the list as it was; a wrong
+  // closing byte or damage inside leaves it partly read.
   int Load();
   // The same over the bytes of a file; `path` names it when its closing
   // check fails.

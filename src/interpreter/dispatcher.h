@@ -116,4 +116,11 @@ const CommandEntry* FindCommand(int32_t code);
 // out itself.
 void ResetCommandTable();
 
+// After a command whose database cell accesses failed (the accessors
+// raised g_DbAccessError): one report naming the interpreter's event and
+// the command's line, and the flag is lowered. The dispatcher calls it
+// after every command, so commands that go straight on to the next one are
+// named by their own line; the runner calls it after the dispatcher.
+void ReportFailedDbAccess(const EventInterpreter& in);
+
 }  // namespace narv

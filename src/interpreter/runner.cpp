@@ -6,6 +6,7 @@
 #include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/database.h"
+#include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "picture/state/game_state.h"
@@ -45,6 +46,13 @@ bool IsCommonSelfStringSlot(int32_t id) {
   return slot >= 5 && slot <= 9;
 }
 }  // namespace
+
+void ReportFailedDbAccess(const EventInterpreter& in) {
+  if (g_DbAccessError < 1) return;
+  ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), in.mapEventId, in.commonEventId, in.line),
+              "", "");
+  g_DbAccessError = 0;
+}
 
 void EventInterpreter::RunFrame() {
   g_CallTrace.Note("EventInterpreter::RunFrame");
@@ -118,11 +126,7 @@ void EventInterpreter::RunFrame() {
     const bool finished = ExecuteCommands();
     if (!finished) return;
     if (g_GameStateBlock.RunState <= 0) return;
-    if (g_DbAccessError >= 1) {
-      ReportError(true, FormatMessageText(LocalizeMessage(kDbAccessMessage), mapEventId, commonEventId, line), "",
-                  "");
-      g_DbAccessError = 0;
-    }
+    ReportFailedDbAccess(*this);
     if (*host.gameJustLoaded) return;
     ++line;
   }

@@ -11,6 +11,8 @@ namespace {
 // Saves from this format on count their strings in int32, older ones in int16.
 constexpr int kSaveFormatWideStringCounts = 111;
 constexpr int32_t kMaxSets = 9'999;
+// Every variable ID of the sets' range names one of these, unchecked.
+constexpr size_t kSetsAddressed = 10;
 constexpr int32_t kMaxCommonAreas = 10'000;
 constexpr int kCommonSelfIntCount = 100;
 constexpr int kCommonSelfStringCount = 5;
@@ -104,8 +106,14 @@ bool VariableStore::ReadSave(SaveReader& in, bool restoreSeed) {
   // Int sets keep at least the length the current data gives them.
   int32_t sets = 0;
   if (!ReadSaveCount(in, &sets, 4, kMaxSets)) return false;
-  VariableSets.resize(static_cast<size_t>(sets));
-  for (std::vector<int32_t>& set : VariableSets) {
+  // A save with fewer sets than the IDs address keeps them all: the ones it
+  // lacks read as if it held them empty, at their length with every value 0.
+  VariableSets.resize(std::max(static_cast<size_t>(sets), kSetsAddressed));
+  for (size_t k = static_cast<size_t>(sets); k < VariableSets.size(); ++k) {
+    std::fill(VariableSets[k].begin(), VariableSets[k].end(), 0);
+  }
+  for (int32_t k = 0; k < sets; ++k) {
+    std::vector<int32_t>& set = VariableSets[static_cast<size_t>(k)];
     int32_t n = 0;
     if (!ReadSaveCount(in, &n, 4)) return false;
     if (set.size() < static_cast<size_t>(n)) set.resize(static_cast<size_t>(n));

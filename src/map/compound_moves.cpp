@@ -144,6 +144,20 @@ void CharacterStep(Game_Character& c, int d, bool faceFirst) {
   }
 }
 
+void PlainCharacterStep(Game_Character& c, int d, bool faceFirst) {
+  switch (d) {
+    case 1: c.Game_Character::StepDownLeft(faceFirst); break;
+    case 2: c.Game_Character::StepDown(faceFirst); break;
+    case 3: c.Game_Character::StepDownRight(faceFirst); break;
+    case 4: c.Game_Character::StepLeft(faceFirst); break;
+    case 6: c.Game_Character::StepRight(faceFirst); break;
+    case 7: c.Game_Character::StepUpLeft(faceFirst); break;
+    case 8: c.Game_Character::StepUp(faceFirst); break;
+    case 9: c.Game_Character::StepUpRight(faceFirst); break;
+    default: break;
+  }
+}
+
 void StepRandomWith(Game_Character& c, StepFunction step) {
   static constexpr int kEight[8] = {2, 4, 6, 8, 1, 3, 7, 9};
   const int dirs = MoveDirections();
@@ -157,11 +171,11 @@ void StepTowardHeroWith(Game_Character& c, StepFunction step) {
   StepAlong(c, HeroDeltaX(c), HeroDeltaY(c), false, step);
 }
 
-void Game_Character::StepRandom() { StepRandomWith(*this, &CharacterStep); }
-void Game_Character::StepTowardHero() { StepTowardHeroWith(*this, &CharacterStep); }
-void Game_Character::StepAwayFromHero() { StepAlong(*this, HeroDeltaX(*this), HeroDeltaY(*this), true, &CharacterStep); }
+void StepAwayFromHeroWith(Game_Character& c, StepFunction step) {
+  StepAlong(c, HeroDeltaX(c), HeroDeltaY(c), true, step);
+}
 
-void Game_Character::StepToward(bool byCharacter, int32_t a, int32_t b) {
+void StepTowardWith(Game_Character& c, bool byCharacter, int32_t a, int32_t b, StepFunction step) {
   int32_t tx = 0, ty = 0;
   if (!byCharacter) {
     tx = static_cast<int32_t>(int64_t{2} * a);
@@ -182,17 +196,25 @@ void Game_Character::StepToward(bool byCharacter, int32_t a, int32_t b) {
     tx = target->X + (target->PixelOffsetX >= quarter ? 1 : 0);
     ty = target->Y + (target->PixelOffsetY >= quarter ? 1 : 0);
   }
-  const int32_t dx = ShortestDelta(X - tx, g_MapState.loopX, 2 * g_MapState.Width());
-  const int32_t dy = ShortestDelta(Y - ty, g_MapState.loopY, 2 * g_MapState.Height());
-  StepAlong(*this, dx, dy, false, &CharacterStep);
+  const int32_t dx = ShortestDelta(c.X - tx, g_MapState.loopX, 2 * g_MapState.Width());
+  const int32_t dy = ShortestDelta(c.Y - ty, g_MapState.loopY, 2 * g_MapState.Height());
+  StepAlong(c, dx, dy, false, step);
 }
 
-void Game_Character::StepBackward() {
-  const uint8_t fixed = DirectionFix;
-  DirectionFix = 1;
-  if (Direction >= 1 && Direction <= 9 && Direction != 5) CharacterStep(*this, Opposite(Direction), false);
-  DirectionFix = fixed;
+void StepBackwardWith(Game_Character& c, StepFunction step) {
+  const uint8_t fixed = c.DirectionFix;
+  c.DirectionFix = 1;
+  if (c.Direction >= 1 && c.Direction <= 9 && c.Direction != 5) step(c, Opposite(c.Direction), false);
+  c.DirectionFix = fixed;
 }
+
+void Game_Character::StepRandom() { StepRandomWith(*this, &CharacterStep); }
+void Game_Character::StepTowardHero() { StepTowardHeroWith(*this, &CharacterStep); }
+void Game_Character::StepAwayFromHero() { StepAwayFromHeroWith(*this, &CharacterStep); }
+void Game_Character::StepToward(bool byCharacter, int32_t a, int32_t b) {
+  StepTowardWith(*this, byCharacter, a, b, &CharacterStep);
+}
+void Game_Character::StepBackward() { StepBackwardWith(*this, &CharacterStep); }
 
 void Game_Character::Jump(int32_t dx, int32_t dy) {
   const int64_t jx = int64_t{dx} * StepSize, jy = int64_t{dy} * StepSize;
@@ -211,6 +233,7 @@ void Game_Character::Jump(int32_t dx, int32_t dy) {
   FacingBeforeEvent = 0;
   X = static_cast<int32_t>(X + jx);
   Y = static_cast<int32_t>(Y + jy);
+  PositionChanged();
   IdleFrames = 0;
   const int64_t length = static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(jx * jx + jy * jy))));
   JumpHalfFrames = static_cast<int32_t>(std::min<int64_t>((length - Speed + 15) / 2, INT32_MAX / 2));

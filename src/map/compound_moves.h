@@ -10,11 +10,19 @@ namespace narv {
 
 // One step in keypad direction d (1-4, 6-9; others take none).
 using StepFunction = void (*)(Game_Character& c, int d, bool faceFirst);
-// The character's own one-step moves.
+// The one-step move of the character as it is: a map event's checks its
+// touch start.
 void CharacterStep(Game_Character& c, int d, bool faceFirst);
+// The plain character step, without an event's touch check (the steps of a
+// forced route).
+void PlainCharacterStep(Game_Character& c, int d, bool faceFirst);
 
+// The compound moves with the one-step move they take.
 void StepRandomWith(Game_Character& c, StepFunction step);
 void StepTowardHeroWith(Game_Character& c, StepFunction step);
+void StepAwayFromHeroWith(Game_Character& c, StepFunction step);
+void StepTowardWith(Game_Character& c, bool byCharacter, int32_t a, int32_t b, StepFunction step);
+void StepBackwardWith(Game_Character& c, StepFunction step);
 
 // Follower index (0..4) of the hero's party, null when there is none.
 Game_Character* FollowerAt(int index);

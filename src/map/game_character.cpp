@@ -86,7 +86,10 @@ void Game_Character::WriteSave(SaveWriter& out) const {
   out.WriteByte(Through);
   Route.WriteSave(out);
   SavedRoute.WriteSave(out);
-  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed, RouteIndex, SavedRouteIndex}) out.WriteInt16(v);
+  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed}) out.WriteInt16(v);
+  for (int32_t index : {RouteIndex, SavedRouteIndex}) {
+    out.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(index)));
+  }
   out.WriteByte(DirectionFix);
   out.WriteByte(AlwaysOnTop);
   out.WriteByte(TurnedForEvent);
@@ -135,8 +138,13 @@ bool Game_Character::ReadSave(SaveReader& in) {
   }
   if (!Read8(&ForcedRouteActive) || !Read8(&Through)) return false;
   if (!Route.Read(in) || !SavedRoute.Read(in)) return Fail();
-  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed, &RouteIndex, &SavedRouteIndex}) {
+  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed}) {
     if (!Read16(f)) return false;
+  }
+  for (int32_t* index : {&RouteIndex, &SavedRouteIndex}) {
+    int16_t stored = 0;
+    if (!Read16(&stored)) return false;
+    *index = static_cast<uint16_t>(stored);
   }
   if (!Read8(&DirectionFix) || !Read8(&AlwaysOnTop) || !Read8(&TurnedForEvent)) return false;
   int32_t count = 0;

@@ -24,9 +24,10 @@ inline constexpr int32_t kFirstFollowerId = -3;
 inline constexpr int kMaxOverlayChips = 5;
 inline constexpr int kSpeedCount = 7;  // entries of the speed and animation-wait tables
 
-// Characters are held by value and copied memberwise; the one virtual
-// operation lets a map event choose its page when any character is asked to
-// refresh.
+// Characters are held by value and copied memberwise. The virtual
+// operations let a map event choose its page when any character is asked to
+// refresh, add its touch check to every one-step move made through the
+// character and keep the map's index of event cells up to date.
 class Game_Character {
  public:
   Game_Character();
@@ -36,6 +37,9 @@ class Game_Character {
   Game_Character& operator=(Game_Character&&) = default;
 
   virtual void Refresh(int mode) {}
+  // Called after every change of X or Y by the character's own moves and
+  // placements: a map event refiles itself with the map.
+  virtual void PositionChanged() {}
 
   // The settings every character takes from the basic data: half-tile
   // collision, the step size and the rest pattern.
@@ -59,16 +63,16 @@ class Game_Character {
   void SetPosition(int32_t x, int32_t y, int unit);
   // The drawn position has not yet arrived at the grid position.
   bool IsMoving();
-  // Whether a step is possible now; with faceFirst the character turns even
-  // when the step is blocked.
-  void StepDown(bool faceFirst);
-  void StepLeft(bool faceFirst);
-  void StepRight(bool faceFirst);
-  void StepUp(bool faceFirst);
-  void StepDownLeft(bool faceFirst);
-  void StepDownRight(bool faceFirst);
-  void StepUpLeft(bool faceFirst);
-  void StepUpRight(bool faceFirst);
+  // One step if it is possible now; with faceFirst the character turns even
+  // when the step is blocked. A map event checks its touch start first.
+  virtual void StepDown(bool faceFirst);
+  virtual void StepLeft(bool faceFirst);
+  virtual void StepRight(bool faceFirst);
+  virtual void StepUp(bool faceFirst);
+  virtual void StepDownLeft(bool faceFirst);
+  virtual void StepDownRight(bool faceFirst);
+  virtual void StepUpLeft(bool faceFirst);
+  virtual void StepUpRight(bool faceFirst);
   // A free move by pixels that stops at walls; the hero drags the camera.
   void MoveByPixels(int32_t dx, int32_t dy);
 
@@ -133,8 +137,10 @@ class Game_Character {
   int32_t FacingBeforeEvent = 0;
   MoveRoute Route;
   MoveRoute SavedRoute;
-  int16_t RouteIndex = 0;
-  int16_t SavedRouteIndex = 0;
+  // The save part keeps 16 bits of each index, read back unsigned, so a
+  // saved route resumes where it stood up to its 65,535th command.
+  int32_t RouteIndex = 0;
+  int32_t SavedRouteIndex = 0;
   uint8_t WalkingAnimation = 1;
   uint8_t SteppingAnimation = 0;
   uint8_t DirectionFix = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
@@ -16,6 +17,12 @@
 namespace narv {
 namespace {
 StepRecorder g_stepRecorder = nullptr;
+
+// The events near a destination, gathered afresh by each step check.
+std::vector<int32_t>& NearbyScratch() {
+  static std::vector<int32_t> near;
+  return near;
+}
 
 // Value modulo m in 0..m-1.
 int32_t Mod(int64_t v, int64_t m) { return static_cast<int32_t>(((v % m) + m) % m); }
@@ -71,14 +78,31 @@ bool Game_Character::CanMoveOnce(int32_t x, int32_t y, int d) const {
   if (!m.CanPass(static_cast<int32_t>(nx), static_cast<int32_t>(ny), 10 - d, s, tall)) return false;
 
   const bool party = IsHero || IsFollower;
-  for (const Game_Event& e : m.events) {
-    if (e.Id == Id || e.Through) continue;
+  const auto blocks = [&](const Game_Event& e) {
+    if (e.Id == Id || e.Through) return false;
     const int32_t ey = Mod(int64_t{e.Y} + h2, h2);
     const bool rows = ey == Mod(ny, h2) || (e.HalfTileCollision && (ey == ny || ey == Mod(ny + 1, h2)));
     const int32_t ex = Mod(int64_t{e.X} + w2, w2);
     const bool columns = ex == Mod(nx - 1 + w2, w2) || ex == nx || ex == Mod(nx + 1, w2);
     // The hero and the followers walk through events that show nothing.
-    if (rows && columns && (!party || e.ShowsGraphic())) return false;
+    return rows && columns && (!party || e.ShowsGraphic());
+  };
+  if (m.EventCellsServe()) {
+    // Only events filed in the two rows and three columns around the
+    // destination can block it.
+    std::vector<int32_t>& near = NearbyScratch();
+    near.clear();
+    const int64_t columns[3] = {Mod(nx - 1 + w2, w2), Mod(nx, w2), Mod(nx + 1, w2)};
+    for (const int64_t row : {int64_t{Mod(ny, h2)}, int64_t{Mod(ny + 1, h2)}}) {
+      for (const int64_t column : columns) m.eventCells.Collect(column, row, near);
+    }
+    for (const int32_t i : near) {
+      if (blocks(m.events[static_cast<size_t>(i)])) return false;
+    }
+  } else {
+    for (const Game_Event& e : m.events) {
+      if (blocks(e)) return false;
+    }
   }
 
   if (!IsHero) {
@@ -136,6 +160,7 @@ void Game_Character::SetPosition(int32_t x, int32_t y, int unit) {
   FacingBeforeEvent = 0;
   DrawX = 2 * MapTileSize() * X;
   DrawY = 2 * MapTileSize() * Y;
+  PositionChanged();
 }
 
 bool Game_Character::IsMoving() {
@@ -158,6 +183,7 @@ void Game_Character::StepStraight(int d, bool faceFirst) {
   IdleFrames = 0;
   X += StepX(d, StepSize);
   Y += StepY(d, StepSize);
+  PositionChanged();
   if (IsHero && g_stepRecorder) g_stepRecorder(d);
   LastStepDirection = d;
   // An offset that would push the character into what it now faces drops.
@@ -209,6 +235,7 @@ void Game_Character::StepDiagonal(int d, bool faceFirst) {
     face();
     X += sx;
     Y += sy;
+    PositionChanged();
     IdleFrames = 0;
     if (IsHero && g_stepRecorder) g_stepRecorder(d);
     if (r.diagonalXCheck) xCheck();
@@ -235,6 +262,7 @@ void Game_Character::StepDiagonal(int d, bool faceFirst) {
   } else {
     X += sx;
   }
+  PositionChanged();
   IdleFrames = 0;
   if (IsHero && g_stepRecorder) g_stepRecorder(slide);
   if (slide == r.vertical) {
@@ -311,6 +339,7 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   PixelShiftX += (DrawX - oldX) / 4;
   PixelShiftY += (DrawY - oldY) / 4;
   StepSize = savedStep;
+  PositionChanged();
   if (IsHero && !g_SystemState.scrollLocked) {
     const MapState& m = g_MapState;
     FollowCamera(DrawX - oldX, DrawY - oldY, 4 * (DrawX / 4 - m.displayX / 4), 4 * (DrawY / 4 - m.displayY / 4));

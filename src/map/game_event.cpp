@@ -208,6 +208,8 @@ void Game_Event::CheckTouchAfterMove(int32_t x, int32_t y) {
   }
 }
 
+void Game_Event::PositionChanged() { g_MapState.NoteEventMoved(*this); }
+
 // ---- Steps ------------------------------------------------------------------
 
 void Game_Event::StepWithTouch(int d, bool faceFirst) {
@@ -353,6 +355,8 @@ void Game_Event::Update() {
       }
     }
   }
+
+  PositionChanged();
 
   // 6. Auto-start and event-touch pages.
   CheckAutoStart();

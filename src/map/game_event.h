@@ -31,6 +31,8 @@ class Game_Event : public Game_Character {
   // whose conditions hold now, keeping the active page, its commands and
   // its trigger.
   void Refresh(int mode) override;
+  // Refiles the event in the map's index of event cells.
+  void PositionChanged() override;
 
   // One frame: the erase fade, the motion, the move type's own moves, the
   // start checks, the wrap on looping maps and a parallel page's commands.
@@ -44,16 +46,16 @@ class Game_Event : public Game_Character {
   // The start check of an event-touch event moving toward (x, y).
   void CheckTouchAfterMove(int32_t x, int32_t y);
 
-  // One step with the event's touch check. faceFirst: turn before a
-  // blocked step.
-  void StepDown(bool faceFirst);
-  void StepLeft(bool faceFirst);
-  void StepRight(bool faceFirst);
-  void StepUp(bool faceFirst);
-  void StepDownLeft(bool faceFirst);
-  void StepDownRight(bool faceFirst);
-  void StepUpLeft(bool faceFirst);
-  void StepUpRight(bool faceFirst);
+  // One step with the event's touch check, also when the step is asked of
+  // the event as a character. faceFirst: turn before a blocked step.
+  void StepDown(bool faceFirst) override;
+  void StepLeft(bool faceFirst) override;
+  void StepRight(bool faceFirst) override;
+  void StepUp(bool faceFirst) override;
+  void StepDownLeft(bool faceFirst) override;
+  void StepDownRight(bool faceFirst) override;
+  void StepUpLeft(bool faceFirst) override;
+  void StepUpRight(bool faceFirst) override;
   // The event variants of the compound moves: each step is checked for touch.
   void StepRandom();
   void StepTowardHero();

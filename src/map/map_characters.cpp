@@ -42,9 +42,11 @@ class MapCharacters final : public VariableCharacters {
     switch (attr) {
       case CharacterAttr::kHalfX:
         c->X = value;
+        c->PositionChanged();
         break;
       case CharacterAttr::kHalfY:
         c->Y = value;
+        c->PositionChanged();
         break;
       case CharacterAttr::kHeight:
         c->Height = value;

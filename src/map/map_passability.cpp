@@ -2,6 +2,7 @@
 // tiles; a character stands on a 2 x 2 block of half-tile cells whose top-left
 // cell is its position, its feet in the lower row.
 #include <cstdint>
+#include <functional>
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
@@ -34,9 +35,17 @@ bool IsWall(int32_t a) { return (a & kTileWall) == kTileWall; }
 }  // namespace
 
 Game_Event* MapState::FindEvent(int32_t id) {
-  const int index = map.FindEventIndex(id);
+  const int index = EventCellsServe() ? eventCells.FindDefinition(id) : map.FindEventIndex(id);
   if (index < 0 || static_cast<size_t>(index) >= events.size()) return nullptr;
   return &events[static_cast<size_t>(index)];
+}
+
+void MapState::NoteEventMoved(const Game_Event& e) {
+  if (!EventCellsServe()) return;
+  const std::less<const Game_Event*> before;
+  const Game_Event* first = events.data();
+  if (before(&e, first) || !before(&e, first + events.size())) return;
+  eventCells.Moved(static_cast<size_t>(&e - first), e.X, e.Y);
 }
 
 int32_t MapState::TileIndexAt(int32_t x, int32_t y, int layer) const {

@@ -104,6 +104,7 @@ void MapState::LoadMap(int mapId) {
   currentMapId = mapId;
   if (!map.Load(MapFileName(mapId))) {
     g_GameStateBlock.RunState = -1;
+    g_GameStateBlock.QuitAfterFailedLoad = 1;
     return;
   }
   const int32_t index = map.info.tileSetIndex;
@@ -212,6 +213,7 @@ void MapState::ReloadTileLayers(int mapId) {
   MapData fresh;
   if (!fresh.Load(MapFileName(mapId))) {
     g_GameStateBlock.RunState = -1;
+    g_GameStateBlock.QuitAfterFailedLoad = 1;
     return;
   }
   map.layers = std::move(fresh.layers);

@@ -13,6 +13,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/character_sprite.h"
+#include "map/event_cells.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_player.h"
@@ -57,6 +58,12 @@ struct MapState {
   int32_t Height() const { return map.info.height; }
   // The live event with that id on the current map, or null.
   Game_Event* FindEvent(int32_t id);
+  // The index of the events by cell serves the current events and map.
+  bool EventCellsServe() const {
+    return eventCells.Serves(events, map.events, int64_t{2} * Width(), int64_t{2} * Height());
+  }
+  // An event of the list moved: the index of event cells follows it.
+  void NoteEventMoved(const Game_Event& e);
 
   // Positions are in half tiles. The attribute index of a cell (x and y
   // wrapped into the map), -1 on a map without cells.
@@ -97,6 +104,8 @@ struct MapState {
   int32_t zoomTarget = 100, zoomStart = 100, zoomFrames = 0, zoomFramesLeft = 0;
   int32_t zoomCenterX = 0, zoomCenterY = 0, zoom = 100;
   std::map<std::string, int32_t> eventIdsByName;
+  // Kept only while the events take their frame (Update).
+  EventCellIndex eventCells;
 };
 
 // The drawing pieces of the map screen that the scene owns.

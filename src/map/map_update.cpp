@@ -111,11 +111,17 @@ void MapState::Update() {
     zoom = zoomTarget;
   }
 
+  // While the events move, their step checks find each other by cell.
   // A game loaded by an event's command replaced the list: the walk stops.
+  eventCells.Begin(events, map.events, int64_t{2} * Width(), int64_t{2} * Height());
   for (size_t i = 0; i < events.size(); ++i) {
     events[i].Update();
-    if (*g_InterpreterHost.gameJustLoaded) return;
+    if (*g_InterpreterHost.gameJustLoaded) {
+      eventCells.End();
+      return;
+    }
   }
+  eventCells.End();
   frameCounter = (frameCounter + 1) % kFrameCounterWrap;
 }
 

@@ -51,48 +51,25 @@ int32_t TranslateArgument(const Game_Character& c, int32_t a, RouteKind kind) {
 int32_t Raw(const MoveCommand& m, size_t i) { return i < m.arguments.size() ? m.arguments[i] : 0; }
 int32_t Value(const MoveCommand& m, size_t i) { return g_VariableStore.ReadInt(Raw(m, i)); }
 
-// A one-step move of the route: a page route checks the event's touch.
-void RouteStep(Game_Character& c, RouteKind kind, int d, bool faceFirst) {
-  if (kind == RouteKind::kPage) {
-    static_cast<Game_Event&>(c).StepInDirection(d, faceFirst);
-    return;
-  }
-  CharacterStep(c, d, faceFirst);
-}
-
+// The moves of a page route are the event's own, each step checked for its
+// touch start; a forced route takes the plain character steps.
 void RunMove(Game_Character& c, RouteKind kind, const MoveCommand& m) {
   static constexpr int kStraight[8] = {2, 4, 6, 8, 1, 3, 7, 9};
-  const bool page = kind == RouteKind::kPage;
+  const StepFunction step = kind == RouteKind::kPage ? &CharacterStep : &PlainCharacterStep;
   switch (m.code) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-      RouteStep(c, kind, kStraight[m.code], true);
+      step(c, kStraight[m.code], true);
       break;
-    case 16:
-      if (page) {
-        static_cast<Game_Event&>(c).StepRandom();
-      } else {
-        c.StepRandom();
-      }
-      break;
-    case 17:
-      if (page) {
-        static_cast<Game_Event&>(c).StepTowardHero();
-      } else {
-        c.StepTowardHero();
-      }
-      break;
-    case 18: c.StepAwayFromHero(); break;
+    case 16: StepRandomWith(c, step); break;
+    case 17: StepTowardHeroWith(c, step); break;
+    case 18: StepAwayFromHeroWith(c, step); break;
     case 19:
-      if (page) {
-        static_cast<Game_Event&>(c).StepForward();
-      } else if (c.Direction != 5) {
-        CharacterStep(c, c.Direction, false);
-      }
+      if (c.Direction != 5) step(c, c.Direction, false);
       break;
-    case 20: c.StepBackward(); break;
+    case 20: StepBackwardWith(c, step); break;
     case 21: c.Jump(Value(m, 0), Value(m, 1)); break;
-    case 53: c.StepToward(true, Value(m, 0), 0); break;
-    case 54: c.StepToward(false, Value(m, 0), Value(m, 1)); break;
+    case 53: StepTowardWith(c, true, Value(m, 0), 0, step); break;
+    case 54: StepTowardWith(c, false, Value(m, 0), Value(m, 1), step); break;
     default: break;
   }
 }

@@ -130,7 +130,14 @@ void GameScene::UpdateFrame() {
 
     LinkDatabases();
     if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
-    LoadCommonEvents(CommonEventFilePath());
+    // Outside test play a game whose common events no longer load ends as
+    // the title load does; in test play it goes on with what was read, as
+    // the test-play reload does, so the author can mend the file.
+    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_TestPlay) {
+      b.RunState = -1;
+      b.QuitAfterFailedLoad = 1;
+      return;
+    }
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);

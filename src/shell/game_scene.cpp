@@ -171,7 +171,11 @@ void PlaceHeroAfterTransfer() {
   m.displayX = origin(p.X, visW, g_SystemState.cameraOffsetX, m.Width(), m.loopX != 0);
   m.displayY = origin(p.Y, visH, g_SystemState.cameraOffsetY, m.Height(), m.loopY != 0);
   if (p.WalkingAnimation || p.SteppingAnimation) p.Pattern = p.BasePattern;
+  // The hero arrives standing: a jump under way ends where it was placed,
+  // the animation starts over and the sprite loads its shadow again.
+  p.JumpFramesLeft = 0;
   p.AnimationTimer = 0.0;
+  p.LoadedShadowNumber = -1;
 }
 
 }  // namespace
@@ -187,7 +191,12 @@ void GameScene::ApplyTransfer() {
     g_MapState.StartMapSound();
   }
   PlaceHeroAfterTransfer();
+  // The pages are chosen again with the hero in its new place. The events
+  // of a new map take their first step in this frame, so a parallel page
+  // there runs at once; on the same map they have had theirs already.
+  g_MapState.refreshPending = 1;
   if (changed) {
+    g_MapState.Update();
     ClearGraphicCache();
     RebuildCharacterSprites();
   }

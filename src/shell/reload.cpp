@@ -72,7 +72,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     RandomSource(2, g_ReplayRecord.values.front());
   }
 
-  if (!databasesJustLoaded || g_TestPlay) LoadDatabases(0);
+  if ((!databasesJustLoaded || g_TestPlay) && !LoadDatabases(0)) return false;
 
   SelectDefaultFonts();
   LoadMessageIcons();
@@ -94,8 +94,9 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   {
     Database fresh;
-    fresh.Load("BasicData/CDataBase");
+    const int loaded = fresh.Load("BasicData/CDataBase");
     g_VariableDb = std::move(fresh);
+    if (loaded == 0) return false;
   }
   g_VariableStore = VariableStore();
   g_SystemState = SystemState();
@@ -128,7 +129,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
 
   g_GameStateBlock.CreateTransitionScreens();
-  g_MapState.tileSets.Load();
+  if (g_MapState.tileSets.Load() == 0) return false;
 
   if (g_TestPlay) {
     BuildDatabaseNameIndex();
@@ -147,9 +148,10 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 }
 
 int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
+  // A load that fails has shown its box; the game ends, but not as a success.
   if (!ReloadTitleAndData(*scene, databasesJustLoaded)) {
-    ShutDown();
-    return 0;
+    ShutDown(1);
+    return -1;
   }
   bool windowClosed = false;
   for (;;) {
@@ -161,8 +163,8 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     if (g_GameStateBlock.RunState == 0) {
       g_GameStateBlock.RestartPending = 1;
       if (!ReloadTitleAndData(*scene, false)) {
-        ShutDown();
-        return 0;
+        ShutDown(1);
+        return -1;
       }
     } else if (g_GameStateBlock.RunState == -1) {
       break;
@@ -171,7 +173,7 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
   scene.reset();
   FlushDeferredSaves();
   if (windowClosed) ShutDown();
-  return 0;
+  return g_GameStateBlock.QuitAfterFailedLoad ? -1 : 0;
 }
 
 }  // namespace narv

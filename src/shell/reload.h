@@ -12,7 +12,8 @@ std::string CommonEventFilePath();
 
 // The title and data (re)load: drops every image, reads the basic data and
 // the common events again and replaces every part of the game state with a
-// freshly built one. Answers false when the common events cannot be loaded.
+// freshly built one. Answers false, after the loader's box, when the common
+// events, a database or the tile sets cannot be loaded.
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded);
 
 // Runs the (re)load and the run-state loop until the game quits or the

@@ -151,7 +151,8 @@ int StartUp(const std::string& commandLine) {
   LoadMidiPlayer();
   WriteGameIni(0, 0);
 
-  LoadDatabases(0);
+  // A damaged database has shown its box; the game cannot run on it.
+  if (!LoadDatabases(0)) return -1;
   BuildDatabaseNameIndex();
 
   auto scene = std::make_unique<GameScene>();

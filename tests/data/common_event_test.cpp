@@ -102,6 +102,127 @@ TEST_F(CommonEventTest, AnUnknownMarkerShowsTheVersionMessageAndGoesOn) {
   EXPECT_EQ(g_CommonEvents[1].name, "b");
 }
 
+// Bytes of CommonEvent.dat written out by hand: a plain UTF-8 header, the
+// version byte, the count, the records and the closing byte.
+struct HandFile {
+  std::vector<uint8_t> b{0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'C', 0};
+  void Byte(uint8_t v) { b.push_back(v); }
+  void Int(int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  }
+  void Text(const std::string& t) {
+    Int(static_cast<int32_t>(t.size() + 1));
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  }
+  // Section 1 of a record named `name` with one message command and the
+  // end command, an empty byte list, then `marker`.
+  void Section1(const std::string& name, uint8_t marker) {
+    Byte(1);          // start marker
+    Int(99);          // id, replaced by the index
+    Byte(0x21);       // trigger
+    Int(2'000'001);   // condition variable
+    Int(7);           // condition value
+    Byte(0), Byte(0); // setting bytes A and B
+    Text(name);
+    Int(2);                                      // commands
+    Byte(1), Int(101), Byte(0), Byte(1), Text("hi"), Byte(0);  // 101 with one text
+    Byte(1), Int(0), Byte(0), Byte(0), Byte(0);  // the last command
+    Int(0);                                      // byte list C: empty, no text D
+    Byte(marker);
+  }
+  // Section 2 with one text in list E and no other entries, then `marker`.
+  void Section2(uint8_t marker) {
+    Int(1), Text("e0");
+    Int(0), Int(0), Int(0), Int(0);
+    Byte(marker);
+  }
+};
+
+TEST_F(CommonEventTest, TheMarkerAfterTheFirstSectionByHand) {
+  struct Case {
+    uint8_t marker;
+    bool section2, versionBox, loads;
+  };
+  const Case cases[] = {
+      {0x8E, false, false, true}, {0x8F, true, false, true}, {0x90, true, false, true},
+      {0x77, true, true, true},   {0x00, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.marker});
+    HandFile f;
+    f.Byte(0x90);
+    f.Int(2);
+    f.Section1("a", c.marker);
+    if (c.section2) f.Section2(0x8F);
+    f.Section1("b", 0x8E);
+    f.Byte(0x90);
+    ASSERT_TRUE(writer_->Bytes("Data/BasicData/CommonEvent.dat", f.b));
+    const int before = Boxes();
+    ASSERT_EQ(LoadCommonEvents(Path()), c.loads ? 1 : 0);
+    EXPECT_EQ(Boxes() - before, c.loads && !c.versionBox ? 0 : 1);
+    if (c.versionBox) EXPECT_EQ(PlatformTest_LastMessageBox().text, kVersionKey);
+    if (!c.loads) continue;
+    ASSERT_EQ(g_CommonEvents.size(), 2u);
+    const CommonEvent& a = g_CommonEvents[0];
+    EXPECT_EQ(a.id, 0);
+    EXPECT_EQ(a.name, "a");
+    EXPECT_EQ(a.StartKind(), 1);
+    EXPECT_EQ(a.ConditionOperator(), 2);
+    EXPECT_EQ(a.conditionVariable, 2'000'001);
+    EXPECT_EQ(a.conditionValue, 7);
+    ASSERT_EQ(a.commands.size(), 2u);
+    EXPECT_EQ(a.commands[0].Code(), 101);
+    EXPECT_EQ(a.commands[0].texts, std::vector<std::string>{"hi"});
+    EXPECT_EQ(a.commands[1].Code(), kListEndCode);
+    EXPECT_TRUE(a.bytesC.empty());
+    EXPECT_EQ(a.textsE[0], c.section2 ? "e0" : "");
+    EXPECT_EQ(a.textsE.size(), 11u);
+    EXPECT_EQ(g_CommonEvents[1].name, "b") << "the next record starts after the marker";
+  }
+}
+
+TEST_F(CommonEventTest, FilesTooShortForWhatTheySayShowTheDamagedBox) {
+  const std::string damaged = "コモンイベントファイル \"" + Path() + "\"が破損しています。";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string text;
+  };
+  HandFile huge;
+  huge.Byte(0xC9);
+  huge.Int(1'000'000);  // far more records than the bytes can hold
+  huge.Section1("a", 0x8E);
+  huge.Byte(0x90);
+  HandFile noClosing;
+  noClosing.Byte(0xC9);
+  noClosing.Int(1);
+  noClosing.Section1("a", 0x8E);
+  HandFile cut = noClosing;
+  cut.b.resize(cut.b.size() - 5);  // the file ends inside the record
+  HandFile wrongClosing = noClosing;
+  wrongClosing.Byte(0xC9);
+  HandFile wrongVersion;
+  wrongVersion.Byte(0x91);
+  wrongVersion.Int(0);
+  wrongVersion.Byte(0x90);
+  const Case cases[] = {
+      {"count past the end", huge.b, damaged},
+      {"record cut off", cut.b, damaged},
+      {"no closing byte", noClosing.b, damaged},
+      {"wrong closing byte", wrongClosing.b, damaged},
+      {"shorter than the header", {0, 'N', 0}, damaged},
+      {"unknown version byte", wrongVersion.b, kVersionKey},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writer_->Bytes("Data/BasicData/CommonEvent.dat", c.bytes));
+    const int before = Boxes();
+    EXPECT_EQ(LoadCommonEvents(Path()), 0) << c.what;
+    EXPECT_EQ(Boxes() - before, 1) << c.what;
+    EXPECT_EQ(PlatformTest_LastMessageBox().text, c.text) << c.what;
+  }
+}
+
 TEST_F(CommonEventTest, DamagedRecordsFailTheLoadWithTheirMessage) {
   struct Case {
     const char* what;
@@ -141,8 +262,7 @@ TEST_F(CommonEventTest, VersionEditMarkerAndClosingByte) {
   };
   const Case cases[] = {
       {20'000, 0x90, 0x90, 0, true},  {24'399, 0x8F, 0x90, 0, true},  {24'400, 0x90, 0x90, 1, false},
-      {19'999, 0x90, 0x8F, 1, false}, {20'000, 0xC9, 0x90, 1, false}, {0, 0xC9, 0xC9, 0, false},
-      {0, 0x91, 0x90, 0, false},
+      {19'999, 0x90, 0x8F, 1, false}, {20'000, 0xC9, 0x90, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.editMarker << " " << int{c.version} << " " << int{c.closing});

@@ -152,7 +152,8 @@ TEST_F(DatabaseTest, BadVersionAndClosingBytes) {
   Database db;
   EXPECT_EQ(Load(db, file), 0);
   EXPECT_TRUE(db.tables.empty());
-  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << "a wrong version byte shows no box";
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 1) << "a wrong version byte shows the box, the game stops";
+  EXPECT_NE(PlatformTest_LastMessageBox().text.find("BasicData/DataBase"), std::string::npos);
 
   file.version = 0xC2;
   file.closing = 0x00;
@@ -160,7 +161,7 @@ TEST_F(DatabaseTest, BadVersionAndClosingBytes) {
   EXPECT_EQ(db.GetRowCount(0), 2) << "the tables read so far stay";
   EXPECT_TRUE(db.types.empty()) << "the type file is not read";
   const PlatformMessageBox box = PlatformTest_LastMessageBox();
-  EXPECT_EQ(box.count, 1);
+  EXPECT_EQ(box.count, 2);
   EXPECT_EQ(box.caption, "MsgBox");
   EXPECT_NE(box.text.find("BasicData/DataBase"), std::string::npos) << box.text;
 }
@@ -184,6 +185,35 @@ TEST_F(DatabaseTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(db.LoadBytes("Broken", fixture::EncodeDataFile(kDataFileHeader, 'M', c.body, {}), {}), 0) << c.what;
     EXPECT_NE(PlatformTest_LastMessageBox().text.find("Broken"), std::string::npos) << c.what;
   }
+}
+
+TEST_F(DatabaseTest, RowsWithoutCellsAreBoundedAcrossTheWholeFile) {
+  // A value file written out by hand: plain header, version, type count,
+  // then per type lead -2, name source 0, no fields and `rows` rows.
+  auto file = [](int types, int32_t rows) {
+    std::vector<uint8_t> b{0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'M', 0, 0xC1};
+    auto word = [&](int32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    word(types);
+    for (int t = 0; t < types; ++t) word(-2), word(0), word(0), word(rows);
+    b.push_back(0xC1);
+    return b;
+  };
+  const std::vector<uint8_t> project{0, 0, 0, 0};  // no type definitions
+  Database many;
+  const std::vector<uint8_t> big = file(40, 1'000'000);
+  ASSERT_EQ(big.size(), 656u);
+  EXPECT_EQ(many.LoadBytes("BasicData/DataBase", big, project), 0);
+  EXPECT_NE(PlatformTest_LastMessageBox().text.find("BasicData/DataBase"), std::string::npos);
+  size_t rows = 0;
+  for (const DbTable& t : many.tables) rows += t.rows.size();
+  EXPECT_LE(rows, 1'000'000u + 40u);
+
+  Database fits;
+  ASSERT_EQ(fits.LoadBytes("BasicData/DataBase", file(40, 10'000), project), 1);
+  EXPECT_EQ(fits.GetRowCount(39), 10'000);
+  EXPECT_EQ(fits.GetFieldCount(39), 0);
 }
 
 TEST_F(DatabaseTest, AMissingFileEndsTheProgramNamingIt) {
@@ -382,6 +412,10 @@ TEST_F(DatabaseTest, VariableDatabaseRowsInsertAndReset) {
   g_VariableDb.SetRowCount(0, 9'998);
   EXPECT_FALSE(InsertVariableDbRows(0, 0, 3)) << "past 10,000 rows";
   EXPECT_FALSE(InsertVariableDbRows(0, -1, 1));
+  g_VariableDb.SetRowCount(0, 5);
+  EXPECT_FALSE(InsertVariableDbRows(0, 10'000, 1)) << "a position past the last data number";
+  EXPECT_FALSE(InsertVariableDbRows(0, 2'147'483'647, 1));
+  EXPECT_EQ(g_VariableDb.GetRowCount(0), 5);
 
   g_VariableDb.SetInt(0, 0, 0, 50);
   g_VariableDb.SetString(0, 0, 1, "text");
@@ -404,7 +438,7 @@ TEST_F(DatabaseTest, LoadDatabasesAddsSpareSoundRowsAndRecordsTheVariableShape) 
   variable.types = {Items(2)};
   Write("BasicData/CDataBase", variable);
 
-  LoadDatabases(0);
+  EXPECT_TRUE(LoadDatabases(0));
   EXPECT_EQ(g_SystemDb.kind, kDbKindSystem);
   EXPECT_EQ(g_UserDb.kind, kDbKindUser);
   EXPECT_EQ(g_SystemDb.GetRowCount(2), 50);
@@ -415,9 +449,17 @@ TEST_F(DatabaseTest, LoadDatabasesAddsSpareSoundRowsAndRecordsTheVariableShape) 
   EXPECT_EQ(g_VariableDbFieldDefaults, (std::vector<std::vector<int>>{{7, 0, 8}}));
 
   g_VariableDb.SetInt(0, 0, 0, 1234);
-  LoadDatabases(1);
+  EXPECT_TRUE(LoadDatabases(1));
   EXPECT_EQ(g_VariableDb.GetInt(0, 0, 0), 1234) << "kept";
   EXPECT_EQ(g_SystemDb.GetRowCount(2), 50) << "the others are loaded again";
+
+  // A database of an unknown version: the loads go on, the answer says so.
+  DatabaseFile newer;
+  newer.version = 0xC3;
+  Write("BasicData/DataBase", newer);
+  EXPECT_FALSE(LoadDatabases(0));
+  EXPECT_EQ(g_SystemDb.GetRowCount(2), 50);
+  EXPECT_EQ(g_VariableDbRowCounts, std::vector<int>{2});
 }
 
 TEST_F(DatabaseTest, TheNameIndexAnswersTheLowestNumberAndShifts) {

@@ -105,7 +105,7 @@ TEST_F(TileSetTest, ClosingAndCheckBytes) {
   EXPECT_EQ(list_.sets[1].attributes.size(), 35u);
 }
 
-TEST_F(TileSetTest, UnknownVersionOrDamageNeverCrashes) {
+TEST_F(TileSetTest, EveryFailureShowsOneBoxAndNeverCrashes) {
   TileSetFile good;
   good.sets = {Set("keep", 32, 1)};
   ASSERT_EQ(Load(good), 1);
@@ -113,7 +113,8 @@ TEST_F(TileSetTest, UnknownVersionOrDamageNeverCrashes) {
   TileSetFile f = good;
   f.version = 211;
   EXPECT_EQ(Load(f), 0);
-  EXPECT_EQ(Boxes(), 0);
+  EXPECT_EQ(Boxes(), 1) << "the game cannot go on without its tile sets";
+  EXPECT_EQ(PlatformTest_LastMessageBox().text, LocalizeMessage("タイルセットデータの読み込みに失敗しました"));
   ASSERT_EQ(list_.sets.size(), 1u);
   EXPECT_EQ(list_.sets[0].name, "keep");
 
@@ -123,20 +124,23 @@ TEST_F(TileSetTest, UnknownVersionOrDamageNeverCrashes) {
   bytes[13] = 0xFF;
   bytes[14] = 0x0F;
   EXPECT_EQ(list_.LoadBytes(bytes), 0);
-  EXPECT_EQ(Boxes(), 1);
+  EXPECT_EQ(Boxes(), 2);
   bytes = fixture::EncodeTileSets(good);
   bytes.resize(bytes.size() - 5);
   EXPECT_EQ(list_.LoadBytes(bytes), 0);
   EXPECT_EQ(list_.LoadBytes({1, 2, 3}), 0);
+  EXPECT_EQ(Boxes(), 4);
 }
 
 TEST_F(TileSetTest, LoadReadsTheFileInTheDataFolder) {
   test::TempDir dir;
   fixture::GameFolderWriter out(dir.Path());
+  g_DatabaseFolder = dir.Str() + "/";
+  EXPECT_EQ(list_.Load(), 0);
+  EXPECT_EQ(Boxes(), 1) << "a missing file shows the box too";
   TileSetFile f;
   f.sets = {Set("one", 32, 0), Set("two", 32, 0)};
   ASSERT_TRUE(out.Bytes("BasicData/TileSetData.dat", fixture::EncodeTileSets(f)));
-  g_DatabaseFolder = dir.Str() + "/";
   EXPECT_EQ(list_.Load(), 1);
   g_DatabaseFolder = "Data/";
   ASSERT_EQ(list_.sets.size(), 2u);

@@ -176,9 +176,14 @@ TEST_F(VariableSaveTest, ListsKeepTheLengthsOfTheCurrentData) {
   };
   VariableStore store;
   store.VariableSets[0][99] = 5;
+  store.VariableSets[2][4] = 8;
   Over(record(50, 2, 7), 140);
   ASSERT_TRUE(store.ReadSave(*in_, false));
-  EXPECT_EQ(store.VariableSets.size(), 1u) << "the set count is the save's";
+  ASSERT_EQ(store.VariableSets.size(), 10u) << "a save of one set keeps every set the IDs name";
+  ASSERT_EQ(store.VariableSets[2].size(), 5u) << "a set the save lacks keeps its length";
+  EXPECT_EQ(store.VariableSets[2][4], 0) << "and reads as saved empty";
+  store.WriteInt(2'200'003, 9);
+  EXPECT_EQ(store.ReadInt(2'200'003), 9);
   ASSERT_EQ(store.VariableSets[0].size(), 100u) << "a shorter saved set keeps the current length";
   EXPECT_EQ(store.VariableSets[0][49], 50);
   EXPECT_EQ(store.VariableSets[0][99], 0) << "entries past the saved ones are 0";

@@ -315,6 +315,40 @@ TEST_F(CharacterRecordTest, AnOverlongOverlayNameIsCut) {
   EXPECT_EQ(c.OverlayChipFileNames[0], std::string(259, 'a'));
 }
 
+// The route indexes keep their two bytes in the save part; an index past
+// the 16-bit signed range is stored in the same two bytes and read back
+// whole. With no chip name and empty routes the indexes stand at bytes 62
+// and 64: id, x, y, height (16), erased (17), tile graphic (21), the name's
+// count and its zero (24), four 16-bit values (32), two flags (34), two
+// routes of six option bytes and a count each (54), and the four 16-bit
+// values from the move type on (62).
+TEST_F(CharacterRecordTest, RouteIndexesKeepTheirTwoBytesBeyond32767) {
+  struct Case {
+    int32_t routeIndex, savedIndex;
+    uint8_t bytes[4];
+  };
+  const Case cases[] = {
+      {3, 1, {0x03, 0x00, 0x01, 0x00}},
+      {32'767, 0, {0xFF, 0x7F, 0x00, 0x00}},
+      {40'000, 65'535, {0x40, 0x9C, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routeIndex);
+    Game_Character ch;
+    ch.RouteIndex = c.routeIndex;
+    ch.SavedRouteIndex = c.savedIndex;
+    const std::vector<uint8_t> bytes = Written(ch);
+    ASSERT_GE(bytes.size(), 66u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 62, bytes.begin() + 66),
+              std::vector<uint8_t>(std::begin(c.bytes), std::end(c.bytes)));
+    Over(bytes, 140);
+    Game_Character back;
+    ASSERT_TRUE(back.ReadSave(*in_));
+    EXPECT_EQ(back.RouteIndex, c.routeIndex);
+    EXPECT_EQ(back.SavedRouteIndex, c.savedIndex);
+  }
+}
+
 TEST_F(CharacterRecordTest, TheDescriptionDirectiveWritesTheSameBytes) {
   test::TempDir dir;
   fixture::GameFolderWriter out(dir.Path());

@@ -7,6 +7,7 @@
 #include "map/character_test_support.h"
 #include "map/game_event.h"
 #include "map/map_state.h"
+#include "map/move_route.h"
 #include "picture/state/game_state.h"
 
 namespace narv {
@@ -235,6 +236,67 @@ TEST_F(GameEventTest, ASolidTouchEventStartsWhenItMovesOrIsBlockedTowardTheHero)
   e.StepDown(true);
   EXPECT_EQ(e.StartRequested, 0);
   EXPECT_EQ(e.Y, 9) << "a free step without a touch range checks nothing";
+}
+
+// Every move of a page route that is blocked by the hero starts a solid
+// event-touch event, whichever compound move took the step; a forced route
+// takes the plain character steps, which start nothing.
+TEST_F(GameEventTest, APageRouteStepIntoTheHeroStartsAnEventTouchEvent) {
+  struct Case {
+    const char* what;
+    uint8_t code;
+    std::vector<int32_t> arguments;
+    bool forced;
+    uint8_t requested;
+  };
+  // The event stands on half tile (8, 8) facing up, the hero half a tile
+  // below it.
+  const Case cases[] = {
+      {"step down", 0, {}, false, 1},
+      {"step toward the hero", 17, {}, false, 1},
+      {"step backward", 20, {}, false, 1},
+      {"step toward the hero by reference", 53, {kHeroId}, false, 1},
+      {"step toward the hero's tile", 54, {4, 5}, false, 1},
+      {"a forced route's step down", 0, {}, true, 0},
+      {"a forced route's step toward the hero", 53, {kHeroId}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventPage p = Always(kTriggerEventTouch);
+    p.graphicFile = "npc.png";
+    p.direction = 8;
+    p.route.moveType = 1;
+    p.route.moveFrequency = 0;
+    p.route.commands = {MoveCommand{c.code, c.arguments, ""}};
+    Game_Event& e = Place(Def({p}));
+    e.Through = 0;
+    g_Player.X = 8;
+    g_Player.Y = 9;
+    e.StartRequested = 0;
+    if (c.forced) {
+      MoveRoute forced;
+      forced.commands = {MoveCommand{c.code, c.arguments, ""}};
+      GiveForcedRoute(e, forced);
+    } else {
+      e.StepCustomRoute();
+    }
+    EXPECT_EQ(e.Y, 8) << "the hero blocks the step";
+    EXPECT_EQ(e.StartRequested, c.requested);
+  }
+}
+
+// The steps of a map event reached through its character check the touch
+// start like its own.
+TEST_F(GameEventTest, AStepAskedOfTheEventAsACharacterChecksTheTouch) {
+  EventPage p = Always(kTriggerEventTouch);
+  p.graphicFile = "npc.png";
+  Game_Event& e = Place(Def({p}));
+  e.Through = 0;
+  g_Player.X = 8;
+  g_Player.Y = 9;
+  Game_Character& asCharacter = e;
+  asCharacter.StepDown(true);
+  EXPECT_EQ(e.StartRequested, 1);
 }
 
 TEST_F(GameEventTest, AnEraseFadeRunsDownAndLeavesNoPage) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture/common_event_writer.h"
+#include "fixture/game_folder_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/gfx/images.h"
+#include "platform/testing.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
@@ -113,6 +116,9 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     g_CommonEvents.resize(1);
     g_MapState.parallelCommonEvents.resize(1);
     g_MapState.parallelCommonEvents[0].interpreters.resize(1);
+    // The transfer of the case before asked for a page refresh, which
+    // would test the common event's start condition again.
+    g_MapState.refreshPending = 0;
     g_GameStateBlock.TransferPending = 1;
     g_GameStateBlock.TransferMapId = 1;
     trace_.clear();
@@ -214,7 +220,41 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
       << "the main interpreter and the re-armed one";
 }
 
-TEST_F(FrameUpdateTest, RestartResumesTheRememberedSounds) {
+// The restart reads the common events again: a game folder that holds them.
+class RestartFrameTest : public FrameUpdateTest {
+ protected:
+  void SetUp() override {
+    FrameUpdateTest::SetUp();
+    g_ExeFolder = dir_.Str() + "/";
+    g_DataFolder = "Data/";
+    fixture::GameFolderWriter game(dir_.Path());
+    ASSERT_TRUE(game.Bytes("Data/BasicData/CommonEvent.dat", fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
+  }
+  void TearDown() override {
+    g_ExeFolder.clear();
+    g_TestPlay = 0;
+    FrameUpdateTest::TearDown();
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(RestartFrameTest, ACommonEventFileThatNoLongerLoadsEndsTheGameOutsideTestPlay) {
+  std::filesystem::remove(dir_.Path() / "Data/BasicData/CommonEvent.dat");
+  for (int testPlay : {0, 1}) {
+    SCOPED_TRACE(testPlay);
+    g_TestPlay = testPlay;
+    g_GameStateBlock.RunState = 1;
+    g_GameStateBlock.QuitAfterFailedLoad = 0;
+    g_GameStateBlock.RestartPending = 1;
+    const int boxes = PlatformTest_LastMessageBox().count;
+    scene_->UpdateFrame();
+    EXPECT_EQ(PlatformTest_LastMessageBox().count - boxes, 1) << "the loader's box";
+    EXPECT_EQ(g_GameStateBlock.RunState, testPlay ? 1 : -1);
+    EXPECT_EQ(g_GameStateBlock.QuitAfterFailedLoad, testPlay ? 0 : 1);
+  }
+}
+
+TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
   g_GameStateBlock.SoundEntryCount[1] = 30;
   struct Case {
     int spare;
@@ -253,6 +293,34 @@ TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
   EXPECT_EQ(trace_.calls().front(), "GameScene::ApplyTransfer");
+}
+
+// A transfer on the same map: the hero lands standing, with its animation
+// timer at 0 and its shadow to be loaded again; the pages are chosen again
+// by the next map update, not by an extra one in this frame.
+TEST_F(FrameUpdateTest, ATransferLandsTheHeroAndAsksForAPageRefresh) {
+  Game_Player& hero = g_Player;
+  hero.JumpFramesLeft = 9;
+  hero.JumpHalfFrames = 5;
+  hero.AnimationTimer = 3.5;
+  hero.LoadedShadowNumber = 4;
+  g_MapState.refreshPending = 0;
+  GameStateBlock& b = g_GameStateBlock;
+  b.TransferPending = 1;
+  b.TransferMapId = 1;
+  b.TransferX = 6;
+  b.TransferY = 8;
+  scene_->drawThisFrame = 0;
+  scene_->UpdateFrame();
+  EXPECT_EQ(hero.X, 6);
+  EXPECT_EQ(hero.Y, 8);
+  EXPECT_EQ(hero.JumpFramesLeft, 0);
+  EXPECT_EQ(hero.ScreenY(false), hero.GroundScreenY()) << "no jump arc at the target";
+  EXPECT_EQ(hero.AnimationTimer, 0.0);
+  EXPECT_EQ(hero.LoadedShadowNumber, -1);
+  EXPECT_EQ(g_MapState.refreshPending, 1);
+  const std::vector<std::string> calls = UpdateCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "MapState::Update"), 1);
 }
 
 

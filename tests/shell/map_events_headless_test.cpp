@@ -251,5 +251,29 @@ TEST_F(MapEventsHeadlessTest, ATransferMovesToTheOtherMapByTheNextFrameAndAnEras
   EXPECT_FALSE(seen.back().erased);
 }
 
+// The frame that carries out a transfer to another map also gives the new
+// map's events their first update: a parallel page there has run once by
+// the end of that frame, and the frame after it twice.
+TEST_F(MapEventsHeadlessTest, TheNewMapsParallelPageRunsInTheTransferFrame) {
+  WriteGame("event 1 4 4 door\n"
+            "trigger 1\n"
+            "cmd 130 -1 3 4 1\n",
+            "event 1 5 5 counter\n"
+            "trigger 2\n" +
+                Add(1, 1));
+  struct Seen {
+    int32_t map, count;
+  };
+  std::vector<Seen> seen;
+  eachPass_ = [&](int) { seen.push_back({g_MapState.currentMapId, V(1)}); };
+  const RunResult r = RunGame("", 12);
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
+  size_t arrival = 0;
+  while (arrival < seen.size() && seen[arrival].map != 1) ++arrival;
+  ASSERT_LT(arrival + 1, seen.size());
+  EXPECT_EQ(seen[arrival].count, 1) << "the page ran in the frame of the transfer";
+  EXPECT_EQ(seen[arrival + 1].count, 2);
+}
+
 }  // namespace
 }  // namespace narv

@@ -85,4 +85,66 @@ TEST(DamagedCommonEvents, AnIntactFileOfEachFormRuns) {
   }
 }
 
+// CommonEvent.dat written out by hand: a plain UTF-8 header, the version
+// byte, one record "first" whose first section ends with `marker` (a second
+// section of empty lists follows unless the marker ends the record), and
+// the closing byte.
+std::string HandCommonEvents(uint8_t version, int32_t count, uint8_t marker) {
+  std::string b{'\0', 'N', '\0', '\0', 'A', 'R', 'U', 'V', 'C', '\0'};
+  auto byte = [&](int v) { b.push_back(static_cast<char>(v)); };
+  auto word = [&](int32_t v) {
+    for (int i = 0; i < 4; ++i) byte(static_cast<int>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
+  };
+  byte(version);
+  word(count);
+  byte(1), word(0), byte(0), word(2'000'000), word(0), byte(0), byte(0);  // section 1 up to the name
+  word(6), b += "first", byte(0);
+  word(2);
+  byte(1), word(103), byte(0), byte(0), byte(0);  // a comment without text
+  byte(1), word(0), byte(0), byte(0), byte(0);    // the last command
+  word(0);                                        // no byte list, no text D
+  byte(marker);
+  if (marker != 0x8E) {
+    for (int i = 0; i < 5; ++i) word(0);
+    byte(0x8F);
+  }
+  byte(0x90);
+  return b;
+}
+
+TEST(DamagedCommonEvents, EveryFailedLoadEndsWithAFailureCodeAfterItsBox) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no CommonEvent.dat
+    bool removeStartMap;
+    int code;
+    const char* shown;    // a text on standard error
+    const char* notShown;
+  };
+  const Case cases[] = {
+      {"0x90 after the first section", HandCommonEvents(0xC9, 1, 0x90), false, 0, nullptr, "バージョンが違う"},
+      {"0x8F after the first section", HandCommonEvents(0xC9, 1, 0x8F), false, 0, nullptr, "バージョンが違う"},
+      {"no file", "", false, 1, "コモンイベントデータの読み込みに失敗しました", nullptr},
+      {"more records than bytes", HandCommonEvents(0xC9, 500'000, 0x8E), false, 1, "が破損しています", nullptr},
+      {"an unknown version byte", HandCommonEvents(0x91, 1, 0x8E), false, 1, "バージョンが違う", nullptr},
+      {"no start map", HandCommonEvents(0xC9, 1, 0x8E), true, 1, "がありません", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    std::string error;
+    ASSERT_TRUE(narv::fixture::WriteMinimalDatabases(game));
+    ASSERT_TRUE(narv::fixture::WriteDescription("gamedat Data/BasicData/Game.dat <<END\noption 20 0\nEND\n", game,
+                                                &error))
+        << error;
+    if (!c.bytes.empty()) ASSERT_TRUE(game.Text("Data/BasicData/CommonEvent.dat", c.bytes));
+    if (c.removeStartMap) fs::remove(game.PathOf("Data/MapData/Map000.mps"));
+    const RunResult r = RunHeadless("--frames 30 " + game.Root().string(), dir);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.shown) EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    if (c.notShown) EXPECT_EQ(r.err.find(c.notShown), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace

@@ -47,4 +47,18 @@ inline bool TestPlay() { return g_RunSettings.testPlay != 0; }
 inline constexpr const char* kOutsideGameFolder =
     "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 
+// The game's own data files are never overwritten by a file an event
+// writes: a name inside a folder named BasicData that names a ".dat" or
+// ".project" file, in any case, is refused with this report.
+inline constexpr const char* kBasicDataWrite =
+    "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。";
+inline bool NamesBasicDataFile(const std::string& name) {
+  std::string up = name;
+  for (char& ch : up) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  const bool inFolder = up.find("BASICDATA\\") != std::string::npos || up.find("BASICDATA/") != std::string::npos;
+  return inFolder && (up.find(".DAT") != std::string::npos || up.find(".PROJECT") != std::string::npos);
+}
+
 }  // namespace narv::commands

@@ -33,6 +33,12 @@ constexpr const char* kFieldNameMissing = "【DB操作】 タイプ%d データ%
 constexpr const char* kTypeNegative = "DB操作：タイプ番号がマイナスです！";
 constexpr const char* kDataNegative = "DB操作：データ番号がマイナスです！ => データ %d";
 constexpr const char* kFieldNegative = "DB操作：内容番号がマイナスです！";
+// A cell's variable ID holds type 0-99, data 0-9,999 and field 0-99; larger
+// numbers would name a cell of another type or database.
+constexpr const char* kTypeTooLarge = "DB操作：タイプ番号が99を超えています！";
+constexpr const char* kDataTooLarge = "DB操作：データ番号が9999を超えています！ => データ %d";
+constexpr const char* kFieldTooLarge = "DB操作：内容番号が99を超えています！";
+constexpr int32_t kMaxCellType = 99, kMaxCellField = kDbMaxFields - 1;
 constexpr const char* kCsvBadDatabase = "DB操作：CSV読み書き　データベース指定がおかしいです";
 constexpr const char* kRowsBadDatabase = "DB操作：データの挿入/抜き取り　CDB以外のデータベース操作はできません";
 constexpr const char* kWriteError1 = "DB書込 ERROR1：変数を格納すべき場所に文字列を代入しようとしました";
@@ -55,12 +61,21 @@ constexpr int32_t kSystemDbCells = 1'300'000'000;
 constexpr int32_t kUserDbCells = 1'000'000'000;
 // The system database's sound lists carry ten spare rows that no count shows.
 constexpr int kSpareSoundRows = 10;
-constexpr int kMaxRowNumber = 9'999;
 
 void Report(const std::string& message, const std::string& location, const std::string& detail) {
   ReportError(true, message, location, detail);
 }
 std::string Localized(const char* key) { return LocalizeMessage(key); }
+
+// Rows are grown only up to the last data number a variable ID can name;
+// the growth is worked out in 64 bits so that no number wraps. False, after
+// the report, for a last row past it.
+bool GrowthAllowed(int64_t lastRow) {
+  if (lastRow <= kDbMaxDataNumber) return true;
+  const int32_t shown = static_cast<int32_t>(std::min<int64_t>(lastRow, INT32_MAX));
+  Report(FormatMessageText(LocalizeMessage(kDataTooLarge), shown), FormatEventLocation(), "");
+  return false;
+}
 
 // The variable ID of a cell: the database's base plus type, data and field,
 // computed as 32-bit registers do so that no value can overflow.
@@ -190,6 +205,10 @@ bool TransferDatabaseCsv(EventInterpreter& it) {
   const int rows = db ? db->GetRowCount(cmd.type) : -1;
   if (rows < 0) return true;
   if (cmd.operation == 1) {
+    if (NamesBasicDataFile(name)) {
+      Report(Localized(kBasicDataWrite), name, FormatEventLocation());
+      return true;
+    }
     const int count = std::min<int64_t>(cmd.count, int64_t{rows} - cmd.data);
     CreateFolderPath(name, GetExeFolder());
     db->ExportCsv(JoinGamePath(GetExeFolder(), name), cmd.type, cmd.data, count);
@@ -197,7 +216,11 @@ bool TransferDatabaseCsv(EventInterpreter& it) {
     if (int64_t{cmd.data} + cmd.count >= rows) {
       // Count the file's rows first, so that the type holds every one.
       const int k = db->ImportCsv(name, cmd.type, cmd.data, cmd.count, false);
-      if (int64_t{cmd.data} + k >= rows) db->SetRowCount(cmd.type, cmd.data + k);
+      const int64_t end = int64_t{cmd.data} + k;
+      if (end >= rows) {
+        if (!GrowthAllowed(end - 1)) return true;
+        db->SetRowCount(cmd.type, static_cast<int>(end));
+      }
     }
     db->ImportCsv(name, cmd.type, cmd.data, cmd.count, true);
   }
@@ -218,7 +241,7 @@ void RemoveVariableDbRows(int32_t type, int32_t data, int32_t count) {
 // Row `data` becomes a copy of row `source`; the type grows to hold it.
 void CopyVariableDbRow(int32_t type, int32_t data, int32_t source) {
   const int rows = g_VariableDb.GetRowCount(type);
-  if (rows < 0 || data > kMaxRowNumber || source >= rows) return;
+  if (rows < 0 || data > kDbMaxDataNumber || source >= rows) return;
   if (data >= rows) g_VariableDb.SetRowCount(type, data + 1);
   std::vector<DbRow>& all = g_VariableDb.tables[static_cast<size_t>(type)].rows;
   if (data != source) all[static_cast<size_t>(data)] = all[static_cast<size_t>(source)];
@@ -233,7 +256,7 @@ bool EditDatabaseRows(EventInterpreter& it) {
   if (rows < 0) return true;
   switch (cmd.operation) {
     case 0: {
-      if (cmd.count <= 0) break;
+      if (cmd.count <= 0 || !GrowthAllowed(cmd.data)) break;
       const int32_t count = std::min(cmd.count, kDbMaxInsertedRows - rows);
       if (count > 0 && InsertVariableDbRows(cmd.type, cmd.data, count)) {
         ShiftDataNameIndex(kDbNumberVariable, cmd.type, cmd.data, count);
@@ -279,10 +302,26 @@ struct DbCommand {
   int32_t A(size_t i) const { return Arg(c, i); }
   bool Bit(int b) const { return (option >> b & 1) != 0; }
 
-  // The three range tests, all reported before the command ends.
+  // The range tests, all reported before the command ends.
   bool InRange(bool typeAndFieldAsDetail) {
     bool ok = true;
     const std::string location = FormatEventLocation();
+    // Numbers the cell's variable ID cannot hold would wrap into another
+    // type or database.
+    if (type > kMaxCellType) {
+      typeAndFieldAsDetail ? Report(Localized(kTypeTooLarge), IntToText(type), location)
+                           : Report(Localized(kTypeTooLarge), location, "");
+      ok = false;
+    }
+    if (data > kDbMaxDataNumber) {
+      Report(FormatMessageText(LocalizeMessage(kDataTooLarge), data), location, "");
+      ok = false;
+    }
+    if (field > kMaxCellField) {
+      typeAndFieldAsDetail ? Report(Localized(kFieldTooLarge), IntToText(field), location)
+                           : Report(Localized(kFieldTooLarge), location, "");
+      ok = false;
+    }
     if (type < 0) {
       typeAndFieldAsDetail ? Report(Localized(kTypeNegative), IntToText(type), location)
                            : Report(Localized(kTypeNegative), location, "");
@@ -434,7 +473,10 @@ void RunPreparedDatabaseAccess(const EventCommand& c) {
   OperandRef* other = RefAt(c, 2);
   int32_t result = 0;
   if (direction == 0) {
-    if (!fixedRows && !inRows()) db.SetRowCount(type, d + 1);
+    if (!fixedRows && !inRows()) {
+      if (!GrowthAllowed(d)) return;
+      db.SetRowCount(type, d + 1);
+    }
     const int32_t value = other->Read();
     if (int32_t* target = cell(); target && ApplyPreparedOperator(op, *target, value, &result)) *target = result;
   } else {

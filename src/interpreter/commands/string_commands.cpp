@@ -78,8 +78,6 @@ constexpr const char* kBadFirstByte =
     "【文字列操作】処理に失敗しました。ファイル読み込み時の文字コードが違う可能性があります(内部処理はUTF-8)";
 constexpr const char* kTestOnlyOutside = "[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。";
 constexpr const char* kEmptyWriteName = "[文字列操作] テスト専用エラー:書き込み先が空欄です。ファイル出力しませんでした。";
-constexpr const char* kBasicDataWrite =
-    "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。";
 constexpr const char* kWriteFailed = "【テキスト出力】 ファイルを出力できませんでした。";
 constexpr const char* kWriteFailedWhy = "フォルダが存在しないか、アクセス制限されている可能性があります";
 constexpr const char* kFolderMissing = "【文字列操作】指定されたフォルダが存在しません。";
@@ -126,20 +124,6 @@ std::optional<std::string> ReadNamedFile(const std::string& operand, bool base64
   if (convert) text = CodePageToUtf8(text.c_str(), CurrentLocaleName());
   if (HasByteOrderMark(text)) text.erase(0, kByteOrderMark.size());
   return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
-
-// The game's own data files are never overwritten by a text file.
-bool NamesBasicDataFile(const std::string& name) {
-  const std::string up = Upper(name);
-  const bool inFolder = up.find("BASICDATA\\") != std::string::npos || up.find("BASICDATA/") != std::string::npos;
-  return inFolder && (up.find(".DAT") != std::string::npos || up.find(".PROJECT") != std::string::npos);
 }
 
 // Writes `contents` into the file the operand names, as a text file: every

@@ -21,6 +21,9 @@ inline constexpr int32_t kVisibleRangeStale = -99999;
 struct GameStateBlock {
   int32_t RunState = 0;  // 1 running, 0 back to the title, -1 quit
   uint8_t RestartPending = 0;
+  // Raised with RunState -1 when a file the game cannot run without failed
+  // to load (after its box): the program then ends with a failure code.
+  uint8_t QuitAfterFailedLoad = 0;
 
   uint8_t TransferPending = 0;
   int32_t TransferMapId = 0;

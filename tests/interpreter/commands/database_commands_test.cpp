@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 namespace narv {
 namespace {
 using test::Var;
+using test::VarOp;
 
 // Common events over a small named variable database: type 3 "Bag" with
 // fields "count" (int, default 5) and "label", rows named "r0", "r1", ...
@@ -92,6 +94,39 @@ TEST_F(DatabaseCommandTest, CsvWriteClampsToTheRowsAndCreatesFolders) {
   // A count of 0 writes nothing; a type the database lacks neither.
   RunCommon(Csv(2, 0, kDbNumberUser, 1, 0, "none.csv") + "\n" + Csv(9, 0, kDbNumberUser, 1, 5, "none.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "none.csv"));
+}
+
+TEST_F(DatabaseCommandTest, CsvWriteNeverReplacesTheGamesDataFiles) {
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Data/BasicData/CDataBase.dat", true},
+      {"Data/basicdata/DataBase.project", true},
+      {"Data\\BASICDATA\\SysDataBase.DAT", true},
+      {"Other/MyBasicData/rows.dat.csv", true},
+      {"Data/BasicData/rows.csv", false},
+      {"Data/BasicDataDump.dat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports_.clear();
+    std::string file = c.name;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::filesystem::create_directories((dir_.Path() / file).parent_path());
+    std::ofstream(dir_.Path() / file, std::ios::binary) << "original";
+    RunCommon(Csv(2, 0, kDbNumberUser, 1, 3, c.name));
+    if (c.refused) {
+      ASSERT_EQ(Messages(), std::vector<std::string>{
+                                "【文字列操作】Basicdataと名の付くフォルダ内に.datや.projectファイルを出力することはできません。"});
+      EXPECT_EQ(reports_[0].location, c.name);
+      EXPECT_EQ(File(file), "original");
+    } else {
+      EXPECT_TRUE(reports_.empty());
+      EXPECT_NE(File(file), "original");
+    }
+  }
 }
 
 TEST_F(DatabaseCommandTest, CsvReadGrowsTheTypeToHoldEveryLine) {
@@ -380,6 +415,111 @@ TEST_F(DatabaseCommandTest, PreparedCommandsRunWithTheirOwnRules) {
             (std::vector<int32_t>{250100, 2, 1, 0, 2 << 8}));
   RunAdded(0);
   EXPECT_EQ(g_UserDb.GetInt(2, 1, 0), 9);
+}
+
+TEST_F(DatabaseCommandTest, RowsNeverGrowPastTheLastDataNumber) {
+  const std::string tooLarge = "DB操作：データ番号が9999を超えています！ => データ ";
+  std::string csv = "\"count\",\"label\",\r\n";
+  for (int i = 0; i < 30; ++i) csv += std::to_string(i) + ",\"n\",\r\n";
+  std::ofstream(dir_.Path() / "in.csv", std::ios::binary) << csv;
+  struct Case {
+    const char* what;
+    std::string line;
+    bool prepare;
+    int32_t data;  // normal variable 1
+    int rows;      // of the type afterwards
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a prepared write to the largest int", Db(3, Var(1), 0, 0, 0, 0, 0, 8), true, 2'147'483'647, 10,
+       tooLarge + "2147483647"},
+      {"a prepared write to 10,000", Db(3, Var(1), 0, 0, 0, 0, 0, 8), true, 10'000, 10, tooLarge + "10000"},
+      {"a prepared write to 9,999", Db(3, Var(1), 0, 0, 0, 0, 0, 8), true, 9'999, 10'000, ""},
+      {"rows inserted far past the end", RowOp(3, Var(1), kDbNumberVariable, 0, 2), false, 100'000'000, 10,
+       tooLarge + "100000000"},
+      {"rows inserted just past the end", RowOp(3, Var(1), kDbNumberVariable, 0, 2), false, 20, 22, ""},
+      {"a CSV read whose last line would pass 9,999", Csv(3, Var(1), kDbNumberVariable, 0, 50, "in.csv"), false,
+       9'980, 10, tooLarge + "10009"},
+      {"a CSV read whose last line is 9,999", Csv(3, Var(1), kDbNumberVariable, 0, 50, "in.csv"), false, 9'970,
+       10'000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameBag(g_VariableDb, 10);
+    g_VariableStore = VariableStore();
+    SetV(1, c.data);
+    reports_.clear();
+    AddCommonEvent(0, c.line);
+    if (c.prepare) {
+      g_VariableStore.SpeedUpCommonEvents();
+      ASSERT_EQ(g_CommonEvents[0].commands[0].Code(), 250100);
+    }
+    RunAdded(0);
+    EXPECT_EQ(RowCount(), c.rows);
+    EXPECT_EQ(g_VariableDb.GetInt(3, 9, 0), 109) << "the rows there keep their values";
+    const std::vector<std::string> messages = Messages();
+    if (c.message.empty()) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0], c.message);
+    }
+  }
+}
+
+TEST_F(DatabaseCommandTest, CellNumbersTheVariableIdCannotHoldAreRefused) {
+  // Type 200 of the variable database, data 10,000 or field 100 would name
+  // cells of the system database, of type + 1 or of data + 1.
+  g_SystemDb.tables[0].slots = {1000};
+  g_SystemDb.tables[0].rows.assign(1, DbRow{{77}, {}});
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"type 200", Db(200, 0, 0, 0, 0, 0, 0, 5), "DB操作：タイプ番号が99を超えています！"},
+      {"data 10,000", Db(2, 10'000, 0, 0, 0, 0, 0, 5), "DB操作：データ番号が9999を超えています！ => データ 10000"},
+      {"field 100", Db(2, 9'999, 100, 0, 0, 0, 0, 5), "DB操作：内容番号が99を超えています！"},
+      {"a user-database read of type 100", Db(100, 0, 0, 0, 0, 2, 1, Var(2)), "DB操作：タイプ番号が99を超えています！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameBag(g_VariableDb, 10);
+    SetV(2, -1);
+    reports_.clear();
+    RunCommon(c.line);
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(g_SystemDb.GetInt(0, 0, 0), 77);
+    EXPECT_EQ(g_VariableDb.GetRowCount(3), 10);
+    EXPECT_EQ(g_VariableDb.GetInt(3, 0, 0), 100);
+    EXPECT_EQ(V(2), -1);
+  }
+}
+
+TEST_F(DatabaseCommandTest, EveryFailedCellAccessIsFollowedByTheRunnersLine) {
+  const std::string line = "Ev-1 Common0 Line0 DBの存在しない部分を読みに行こうとしました";
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::string cellMessage;
+  };
+  const Case cases[] = {
+      {"a missing data number of an existing type", Db(2, 5, 0, 0, 0, 2, 1, Var(1)),
+       "【ユーザDB】エラー：タイプ 2 に存在しないデータ番号 5 を読みに行っています"},
+      {"a missing type, read as text", Db(40, 0, 0, 0, 0, 2, 1, Str(1)),
+       "【ユーザDB】エラー：存在しないタイプ番号 40 を読みに行っています"},
+      {"a missing field, read as text", Db(2, 1, 7, 0, 0, 2, 1, Str(1)), "エラー：存在しない内容番号を読みに行っています"},
+      {"a missing data number, then more commands", Db(2, 5, 0, 0, 0, 2, 1, Var(1)) + "\n" + VarOp(Var(2), 3, 0, 0, 0),
+       "【ユーザDB】エラー：タイプ 2 に存在しないデータ番号 5 を読みに行っています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports_.clear();
+    RunCommon(c.lines);
+    ASSERT_EQ(Messages(), (std::vector<std::string>{c.cellMessage, line}));
+    EXPECT_EQ(g_DbAccessError, 0);
+  }
 }
 
 }  // namespace
