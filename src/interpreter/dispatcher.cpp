@@ -140,7 +140,7 @@ bool EventInterpreter::ExecuteCommands() {
     if (code != Code::Blank && code != Code::Comment) {
       const CommandEntry& entry = Lookup(code);
       const bool done = entry.handler ? entry.handler(*this) : true;
-      if (*g_InterpreterHost.runState > 0) ReportFailedDbAccess(*this);
+      if (g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
       if (entry.exit == CommandExit::kResult) return done;
       if (entry.exit == CommandExit::kYield) return true;
       if (commands == nullptr) return true;  // a "next" handler ended the run
