@@ -42,6 +42,11 @@ void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
 }  // namespace
 
+void ResetInterpreterForReload() {
+  g_VariableStore = VariableStore();
+  g_MainInterpreter = EventInterpreter();
+}
+
 void ResetInterpreterGlobals() {
   g_MainInterpreter = EventInterpreter();
   g_VariableStore = VariableStore(VariableStore::EmptyTag{});

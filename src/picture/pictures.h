@@ -22,6 +22,10 @@ extern MaskLayer g_MaskLayer;
 // The pictures' one reset: the picture list and the mask layer back to
 // their start values.
 void ResetPictureGlobals();
+// What a title and data reload renews: the picture list. The reload empties
+// the graphic cache and the mask layer through their own calls first, so
+// the cache keeps its connections.
+void ResetPicturesForReload();
 
 // Per-frame update of every picture.
 void UpdatePictures();
