@@ -6,16 +6,6 @@ namespace narv {
 GameStateBlock g_GameStateBlock;
 SystemState g_SystemState;
 
-void ResetGameStateBlockForReload() {
-  // The fresh block must not lower a pending restart: the first frame
-  // after the reload acts on it. The old block's images go with it, and
-  // the fresh block makes its screens at once.
-  const uint8_t restartPending = g_GameStateBlock.RestartPending;
-  g_GameStateBlock.MoveAssign(GameStateBlock());
-  g_GameStateBlock.RestartPending = restartPending;
-  g_GameStateBlock.CreateTransitionScreens();
-}
-
 void ResetGameStateGlobals() {
   g_StateScreenSettings = StateScreenSettings();
   g_GameStateBlock = GameStateBlock();

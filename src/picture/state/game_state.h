@@ -360,9 +360,5 @@ extern SystemState g_SystemState;
 // Both records and the screen settings back to their start values. The run
 // settings are the shell's to fill and to reset.
 void ResetGameStateGlobals();
-// What a title and data reload renews of the block: all of it but a pending
-// restart, with its transition screens made again. The screen settings the
-// system state's defaults come from stay.
-void ResetGameStateBlockForReload();
 
 }  // namespace narv
