@@ -6,6 +6,7 @@
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "interpreter/debug_watch.h"
+#include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "picture/state/game_state.h"
@@ -48,6 +49,9 @@ void ResetInterpreterForReload() {
 }
 
 void ResetInterpreterGlobals() {
+  // The table holds only the core's own commands until the commands'
+  // installer runs.
+  ResetCommandTable();
   g_MainInterpreter = EventInterpreter();
   g_VariableStore = VariableStore(VariableStore::EmptyTag{});
   g_CommandStepCounter = 0;
