@@ -56,10 +56,20 @@ function(narv_test name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} narv_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    # The label goes first: the discovered tests get a list-valued property
-    # split into its entries, which would push a label behind it out of place.
-    PROPERTIES LABELS ${name} ENVIRONMENT "NARV_BACKEND=headless;NARV_LANG=en;${ARG_ENV}"
+    PROPERTIES LABELS ${name}
     DISCOVERY_TIMEOUT 60)
+  # The discovered tests take their properties through a flattened list, so
+  # a list-valued property such as the environment would reach them cut to
+  # its first entry. A file that ctest reads after the discovered tests sets
+  # the whole list on every one of them instead.
+  set(env NARV_BACKEND=headless NARV_LANG=en ${ARG_ENV})
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(CONFIGURE OUTPUT ${env_file} @ONLY CONTENT
+"if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # The narv libraries a library links, directly or through others.

@@ -87,8 +87,13 @@ int OpenArchive(const std::string& path, const std::string& key, int hint, bool 
     ++s.cache[hint]->references;
     return hint;
   }
+  int onDisk = -1;  // the same archive, cached in file mode, when it is to be held in memory
   for (int i = 0; i < kMaxCachedArchives; ++i) {
     if (s.cache[i] && EqualIgnoringCase(s.cache[i]->key, key)) {
+      if (inMemory && !s.cache[i]->reader.MemoryResident()) {
+        onDisk = i;
+        break;
+      }
       ++s.cache[i]->references;
       return i;
     }
@@ -101,6 +106,18 @@ int OpenArchive(const std::string& path, const std::string& key, int hint, bool 
   const int opened = inMemory ? entry->reader.OpenFromFileIntoMemory(path, keyString, 0)
                               : entry->reader.OpenFromFile(path, keyString);
   if (opened != 0) return -1;
+  if (onDisk >= 0 && s.cache[onDisk]) {
+    // The copy in memory takes the archive's place. The file-mode entry is
+    // closed now when nothing reads through it, else it is left without a
+    // key, so no lookup finds it, and closes with its last stream.
+    if (s.last.slot == onDisk) s.last.valid = false;
+    if (s.cache[onDisk]->references <= 0) {
+      s.cache[onDisk].reset();
+      --s.cached;
+    } else {
+      s.cache[onDisk]->key.clear();
+    }
+  }
   entry->references = 1;
   entry->key = key;
   const int slot = static_cast<int>(std::find(s.cache.begin(), s.cache.end(), nullptr) - s.cache.begin());
@@ -400,6 +417,16 @@ void Terminate() {
 }
 
 int CachedArchiveCount() { return S().cached; }
+
+int ResidencyOf(const char* path) {
+  State& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  const std::string key = KeyOf(path);
+  for (const auto& e : s.cache) {
+    if (e && EqualIgnoringCase(e->key, key)) return e->reader.MemoryResident() ? 1 : 0;
+  }
+  return -1;
+}
 
 int ReferencesOf(const char* path) {
   State& s = S();

@@ -21,7 +21,9 @@ inline constexpr size_t kMaxFullPathUnits = 1535;
 const StreamFunctionTable& Binding();
 
 // Reads the archive at `path` whole into memory and holds it in the cache
-// until released: 0 when it is cached afterwards, -1 otherwise.
+// until released, also when it is already cached read from its file (the
+// copy in memory then takes that entry's place): 0 when it is cached in
+// memory afterwards, -1 otherwise.
 int PreloadArchive(const char* path, int background = 0);
 // Drops the reference a preload took (the cache entry of exactly that
 // path), then closes every archive without references. Answers 0.
@@ -35,5 +37,8 @@ void Terminate();
 // entry cached under `path` (made full and upper-cased), -1 when none.
 int CachedArchiveCount();
 int ReferencesOf(const char* path);
+// For tests: 1 when the archive cached under `path` is held in memory, 0
+// when it is read from its file, -1 when none is cached.
+int ResidencyOf(const char* path);
 
 }  // namespace narv::ArchiveDirectory

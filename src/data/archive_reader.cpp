@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "data/archive_key_file.h"
 #include "platform/services_files.h"
@@ -133,8 +134,7 @@ int ArchiveReader::OpenFromFileIntoMemory(const std::string& path, const char* k
   // Completion: every file's stored data is decrypted once, so reads copy
   // plain bytes.
   if (!plain_) {
-    std::vector<uint64_t> seen;
-    CodeImage(0, &seen);
+    CodeImage();
   }
   return 0;
 }
@@ -157,8 +157,7 @@ int ArchiveReader::OpenFromMemory(void* image, size_t size, bool copy, bool read
   // page, whatever the header says.
   codePage_ = 932;
   if (!plain_ && !readOnly_) {
-    std::vector<uint64_t> seen;
-    CodeImage(0, &seen);
+    CodeImage();
     if (!copy) callerImage_ = image_;
   }
   return 0;
@@ -221,8 +220,7 @@ bool ArchiveReader::LoadTable() {
 int ArchiveReader::Close() {
   if (callerImage_) {
     // The caller's image goes back as it came: encrypted.
-    std::vector<uint64_t> seen;
-    CodeImage(0, &seen);
+    CodeImage();
     callerImage_ = nullptr;
   }
   if (file_) DxFileCloseRead(file_);
@@ -463,10 +461,12 @@ ArchiveKey ArchiveReader::FileKey(const ArchiveLocation& at) const {
     return true;
   };
   appendName(at.head);
-  // The folders outward, the root's name left out; a table whose parents
-  // loop ends at the length limit.
+  // The folders outward, the root's name left out, up to the length limit.
+  // No chain of parents is longer than the directory table has entries, so
+  // a table whose parents loop ends there even when its names are empty.
+  const uint64_t entries = table_.size() / kArchiveDirEntrySize + 1;
   uint64_t dir = at.folder;
-  for (int steps = 0; s.size() < kMaxFileKeyString && steps < 1024; ++steps) {
+  for (uint64_t steps = 0; s.size() < kMaxFileKeyString && steps < entries; ++steps) {
     uint64_t own, parent;
     if (!DirEntry(dir, &own, &parent, nullptr, nullptr) || parent == kArchiveNone) break;
     if (!appendName(own)) break;
@@ -483,26 +483,33 @@ bool ArchiveReader::CopyFromImage(uint64_t offset, void* out, size_t n) const {
   return true;
 }
 
-void ArchiveReader::CodeImage(uint64_t dir, std::vector<uint64_t>* seen) {
-  if (std::find(seen->begin(), seen->end(), dir) != seen->end()) return;
-  seen->push_back(dir);
-  uint64_t count, first;
-  if (!DirEntry(dir, nullptr, nullptr, &count, &first)) return;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t h = first + i * kArchiveFileHeadSize;
-    ArchiveFileHead fh;
-    if (h < first || !Head(h, &fh)) return;
-    if (fh.IsFolder()) {
-      CodeImage(fh.dataOffset, seen);
-      continue;
+void ArchiveReader::CodeImage() {
+  // Folders are walked with a stack of their own, as deep as a table nests
+  // them, and each is coded once however often the table points at it.
+  std::vector<uint64_t> pending{0};
+  std::unordered_set<uint64_t> seen;
+  while (!pending.empty()) {
+    const uint64_t dir = pending.back();
+    pending.pop_back();
+    if (!seen.insert(dir).second) continue;
+    uint64_t count, first;
+    if (!DirEntry(dir, nullptr, nullptr, &count, &first)) continue;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t h = first + i * kArchiveFileHeadSize;
+      ArchiveFileHead fh;
+      if (h < first || !Head(h, &fh)) break;
+      if (fh.IsFolder()) {
+        if (!seen.count(fh.dataOffset)) pending.push_back(fh.dataOffset);
+        continue;
+      }
+      if (fh.size == 0) continue;
+      const uint64_t stored = StoredSize(fh);
+      const uint64_t at = header_.dataOffset + fh.dataOffset;
+      if (stored == kArchiveNone || at < fh.dataOffset || !Fits(at, stored, static_cast<uint64_t>(archiveSize_))) {
+        continue;
+      }
+      ArchiveXor(image_ + at, static_cast<size_t>(stored), fh.size, FileKey({h, dir}));
     }
-    if (fh.size == 0) continue;
-    const uint64_t stored = StoredSize(fh);
-    const uint64_t at = header_.dataOffset + fh.dataOffset;
-    if (stored == kArchiveNone || at < fh.dataOffset || !Fits(at, stored, static_cast<uint64_t>(archiveSize_))) {
-      continue;
-    }
-    ArchiveXor(image_ + at, static_cast<size_t>(stored), fh.size, FileKey({h, dir}));
   }
 }
 
@@ -672,15 +679,19 @@ bool ArchiveStream::Decode() {
   // Without an LZ stage the Huffman output is the file itself.
   ArchiveBuffer lzStream;
   ArchiveBuffer& stage = lz ? lzStream : decoded_;
+  const uint64_t H = head_.huffmanSize;
+  const uint64_t K = archive_->Header().huffmanSpan;
+  const uint64_t B = K * 2048;
+  const bool whole = K == kArchiveWholeHuffman || staged <= B;
+  const uint64_t covered = whole ? staged : B;
+  // What the sizes promise is checked against the stored bytes (which Open
+  // found inside the archive) before anything is allocated for it: a
+  // Huffman bit stands for at most one byte.
+  if (huffman && (H > UINT32_MAX || covered > H * 8)) return false;
   if (!stage.Allocate(static_cast<size_t>(staged))) return false;
   if (huffman) {
-    const uint64_t H = head_.huffmanSize;
-    const uint64_t K = archive_->Header().huffmanSpan;
-    const uint64_t B = K * 2048;
-    const bool whole = K == kArchiveWholeHuffman || staged <= B;
-    const uint64_t covered = whole ? staged : B;
     ArchiveBuffer coded;
-    if (H > UINT32_MAX || covered > H * 8 || !coded.Allocate(static_cast<size_t>(H))) return false;
+    if (!coded.Allocate(static_cast<size_t>(H))) return false;
     if (!ReadStored(0, coded.data(), coded.size())) return false;
     if (HuffmanDecode(coded.data(), coded.size(), stage.data(), static_cast<size_t>(covered)) !=
         static_cast<int64_t>(covered)) {

@@ -146,7 +146,7 @@ class ArchiveReader {
   std::string FromArchive(std::string_view bytes) const;
   std::string Upper(std::string bytes) const;
   bool Fill(uint64_t head, DxFileInfo* out) const;
-  void CodeImage(uint64_t dir, std::vector<uint64_t>* seen);
+  void CodeImage();
 
   bool open_ = false;
   bool plain_ = false;

@@ -170,9 +170,33 @@ void DumpRecord(int handle, void* record) {
   DxLogWrite(line);
 }
 
+// The platform's own loaders (images, rule images, sounds, font files) read
+// by path through the layer, so a file an archive stands in for loads too.
+uintptr_t ProviderOpen(const char* path, int64_t* size) {
+  const int handle = FileLayer::OpenFile(path, 0);
+  if (handle <= 0) return 0;
+  int64_t n = -1;
+  if (FileLayer::SeekFile(handle, 0, 2) == 0) n = FileLayer::TellFile(handle);
+  if (n < 0 || FileLayer::SeekFile(handle, 0, 0) != 0) {
+    DxDeleteHandle(handle);
+    return 0;
+  }
+  if (size) *size = n;
+  return static_cast<uintptr_t>(handle);
+}
+
+int64_t ProviderRead(void* buffer, int64_t n, uintptr_t stream) {
+  return FileLayer::ReadFile(buffer, n, static_cast<int>(stream));
+}
+
+int ProviderClose(uintptr_t stream) { return DxDeleteHandle(static_cast<int>(stream)); }
+
+constexpr DxStreamProvider kProvider = {&ProviderOpen, &ProviderRead, &ProviderClose};
+
 void Terminate() {
   Layer& l = L();
   if (!l.initialised) return;
+  DxSetStreamProvider(nullptr);
   DxUnregisterHandleType(kFileKind);
   if (l.archiveTerminate) {
     l.archiveTerminate();
@@ -191,6 +215,7 @@ bool Initialise() {
     return false;
   }
   DxAddShutdownHook(&Terminate);
+  DxSetStreamProvider(&kProvider);
   l.initialised = true;
   DxLogWrite("成功\n");
   return true;

@@ -1,11 +1,13 @@
 #include "data/path_helpers.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "data/text_helpers.h"
 
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/services_write.h"
 
 namespace narv {
 namespace {
@@ -37,6 +39,34 @@ bool AppendTo(const std::string& file, const std::string& bytes, int mode) {
   const bool ok = SvcWriteFile(f, bytes.data(), static_cast<int64_t>(bytes.size())) ==
                   static_cast<int64_t>(bytes.size());
   return SvcCloseFile(f) == 0 && ok;
+}
+
+// Cuts a log past its bound down to its newest half. The cut goes after the
+// first separator line of a report in the newer half, so the log starts with
+// a whole report; a log without reports there is cut after a line end. The
+// kept part replaces the log in one step: a failure leaves the old log.
+void HoldErrorLogWithinBound(const std::string& file) {
+  int64_t size = 0;
+  const uintptr_t f = DxFileOpenRead(file.c_str(), &size);
+  if (f == 0) return;
+  if (size <= kErrorLogLimitBytes) {
+    DxFileCloseRead(f);
+    return;
+  }
+  std::string log(static_cast<size_t>(size), '\0');
+  const int64_t got = DxFileRead(log.data(), size, f);
+  DxFileCloseRead(f);
+  if (got != size) return;
+  static constexpr std::string_view kEntryEnd = "\n--------------------\r\n";
+  const size_t half = log.size() / 2;
+  size_t cut = log.find(kEntryEnd, half - 1);
+  if (cut != std::string::npos) {
+    cut += kEntryEnd.size();
+  } else {
+    cut = log.find('\n', half);
+    cut = cut == std::string::npos ? log.size() : cut + 1;
+  }
+  SvcWriteFileAtomic(file.c_str(), log.data() + cut, log.size() - cut);
 }
 
 }  // namespace
@@ -90,7 +120,10 @@ bool AppendErrorLog(const std::string& text) {
   // The log is a text file: every line feed is written as CR LF.
   std::string entry = ReplaceAll(text, "\n", "\r\n") + "\r\n";
   const std::string file = GetExeFolder() + kErrorLogName;
-  if (AppendTo(file, entry, kSvcWriteAppend)) return true;
+  if (AppendTo(file, entry, kSvcWriteAppend)) {
+    HoldErrorLogWithinBound(file);
+    return true;
+  }
   SvcDeleteFile(file.c_str());
   AppendTo(file, entry, kSvcWriteTruncate);
   return false;

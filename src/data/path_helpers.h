@@ -3,6 +3,7 @@
 // path can never replace the folder it is joined to.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace narv {
@@ -27,9 +28,15 @@ std::string CreateFolderPath(const std::string& path, const std::string& baseFol
 // folder through a symbolic link.
 bool IsSafeRelativePath(const char* path, int strict);
 
+// The size the error log is kept within. A log that grows past it keeps its
+// newest half, cut where a report (or, without reports, a line) begins, so an
+// event that fails every frame cannot fill the disk.
+constexpr int64_t kErrorLogLimitBytes = int64_t{8} << 20;
+
 // Appends `text` and CR LF to "Game_ErrorLog.txt" in the game folder (line
-// feeds inside the text become CR LF too). When the log cannot be opened it
-// is deleted and started again, and the answer is false.
+// feeds inside the text become CR LF too), then holds the log within
+// kErrorLogLimitBytes. When the log cannot be opened it is deleted and
+// started again, and the answer is false.
 bool AppendErrorLog(const std::string& text);
 
 // Moves every file and folder inside `source` into `destination`, files

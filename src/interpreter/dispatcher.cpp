@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/state/game_state.h"
 
@@ -136,7 +137,7 @@ bool EventInterpreter::ExecuteCommands() {
     if (code != Code::Blank && code != Code::Comment) {
       const CommandEntry& entry = Lookup(code);
       const bool done = entry.handler ? entry.handler(*this) : true;
-      if (g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
+      if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
       if (entry.exit == CommandExit::kResult) return done;
       if (entry.exit == CommandExit::kYield) return true;
       if (commands == nullptr) return true;  // a "next" handler ended the run

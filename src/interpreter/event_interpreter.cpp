@@ -1,6 +1,7 @@
 #include "interpreter/event_interpreter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
@@ -31,6 +32,13 @@ constexpr int32_t kEventInfoFirst = 9'190'000, kEventInfoLast = 9'199'999;
 constexpr int kCurrentMapVersion = 317;
 
 int32_t CommonSelf(int32_t commonEventId, int32_t id) { return 15'000'000 + commonEventId * 100 + id % 100; }
+// A map event's own ID in the range of `base`. An event id so far out that
+// the ID leaves the 32 bits gives the nearest bound, which names no
+// variable.
+int32_t MapEventSlot(int32_t base, int32_t mapEventId, int32_t id) {
+  const int64_t slot = int64_t{base} + int64_t{mapEventId} * 10 + id % 10;
+  return static_cast<int32_t>(std::clamp<int64_t>(slot, INT32_MIN, INT32_MAX));
+}
 
 // Whatever waits for a window on an interpreter's behalf follows it when it
 // moves, or forgets it when it goes away (`to` null).
@@ -277,9 +285,9 @@ void TraceWrite(int32_t id, const std::string& valueText) {
 
 // The ranges relative to the running event become the store's own IDs.
 int32_t EventInterpreter::OwnVariableId(int32_t id) const {
-  if (id >= kMapSelfFirst && id <= kMapSelfLast) return 1'000'000 + mapEventId * 10 + id % 10;
+  if (id >= kMapSelfFirst && id <= kMapSelfLast) return MapEventSlot(1'000'000, mapEventId, id);
   if (id >= kCommonSelfFirst && id <= kCommonSelfLast) return CommonSelf(commonEventId, id);
-  if (id >= kEventInfoFirst && id <= kEventInfoLast) return 9'100'000 + mapEventId * 10 + id % 10;
+  if (id >= kEventInfoFirst && id <= kEventInfoLast) return MapEventSlot(9'100'000, mapEventId, id);
   return id;
 }
 
@@ -311,7 +319,7 @@ namespace {
 // numbers only.
 int32_t StringId(const EventInterpreter& in, int32_t id) {
   if (id >= kCommonSelfFirst && id <= kCommonSelfLast) return CommonSelf(in.commonEventId, id);
-  if (id >= kEventInfoFirst && id <= kEventInfoLast) return 9'100'000 + in.mapEventId * 10 + id % 10;
+  if (id >= kEventInfoFirst && id <= kEventInfoLast) return MapEventSlot(9'100'000, in.mapEventId, id);
   return id;
 }
 }  // namespace

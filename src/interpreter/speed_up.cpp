@@ -216,6 +216,7 @@ class Pass {
     }
     // The block's case and else markers, up to its end.
     std::vector<int32_t> markers;
+    int32_t casesFound = 0;  // conditions from the first on whose case marker stands in its place
     int32_t stop = line + 1;
     for (; stop < Size(); ++stop) {
       const EventCommand& m = At(stop);
@@ -224,10 +225,14 @@ class Pass {
       if (code == Code::BranchEnd) break;
       if (code == Code::CaseBranch || code == Code::ElseBranch || code == Code::FastElseBranch) {
         if (markers.size() < 5 && code == Code::CaseBranch) targets[6 + markers.size()] = stop;
+        if (code == Code::CaseBranch && casesFound == static_cast<int32_t>(markers.size())) ++casesFound;
         markers.push_back(stop);
       }
     }
     if (markers.size() >= 6 || stop >= Size()) return;
+    // A condition without its case marker would have no body to jump to:
+    // such a block runs in its plain form.
+    if (casesFound < n) return;
     for (int32_t m : markers) At(m).jumpTargets = {2, stop};
     for (int32_t j = line + 1; j < Size(); ++j) {
       const int32_t code = CodeOf(At(j));

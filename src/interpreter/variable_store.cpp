@@ -318,7 +318,10 @@ int32_t VariableStore::TakeSelfMap() {
 
 int32_t VariableStore::ReadInt(int32_t id, Database* variableDb) {
   const Range range = RangeOf(id);
-  if (IsDatabase(range)) {
+  // From the database ranges on the map override is left for the next
+  // call, also where no database answers.
+  if (id >= 1'000'000'000) {
+    if (!IsDatabase(range)) return 0;
     const Cell cell = CellOf(id);
     Database& db = *DatabaseOf(range, variableDb);
     if (range == Range::kVariableDb && !variableDb) GrowForCell(db, cell);

@@ -110,10 +110,18 @@ class MapCharacters final : public VariableCharacters {
   static Game_Character* Find(bool party, int32_t id) {
     if (!party) return g_MapState.FindEvent(id);
     if (id == 0) return &g_Player;
-    if (id >= 1 && static_cast<size_t>(id) <= g_Player.Followers.size()) {
-      return &g_Player.Followers[static_cast<size_t>(id - 1)];
-    }
+    if (id >= 1 && id <= FollowerCount()) return &g_Player.Followers[static_cast<size_t>(id - 1)];
     return nullptr;
+  }
+
+  // A follower walks with the party while its place shows a graphic; the
+  // party reaches up to the last such place, so an empty place between two
+  // members still counts.
+  static int32_t FollowerCount() {
+    for (size_t n = g_Player.Followers.size(); n > 0; --n) {
+      if (!g_Player.Followers[n - 1].ChipFileName.empty()) return static_cast<int32_t>(n);
+    }
+    return 0;
   }
 };
 

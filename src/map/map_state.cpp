@@ -114,13 +114,8 @@ void MapState::LoadMap(int mapId) {
   }
   const int32_t index = map.info.tileSetIndex;
   // A map naming a tile set the game does not have keeps an empty one.
-  tileSet = index >= 0 && static_cast<size_t>(index) < tileSets.sets.size() ? tileSets.sets[static_cast<size_t>(index)]
-                                                                           : narv::TileSet();
-  baseTileImageName = tileSet.imageFiles[0];
-  for (size_t i = 0; i + 1 < tileSet.imageFiles.size(); ++i) autotileImageNames[i] = tileSet.imageFiles[i + 1];
-  tileAttributes = tileSet.attributes;
-  loadedTileAttributes = tileAttributes;
-  tileTags = tileSet.tags;
+  UseTileSet(index >= 0 && static_cast<size_t>(index) < tileSets.sets.size() ? tileSets.sets[static_cast<size_t>(index)]
+                                                                              : narv::TileSet());
   displayX = displayY = 0;
   refreshPending = 0;
 
@@ -212,6 +207,15 @@ void MapState::StartMapSound() {
   StartMapSoundOf(kSoundBgm, currentMapId);
   StartMapSoundOf(kSoundBgs, currentMapId);
 }
+void MapState::UseTileSet(const narv::TileSet& set) {
+  tileSet = set;
+  baseTileImageName = tileSet.imageFiles[0];
+  for (size_t i = 0; i + 1 < tileSet.imageFiles.size(); ++i) autotileImageNames[i] = tileSet.imageFiles[i + 1];
+  tileAttributes = tileSet.attributes;
+  loadedTileAttributes = tileAttributes;
+  tileTags = tileSet.tags;
+}
+
 void MapState::ReloadTileLayers(int mapId) {
   g_CallTrace.Note("MapState::ReloadTileLayers");
   currentMapId = mapId;

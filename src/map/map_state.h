@@ -52,6 +52,9 @@ struct MapState {
   void LoadMap(int mapId);
   void StartMapSound();
   void ReloadTileLayers(int mapId);
+  // Makes `set` the working tile set: its image names, tags and attribute
+  // words, which also become the table the chip setting resets to.
+  void UseTileSet(const narv::TileSet& set);
   void RefreshEvents();
 
   int32_t Width() const { return map.info.width; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace narv {
 namespace {
@@ -162,6 +164,57 @@ int FindOutsideEscapes(std::string_view text, std::string_view pattern, int star
     ++pos;
   }
   return -1;
+}
+
+std::string RemoveAllOutsideEscapes(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return std::string(text);
+  // The text is rebuilt byte by byte. The search steps over escapes, so only
+  // some positions can begin an occurrence: `starts` tells which positions
+  // of `out` are such positions. An occurrence is removed as soon as its
+  // last byte arrives; since `out` never holds a whole occurrence, that is
+  // the first one a search from the start would find, and removing it at
+  // once also catches the occurrences a removal joins.
+  const bool stepOver = pattern.size() <= 3 && pattern[0] != kEsc;
+  const size_t m = pattern.size();
+  constexpr size_t kUnknown = static_cast<size_t>(-1);
+  std::string out;
+  std::vector<uint8_t> starts;
+  // Per byte of `out`: the walk's next stop and whether an escape's length
+  // byte was awaited, as they stood before that byte arrived.
+  std::vector<std::pair<size_t, bool>> before;
+  out.reserve(text.size());
+  starts.reserve(text.size());
+  before.reserve(text.size());
+  size_t next = 0;       // the walk's next stop at or after the end of `out`
+  bool escapeAt = false;  // the walk stopped on an escape as the last byte
+  for (const char ch : text) {
+    const size_t k = out.size();
+    before.emplace_back(next, escapeAt);
+    out.push_back(ch);
+    if (escapeAt) {
+      next = k - 1 + static_cast<uint8_t>(ch) + 1;
+      escapeAt = false;
+    }
+    const bool stop = k == next;
+    starts.push_back(stop ? 1 : 0);
+    if (stop) {
+      if (stepOver && ch == kEsc) {
+        escapeAt = true;
+        next = kUnknown;
+      } else {
+        next = k + 1;
+      }
+    }
+    if (out.size() >= m && starts[out.size() - m] && out.compare(out.size() - m, m, pattern) == 0) {
+      const size_t cut = out.size() - m;
+      next = before[cut].first;
+      escapeAt = before[cut].second;
+      out.resize(cut);
+      starts.resize(cut);
+      before.resize(cut);
+    }
+  }
+  return out;
 }
 
 std::string StripControlEscapes(std::string_view text) {

@@ -81,6 +81,12 @@ int DecodeEscapeDigits(const char* p, int count);
 // itself begins with byte 1); longer patterns are plain substring searches.
 int FindOutsideEscapes(std::string_view text, std::string_view pattern, int start);
 
+// The text with every occurrence of pattern removed, found as
+// FindOutsideEscapes finds them: the first occurrence from the start goes,
+// again and again, so occurrences that a removal joins go too. Linear in
+// the length of the text.
+std::string RemoveAllOutsideEscapes(std::string_view text, std::string_view pattern);
+
 // The plain characters a reader sees: a literal backslash stays, a ruby
 // keeps its base text, inline images and every other escape disappear.
 std::string StripControlEscapes(std::string_view text);

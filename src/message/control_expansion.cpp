@@ -66,7 +66,9 @@ int32_t ParseNumber(size_t i, size_t n, At at) {
 // reversed, so putting a replacement in front of it costs only the
 // replacement, and the offsets of its "]" and ":" bytes are kept in order,
 // so finding the first of them costs nothing: the pass stays linear in the
-// size of the text however many codes it holds.
+// size of the text however many codes it holds. Bytes inside escapes are not
+// kept: an argument byte can have the value of "]" or ":", and a code that
+// took it for its close would cut the escape in two.
 class Tail {
  public:
   void Reset(std::string_view head) {
@@ -79,7 +81,7 @@ class Tail {
   }
   // Moves the input from p onward in front of the done part.
   void Absorb(size_t p) {
-    for (size_t k = cur_; k > p; --k) PushFront(head_[k - 1]);
+    if (p < cur_) PushFront(head_.substr(p, cur_ - p));
     cur_ = std::min(cur_, p);
   }
   size_t Size() const { return rev_.size(); }
@@ -104,9 +106,7 @@ class Tail {
     while (!colons_.empty() && colons_.back() >= size) colons_.pop_back();
     rev_.resize(size);
   }
-  void Prepend(std::string_view s) {
-    for (size_t k = s.size(); k > 0; --k) PushFront(s[k - 1]);
-  }
+  void Prepend(std::string_view s) { PushFront(s); }
   int32_t Number(size_t off) const {
     return ParseNumber(off, Size(), [this](size_t i) { return At(i); });
   }
@@ -116,16 +116,38 @@ class Tail {
   }
 
  private:
-  void PushFront(char c) {
-    if (c == ']') closes_.push_back(static_cast<uint32_t>(rev_.size()));
-    else if (c == ':') colons_.push_back(static_cast<uint32_t>(rev_.size()));
-    rev_.push_back(c);
+  // s begins outside an escape: it is a replacement, or the input from a
+  // code to the next, and the tokenizer steps over escapes. Its escapes are
+  // read forward by their length bytes, as the renderer reads them; one
+  // whose length runs past the end of s ends there.
+  void PushFront(std::string_view s) {
+    // Most pieces hold no escape and need no marks.
+    const size_t first = s.find('\x01');
+    inEscape_.assign(first == std::string_view::npos ? 0 : s.size(), 0);
+    for (size_t i = first; i < s.size();) {
+      if (s[i] != '\x01') {
+        ++i;
+        continue;
+      }
+      const size_t end = i + 1 < s.size() ? std::min(s.size(), i + 1 + static_cast<uint8_t>(s[i + 1])) : s.size();
+      for (size_t k = i + 1; k < end; ++k) inEscape_[k] = 1;
+      i = end;
+    }
+    for (size_t k = s.size(); k > 0; --k) {
+      const char c = s[k - 1];
+      if (inEscape_.empty() || !inEscape_[k - 1]) {
+        if (c == ']') closes_.push_back(static_cast<uint32_t>(rev_.size()));
+        else if (c == ':') colons_.push_back(static_cast<uint32_t>(rev_.size()));
+      }
+      rev_.push_back(c);
+    }
   }
 
   std::string_view head_;
   size_t cur_ = 0;
   std::string rev_;
   std::vector<uint32_t> closes_, colons_;
+  std::vector<uint8_t> inEscape_;
 };
 
 // Display codes that take a number: the escape, the range the number is held

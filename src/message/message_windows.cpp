@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "catalogue/message_catalogue.h"
@@ -87,6 +88,40 @@ int LoadSkin(int rows, std::vector<int>* cells, const std::string& name, int* ce
   return image;
 }
 
+// The choice cursor: a skin of 3 cell rows per frame. Its frame count is a
+// number of the game's data, so it is held to the frames the sheet holds
+// with cells of at least one pixel (one frame at the least) before any cell
+// is cut: a damaged count neither overflows nor cuts billions of cells. A
+// count above that is reported.
+int LoadCursorSkin(int* frames, std::vector<int>* cells, const std::string& name, int* cellWidth, int* cellHeight) {
+  // Without a list no cell is cut: the division only names the request in
+  // the report of a missing file.
+  const int asked = static_cast<int>(std::min<int64_t>(int64_t{3} * *frames, INT32_MAX));
+  const int image = LoadDividedGraphic(3, asked, nullptr, false, name);
+  *cellWidth = *cellHeight = 0;
+  cells->clear();
+  if (image == -1) {
+    *frames = 1;
+    return -1;
+  }
+  int w = 0, h = 0;
+  DxGetImageSize(image, &w, &h);
+  if (*frames > h / 3) {
+    ReportError(true, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
+                LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
+                LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
+    *frames = std::max(1, h / 3);
+  }
+  const int rows = 3 * *frames;
+  const int cw = w / 3, ch = h / rows;
+  cells->push_back(image);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 3; ++c) cells->push_back(DxCreateSubImage(c * cw, r * ch, cw, ch, image));
+  *cellWidth = cw;
+  *cellHeight = ch;
+  return image;
+}
+
 int TileCode() {
   switch (MessageTileSize()) {
     case 48: return 3;
@@ -118,6 +153,18 @@ void MessageWindow::LoadImages() {
   Text().ColorTableDirty = 1;
   CursorWidth = CursorHeight = 0;
   if (HasCursor) DxGetImageSize(CursorImage, &CursorWidth, &CursorHeight);
+  // The frames are stacked cells of at least one pixel: a count from the
+  // game's data beyond that is reported and held to it, so the animation
+  // counter cannot overflow. Without a sheet there is one frame.
+  const int holds = std::max(1, CursorHeight);
+  if (HasCursor && CursorFrames > holds) {
+    ReportError(true,
+                FormatMessageText(LocalizeMessage("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
+                                  1, CursorFrames, CursorWidth, CursorHeight),
+                name,
+                LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
+  }
+  CursorFrames = HasCursor ? std::min(CursorFrames, holds) : 1;
   CursorAnim = 0;
 }
 
@@ -271,13 +318,8 @@ void ChoiceWindow::LoadImages() {
   CursorFrames = SkinFrames(kChoiceCursorRow);
 
   HasWindow = LoadSkin(3, &WindowCells, windowName, &WindowCellWidth, &WindowCellHeight) != -1 ? 1 : 0;
-  CursorImage = LoadSkin(3 * CursorFrames, &CursorCells, cursorName, &CursorCellWidth, &CursorCellHeight);
+  CursorImage = LoadCursorSkin(&CursorFrames, &CursorCells, cursorName, &CursorCellWidth, &CursorCellHeight);
   HasCursor = CursorImage != -1 ? 1 : 0;
-  if (HasCursor && CursorCellHeight == 0) {
-    ReportError(true, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
-                LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
-                LocalizeMessage("「縦分割数」を減らしてください。一部環境でゲームが強制終了する可能性があります。"));
-  }
   text.ChoiceMode = 1;
   text.ColorTableDirty = 1;
 }

@@ -63,8 +63,8 @@ bool ToneBrightnessOf(const std::array<int16_t, 3>& tone, int out[3]) {
 }
 
 struct Capture {
-  int& soft;
-  int& image;
+  CaptureHandle& soft;
+  CaptureHandle& image;
   uint8_t& request;
   uint8_t& taken;
 };
@@ -72,10 +72,9 @@ struct Capture {
 int Take(Capture c) {
   if (!(c.image == -1 || (c.request == 1 && c.taken == 0))) return 0;
   const int w = PictureScreenWidth(), h = PictureScreenHeight();
-  if (c.soft == -1) c.soft = DxCreateSoftImage(w, h);
+  if (c.soft == -1) c.soft.Reset(DxCreateSoftImage(w, h));
   DxCaptureScreenToSoftImage(0, 0, w, h, c.soft);
-  if (c.image != -1) DxDeleteHandle(c.image);
-  c.image = DxCreateImageFromSoftImage(c.soft);
+  c.image.Reset(DxCreateImageFromSoftImage(c.soft));
   c.request = 0;
   c.taken = 1;
   return 1;
@@ -166,8 +165,11 @@ int SystemState::CaptureScreen(int kind) {
     case 2:
       return Take({screenCaptureSoft, screenCaptureImage, screenCaptureRequest, screenCaptureTaken});
     case 99:
-      if (mapCaptureSoft != -1) mapCaptureImage = DxCreateImageFromSoftImage(mapCaptureSoft);
-      if (screenCaptureSoft != -1) screenCaptureImage = DxCreateImageFromSoftImage(screenCaptureSoft);
+      // The image a remake replaces is freed too: here images outlive a
+      // device reset, and one the platform dropped is a stale handle that
+      // deleting does not touch.
+      if (mapCaptureSoft != -1) mapCaptureImage.Reset(DxCreateImageFromSoftImage(mapCaptureSoft));
+      if (screenCaptureSoft != -1) screenCaptureImage.Reset(DxCreateImageFromSoftImage(screenCaptureSoft));
       return 0;
     default:
       return 0;

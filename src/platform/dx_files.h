@@ -80,3 +80,16 @@ int DxFileFindClose(intptr_t search) noexcept;
 int DxFileTimeToDate(uint64_t fileTime, DxDateRecord* out) noexcept;
 // Background loading is never offered.
 int DxGetUseAsyncLoad() noexcept;
+
+// ---- The file layer's road for the platform's own loaders ---------------------
+// Images, rule images, sounds and font files named by path are read through
+// the provider, so a file that an archive stands in for loads as a loose one
+// does. Without a provider (or with null) they read loose files.
+struct DxStreamProvider {
+  // An open stream and its size, or 0 when the file cannot be opened.
+  uintptr_t (*open)(const char* path, int64_t* size);
+  // Up to n bytes at the stream's position; fewer at the end, -1 on failure.
+  int64_t (*read)(void* buf, int64_t n, uintptr_t stream);
+  int (*close)(uintptr_t stream);
+};
+void DxSetStreamProvider(const DxStreamProvider* provider) noexcept;

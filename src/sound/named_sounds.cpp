@@ -115,7 +115,7 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
 
 int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPosition) {
   SystemState& st = g_SystemState;
-  BgmFadeCounter = BgmFadeLength = std::max(fadeFrames + 1, 1);
+  BgmFadeCounter = BgmFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgmVolume = BgmVolume;
   BgmFadeFromVolume = BgmVolume;
   BgmVolume = volume * st.BgmVolumeSetting / 100;
@@ -142,7 +142,7 @@ int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPositi
 
 int SoundManager::SameBgs(int fadeFrames, int volume, int tempo) {
   SystemState& st = g_SystemState;
-  BgsFadeCounter = BgsFadeLength = std::max(fadeFrames + 1, 1);
+  BgsFadeCounter = BgsFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = BgsVolume;
   BgsVolume = volume * st.BgsVolumeSetting / 100;

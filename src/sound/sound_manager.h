@@ -16,6 +16,13 @@ namespace narv {
 
 enum SoundKind { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
 
+// Fades of music and background sound are given in frames of 1/60 second by
+// event commands, often through variables. A negative fade is none, and one
+// is at most an hour long, so a fade always ends and its counter never
+// overflows.
+inline constexpr int kMaxFadeFrames = 60 * 60 * 60;
+inline int BoundedFade(int frames) { return frames < 0 ? 0 : (frames > kMaxFadeFrames ? kMaxFadeFrames : frames); }
+
 // The run settings as the sound reads them: the "SEandBGM" setting (0 none,
 // 1 SE only, 2 BGM and BGS only, 3 all), the frame step, the data folder
 // (relative, ending in "/", and the full path) and whether the MIDI player

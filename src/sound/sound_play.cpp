@@ -27,8 +27,8 @@ int ListVolume(int kind, int entry) {
 bool NewData() { return g_BasicData.DataVersion() >= kNewDataVersion; }
 int32_t& H(SoundManager& m, int kind, int entry) { return m.EntryHandles[kind][entry]; }
 
-// A counter over its length (lengths of 0 or less, from a negative fade of
-// an event, are taken as one frame by the callers).
+// A counter over its length (a length of 0 or less, which no fade sets, is
+// taken as one frame by the callers).
 double Ratio(int c, int n) { return static_cast<double>(c) / n; }
 
 }  // namespace
@@ -54,6 +54,7 @@ void SoundManager::Play(int kind, int entry, int fade, int start, int seOption) 
   if (kind == kSoundSe && mode != 1 && mode != 3) return;
   if (entry == 65535) entry = -1;
   if (!FormatsInitialised) InitMidiAndFormats();
+  if (kind == kSoundBgm || kind == kSoundBgs) fade = BoundedFade(fade);
   switch (kind) {
     case kSoundBgm: PlayBgm(entry, fade, start); break;
     case kSoundBgs: PlayBgs(entry, fade, start); break;

@@ -335,6 +335,29 @@ TEST_F(ArchiveTest, PreloadedArchivesStayCachedUntilReleased) {
   EXPECT_EQ(ReadAll("Data/f.txt"), "from disk again");
 }
 
+TEST_F(ArchiveTest, APreloadReadsIntoMemoryAnArchiveAlreadyCachedFromItsFile) {
+  WriteArchive("Data.narv", {{"f.txt", B("first")}, {"g.txt", B("second")}});
+  const std::string path = Full("Data.narv");
+  EXPECT_EQ(ReadAll("Data/f.txt"), "first");
+  ASSERT_EQ(ArchiveDirectory::ResidencyOf(path.c_str()), 0) << "cached in file mode, unused";
+  // A stream still open through the file-mode entry keeps reading from it.
+  const int open = FileLayer::OpenFile("Data/g.txt", 0);
+  ASSERT_GT(open, 0);
+  ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0);
+  EXPECT_EQ(ArchiveDirectory::ResidencyOf(path.c_str()), 1);
+  EXPECT_EQ(ArchiveDirectory::ReferencesOf(path.c_str()), 1) << "the preload's own reference";
+  std::filesystem::remove(Root() / "Data.narv");
+  EXPECT_EQ(ReadAll("Data/f.txt"), "first") << "served from memory";
+  char buf[8] = {};
+  EXPECT_EQ(FileLayer::ReadFile(buf, sizeof buf, open), 6);
+  EXPECT_EQ(std::string(buf, 6), "second");
+  DxDeleteHandle(open);
+  ArchiveDirectory::CloseUnusedArchives(false);
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1) << "the file-mode entry closed with its last stream";
+  EXPECT_EQ(ArchiveDirectory::ReleaseArchive(path.c_str()), 0);
+  EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 0);
+}
+
 TEST_F(ArchiveTest, ReferencesFollowOpensAndCloses) {
   WriteArchive("Data.narv", {{"f.txt", B("x")}});
   const int a = FileLayer::OpenFile("Data/f.txt", 0);

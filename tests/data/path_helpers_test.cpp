@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../platform/in_folder.h"
 #include "fixture/loose_tree.h"
@@ -104,6 +105,64 @@ TEST_F(PathHelpers, ErrorLogThatCannotBeOpenedStartsAgain) {
   EXPECT_FALSE(fs::exists(outside.Path() / "log"));
   EXPECT_FALSE(fs::is_symlink(Root() / "Game_ErrorLog.txt"));
   EXPECT_EQ(test::ReadFile(Root() / "Game_ErrorLog.txt"), "entry\r\n");
+}
+
+// A log of `size` bytes or just under in the reporter's layout, written
+// byte for byte: entries of three text lines and a separator line, of
+// differing lengths so that no cut falls on a round offset. With
+// `separators` false it holds plain lines only.
+std::string HandMadeLog(size_t size, bool separators) {
+  std::string log;
+  for (int n = 0;; ++n) {
+    std::string entry = "report " + std::to_string(n) + std::string(n % 37, 'x') + "\r\n";
+    if (separators) entry += "Ev1 Line" + std::to_string(n) + "\r\n\r\n--------------------\r\n";
+    if (log.size() + entry.size() > size) return log;
+    log += entry;
+  }
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(PathHelpers, ErrorLogPastItsBoundKeepsItsNewestHalfFromAnEntryStart) {
+  const fs::path file = Root() / "Game_ErrorLog.txt";
+  std::string log = HandMadeLog(kErrorLogLimitBytes - 6 - 40, true);
+  log += std::string(kErrorLogLimitBytes - 6 - log.size() - 2, 'y') + "\r\n";  // fills it exactly
+  WriteBytes(file, log);
+  EXPECT_TRUE(AppendErrorLog("last"));
+  log += "last\r\n";
+  ASSERT_EQ(log.size(), static_cast<size_t>(kErrorLogLimitBytes));
+  EXPECT_EQ(test::ReadFile(file), log) << "a log at its bound is left whole";
+
+  EXPECT_TRUE(AppendErrorLog("newest"));
+  log += "newest\r\n";
+  const std::string kept = test::ReadFile(file);
+  ASSERT_LE(kept.size(), log.size() / 2);
+  EXPECT_EQ(log.compare(log.size() - kept.size(), kept.size(), kept), 0) << "the newest bytes, unchanged";
+  const std::string before = log.substr(0, log.size() - kept.size());
+  EXPECT_TRUE(before.ends_with("\r\n--------------------\r\n")) << "cut after an entry's separator line";
+  EXPECT_TRUE(kept.starts_with("report ")) << kept.substr(0, 40);
+  EXPECT_GT(kept.size(), log.size() / 2 - 200) << "no more than the entry that straddles the middle goes";
+  EXPECT_TRUE(kept.ends_with("yyy\r\nlast\r\nnewest\r\n"));
+
+  EXPECT_TRUE(AppendErrorLog("after"));
+  EXPECT_EQ(test::ReadFile(file), kept + "after\r\n") << "appending goes on after the cut";
+}
+
+TEST_F(PathHelpers, ErrorLogWithoutEntriesIsCutAtALineEnd) {
+  const fs::path file = Root() / "Game_ErrorLog.txt";
+  std::string log = HandMadeLog(kErrorLogLimitBytes, false);
+  WriteBytes(file, log);
+  EXPECT_TRUE(AppendErrorLog("newest"));
+  log += "newest\r\n";
+  const std::string kept = test::ReadFile(file);
+  ASSERT_LE(kept.size(), log.size() / 2);
+  ASSERT_GT(kept.size(), log.size() / 2 - 60);
+  EXPECT_EQ(log.compare(log.size() - kept.size(), kept.size(), kept), 0);
+  EXPECT_EQ(log[log.size() - kept.size() - 1], '\n');
+  EXPECT_TRUE(kept.starts_with("report "));
 }
 
 TEST_F(PathHelpers, MergeMovesDownloadsIntoTheDataFolder) {

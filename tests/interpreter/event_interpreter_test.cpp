@@ -47,6 +47,10 @@ TEST_F(EventInterpreterTest, RelativeIdsBecomeAbsoluteBeforeTheStore) {
       {12, -1, 1'100'002, true, "1100002"},    // texts leave map-event self variables alone
       {-1, 40, 1'699'995, true, "15004095"},
       {5, 5, 2'000'123, false, "2000123"},     // absolute IDs pass unchanged
+      // Event ids beyond any map end at the nearest bound instead of overflowing.
+      {300'000'000, -1, 1'100'003, false, "2147483647"},
+      {-300'000'000, -1, 9'190'004, false, "-2147483648"},
+      {-300'000'000, -1, 9'190'009, true, "-2147483648"},
   };
   for (const Case& c : cases) {
     EventInterpreter in;

@@ -262,6 +262,12 @@ TEST_F(VariableIdTest, TheSelfMapOverrideIsOneShot) {
   g_VariableStore.SelfMapOverride = 3;
   g_VariableStore.ReadInt(1'002'000'200);
   EXPECT_EQ(g_VariableStore.SelfMapOverride, 3) << "database cells leave it";
+  for (int32_t id : {1'250'000'000, 1'450'000'000, INT32_MAX}) {
+    EXPECT_EQ(g_VariableStore.ReadInt(id), 0);
+    g_VariableStore.WriteInt(id, 1);
+    EXPECT_EQ(g_VariableStore.SelfMapOverride, 3) << id << ": so do the IDs past them that name no cell";
+  }
+  reports_.clear();
   g_VariableStore.ReadString(1'000'000);
   EXPECT_EQ(g_VariableStore.SelfMapOverride, 3) << "string reads leave it";
   g_VariableStore.WriteInt(1'000'011, 6);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
@@ -33,6 +34,9 @@ class MapCharactersTest : public test::CharacterMapTest {
     g_Player.Y = 12;
     g_Player.Direction = 4;
     g_Player.Followers.resize(5);
+    // Two followers walk with the hero.
+    g_Player.Followers[0].SetGraphic("first.png");
+    g_Player.Followers[1].SetGraphic("second.png");
     g_Player.Followers[1].X = 3;
   }
   void TearDown() override {
@@ -65,6 +69,40 @@ TEST_F(MapCharactersTest, InformationFieldsReadTheLiveCharacters) {
   EXPECT_EQ(g_VariableStore.ReadString(kPartyInfo + 9), g_Player.ChipFileName);
   EXPECT_EQ(g_VariableStore.ReadString(kEventInfo + 70 + 9), "npc.png");
   EXPECT_EQ(g_VariableStore.ReadString(kEventInfo + 50 + 9), "<<ERROR>>");
+}
+
+TEST_F(MapCharactersTest, OnlyPartyMembersUpToTheLastFollowerWithAGraphicAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> graphics;  // followers 1-5
+    int member;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"no followers: follower 1 is not there", {"", "", "", "", ""}, 1, false},
+      {"no followers: the hero is", {"", "", "", "", ""}, 0, true},
+      {"the last follower with a graphic", {"a.png", "", "c.png", "", ""}, 3, true},
+      {"an empty place before it counts", {"a.png", "", "c.png", "", ""}, 2, true},
+      {"past it", {"a.png", "", "c.png", "", ""}, 4, false},
+      {"all five", {"a", "b", "c", "d", "e"}, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t i = 0; i < 5; ++i) {
+      g_Player.Followers[i].SetGraphic(c.graphics[i]);
+      g_Player.Followers[i].X = 6;
+    }
+    const int32_t base = kPartyInfo + 10 * c.member;
+    const Game_Character& who = c.member == 0 ? g_Player : g_Player.Followers[static_cast<size_t>(c.member - 1)];
+    const std::string chip = who.ChipFileName;
+    EXPECT_EQ(Read(base + 2), c.answers ? who.X : -1);
+    EXPECT_EQ(g_VariableStore.ReadString(base + 9), c.answers ? chip : "<<ERROR>>");
+    Write(base + 2, 20);
+    g_VariableStore.WriteString(base + 9, nullptr, "new.png");
+    EXPECT_EQ(who.X, c.answers ? 20 : 6) << "a write reaches only a member";
+    EXPECT_EQ(who.ChipFileName, c.answers ? "new.png" : chip);
+    g_Player.X = 9;
+  }
 }
 
 TEST_F(MapCharactersTest, WritesMoveTurnAndReshadowTheCharacters) {

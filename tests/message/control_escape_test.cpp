@@ -77,6 +77,49 @@ TEST(ControlEscape, EveryIdEncodesInItsForm) {
   for (int id : {0, 8, 10, 13, 28, 42, -1}) EXPECT_EQ(MakeEscape(id, 5), "") << "id " << id << " is never produced";
 }
 
+// The reading the remove-all operation is defined by: the first occurrence
+// from the start goes, again and again.
+std::string RemoveOneByOne(std::string text, const std::string& pattern) {
+  for (int p = FindOutsideEscapes(text, pattern, 0); p >= 0; p = FindOutsideEscapes(text, pattern, 0)) {
+    text.erase(static_cast<size_t>(p), pattern.size());
+  }
+  return text;
+}
+
+TEST(ControlEscape, RemoveAllTakesEveryOccurrenceAsRepeatedSearchesWould) {
+  const std::string icon = MakeEscape(kEscIcon, 30);  // its last byte is ","
+  struct Case {
+    const char* what;
+    std::string text, pattern, left;
+  };
+  const Case cases[] = {
+      {"occurrences a removal joins go too", "aabb", "ab", ""},
+      {"nested deeper", "aaabbbc", "ab", "c"},
+      {"an escape's bytes are passed over", "a" + icon + ",b,", ",", "a" + icon + "b"},
+      {"an empty pattern removes nothing", "abc", "", "abc"},
+      {"a long pattern looks inside escapes", "xy" + MakeEscape(kEscColor, 0), "\x0E\x0E\x0E\x01", "xy\x01\x06\x02"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RemoveAllOutsideEscapes(c.text, c.pattern), c.left) << c.what;
+    EXPECT_EQ(RemoveOneByOne(c.text, c.pattern), c.left) << c.what << " (the reference)";
+  }
+  // Texts of escape starts, length bytes and letters, against patterns of
+  // each kind of search.
+  const char alphabet[] = {'a', 'b', '\x01', '\x02', '\x00', ','};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const std::string patterns[] = {"ab", "a", "\x01\x02", "ba,", "abab", ",\x01"};
+  for (const std::string& pattern : patterns) {
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      const size_t length = next() % 24;
+      for (size_t i = 0; i < length; ++i) text.push_back(alphabet[next() % sizeof alphabet]);
+      ASSERT_EQ(RemoveAllOutsideEscapes(text, pattern), RemoveOneByOne(text, pattern))
+          << "text of " << text.size() << " bytes, pattern of " << pattern.size() << ", round " << round;
+    }
+  }
+}
+
 TEST(ControlEscape, FindSkipsEscapesForShortPatterns) {
   // An icon escape whose argument holds the byte of ",": 44 = 14 + 30.
   const std::string icon = MakeEscape(kEscIcon, 30);

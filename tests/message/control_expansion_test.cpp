@@ -273,6 +273,37 @@ TEST_F(ControlExpansion, EveryMissingCloseIsReported) {
   }
 }
 
+// The argument bytes of an escape can be those of "]" and ":" (an "\ax[100]"
+// stores 93 and 58). A code looking for its close steps over escapes made
+// before it, so it never cuts one in two.
+TEST_F(ControlExpansion, TheCloseOfACodeIsNeverInsideAnEscape) {
+  const std::string ax100 = Esc({1, 5, 29, 93, 58, 1});
+  SetInt(2'000'000, 6);
+  SetInt(2'000'003, 4);
+  struct Case {
+    const char* text;
+    std::string out;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"\\c[5 \\ax[100]Z", Esc({1, 6, 2, 14, 14, 19, 1}) + "[5 " + ax100 + "Z", 1},
+      {"\\c[2\\ax[100]]Z", Esc({1, 6, 2, 14, 14, 16, 1}) + "Z", 0},
+      {"\\v[\\ax[100]3]", "6", 0},
+      {"\\v[3\\ax[100]", "4[3" + ax100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reports().clear();
+    EXPECT_EQ(Expand(c.text), c.out);
+    EXPECT_EQ(Reports().size(), c.reports);
+  }
+  // A prepared text brought in by a string variable is stepped over too.
+  SetString(3'000'001, ax100 + "Z");
+  Reports().clear();
+  EXPECT_EQ(Expand("\\f[9 \\s[1]"), Esc({1, 5, 3, 14, 23, 1}) + "[9 " + ax100 + "Z");
+  EXPECT_EQ(Reports().size(), 1u);
+}
+
 TEST_F(ControlExpansion, GrowthIsBoundedWithAReport) {
   SetString(3'000'001, std::string(kMaxExpandedText / 8, 'x'));
   std::string text;

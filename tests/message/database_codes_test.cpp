@@ -64,6 +64,8 @@ TEST_F(DatabaseCodes, NamesAndCellsByTheCountOfNumbers) {
       {"blanks and signs as in any number", "\\udb[ 3: +4: 5]", "77"},
       {"a third colon ends the last number", "\\udb[3:4:5:9]", "77"},
       {"a cell that names itself ends after the second pass", "\\udb[3:1:2]", "\\udb[3:1:2]"},
+      // "\ax[-2184]" stores the bytes of ":" and of 14: no second number.
+      {"a colon inside an escape splits nothing", "\\udb[3\\ax[-2184]]", "user3"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.out) << c.what;
   EXPECT_TRUE(Reports().empty());

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/message_catalogue.h"
+#include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "message/message_text_support.h"
 #include "message/message_windows.h"
+#include "picture/state/run_settings.h"
+#include "picture/picture_host.h"
 #include "picture/state/game_state.h"
 #include "picture/state/input_state.h"
 #include "platform/dx.h"
@@ -388,6 +392,78 @@ TEST_F(Windows, TheNextPageCursorCyclesItsCellsAtItsPlace) {
   EXPECT_EQ(redFrames, 5);
   message_.CursorImage = -1;
   DxDeleteHandle(sheet);
+}
+
+// Writes a w x h sheet into the folder as a PNG file.
+void WriteSheet(const std::string& path, int w, int h) {
+  const int img = DxCreateScreenImage(w, h, 0);
+  ASSERT_GT(img, 0);
+  ASSERT_EQ(DxSaveImageToPng(path.c_str(), img, 0), 0);
+  DxDeleteHandle(img);
+}
+
+// The frame counts of the two cursor sheets are numbers of the system
+// database, so one damaged value must neither overflow nor cut billions of
+// cells: a count the sheet cannot hold, at a cell of at least one pixel, is
+// reported and held to what it holds.
+TEST_F(Windows, CursorFrameCountsAreHeldToWhatTheSheetHolds) {
+  TempDir dir;
+  const std::string folder = dir.Str() + "/";
+  const std::string keptFolder = g_RunSettings.dataFolderPath;
+  g_RunSettings.dataFolderPath = folder;
+  WriteSheet(folder + "page.png", 16, 48);    // at most 48 frames of one pixel
+  WriteSheet(folder + "choice.png", 24, 36);  // 3 cell rows a frame: at most 12
+  DbTable table;
+  table.slots = {2000, 1000};
+  table.rows.assign(3, DbRow{{1}, {""}});
+  table.rows[0].strings[0] = "page.png";
+  table.rows[2].strings[0] = "choice.png";
+  g_SystemDb.types.resize(11);
+  g_SystemDb.tables.resize(11);
+  g_SystemDb.tables[10] = table;
+
+  struct Case {
+    int32_t frames;
+    int page, choice;
+    bool reported;
+  };
+  const Case cases[] = {
+      {3, 3, 3, false},
+      {12, 12, 12, false},
+      {100'000, 48, 12, true},
+      {2'000'000'000, 48, 12, true},
+      {-7, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    g_SystemDb.tables[10].rows[0].ints[0] = c.frames;
+    g_SystemDb.tables[10].rows[2].ints[0] = c.frames;
+    TextReports().clear();
+    message_.LoadImages();
+    choice_.LoadImages();
+    EXPECT_EQ(message_.CursorFrames, c.page);
+    EXPECT_EQ(choice_.CursorFrames, c.choice);
+    ASSERT_EQ(choice_.CursorCells.size(), static_cast<size_t>(1 + 9 * c.choice));
+    EXPECT_EQ(choice_.CursorCellHeight, 36 / (3 * c.choice));
+    ASSERT_EQ(TextReports().size(), c.reported ? 2u : 0u);
+    if (!c.reported) continue;
+    EXPECT_EQ(TextReports()[0].message,
+              FormatMessageText(LocalizeMessage("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"),
+                                1, c.frames, 16, 48));
+    EXPECT_EQ(TextReports()[0].location, "page.png");
+    EXPECT_EQ(TextReports()[1].message, LocalizeMessage("システムデータベース タイプ10「ウィンドウ画像」、データ2の"));
+    EXPECT_EQ(TextReports()[1].location,
+              LocalizeMessage("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"));
+    for (int i = 0; i < 3 * 5 * 48; ++i) {
+      message_.Update();
+      choice_.Update();
+    }
+    EXPECT_GE(message_.CursorAnim, 0);
+    EXPECT_LT(message_.CursorAnim, 5 * 48);
+  }
+  message_.LoadImages();
+  choice_.FreeImages();
+  g_RunSettings.dataFolderPath = keptFolder;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "picture/state/game_state.h"
 #include "picture_fixtures.h"
 #include "platform/dx.h"
+#include "platform/gfx/soft_images.h"
 #include "platform/testing.h"
 
 namespace narv::test {
@@ -198,6 +199,73 @@ TEST_F(ScreenEffectsTest, ADeviceResetRestoresTheFrame) {
   DxProcessMessages();
   EXPECT_EQ(frame(), 0x0000FFu);
   DxSetGraphicsRestoreCallback(nullptr);
+}
+
+// The record owns its two captures: replacing it (every reload and every
+// load do) or letting it go frees their images and soft images. A copy,
+// such as a save snapshot, holds none of them, so no image is freed twice
+// or freed under the record that still shows it.
+TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
+  const int images = DxGetImageHandleCount();
+  const int softs = platform::SoftImages().LiveCount();
+  auto live = [&](int moreImages, int moreSofts) {
+    EXPECT_EQ(DxGetImageHandleCount(), images + moreImages);
+    EXPECT_EQ(platform::SoftImages().LiveCount(), softs + moreSofts);
+  };
+  auto take = [&](SystemState& r) {
+    DrawScene(0x102030);
+    EXPECT_EQ(r.CaptureScreen(1), 1);
+    r.screenCaptureRequest = 1;
+    EXPECT_EQ(r.CaptureScreen(2), 1);
+  };
+
+  take(s);
+  live(2, 2);
+  s = SystemState();
+  live(0, 0);
+  EXPECT_EQ(s.mapCaptureImage, -1);
+  EXPECT_EQ(s.screenCaptureSoft, -1);
+
+  {
+    SystemState local;
+    take(local);
+    live(2, 2);
+  }
+  live(0, 0);
+
+  take(s);
+  const int shown = s.mapCaptureImage;
+  {
+    SystemState snapshot(s);
+    EXPECT_EQ(snapshot.mapCaptureImage, -1);
+    EXPECT_EQ(snapshot.mapCaptureSoft, -1);
+    snapshot = s;
+    EXPECT_EQ(snapshot.screenCaptureImage, -1);
+    EXPECT_EQ(snapshot.screenCaptureSoft, -1);
+  }
+  int w = 0, h = 0;
+  EXPECT_EQ(DxGetImageSize(shown, &w, &h), 0) << "the copy freed nothing of the original";
+  live(2, 2);
+
+  // The live record takes a snapshot's content: its own captures go, and
+  // the next drawn frame takes the map again.
+  const SystemState snapshot(s);
+  s = snapshot;
+  live(0, 0);
+  take(s);
+  live(2, 2);
+  // A remake after a device reset replaces the images it remakes.
+  EXPECT_EQ(s.CaptureScreen(99), 0);
+  live(2, 2);
+  s = SystemState();
+  live(0, 0);
+}
+
+TEST_F(ScreenEffectsTest, AFreshRecordRunsNoToneChangeAndHoldsAnEnteredTextInput) {
+  const SystemState fresh;
+  EXPECT_EQ(fresh.toneFramesLeft, -1);
+  EXPECT_EQ(fresh.toneFrames, -1);
+  EXPECT_EQ(fresh.textInputResult, 0) << "0 is Enter, -1 cancel";
 }
 
 }  // namespace

@@ -149,13 +149,30 @@ TEST_F(Sequencer, TheMasterVolumeScalesTheSynthAndMutesAtMinus127) {
   midi::SetMasterVolume(-127);
   const double muted = Rms(Listen(200));
   ASSERT_GT(loud, 1e-3) << "the note is heard";
-  EXPECT_NEAR(quiet / loud, std::pow(10.0, (-76 + 12) / 100.0), 0.02);
+  EXPECT_NEAR(quiet / loud, midi::MasterGain(-76) / midi::MasterGain(-12), 0.02);
   EXPECT_EQ(muted, 0.0);
+}
+
+// The game's volume 0 % reaches the player as -125 on the current volume
+// curve and as -69 on the old one: both are silence, so a fade-out ends
+// without a click. Its 100 % (-12, -6) and everything louder keep 0.2 dB a
+// step; in between the gain falls without a step.
+TEST(MidiMasterVolume, SilentAtTheGamesZeroAndUnchangedFromItsFullVolumeUp) {
   struct Case {
-    int m;
-    double gain;
-  } cases[] = {{-127, 0}, {-200, 0}, {0, 1}, {-12, std::pow(10.0, -0.12)}, {-125, std::pow(10.0, -1.25)}};
-  for (const auto& c : cases) EXPECT_NEAR(midi::MasterGain(c.m), c.gain, 1e-6) << c.m;
+    bool oldCurve;
+    int silent, full;
+  } curves[] = {{false, -125, -12}, {true, -69, -6}};
+  for (const auto& c : curves) {
+    SCOPED_TRACE(c.oldCurve ? "old curve" : "current curve");
+    DxSetVolumeCurve(c.oldCurve);
+    for (int m : {-200, -127, c.silent - 1, c.silent}) EXPECT_EQ(midi::MasterGain(m), 0.0f) << m;
+    for (int m : {c.full, c.full + 1, 0, 20}) EXPECT_NEAR(midi::MasterGain(m), std::pow(10.0, m / 100.0), 1e-6) << m;
+    for (int m = c.silent + 1; m <= c.full; ++m) {
+      EXPECT_GT(midi::MasterGain(m), midi::MasterGain(m - 1)) << m;
+      EXPECT_LE(midi::MasterGain(m), std::pow(10.0, m / 100.0) + 1e-6) << m;
+    }
+  }
+  DxSetVolumeCurve(0);
 }
 
 TEST_F(Sequencer, KeyShiftTransposesAllButTheDrums) {

@@ -135,6 +135,28 @@ TEST_F(Text, FaceNamesResolveThroughPrivateInstalledAndAliasedFamilies) {
   EXPECT_NE(bold->path, FindFace("Arial", false)->path);
 }
 
+// Font listings put the names in the desktop's language first.
+class TextOnAJapaneseDesktop : public Text {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    Text::SetUp();
+  }
+  void TearDown() override {
+    Text::TearDown();
+    unsetenv("LC_ALL");
+  }
+};
+
+TEST_F(TextOnAJapaneseDesktop, FacesKeepTheirEnglishFamilyNames) {
+  for (const auto& [face, family] : {std::pair{"MS Gothic", "IPAGothic"}, std::pair{"IPAゴシック", "IPAGothic"},
+                                     std::pair{"ＭＳ Ｐ明朝", "IPAPMincho"}}) {
+    const auto f = FindFace(face, false);
+    ASSERT_TRUE(f) << face;
+    EXPECT_EQ(f->family, family) << face;
+  }
+}
+
 TEST_F(Text, HandlesAreValidUntilDeletedAndBadArgumentsFail) {
   const int a = CreateFontToHandle("MS Gothic", 16, 5, 0, -1, 0, 0);
   const int b = CreateFontToHandle(nullptr, -1, -1, 35, 7, 2, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/basic_data.h"
+#include "data/archive_directory.h"
 #include "data/common_event.h"
 #include "data/database.h"
 #include "data/file_layer.h"
@@ -15,6 +16,7 @@
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
+#include "support/hand_archive.h"
 
 namespace narv {
 namespace {
@@ -230,6 +232,41 @@ TEST_F(ArchiveStartUpTest, PreloadingKeepsWithinTheMemoryBudget) {
   PlatformTest_SetAvailableMemory(size * 2);
   EXPECT_EQ(Run().preloaded.size(), 1u);
   EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
+}
+
+TEST_F(ArchiveStartUpTest, AnArchiveChosenForPreloadingIsHeldInMemoryAfterStartUp) {
+  WriteLooseGame();
+  Pack("compress both\n");
+  PlatformTest_SetAvailableMemory(uint64_t{1} << 32);
+  const std::filesystem::path archive = game_.PathOf("Data.narv");
+  // Start-up reads the basic data from the archive's file before the
+  // preload; the preload must still leave the archive in memory.
+  int residency = -2;
+  std::string served;
+  duringPlay_ = [&] {
+    residency = ArchiveDirectory::ResidencyOf(archive.string().c_str());
+    std::filesystem::rename(archive, game_.PathOf("Elsewhere.bin"));
+    std::vector<uint8_t> bytes;
+    if (FileLayer::ReadWholeFile("Data/Picture/Menu/Small.txt", &bytes)) served.assign(bytes.begin(), bytes.end());
+    std::filesystem::rename(game_.PathOf("Elsewhere.bin"), archive);
+  };
+  last_ = RunGame("", 2);
+  ASSERT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
+  EXPECT_EQ(residency, 1);
+  EXPECT_EQ(served, "small") << "read from memory while the file is gone";
+}
+
+TEST_F(ArchiveStartUpTest, ADataArchiveNestedHundredsOfThousandsOfFoldersDeepStarts) {
+  // The minimal game stays loose beside the archive, which stands for the
+  // data folder and holds nothing but the nested folders: start-up reads
+  // through the archive, falls back to the loose files and preloads it.
+  ASSERT_TRUE(game_.Bytes("Data.narv", test::HandArchive::Nested(400000, "deep")));
+  PlatformTest_SetAvailableMemory(uint64_t{1} << 32);
+  std::vector<std::string> preloaded;
+  duringPlay_ = [&] { preloaded = g_PreloadedArchives; };
+  last_ = RunGame("", 2);
+  EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
+  EXPECT_EQ(preloaded.size(), 1u);
 }
 
 }  // namespace

@@ -203,6 +203,29 @@ TEST_F(PrivateFonts, FontFilesOfBothFoldersAreRegisteredDuringPlay) {
   EXPECT_EQ(registered, (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(PrivateFonts, AFontShippedInsideTheDataArchiveIsRegistered) {
+  const std::string font = narv::test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(font.empty());
+  ASSERT_TRUE(game_.Bytes("Data/Packed.ttf", std::vector<uint8_t>(font.begin(), font.end())));
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription("archive Data.narv <<END\nfrom Data\nremove\ncompress both\nEND\n",
+                                              game_, &error))
+      << error;
+  bool registered = false;
+  SetFramePassObserver([&](int pass) {
+    if (pass == 1) registered = SvcRemovePrivateFont((game_.Root().string() + "/Data/Packed.ttf").c_str());
+    PlatformTest_CloseWindow();
+  });
+  narv::test::InstallThrowingExitHook();
+  Invocation inv{game_.Root().string(), ""};
+  try {
+    RunPlayer(inv);
+  } catch (const narv::test::ExitCalled&) {
+  }
+  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"Data/Packed.ttf"}));
+  EXPECT_TRUE(registered) << "read through the archive";
+}
+
 TEST_F(PrivateFonts, ShutDownUnregistersEveryOne) {
   CopyFonts();
   RunGame("", 1);

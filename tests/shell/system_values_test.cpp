@@ -84,7 +84,7 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
       {33, 7, 2, "frame skip: the live state takes the level clamped"},
       {36, 70'000, 4464, "hero shadow is 16-bit"},
       {37, 3, 3, "follower distance"},
-      {39, 5, -1, "text input result: read only"},
+      {39, 5, 0, "text input result: read only, 0 (entered) at the start"},
       {40, 100, 100, "text input X"},
       {42, 9, 3, "text input smoothing clamped to 0-3"},
       {44, 5, -1, "download total unknown"},

@@ -2,6 +2,8 @@
 // name "INITIALIZE".
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -90,6 +92,11 @@ TEST_F(NamedSounds, TheCurrentMusicOnlyChangesVolumeAndTempo) {
   EXPECT_EQ(g_SoundManager.BgmVolume, 40);
   EXPECT_EQ(DxGetSoundFrequency(g_SoundManager.BgmHandle), 44100 * 120 / 100);
   EXPECT_EQ(g_SystemState.CurrentBgmVolume, 40);
+  // Fade lengths from a game's variables are held to 0 .. one hour.
+  g_SoundManager.PrepareNamedSound(kSoundBgm, INT32_MAX, 0, 40, 120, 0, "t6.wav");
+  EXPECT_EQ(g_SoundManager.BgmFadeCounter, 60 * 60 * 60 + 1);
+  g_SoundManager.PrepareNamedSound(kSoundBgm, -5, 0, 40, 120, 0, "t6.wav");
+  EXPECT_EQ(g_SoundManager.BgmFadeCounter, 1);
 }
 
 TEST_F(NamedSounds, InitializeStopsEverythingAndResets) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "data/basic_data.h"
 #include "picture/state/game_state.h"
@@ -72,6 +73,56 @@ TEST_F(Playback, AStopFadesOutAndAStopWithoutFadeDeletesAtOnce) {
   g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
   EXPECT_EQ(DxIsSoundPlaying(h), -1) << "an ordinary entry's sound is deleted at once";
   EXPECT_EQ(g_SoundManager.EntryHandles[kSoundBgm][1], 0);
+}
+
+// Fade lengths often come from a game's variables. A negative one switches
+// as a fade of 0 does, so the new sound is heard and the old one given back;
+// a huge one is held to an hour of frames and fades, from the first update on.
+TEST_F(Playback, FadesOutOfRangeStillSwitchTheMusic) {
+  SetLists({{"left.wav", {0, 100, 0, 0}}, {"right.wav", {0, 100, 0, 0}}},
+           {{"left.wav", {0, 100, 0, 0}}, {"right.wav", {0, 100, 0, 0}}}, {});
+  constexpr int kHour = 60 * 60 * 60;
+  for (int kind : {kSoundBgm, kSoundBgs}) {
+    const bool bgm = kind == kSoundBgm;
+    const int32_t& counter = bgm ? g_SoundManager.BgmFadeCounter : g_SoundManager.BgsFadeCounter;
+    const int32_t& length = bgm ? g_SoundManager.BgmFadeLength : g_SoundManager.BgsFadeLength;
+    const int32_t& fading = bgm ? g_SoundManager.FadingBgmHandle : g_SoundManager.FadingBgsHandle;
+    for (int fade : {-2, -30, INT32_MIN}) {
+      SCOPED_TRACE(testing::Message() << (bgm ? "BGM" : "BGS") << " fade " << fade);
+      g_SoundManager.Play(kind, 0, 0, 0, -1);
+      g_SoundManager.UpdateFades();
+      g_SoundManager.UpdateFades();
+      ASSERT_EQ(LeftVolume(Level()), 250);
+      g_SoundManager.Play(kind, 1, fade, 0, -1);
+      g_SoundManager.UpdateFades();
+      g_SoundManager.UpdateFades();
+      const auto lv = Level();
+      EXPECT_EQ(LeftVolume(lv), 0);
+      EXPECT_EQ(RightVolume(lv), 250);
+      EXPECT_EQ(fading, 0) << "the old sound was given back";
+      g_SoundManager.UpdateFades();
+      EXPECT_EQ(counter, -1);
+      g_SoundManager.Play(kind, -1, fade, 0, -1);
+      g_SoundManager.UpdateFades();
+      g_SoundManager.UpdateFades();
+      EXPECT_EQ(RightVolume(Level()), 0) << "a stop with such a fade is heard too";
+      g_SoundManager.UpdateFades();
+    }
+
+    g_SoundManager.Play(kind, 0, 0, 0, -1);
+    g_SoundManager.UpdateFades();
+    g_SoundManager.UpdateFades();
+    g_SoundManager.Play(kind, 1, INT32_MAX, 0, -1);
+    EXPECT_EQ(length, kHour + 1);
+    for (int i = 0; i < 3; ++i) g_SoundManager.UpdateFades();
+    const auto lv = Level();
+    EXPECT_GE(LeftVolume(lv), 245) << "an hour-long fade has barely begun";
+    EXPECT_EQ(RightVolume(lv), 0);
+    EXPECT_EQ(counter, kHour - 2);
+    g_SoundManager.Play(kind, -1, 0, 0, -1);
+    g_SoundManager.UpdateFades();
+    g_SoundManager.UpdateFades();
+  }
 }
 
 TEST_F(Playback, TheSameEntryRestartsOnlyAtAStartPosition) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture/game_folder_writer.h"
@@ -47,6 +48,42 @@ TEST(DemoGame, TheHeroTalksToTheVillagerAndAChoiceAppears) {
   EXPECT_EQ(PixelsOf(before, kChoiceSkin), 0);
   EXPECT_GT(PixelsOf(choice, kChoiceSkin), 5000) << "the choice window shows";
   EXPECT_EQ(PixelsOf(after, kChoiceSkin), 0) << "and closes once a row is chosen";
+}
+
+TEST(DemoGame, PackedIntoAnArchiveItDrawsEveryFrameAsTheLooseGameDoes) {
+  narv::test::TempDir dir;
+  std::string error;
+  narv::fixture::GameFolderWriter loose(dir.Path() / "loose"), packed(dir.Path() / "packed");
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, loose, &error)) << error;
+  ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, packed, &error)) << error;
+  ASSERT_TRUE(narv::fixture::WriteDescription("archive Data.narv <<END\nfrom Data\nremove\ncompress both\nEND\n",
+                                              packed, &error))
+      << error;
+  ASSERT_FALSE(fs::exists(packed.PathOf("Data"))) << "only the archive is left";
+  const std::string input = (dir.Path() / "input.txt").string();
+  std::ofstream(input) << "10 key RIGHT down\n60 key RIGHT up\n70 tap Z\n110 tap Z\n";
+  // The walk, the greeting with its page cursor, the choice window with its
+  // skin and cursor.
+  const int frames[] = {30, 90, 140};
+  auto run = [&](const narv::fixture::GameFolderWriter& game, const std::string& name) {
+    std::string args = "--frames 150 --input " + input;
+    for (int f : frames) args += " --capture " + std::to_string(f) + ":" + (dir.Path() / (name + std::to_string(f) + ".png")).string();
+    return RunHeadless(args + " " + game.Root().string(), dir);
+  };
+  const RunResult a = run(loose, "loose"), b = run(packed, "packed");
+  ASSERT_EQ(a.code, 0) << a.err;
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.err.find("report:"), std::string::npos) << b.err;
+  for (int f : frames) {
+    const auto one = narv::test::ReadPngPixels(dir.Path() / ("loose" + std::to_string(f) + ".png"));
+    const auto two = narv::test::ReadPngPixels(dir.Path() / ("packed" + std::to_string(f) + ".png"));
+    ASSERT_FALSE(one.rgb.empty()) << f;
+    ASSERT_EQ(one.rgb.size(), two.rgb.size()) << f;
+    int differ = 0;
+    for (size_t i = 0; i < one.rgb.size(); ++i) differ += one.rgb[i] != two.rgb[i];
+    EXPECT_EQ(differ, 0) << "frame " << f;
+  }
+  EXPECT_GT(PixelsOf(dir.Path() / "packed140.png", kChoiceSkin), 5000) << "the choice window's skin shows";
 }
 
 }  // namespace

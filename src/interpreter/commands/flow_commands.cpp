@@ -198,7 +198,7 @@ bool StartLoop(EventInterpreter& in) {
 
 bool StartCountedLoop(EventInterpreter& in) {
   const int32_t count = in.ReadInt(Arg(*in.currentCommand, 1));
-  PushLoop(in, in.currentCommand->indent, count - 1);
+  PushLoop(in, in.currentCommand->indent, Saturate32(int64_t{count} - 1));
   if (count <= 0) in.BreakLoop();
   return true;
 }
@@ -312,41 +312,51 @@ int32_t AbsoluteCommonEvent(const EventInterpreter& in, int32_t t) {
   return static_cast<int32_t>(c) + kCommonEventBase;
 }
 
-// Whether the current map has an event with that id and the event a page
-// with that index.
-bool MapEventPageExists(int32_t id, int32_t page) {
-  const Game_Event* e = g_MapState.FindEvent(id);
-  return e != nullptr && page >= 0 && static_cast<size_t>(page) < e->Definition.pages.size();
-}
-
+// A page of a map event runs as a child: page p of the event, or its
+// active page when p is negative. No arguments are passed and no value
+// comes back.
 void CallMapEvent(EventInterpreter& in, int32_t t) {
   const EventCommand& c = *in.currentCommand;
   const int32_t id = t == -1 ? in.mapEventId : t;
   const int32_t page = in.ReadInt(Arg(c, 2));
-  if (!MapEventPageExists(id, page) && TestPlay()) {
-    ReportError(true, LocalizeMessage("【テストプレイ専用エラー】"),
-                FormatMessageText(LocalizeMessage("存在しないマップEv%d,ページ%dを呼び出そうとしました"),
-                                  in.ReadInt(Arg(c, 1)), page + 1),
-                "");
+  const Game_Event* e = g_MapState.FindEvent(id);
+  if (e == nullptr || (page >= 0 && static_cast<size_t>(page) >= e->Definition.pages.size())) {
+    if (TestPlay()) {
+      ReportError(true, LocalizeMessage("【テストプレイ専用エラー】"),
+                  FormatMessageText(LocalizeMessage("存在しないマップEv%d,ページ%dを呼び出そうとしました"),
+                                    in.ReadInt(Arg(c, 1)), page + 1),
+                  "");
+    }
+    return;
   }
+  // A page that calls itself would nest without end: page calls count
+  // towards the same depth limit as common-event calls.
+  if (in.callDepth > kMaxCallDepth) {
+    ReportError(true,
+                LocalizeMessage("【エラー】コモンイベント呼び出しが500階層を超えたため、以下のイベントは呼び出されませんでした。"),
+                FormatMessageText(LocalizeMessage("マップEv %d "), id), FormatEventLocation());
+    return;
+  }
+  EventCommandList list = page >= 0 ? e->Definition.pages[static_cast<size_t>(page)].commands : e->Commands;
+  if (list.empty()) {
+    list.emplace_back();
+    list.back().arguments = {Code::ListEnd};
+  }
+  EventInterpreter& child = in.AddChild();
+  child.Clear();
+  child.selfMapId = g_InterpreterHost.currentMapId();
+  child.mapEventId = id;
+  child.commonEventId = -1;
+  child.StartOwnCommands(std::move(list));
+  child.callDepth = in.callDepth + 1;
+  child.parallelRun = in.parallelRun;
 }
 
-// The return target as the int accessor would translate it; 0 when it names
-// a map event's self variable and the run has no map event.
+// The return target as the int accessor would translate it; 0, reported,
+// when it names a map event's self variable and the run has no map event.
 int32_t ReturnTargetOf(const EventInterpreter& in, int32_t id) {
-  if (id >= 1'600'000 && id <= 1'699'999) return 15'000'000 + in.commonEventId * 100 + id % 100;
-  if (id >= 9'190'000 && id <= 9'199'999) return 9'100'000 + in.mapEventId * 10 + id % 10;
-  if (id >= 1'100'000 && id <= 1'199'999) {
-    if (in.mapEventId == -1) {
-      ReportError(true,
-                  FormatMessageText(
-                      LocalizeMessage("マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d"), id),
-                  FormatEventLocation(), "");
-      return 0;
-    }
-    return 1'000'000 + in.mapEventId * 10 + id % 10;
-  }
-  return id;
+  const int32_t target = in.WritableVariableId(id);
+  return target == -1 ? 0 : target;
 }
 
 bool CallCommonEvent(EventInterpreter& in) {
@@ -380,10 +390,12 @@ bool CallCommonEvent(EventInterpreter& in) {
   const int32_t selfBase = 15'000'000 + (t % 100'000) * 100;
   size_t next = 3;
   for (int32_t k = 0; k < ints; ++k) g_VariableStore.WriteInt(selfBase + k, in.ReadInt(Arg(c, next++)));
-  for (int32_t j = 0; j < strings; ++j) {
+  // Every string argument holds its argument slot, also one whose value is
+  // a text of the command, so the arguments after it stay in place.
+  for (int32_t j = 0; j < strings; ++j, ++next) {
     const bool literalText = j < 8 && ((w >> 12) >> j & 1);
     const std::string value =
-        literalText ? Expand(in, Text(c, static_cast<size_t>(j) + 1)) : in.ReadString(Arg(c, next++));
+        literalText ? Expand(in, Text(c, static_cast<size_t>(j) + 1)) : in.ReadString(Arg(c, next));
     g_VariableStore.WriteString(selfBase + 5 + j, nullptr, value);
   }
   int32_t returnTarget = 0;
@@ -414,8 +426,13 @@ bool ReserveEvent(EventInterpreter& in) {
     // nothing to start; such a reservation is dropped.
     const int32_t d = AbsoluteCommonEvent(in, t) % kCommonEventBase;
     if (CommonEventExists(d)) g_ReservedCommonEvent = d;
-  } else {
-    in.ReadInt(Arg(c, 2));  // gates a map event's start request; no map event is reachable yet
+  } else if (Game_Event* e = g_MapState.FindEvent(t)) {
+    // The page number only gates the request: the event's active page runs,
+    // started by the main interpreter once it is idle.
+    const int32_t page = in.ReadInt(Arg(c, 2));
+    if (page < static_cast<int32_t>(e->Definition.pages.size()) && !e->Commands.empty() && e->EraseFrames == -1) {
+      e->StartRequested = 1;
+    }
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "data/database.h"
+#include "data/tile_set.h"
 #include "interpreter/commands/command_operands.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
@@ -208,13 +209,87 @@ bool ScrollScreen(EventInterpreter& in) {
   return true;
 }
 
-// These commands do nothing yet: the map and its characters stay as they are.
-bool SetMovesDuringEvents(EventInterpreter&) { return true; }
-bool SetChip(EventInterpreter&) { return true; }
-bool ChangeTileset(EventInterpreter&) { return true; }
+// ---- Moves during events, tiles and the shake -----------------------------------
+
+bool AllowMovesDuringEvents(EventInterpreter&) {
+  g_SystemState.movesDuringEvents = 1;
+  return true;
+}
+bool StopMovesDuringEvents(EventInterpreter&) {
+  g_SystemState.movesDuringEvents = 0;
+  return true;
+}
+
+constexpr int32_t kResetChips = -1'000'000;
+constexpr int32_t kLiteralChipBelow = 1'000'000;
+// Before this data version, and in games whose texts are not UTF-8, a chip
+// read from a variable counts the autotile slots as 16.
+constexpr int kWideAutotileVersion = 230;
+
+// One tile's attribute word, or the whole table back to the loaded one.
+bool SetChip(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  MapState& m = g_MapState;
+  const int32_t stored = Arg(c, 1);
+  if (stored == kResetChips) {
+    m.tileAttributes = m.loadedTileAttributes;
+  } else {
+    int64_t chip = in.ReadInt(stored);
+    if (stored < kLiteralChipBelow) {
+      chip = ConvertTileChipNumber(static_cast<int>(chip));
+    } else if ((g_BasicData.DataVersion() < kWideAutotileVersion || g_BasicData.textIsUtf8 == 0) && chip >= 16) {
+      chip += 16;
+    }
+    if (g_SystemState.tileImageMode == 1) chip += 1;
+    if (chip >= 0 && static_cast<uint64_t>(chip) < m.tileAttributes.size()) {
+      m.tileAttributes[static_cast<size_t>(chip)] = Arg(c, 2);
+    }
+  }
+  g_GameStateBlock.tileRefresh = 1;
+  return true;
+}
+
+// The map is drawn from another tile set from now on; a set the game does
+// not have changes nothing.
+bool ChangeTileset(EventInterpreter& in) {
+  MapState& m = g_MapState;
+  const int32_t t = in.ReadInt(Arg(*in.currentCommand, 1));
+  if (t < 0 || static_cast<size_t>(t) >= m.tileSets.sets.size()) return true;
+  m.UseTileSet(m.tileSets.sets[static_cast<size_t>(t)]);
+  // The tile drawer sees the new base image by its name and, when tiles are
+  // drawn from the images, loads them again on the refresh.
+  g_GameStateBlock.tileRefresh = 1;
+  return true;
+}
+
+constexpr int32_t kShakeModeMask = 0xF00;
+enum ShakeMode : int32_t { kShakeVertical = 0, kShakeHorizontal = 0x100, kShakeStop = 0x200 };
+
+bool ShakeScreen(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t w = Arg(c, 1);
+  MapState& m = g_MapState;
+  switch (w & kShakeModeMask) {
+    case kShakeVertical:
+    case kShakeHorizontal: {
+      const int32_t frames = Saturate32(int64_t{in.ReadInt(Arg(c, 2))} + 1);
+      const int32_t strength = 1 << (w & 0xF), speed = 1 << ((w >> 4) & 0xF);
+      const bool vertical = (w & kShakeModeMask) == kShakeVertical;
+      (vertical ? m.shakeAmplitudeY : m.shakeAmplitudeX) = strength;
+      (vertical ? m.shakeSpeedY : m.shakeSpeedX) = speed;
+      (vertical ? m.shakeDirY : m.shakeDirX) = 1;
+      (vertical ? m.shakeFramesY : m.shakeFramesX) = frames;
+      break;
+    }
+    case kShakeStop: m.shakeFramesX = m.shakeFramesY = 0; break;
+    default: break;
+  }
+  return true;
+}
+
+// These commands do nothing yet: the map and the party stay as they are.
 bool OverwriteMapChips(EventInterpreter&) { return true; }
 bool OperateParty(EventInterpreter&) { return true; }
-bool ShakeScreen(EventInterpreter&) { return true; }
 
 // ---- The runner's view of the map -----------------------------------------
 
@@ -297,8 +372,8 @@ void RegisterMapCommands() {
       {Code::Transfer, &TransferCharacter, CommandExit::kResult},
       {Code::EraseEvent, &EraseEvent, CommandExit::kResult},
       {Code::SetMoveRoute, &RunSetMoveRoute, CommandExit::kResult},
-      {Code::MovesDuringEventsOn, &SetMovesDuringEvents, CommandExit::kYield},
-      {Code::MovesDuringEventsOff, &SetMovesDuringEvents, CommandExit::kYield},
+      {Code::MovesDuringEventsOn, &AllowMovesDuringEvents, CommandExit::kYield},
+      {Code::MovesDuringEventsOff, &StopMovesDuringEvents, CommandExit::kYield},
       {Code::ChipSetting, &SetChip, CommandExit::kYield},
       {Code::ChangeTileset, &ChangeTileset, CommandExit::kYield},
       {Code::OverwriteMapChips, &OverwriteMapChips, CommandExit::kResult},

@@ -16,6 +16,10 @@
 
 namespace narv::commands {
 namespace {
+// Key codes 100 and up name the keyboard keys 0-255; anything outside
+// lands on the nearest of them.
+int32_t KeyIndex(int32_t code) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t{code} - 100, 0, 255)); }
+
 namespace Code = EventCommandCode;
 
 constexpr size_t kOptionTexts = 10;
@@ -286,7 +290,7 @@ bool PressKeysAutomatically(EventInterpreter& in) {
       if (w & 0x80) input.forcedUp = 1;
       break;
     case 1: {
-      const int32_t k = std::clamp(in.ReadInt(Arg(c, 2)) - 100, 0, 255);
+      const int32_t k = KeyIndex(in.ReadInt(Arg(c, 2)));
       input.forcedKeys[static_cast<size_t>(k)] = 1;
       break;
     }
@@ -337,7 +341,7 @@ bool SetKeyPermission(EventInterpreter& in) {
           if (Arg(c, 2) == -1) {
             input.keyEnabled.fill(e);
           } else {
-            const int32_t k = std::clamp(in.ReadInt(Arg(c, 2)) - 100, 0, 255);
+            const int32_t k = KeyIndex(in.ReadInt(Arg(c, 2)));
             input.keyEnabled[static_cast<size_t>(k)] = e;
           }
           break;

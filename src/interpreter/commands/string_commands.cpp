@@ -358,7 +358,7 @@ bool OperateStringCommand(EventInterpreter& it) {
                                               : it.ReadString(dest);
   if (kind == 3) {
     // The destination is emptied at once; the typed text follows later.
-    if (!OpenStringInput(it, option, dest, source, std::move(old))) return false;
+    if (!OpenStringInput(it, option, dest, it.ReadInt(source), std::move(old))) return false;
     Store(it, dest, std::string());
     return true;
   }
@@ -412,13 +412,20 @@ bool OperateStringCommand(EventInterpreter& it) {
     if (!list) return true;
     operand = std::move(*list);
   } else if (!variant && op == 8) {
-    for (int p = Find(old, operand, 0); p >= 0; p = Find(old, operand, 0)) old.erase(static_cast<size_t>(p), operand.size());
+    old = RemoveAllOutsideEscapes(old, operand);
     operand.clear();
   } else if (!variant && op == 9) {
+    // The search goes on after each occurrence in the old text, which is
+    // where it stands after the inserted replacement; the result is built
+    // apart so that many occurrences cost no more than one pass.
     const std::string replacement = ExpandForEvent(it, Text(*c, 1));
-    for (int p = Find(old, operand, 0); p >= 0; p = Find(old, operand, p + static_cast<int>(replacement.size()))) {
-      old.replace(static_cast<size_t>(p), operand.size(), replacement);
+    std::string replaced;
+    size_t kept = 0;
+    for (int p = Find(old, operand, 0); p >= 0; p = Find(old, operand, static_cast<int>(kept))) {
+      replaced.append(old, kept, static_cast<size_t>(p) - kept).append(replacement);
+      kept = static_cast<size_t>(p) + operand.size();
     }
+    if (kept > 0) old = replaced.append(old, kept, std::string::npos);
     operand.clear();
   } else if (!variant && (op == 10 || op == 11)) {
     operand = WithoutCarriageReturns(operand);

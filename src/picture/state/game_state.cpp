@@ -1,5 +1,6 @@
 #include "picture/state/game_state.h"
 
+#include "platform/dx.h"
 
 namespace narv {
 
@@ -13,6 +14,11 @@ void ResetGameStateGlobals() {
 }
 
 StateScreenSettings g_StateScreenSettings;
+
+void CaptureHandle::Reset(int handle) noexcept {
+  if (handle_ != -1 && handle_ != handle) DxDeleteHandle(handle_);
+  handle_ = handle;
+}
 
 SystemState::SystemState() { ResetDefaults(); }
 

@@ -1,7 +1,8 @@
 // The two run-time records every subsystem shares: GameStateBlock (never
 // saved) and SystemState (saved). This library holds their data and resets
-// only, below the interpreter, so the interpreter, the map, messages, sound
-// and saves can read them without the drawing. The screen effects declared below (transitions,
+// only (and frees the capture images SystemState owns), below the
+// interpreter, so the interpreter, the map, messages, sound and saves can
+// read them without the drawing. The screen effects declared below (transitions,
 // cursor clip, tone, flash, filters, captures) are drawn by the picture
 // library (narv_picture): code that calls them links it. The fields are the
 // ones used so far; the screen-effect code fills in the rest as it lands.
@@ -183,6 +184,39 @@ struct ScreenFilterSet {
   int32_t blurFramesLeft = 0, blurFrames = 0;
 };
 
+// An image or soft-image handle of a screen capture, freed by the record
+// that holds it when it is replaced or when the record goes. A capture
+// belongs to the screen of the running game and is never saved, so a copy
+// of a record (a save snapshot, or the live record taking a snapshot's
+// content) holds none: no image is freed twice, and a record left without
+// its capture takes it again at the next chance, as a capture of -1 always
+// is. Moving a record hands its captures over.
+class CaptureHandle {
+ public:
+  CaptureHandle() = default;
+  CaptureHandle(const CaptureHandle&) noexcept {}
+  CaptureHandle& operator=(const CaptureHandle& other) noexcept {
+    if (this != &other) Reset();
+    return *this;
+  }
+  CaptureHandle(CaptureHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  CaptureHandle& operator=(CaptureHandle&& other) noexcept {
+    if (this != &other) {
+      Reset(other.handle_);
+      other.handle_ = -1;
+    }
+    return *this;
+  }
+  ~CaptureHandle() { Reset(); }
+
+  operator int() const { return handle_; }  // -1 none
+  // Frees the handle held, unless it is `handle`, and holds `handle`.
+  void Reset(int handle = -1) noexcept;
+
+ private:
+  int handle_ = -1;
+};
+
 struct SystemState {
   float drawStep = 1.0f;
   int32_t frameSkip = 0;
@@ -214,7 +248,7 @@ struct SystemState {
   int32_t RubyFontSize = 10;        // 5 on screens narrower than 640
   int32_t ShadowOffset = 0;         // text shadow offset in pixels
   int32_t PictureTextSpeed = 1'000'000;  // typing speed of string pictures
-  int32_t textInputResult = -1;
+  int32_t textInputResult = 0;  // the last text input: 0 entered, -1 cancelled, 1 open
 
   std::array<int16_t, 3> tone{};  // current red, green, blue, each -255..255
   // A running tone change: from the start to the target values while
@@ -222,7 +256,7 @@ struct SystemState {
   std::array<int16_t, 3> toneTarget{};
   std::array<int16_t, 3> toneStart{};
   int16_t toneFramesLeft = -1;
-  int16_t toneFrames = 0;
+  int16_t toneFrames = -1;
   struct Flash {
     std::array<int16_t, 3> colour{};  // red, green, blue
     int16_t framesLeft = -1;          // the flash shows while above 0
@@ -235,10 +269,10 @@ struct SystemState {
   ScreenFilterSet sceneFilter;
   ScreenFilterSet screenFilter;
   // The map capture (the map scene as drawn) and the screen capture (the
-  // whole frame) that pictures show.
-  int mapCaptureSoft = -1, mapCaptureImage = -1;
+  // whole frame) that pictures show, owned by the record.
+  CaptureHandle mapCaptureSoft, mapCaptureImage;
   uint8_t mapCaptureRequest = 0, mapCaptureTaken = 0;
-  int screenCaptureSoft = -1, screenCaptureImage = -1;
+  CaptureHandle screenCaptureSoft, screenCaptureImage;
   uint8_t screenCaptureRequest = 0, screenCaptureTaken = 0;
   uint8_t tileSampling = 0;  // 1 draws the map's tiles with bilinear sampling
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map

@@ -9,6 +9,7 @@
 
 #include "platform/audio/midi_song.h"
 #include "platform/audio/mixer.h"
+#include "platform/state/state.h"
 
 namespace narv::platform::audio::midi {
 namespace {
@@ -144,7 +145,29 @@ bool EnsureSynth() {
 
 }  // namespace
 
-float MasterGain(int m) { return m <= -127 ? 0.0f : static_cast<float>(std::pow(10.0, 0.2 * m / 20.0)); }
+namespace {
+// The master volumes that games send for their volume 0 % and 100 %: the
+// games' own adjustment differs between the two volume curves.
+struct MasterScale {
+  int silent, full;
+};
+MasterScale GameMasterScale() {
+  return State().options.oldVolumeCurve ? MasterScale{-69, -6} : MasterScale{-125, -12};
+}
+double StepGain(int m) { return std::pow(10.0, 0.2 * m / 20.0); }
+}  // namespace
+
+// From a game's 100 % up each step is 0.2 dB. Below it those steps are
+// lowered by their gain at the game's 0 % and scaled to meet 100 %
+// unchanged, so the gain reaches silence where the game's volume does and
+// a fade-out ends without a click.
+float MasterGain(int m) {
+  const MasterScale s = GameMasterScale();
+  if (m <= -127 || m <= s.silent) return 0.0f;
+  if (m >= s.full) return static_cast<float>(StepGain(m));
+  const double floor = StepGain(s.silent), top = StepGain(s.full);
+  return static_cast<float>(top * (StepGain(m) - floor) / (top - floor));
+}
 
 void SetSoundfont(const std::string& path) { Seq().soundfont = path; }
 

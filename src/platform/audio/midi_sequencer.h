@@ -34,7 +34,9 @@ void Stop();
 void Pause();
 void Restart();
 void SetTempo(float factor);
-// m <= -127 mutes; otherwise the gain is 0.2 m dB.
+// m <= -127 mutes, and so does the master volume games send for their
+// volume 0 % (-125, or -69 on the old volume curve). From their 100 % (-12,
+// -6) up the gain is 0.2 m dB; in between it falls from there to silence.
 void SetMasterVolume(int m);
 
 struct Status {

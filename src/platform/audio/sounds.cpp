@@ -5,6 +5,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/core/handles.h"
 #include "platform/dx.h"
+#include "platform/files/stream_provider.h"
 
 using namespace narv::platform;
 using namespace narv::platform::audio;
@@ -98,14 +99,9 @@ int DxLoadSoundFromMemory(const void* p, int size, int voices, int) noexcept {
 int DxLoadSoundFile(const char* path) noexcept {
   if (!path) return -1;
   try {
-    int64_t size = 0;
-    const uintptr_t f = DxFileOpenRead(path, &size);
-    if (f == 0) return -1;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, size)));
-    const bool ok = size > 0 && DxFileRead(bytes.data(), size, f) == size;
-    DxFileCloseRead(f);
-    if (!ok || size > INT32_MAX) return -1;
-    return DxLoadSoundFromMemory(bytes.data(), static_cast<int>(size), 3, -1);
+    std::vector<uint8_t> bytes;
+    if (!narv::platform::ReadGameFile(path, &bytes) || bytes.empty() || bytes.size() > INT32_MAX) return -1;
+    return DxLoadSoundFromMemory(bytes.data(), static_cast<int>(bytes.size()), 3, -1);
   } catch (...) {
     return -1;
   }

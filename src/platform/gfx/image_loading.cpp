@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dx.h"
+#include "platform/files/stream_provider.h"
 #include "platform/gfx/decoders.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
@@ -13,16 +14,9 @@
 namespace narv::platform {
 
 std::vector<uint8_t> ReadImageFileBytes(const char* path) {
-  // Loose files, found as game data names them: either separator, any case.
+  // Through the file layer when it serves the platform, so archives apply.
   std::vector<uint8_t> out;
-  int64_t size = 0;
-  const uintptr_t f = DxFileOpenRead(path, &size);
-  if (f == 0) return out;
-  if (size > 0 && static_cast<uint64_t>(size) <= out.max_size()) {
-    out.resize(static_cast<size_t>(size));
-    if (DxFileRead(out.data(), size, f) != size) out.clear();
-  }
-  DxFileCloseRead(f);
+  ReadGameFile(path, &out);
   return out;
 }
 

@@ -6,7 +6,9 @@
 namespace narv::platform {
 
 HandleTable<ImageRecord>& Images() {
-  static HandleTable<ImageRecord> table(kKindImage, kImageCapacity);
+  // Never destroyed: images held by other globals are given back at their
+  // exit, after function statics would already be gone.
+  static auto& table = *new HandleTable<ImageRecord>(kKindImage, kImageCapacity);
   // A kind's delete routine is registered with its table: no handle of the
   // kind exists before.
   [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindImage, &DeleteImageHandle), true);

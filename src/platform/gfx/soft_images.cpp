@@ -6,7 +6,8 @@
 namespace narv::platform {
 
 HandleTable<SoftImage>& SoftImages() {
-  static HandleTable<SoftImage> table(kKindSoftImage, kSoftImageCapacity);
+  // Never destroyed, as the image table.
+  static auto& table = *new HandleTable<SoftImage>(kKindSoftImage, kSoftImageCapacity);
   [[maybe_unused]] static const bool registered =
       (RegisterKindDeleter(kKindSoftImage, &DeleteSoftImageHandle), true);
   return table;

@@ -9,8 +9,10 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
+#include "platform/files/stream_provider.h"
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "platform/state/state.h"
@@ -122,7 +124,7 @@ std::vector<std::string_view> GroupFamilies(AliasGroup g) {
 struct InstalledFace {
   std::string path;
   int index = 0;
-  std::string family;  // the first family name
+  std::string family;  // the English family name, else the first
   int weight = FC_WEIGHT_REGULAR;
   int slant = FC_SLANT_ROMAN;
   int width = FC_WIDTH_NORMAL;
@@ -138,7 +140,8 @@ const FamilyIndex& Installed() {
     FamilyIndex out;
     if (!FcInit()) return out;
     FcPattern* pat = FcPatternCreate();
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcObjectSet* os =
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
     FcFontSet* set = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
       FcPattern* p = set->fonts[i];
@@ -152,9 +155,17 @@ const FamilyIndex& Installed() {
       FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
       std::vector<std::string> names;
       FcChar8* fam = nullptr;
+      // The listing puts the names in the desktop language first; the name
+      // a face is known by is the English one, so it reads the same on
+      // every desktop.
+      bool english = false;
       for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
         names.push_back(NormalizeFaceName(reinterpret_cast<const char*>(fam)));
-        if (n == 0) face.family = reinterpret_cast<const char*>(fam);
+        FcChar8* lang = nullptr;
+        const bool en = FcPatternGetString(p, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+                        std::string_view(reinterpret_cast<const char*>(lang)) == "en";
+        if (n == 0 || (en && !english)) face.family = reinterpret_cast<const char*>(fam);
+        english = english || en;
       }
       for (const auto& n : names) {
         if (std::find(kHeadlessFamilies.begin(), kHeadlessFamilies.end(), n) != kHeadlessFamilies.end()) {
@@ -196,7 +207,7 @@ std::optional<FaceFile> PickInstalled(const std::string& normalized, bool bold) 
     }
   }
   if (!best) return std::nullopt;
-  return FaceFile{best->path, best->index, best->family, best->weight >= FC_WEIGHT_DEMIBOLD};
+  return FaceFile{best->path, best->index, best->family, best->weight >= FC_WEIGHT_DEMIBOLD, nullptr};
 }
 
 // ---- Private fonts ----------------------------------------------------------
@@ -208,6 +219,7 @@ struct PrivateFace {
   std::string family;
   std::vector<std::string> names;  // normalised, localised ones included
   bool bold = false;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;  // a file read through the file layer
 };
 
 std::vector<PrivateFace>& PrivateFaces() {
@@ -267,7 +279,7 @@ void RebuildFontconfigAppFonts() {
   FcConfigAppFontClear(nullptr);
   std::vector<std::string> done;
   for (const auto& f : PrivateFaces()) {
-    if (std::find(done.begin(), done.end(), f.path) != done.end()) continue;
+    if (f.bytes || std::find(done.begin(), done.end(), f.path) != done.end()) continue;
     FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(f.path.c_str()));
     done.push_back(f.path);
   }
@@ -280,7 +292,7 @@ std::optional<FaceFile> PickPrivate(const std::string& normalized, bool bold) {
     if (!best || (f.bold == bold && best->bold != bold)) best = &f;
   }
   if (!best) return std::nullopt;
-  return FaceFile{best->path, best->index, best->family, best->bold};
+  return FaceFile{best->path, best->index, best->family, best->bold, best->bytes};
 }
 
 const Alias* FindAlias(const std::string& normalized) {
@@ -335,34 +347,53 @@ std::optional<FaceFile> FallbackFace(bool bold) {
   return PickGroup(AliasGroup::kLatinSans, bold);
 }
 
+int OpenFaceFile(const FaceFile& file, FT_Face* face) {
+  FT_Library lib = FreeTypeLibrary();
+  if (!lib) return -1;
+  if (file.bytes) {
+    return FT_New_Memory_Face(lib, file.bytes->data(), static_cast<FT_Long>(file.bytes->size()), file.index, face);
+  }
+  return FT_New_Face(lib, file.path.c_str(), file.index, face);
+}
+
 bool AddPrivateFontFile(const char* path) {
   if (!path || !*path) return false;
   // Game folders name their files with any case and either separator.
   const std::string resolved = SvcResolvePath(path);
-  const std::string abs = resolved.empty() ? std::string() : AbsolutePath(resolved.c_str());
+  std::string abs = resolved.empty() ? std::string() : AbsolutePath(resolved.c_str());
   FT_Library lib = FreeTypeLibrary();
-  if (abs.empty() || !lib) return false;
+  if (!lib) return false;
+  // A font that is no loose file may come from an archive: its bytes are
+  // read through the file layer and the faces opened from memory.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  if (abs.empty()) {
+    auto read = std::make_shared<std::vector<uint8_t>>();
+    if (!ReadGameFile(path, read.get()) || read->empty()) return false;
+    bytes = std::move(read);
+    abs = LexicalAbsolutePath(path);
+  }
   auto& faces = PrivateFaces();
   if (std::any_of(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == abs; })) return true;
   std::vector<PrivateFace> found;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count; ++i) {
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, abs.c_str(), i, &face) != 0) break;
+    if (OpenFaceFile(FaceFile{abs, static_cast<int>(i), {}, false, bytes}, &face) != 0) break;
     count = face->num_faces;
     PrivateFace pf;
     pf.path = abs;
-    pf.given = LexicalAbsolutePath(resolved);
+    pf.given = bytes ? abs : LexicalAbsolutePath(resolved);
     pf.index = static_cast<int>(i);
     pf.family = face->family_name ? face->family_name : "";
     pf.names = FamilyNames(face);
     pf.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    pf.bytes = bytes;
     FT_Done_Face(face);
     if (!pf.names.empty()) found.push_back(std::move(pf));
   }
   if (found.empty()) return false;
   faces.insert(faces.end(), found.begin(), found.end());
-  FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
+  if (!bytes) FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
   return true;
 }
 

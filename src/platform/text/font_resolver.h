@@ -4,9 +4,14 @@
 // install, so their pixels do not depend on the desktop's fonts.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct FT_FaceRec_;
 
 namespace narv::platform {
 
@@ -15,7 +20,14 @@ struct FaceFile {
   int index = 0;          // face index inside a collection
   std::string family;
   bool bold = false;      // the file's own weight is bold
+  // The file's bytes, for a font the game ships inside an archive; null
+  // when the face is opened from `path`.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
 };
+
+// Opens the face (from its bytes when it has them); 0 on success, as
+// FreeType answers.
+int OpenFaceFile(const FaceFile& file, FT_FaceRec_** face);
 
 // Case- and blank-insensitive form of a face name.
 std::string NormalizeFaceName(std::string_view name);

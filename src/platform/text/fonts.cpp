@@ -104,12 +104,13 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   if (!file) return nullptr;
 
   std::unique_ptr<Font> font(new Font());
-  if (FT_New_Face(lib, file->path.c_str(), file->index, &font->face_) != 0) {
+  if (OpenFaceFile(*file, &font->face_) != 0) {
     font->face_ = nullptr;
     return nullptr;
   }
   if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
   font->path_ = file->path;
+  font->bytes_ = file->bytes;
   font->family_ = file->family;
   font->size_ = request.size;
   font->bold_ = bold;
@@ -137,13 +138,14 @@ FT_Face Font::Fallback() {
   const auto file = FallbackFace(bold_);
   if (!file || file->path == path_) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(FreeTypeLibrary(), file->path.c_str(), file->index, &face) != 0) return nullptr;
+  if (OpenFaceFile(*file, &face) != 0) return nullptr;
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
     FT_Done_Face(face);
     return nullptr;
   }
   if (italic_) SetItalic(face);
   fallback_ = face;
+  fallbackBytes_ = file->bytes;
   fallbackEmbolden_ = bold_ && !file->bold;
   return fallback_;
 }

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/data_file.h"
+#include "data/event_command.h"
+#include "fixture/common_event_writer.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/variable_store.h"
 
@@ -60,6 +63,8 @@ std::vector<Program> Programs() {
       {"counted loops of 3, 0 and -2",
        "179 3\n" + Add(0, 1, 1) + "\n498\n179 0\n" + Add(1, 1, 1) + "\n498\n179 -2\n" + Add(2, 1, 1) + "\n498",
        {{0, 3}, {1, 0}, {2, 0}}},
+      {"a counted loop of the smallest count is skipped",
+       "179 -2147483648\n" + Add(0, 1, 1) + "\n498\n" + Set(1, 1), {{0, 0}, {1, 1}}},
       {"a continue on the last pass leaves the loop",
        "179 3\n" + Add(0, 1, 1) + "\n176 @1\n" + Add(1, 1, 1) + "\n498\n" + Set(2, 1), {{0, 3}, {1, 0}, {2, 1}}},
       {"an endless loop with a break; a break outside loops does nothing",
@@ -91,6 +96,9 @@ std::vector<Program> Programs() {
       {"a comment run, debug texts and a message box",
        "103 : a\n103 : b\n106 : shown\n107\n103 : c\n" + Set(0, 1) + "\n103 : d\n106 : MessageBox:hi\n103 : e\n" + Set(1, 1),
        {{0, 1}, {1, 1}}},
+      {"two conditions with the case marker of the first only",
+       Set(0, 5) + "\n111 2 2000000 1 18 2000000 5 18\n401 1\n" + Set(1, 1, 1) + "\n499\n" + Set(2, 9),
+       {{0, 5}, {1, 0}, {2, 9}}},
       {"a call with two int arguments, a string and a return value",
        Set(3, 0) + "\n210 500001 16777234 7 8 3000000 2000003\n" + Add(3, 100), {{3, 115}}},
       {"relative calls: the running event itself, and clamped to the first",
@@ -160,6 +168,76 @@ TEST_F(FlowTest, ACallPassesItsStringArgumentToTheCallee) {
   EXPECT_EQ(g_VariableStore.ReadString(15'000'105), "abc");
   EXPECT_EQ(g_VariableStore.ReadInt(15'000'100), 7);
   EXPECT_EQ(g_VariableStore.ReadInt(15'000'101), 8);
+}
+
+// Bytes of a command in its data-file form: the argument count, the
+// arguments, the indent, the texts and no move route.
+std::vector<uint8_t> CommandBytes(const std::vector<int32_t>& args, const std::vector<std::string>& texts) {
+  std::vector<uint8_t> b;
+  auto put32 = [&b](int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+  };
+  b.push_back(static_cast<uint8_t>(args.size()));
+  for (int32_t a : args) put32(a);
+  b.push_back(0);
+  b.push_back(static_cast<uint8_t>(texts.size()));
+  for (const std::string& t : texts) {
+    put32(static_cast<int32_t>(t.size() + 1));
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  }
+  b.push_back(0);
+  return b;
+}
+
+EventCommand ReadCommand(std::vector<uint8_t> bytes) {
+  g_DataFileBuffer = std::move(bytes);
+  g_DataFilePos = 0;
+  g_TextIsUtf8 = 1;
+  EventCommand c;
+  c.Read();
+  return c;
+}
+
+// 2 int arguments, 2 string arguments of which the first is a text, and a
+// return value: argument word 2 | 2 << 4 | 1 << 12 | 1 << 24; the ints in
+// arguments 3 and 4, the string slots in 5 (the text's, unused) and 6, the
+// return target in 7; the text in text 1.
+const std::vector<int32_t> kCallArgs = {210, 500001, 0x1001022, 7, 8, 0, 3'000'000, 2'000'003};
+const std::vector<std::string> kCallTexts = {"", "hi"};
+
+TEST_F(FlowTest, ATextArgumentHoldsItsSlotSoTheNextStringAndTheReturnTargetStayInPlace) {
+  g_VariableStore.WriteString(3'000'000, nullptr, "abc");
+  AddCallees();
+  AddCommonEvent(0, Set(3, 0));
+  g_CommonEvents[0].commands.insert(g_CommonEvents[0].commands.begin() + 1,
+                                    ReadCommand(CommandBytes(kCallArgs, kCallTexts)));
+  RunAdded(0);
+  EXPECT_EQ(g_VariableStore.ReadString(15'000'105), "hi") << "string argument 0 from text 1";
+  EXPECT_EQ(g_VariableStore.ReadString(15'000'106), "abc") << "string argument 1 from argument 6";
+  EXPECT_EQ(V(3), 15) << "the callee's value returned into argument 7";
+  for (const auto& r : reports_) ADD_FAILURE() << r.message << " | " << r.location << " | " << r.detail;
+}
+
+TEST_F(FlowTest, TheFixtureWritersCallLineStoresTheCallAsItsDataFileForm) {
+  const EventCommand byHand = ReadCommand(CommandBytes(kCallArgs, kCallTexts));
+  const EventCommandList written =
+      fixture::CommandsFromLines("call 500001 int 7 int 8 text string 3000000 return 2000003 : hi");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(std::vector<int32_t>(written[0].arguments.begin(), written[0].arguments.end()),
+            std::vector<int32_t>(byHand.arguments.begin(), byHand.arguments.end()));
+  EXPECT_EQ(std::vector<std::string>(written[0].texts.begin(), written[0].texts.end()),
+            std::vector<std::string>(byHand.texts.begin(), byHand.texts.end()));
+}
+
+TEST_F(FlowTest, IntArgumentsPastTheFifthLandInTheStringSlotsAndAreReported) {
+  AddCommonEvent(1, "");
+  RunCommon("210 500001 6 1 2 3 4 5 6");
+  EXPECT_EQ(g_VariableStore.ReadInt(15'000'104), 5);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].message, "整数をコモンセルフの文字列域に代入しようとしました");
+  EXPECT_NE(reports_[0].location.find("処理地点"), std::string::npos) << reports_[0].location;
+  EXPECT_EQ(reports_[0].detail, "15000105");
 }
 
 TEST_F(FlowTest, CallDepthAbove500IsRefusedWithAReport) {

@@ -4,6 +4,8 @@
 
 #include "data/basic_data.h"
 #include "data/database.h"
+#include "data/tile_set.h"
+#include "fixture/common_event_writer.h"
 #include "interpreter/commands/command_fixture.h"
 #include "interpreter/commands/families.h"
 #include "interpreter/event_interpreter.h"
@@ -248,6 +250,240 @@ TEST_F(MapCommandTest, AScrollWithWaitHoldsTheEventUntilItEnds) {
   Frame(main_);
   EXPECT_EQ(V(0), 1);
   EXPECT_EQ(V(1), 1) << "a scroll of length 0 ends at once";
+}
+
+// ---- Calls and reservations of map-event pages ------------------------------------
+
+// Event 3 with two pages: page 0 adds 1 to V[0] and sets the event's self
+// variable 0, page 1, the active one, adds 10.
+class PageCallTest : public MapCommandTest {
+ protected:
+  void SetUp() override {
+    MapCommandTest::SetUp();
+    MapEvent def;
+    def.id = kEvent;
+    def.pages.resize(2);
+    def.pages[0].commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 1, 0, 1, 0) + "\n" +
+                                                       test::VarOp(1'100'000, 5, 0, 0, 0) + "\n-1");
+    def.pages[1].commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 10, 0, 1, 0) + "\n-1");
+    g_MapState.map.events = {def};
+    g_MapState.events.clear();
+    g_MapState.events.emplace_back(1, def);
+    ASSERT_EQ(Event().ActivePage, 1);
+    g_InterpreterHost.currentMapId = [] { return g_MapState.currentMapId; };
+    testPlay_ = 1;
+  }
+};
+
+TEST_F(PageCallTest, ACalledPageRunsAsAChildOfItsCaller) {
+  struct Case {
+    const char* what;
+    std::string call;
+    bool asEvent;
+    int32_t added;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"page 0 of event 3", "210 3 0", false, 1, false},
+      {"the active page of event 3", "210 3 -1", false, 10, false},
+      {"the active page of the running event", "210 -1 -1", true, 10, false},
+      {"the page number through a variable", "210 3 2000002", false, 1, false},
+      {"a page past the last", "210 3 2", false, 0, true},
+      {"an event the map lacks", "210 8 0", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports_.clear();
+    g_VariableStore = VariableStore();
+    SetV(2, 0);
+    const std::string lines = c.call + "\n" + test::VarOp(test::Var(1), 1, 0, 0, 0);
+    if (c.asEvent) {
+      RunAsEvent(lines);
+    } else {
+      RunCommon(lines);
+    }
+    EXPECT_FALSE(main_.Running());
+    EXPECT_EQ(V(0), c.added);
+    EXPECT_EQ(V(1), 1) << "the caller goes on after its child";
+    ASSERT_EQ(reports_.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_NE(reports_[0].location.find("呼び出そうとしました"), std::string::npos);
+    }
+  }
+  // The child ran as event 3 on the current map: its self variable is the
+  // event's own.
+  reports_.clear();
+  RunCommon("210 3 0");
+  g_VariableStore.SelfMapOverride = 1;
+  EXPECT_EQ(g_VariableStore.ReadInt(1'000'030), 5);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PageCallTest, AnEmptyActivePageRunsAsItsEnd) {
+  Event().Commands.clear();
+  RunCommon("210 3 -1\n" + test::VarOp(test::Var(1), 1, 0, 0, 0));
+  EXPECT_EQ(V(0), 0);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PageCallTest, APageCallingItselfStopsAtTheCallDepthLimit) {
+  Event().Commands = fixture::CommandsFromLines(test::VarOp(test::Var(0), 1, 0, 1, 0) + "\n210 -1 -1\n-1");
+  RunAsEvent("210 -1 -1", 3);
+  EXPECT_FALSE(main_.Running());
+  EXPECT_EQ(V(0), 501) << "the callees at depths 1 to 501 ran";
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].message.find("500階層"), std::string::npos) << reports_[0].message;
+}
+
+TEST_F(PageCallTest, AReservationStartsTheActivePageOnceTheRunningEventEnds) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int32_t eraseFrames;
+    bool commands;
+    int32_t added;
+  };
+  const Case cases[] = {
+      {"page 0 named: the active page runs", "211 3 0", -1, true, 10},
+      {"the last page", "211 3 1", -1, true, 10},
+      {"a page past the last", "211 3 2", -1, true, 0},
+      {"an event fading out", "211 3 0", 20, true, 0},
+      {"an event without an active page", "211 3 0", -1, false, 0},
+      {"an event the map lacks", "211 8 0", -1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event() = Game_Event(1, g_MapState.map.events[0]);
+    Event().EraseFrames = c.eraseFrames;
+    if (!c.commands) Event().Commands.clear();
+    SetV(0, 0);
+    RunCommon(c.line + "\n" + test::VarOp(test::Var(1), test::Var(0), 0, 0, 0));
+    EXPECT_EQ(V(1), 0) << "the reserved event waits for the running one";
+    for (int f = 0; f < 3; ++f) Frame(main_);
+    EXPECT_EQ(V(0), c.added);
+    EXPECT_FALSE(main_.Running());
+  }
+}
+
+// ---- Moves during events, tiles and the shake ----------------------------------------
+
+TEST_F(MapCommandTest, MovesDuringEventsAreSwitchedOnAndOff) {
+  const struct {
+    const char* lines;
+    uint8_t before, after;
+  } cases[] = {{"230", 0, 1}, {"231", 1, 0}, {"230\n231", 0, 0}, {"231\n230", 0, 1}};
+  for (const auto& c : cases) {
+    g_SystemState.movesDuringEvents = c.before;
+    RunCommon(c.lines);
+    EXPECT_EQ(g_SystemState.movesDuringEvents, c.after) << c.lines;
+  }
+}
+
+TEST_F(MapCommandTest, TheChipSettingWritesOneAttributeWordOrResetsTheTable) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int32_t variable;
+    int version, utf8, imageMode;
+    int index;  // the entry that takes 99; -1 none
+  };
+  const Case cases[] = {
+      {"a literal autotile chip", "240 3 99", 0, 250, 1, 0, 3},
+      {"a literal base-image chip", "240 8 99", 0, 250, 1, 0, 32},
+      {"a literal chip of the later autotiles", "240 -11 99", 0, 250, 1, 0, 8},
+      {"a chip read from a variable is a tile index", "240 2000001 99", 20, 250, 1, 0, 20},
+      {"before version 230 such a chip skips 16 slots", "240 2000001 99", 20, 229, 1, 0, 36},
+      {"so it does in a game not in UTF-8", "240 2000001 99", 20, 250, 0, 0, 36},
+      {"below 16 it stays", "240 2000001 99", 10, 229, 1, 0, 10},
+      {"tiles drawn from images count one further", "240 3 99", 0, 250, 1, 1, 4},
+      {"outside the table nothing changes", "240 2000001 99", 64, 250, 1, 0, -1},
+      {"a negative index changes nothing", "240 2000001 99", -2, 250, 1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapState.tileAttributes.assign(64, 0);
+    g_BasicData.settings[15] = static_cast<int16_t>(c.version);
+    g_BasicData.textIsUtf8 = c.utf8;
+    g_SystemState.tileImageMode = c.imageMode;
+    g_GameStateBlock.tileRefresh = 0;
+    SetV(1, c.variable);
+    RunCommon(c.line);
+    std::vector<int32_t> want(64, 0);
+    if (c.index >= 0) want[static_cast<size_t>(c.index)] = 99;
+    EXPECT_EQ(g_MapState.tileAttributes, want);
+    EXPECT_EQ(g_GameStateBlock.tileRefresh, 1);
+  }
+  g_MapState.loadedTileAttributes = {1, 2, 3};
+  RunCommon("240 3 99\n240 -1000000 0");
+  EXPECT_EQ(g_MapState.tileAttributes, (std::vector<int32_t>{1, 2, 3})) << "back to the table the tile set brought";
+}
+
+TEST_F(MapCommandTest, ChangingTheTileSetCopiesItsImagesTagsAndAttributes) {
+  g_MapState.tileSets.sets.resize(2);
+  TileSet& cave = g_MapState.tileSets.sets[1];
+  cave.name = "cave";
+  cave.imageFiles[0] = "cave.png";
+  cave.imageFiles[1] = "water.png";
+  cave.attributes.assign(40, 7);
+  cave.tags.assign(40, 2);
+  const struct {
+    const char* what;
+    std::string lines;
+    int32_t variable;
+    bool changed;
+  } cases[] = {
+      {"tile set 1", "241 1", 0, true},
+      {"named by a variable", "241 2000001", 1, true},
+      {"a set the game lacks", "241 2", 0, false},
+      {"a negative number", "241 -1", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_MapState.UseTileSet(g_MapState.tileSets.sets[0]);
+    g_GameStateBlock.tileRefresh = 0;
+    SetV(1, c.variable);
+    RunCommon(c.lines);
+    EXPECT_EQ(g_MapState.tileSet.name, c.changed ? "cave" : g_MapState.tileSets.sets[0].name);
+    EXPECT_EQ(g_MapState.baseTileImageName, c.changed ? "cave.png" : "");
+    EXPECT_EQ(g_MapState.autotileImageNames[0], c.changed ? "water.png" : "");
+    EXPECT_EQ(g_MapState.tileAttributes.size(), c.changed ? 40u : 32u);
+    EXPECT_EQ(g_MapState.tileTags.size(), c.changed ? 40u : 32u);
+    EXPECT_EQ(g_GameStateBlock.tileRefresh, c.changed ? 1 : 0);
+  }
+  // The chip setting's reset goes back to the new set's table.
+  RunCommon("241 1\n240 3 99\n240 -1000000 0");
+  EXPECT_EQ(g_MapState.tileAttributes, cave.attributes);
+}
+
+TEST_F(MapCommandTest, ShakeScreenStartsAndStopsTheShakes) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    int32_t ampX, speedX, framesX, ampY, speedY, framesY;
+  };
+  const Case cases[] = {
+      {"vertical: strength 2^3, speed 2^2, 10 frames", "280 35 10", 0, 0, 0, 8, 4, 11},
+      {"horizontal, its length from a variable", "280 " + std::to_string(0x100 | 0x12) + " 2000001", 4, 2, 5, 0, 0, 0},
+      {"both, then stopped", "280 35 10\n280 256 5\n280 512", 1, 1, 0, 8, 4, 0},
+      {"an unknown mode does nothing", "280 768 5", 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapState& m = g_MapState;
+    m.shakeAmplitudeX = m.shakeSpeedX = m.shakeFramesX = m.shakeDirX = 0;
+    m.shakeAmplitudeY = m.shakeSpeedY = m.shakeFramesY = m.shakeDirY = 0;
+    SetV(1, 4);
+    RunCommon(c.lines);
+    EXPECT_EQ(m.shakeAmplitudeX, c.ampX);
+    EXPECT_EQ(m.shakeSpeedX, c.speedX);
+    EXPECT_EQ(m.shakeFramesX, c.framesX);
+    EXPECT_EQ(m.shakeDirX, c.ampX ? 1 : 0);
+    EXPECT_EQ(m.shakeAmplitudeY, c.ampY);
+    EXPECT_EQ(m.shakeSpeedY, c.speedY);
+    EXPECT_EQ(m.shakeFramesY, c.framesY);
+    EXPECT_EQ(m.shakeDirY, c.ampY ? 1 : 0);
+  }
 }
 
 // ---- Set move route ----------------------------------------------------------

@@ -264,6 +264,11 @@ TEST_F(MessageCommandTest, AutomaticKeyPressesAndPermissions) {
   EXPECT_EQ(g_Input.forcedMouseLeft, 1);
   EXPECT_EQ(g_Input.forcedMouseX, 12);
   EXPECT_EQ(g_Input.forcedMouseY, 34);
+  g_Input.forcedKeys.fill(0);
+  SetV(3, INT32_MIN);
+  RunCommon("125 " + std::to_string(0x10000000) + " " + std::to_string(Var(3)));
+  EXPECT_EQ(g_Input.forcedKeys[0], 1) << "the smallest code is below every key, too";
+  EXPECT_EQ(g_Input.forcedKeys[255], 0);
 
   RunCommon("126 " + std::to_string(0x10000000 | 0x100) + " -1\n126 " + std::to_string(0x200 | 0x80 | 0x1) + "\n126 " +
             std::to_string(0x100 | 0x10));

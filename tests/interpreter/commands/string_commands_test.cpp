@@ -332,6 +332,23 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   g_GameStateBlock.StringInputOpen = 0;
 }
 
+TEST_F(StringCommandTest, StringInputTakesItsMaximumLengthThroughTheVariable) {
+  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
+  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  g_BasicData.settings[kSettingDataVersion] = 231;
+  g_BasicData.textIsUtf8 = 1;
+  SetV(1, 5);
+  AddCommonEvent(0, StrOp(Str(1), 3, 0, Var(1)));
+  main_.isMain = 1;
+  main_.StartCommonEvent(0);
+  Frame(main_);
+  PlatformTest_Text("abcdefgh");
+  PlatformTest_KeyDown(kKeyEnter);
+  Frame(main_);
+  PlatformTest_KeyUp(kKeyEnter);
+  EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "abcde") << "five characters, the value of the variable";
+}
+
 // The typed text is drawn with the default font, which takes the message
 // font's size while an input is open: a larger message font gives wider text.
 TEST_F(StringCommandTest, StringInputDrawsWithTheMessageFontSize) {

@@ -1,0 +1,13 @@
+// The one place the platform's loaders read a game file by path: through the
+// file layer's provider when one is set, else from the loose file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace narv::platform {
+
+// The whole file into `out`; false when it cannot be opened or read whole.
+bool ReadGameFile(const char* path, std::vector<uint8_t>* out);
+
+}  // namespace narv::platform
