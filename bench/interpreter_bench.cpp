@@ -24,6 +24,7 @@ void FillCheapCommands(size_t count) {
 void BM_RunnerCheapCommands(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   FillCheapCommands(count);
+  narv::ResetInterpreterGlobals();
   narv::g_GameStateBlock.RunState = 1;
   narv::EventInterpreter in;
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "data/basic_data.h"
 #include "data/common_event.h"
 #include "data/data_file.h"
+#include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/state/game_state.h"
 #include "quiet_reports.h"
@@ -20,6 +21,7 @@ using narv::fuzz::Exited;
 // Every loaded event runs one frame; pseudo-codes from the file and lists
 // without their end must stay inside their lists.
 void RunEveryEvent() {
+  narv::ResetCommandTable();
   narv::g_GameStateBlock.RunState = 1;
   for (size_t i = 0; i < narv::g_CommonEvents.size() && i < 64; ++i) {
     narv::EventInterpreter in;

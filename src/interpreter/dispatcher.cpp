@@ -116,10 +116,6 @@ void ResetCommandTable() {
   RegisterCommand(Code::FastEndlessLoopEnd, &ContinueAfterTarget, CommandExit::kNext);
 }
 
-namespace {
-const bool g_TableReady = (ResetCommandTable(), true);
-}  // namespace
-
 bool EventInterpreter::ExecuteCommands() {
   line -= 1;
   if (g_CommandStepCounter >= kCommandStepLimit) return true;

@@ -7,6 +7,7 @@
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "interpreter/debug_watch.h"
+#include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "picture/state/game_state.h"
@@ -50,7 +51,15 @@ void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
 }  // namespace
 
+void ResetInterpreterForReload() {
+  g_VariableStore = VariableStore();
+  g_MainInterpreter = EventInterpreter();
+}
+
 void ResetInterpreterGlobals() {
+  // The table holds only the core's own commands until the commands'
+  // installer runs.
+  ResetCommandTable();
   g_MainInterpreter = EventInterpreter();
   g_VariableStore = VariableStore(VariableStore::EmptyTag{});
   g_CommandStepCounter = 0;

@@ -150,5 +150,9 @@ bool CommonEventConditionHolds(const CommonEvent& e);
 // The main interpreter idle, the variable store empty as before the first
 // data load, no reserved event, no running event, no watches.
 void ResetInterpreterGlobals();
+// What a title and data reload renews: a store sized for the data just
+// loaded and an idle main interpreter. The command counter, the reserved
+// common event and the watch lists live on across the reload.
+void ResetInterpreterForReload();
 
 }  // namespace narv

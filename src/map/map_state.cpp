@@ -15,6 +15,11 @@ namespace narv {
 MapState g_MapState;
 int g_RefreshKeepsEventSettings = 0;
 
+void ResetMapForReload() {
+  g_Player = Game_Player();
+  g_MapState = MapState();
+}
+
 void ResetMapGlobals() {
   g_MapState = MapState();
   g_Player = Game_Player();

@@ -129,5 +129,9 @@ extern MapState g_MapState;
 // The map's one reset: the live map, the hero and the refresh flag back to
 // their start values.
 void ResetMapGlobals();
+// What a title and data reload renews: a fresh hero (from the system state
+// already renewed) and a fresh map state. The character tables and the
+// refresh setting live on across the reload.
+void ResetMapForReload();
 
 }  // namespace narv

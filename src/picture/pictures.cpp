@@ -8,6 +8,8 @@ namespace narv {
 PictureList g_PictureList;
 MaskLayer g_MaskLayer;
 
+void ResetPicturesForReload() { g_PictureList = PictureList(); }
+
 void ResetPictureGlobals() {
   g_PictureList = PictureList();
   g_MaskLayer = MaskLayer();

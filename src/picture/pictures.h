@@ -22,6 +22,15 @@ extern MaskLayer g_MaskLayer;
 // The pictures' one reset: the picture list and the mask layer back to
 // their start values.
 void ResetPictureGlobals();
+// What a title and data reload renews: the picture list. The reload empties
+// the graphic cache and the mask layer through their own calls first, so
+// the cache keeps its connections.
+void ResetPicturesForReload();
+// What a title and data reload renews of the game's state block: all of it
+// but a pending restart, with its transition screens made again (the block's
+// images belong to this floor). The screen settings the system state's
+// defaults come from stay.
+void ResetGameStateBlockForReload();
 
 // Per-frame update of every picture.
 void UpdatePictures();

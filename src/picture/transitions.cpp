@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
+#include "picture/pictures.h"
 #include "picture/state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -29,6 +30,16 @@ void CaptureInto(int32_t image) {
 }
 
 }  // namespace
+
+void ResetGameStateBlockForReload() {
+  // The fresh block must not lower a pending restart: the first frame
+  // after the reload acts on it. The old block's images go with it, and
+  // the fresh block makes its screens at once.
+  const uint8_t restartPending = g_GameStateBlock.RestartPending;
+  g_GameStateBlock.MoveAssign(GameStateBlock());
+  g_GameStateBlock.RestartPending = restartPending;
+  g_GameStateBlock.CreateTransitionScreens();
+}
 
 void GameStateBlock::MoveAssign(GameStateBlock&& fresh) {
   if (this == &fresh) return;

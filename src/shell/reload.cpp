@@ -59,9 +59,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) g_SoundManager.Play(kind, -1, 0, 0, -1);
   for (int i = 0; i < 3; ++i) g_SoundManager.UpdateFades();
-  DxDeleteAllSounds(0);
-  g_SoundManager = SoundManager();
-  g_SoundManager.ResizeEntryTables();
+  ResetSoundForReload();
   g_SoundManager.UpdateFades();
 
   g_GameJustLoaded = 0;
@@ -77,15 +75,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   SelectDefaultFonts();
   LoadMessageIcons();
 
-  {
-    // The fresh block must not lower a pending restart: the first frame
-    // after the reload acts on it. The old block's images go with it, and
-    // the fresh block makes its screens at once.
-    const uint8_t restartPending = g_GameStateBlock.RestartPending;
-    g_GameStateBlock.MoveAssign(GameStateBlock());
-    g_GameStateBlock.RestartPending = restartPending;
-    g_GameStateBlock.CreateTransitionScreens();
-  }
+  ResetGameStateBlockForReload();
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.GetRowCount(k + 1);
     g_GameStateBlock.sound.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
@@ -98,13 +88,12 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     g_VariableDb = std::move(fresh);
     if (loaded == 0) return false;
   }
-  g_VariableStore = VariableStore();
+  // Bottom-up: the hero takes its shadow from the fresh system state.
   g_SystemState = SystemState();
-  g_MainInterpreter = EventInterpreter();
-  g_Player = Game_Player();
+  ResetInterpreterForReload();
+  ResetMapForReload();
   g_Player.SetGraphic(g_BasicData.String(kStringHeroGraphic));
-  g_MapState = MapState();
-  g_PictureList = PictureList();
+  ResetPicturesForReload();
 
   InputState::Reset();
 

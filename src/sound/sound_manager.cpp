@@ -57,6 +57,12 @@ bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return FileLayer::ReadWholeFile(path.c_str(), bytes);
 }
 
+void ResetSoundForReload() {
+  DxDeleteAllSounds(0);
+  g_SoundManager = SoundManager();
+  g_SoundManager.ResizeEntryTables();
+}
+
 void ResetSoundGlobals() {
   g_SoundManager = SoundManager();
   ClearNameCaches();

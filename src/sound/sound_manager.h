@@ -126,6 +126,10 @@ extern SoundManager g_SoundManager;
 // The sound subsystem's one reset: a fresh manager, empty caches, the
 // system database's lists.
 void ResetSoundGlobals();
+// What a title and data reload renews: every loaded sound goes and a fresh
+// manager sized for the databases takes over. The sound lists stay
+// connected.
+void ResetSoundForReload();
 
 // The sound caches by file name: [0] BGM and BGS, [1] SE; keys are the data
 // folder followed by the file name.

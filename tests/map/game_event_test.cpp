@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/basic_data.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/character_test_support.h"
 #include "map/game_event.h"
@@ -29,7 +30,7 @@ class GameEventTest : public test::CharacterMapTest {
   }
   void TearDown() override {
     GetVariableServices() = saved_;
-    g_VariableStore = VariableStore();
+    ResetInterpreterGlobals();
     CharacterMapTest::TearDown();
   }
   static void SetOwn(int32_t value) { g_VariableStore.WriteInt(1'000'000 + 10 * kEventId, value); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/character_test_support.h"
 #include "map/map_characters.h"
@@ -40,7 +41,7 @@ class MapCharactersTest : public test::CharacterMapTest {
   }
   void TearDown() override {
     SetVariableCharacters(nullptr);
-    g_VariableStore = VariableStore();
+    ResetInterpreterGlobals();
     CharacterMapTest::TearDown();
   }
   static int32_t Read(int32_t id) { return g_VariableStore.ReadInt(id); }

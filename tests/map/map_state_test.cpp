@@ -9,6 +9,7 @@
 #include "fixture/database_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "fixture/map_writer.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "picture/state/game_state.h"
 #include "support/test_support.h"
@@ -33,7 +34,7 @@ class PageConditionTest : public ::testing::Test {
   }
   void TearDown() override {
     GetVariableServices() = saved_;
-    g_VariableStore = VariableStore();
+    ResetInterpreterGlobals();
   }
   VariableServices saved_;
 };

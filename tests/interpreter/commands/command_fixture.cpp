@@ -29,7 +29,6 @@ void CommandTest::TearDown() {
   g_Running = nullptr;
   InterpreterTest::TearDown();
   ResetDataGlobals();
-  g_VariableStore = VariableStore();
 }
 
 void CommandTest::RunCommon(const std::string& lines, int32_t id, int frames) {
