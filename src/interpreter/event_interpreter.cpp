@@ -43,8 +43,8 @@ int32_t MapEventSlot(int32_t base, int32_t mapEventId, int32_t id) {
 // moves, or forgets it when it goes away (`to` null).
 void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
   GameStateBlock& b = g_GameStateBlock;
-  if (b.MessageWaiter == from) b.MessageWaiter = to;
-  if (b.ChoiceWaiter == from) b.ChoiceWaiter = to;
+  if (b.message.MessageWaiter == from) b.message.MessageWaiter = to;
+  if (b.message.ChoiceWaiter == from) b.message.ChoiceWaiter = to;
 }
 
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";

@@ -377,7 +377,7 @@ void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
   }
   if (colour) {
     // Back to the brightness the screen tone asks for, whatever the tone.
-    const auto& tone = g_SystemState.tone;
+    const auto& tone = g_SystemState.effects.tone;
     const auto back = [&](size_t k) { return tone[k] <= 0 ? 255 + tone[k] : 255; };
     DxSetDrawBright(back(0), back(1), back(2));
   }

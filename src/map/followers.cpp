@@ -58,10 +58,10 @@ void Game_Player::GatherFollowers() {
 
 void Game_Player::UpdateFollowers() {
   const SystemState& st = g_SystemState;
-  const int32_t gap = st.followerGap;
+  const int32_t gap = st.party.followerGap;
   const int64_t stepGap = std::max<int32_t>(1, gap);
   const int64_t pixelGap = std::max<int64_t>(1, int64_t{3} * gap);
-  const bool copy = st.followersCopyHero != 0;
+  const bool copy = st.party.followersCopyHero != 0;
   const bool inStep = FollowInStep != 0;
   const size_t count = std::min<size_t>(Followers.size(), 5);
   for (size_t k = 0; k < count; ++k) {
@@ -69,8 +69,8 @@ void Game_Player::UpdateFollowers() {
     const int64_t i = static_cast<int64_t>(k) + 1;
     if (copy) f.Speed = Speed;
 
-    const int32_t n = st.followerShadowNumbers[k];
-    const uint8_t shadow = n == -1 ? static_cast<uint8_t>(st.partyShadowNumber & 0xFF)
+    const int32_t n = st.party.followerShadowNumbers[k];
+    const uint8_t shadow = n == -1 ? static_cast<uint8_t>(st.party.partyShadowNumber & 0xFF)
                            : n < -1 ? uint8_t{255}
                                     : static_cast<uint8_t>(n & 0xFF);
     if (f.ExtraBytes.empty()) f.ExtraBytes.push_back(0);

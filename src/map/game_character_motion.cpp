@@ -46,7 +46,7 @@ int32_t RaiseTo(int32_t y, int32_t low, int32_t full) {
 // The lowest screen y a character is kept at: the tile drawer's image-list
 // mode draws from rows above the screen.
 int32_t LowerLimit() {
-  if (g_SystemState.tileImageMode != 1) return 0;
+  if (g_SystemState.mapView.tileImageMode != 1) return 0;
   return std::min(0, 4 * MapTileSize() * (MapFirstVisibleTileRow() + 1));
 }
 }  // namespace
@@ -163,8 +163,8 @@ void Game_Character::MoveTowardGrid() {
   const SystemState& st = g_SystemState;
   // While the other axis still moves, one axis takes its percentage of the
   // step, never less than a quarter pixel.
-  const int32_t stepX = std::max(1, static_cast<int32_t>(int64_t{step} * st.diagonalSpeedPercentX / 100));
-  const int32_t stepY = std::max(1, static_cast<int32_t>(int64_t{step} * st.diagonalSpeedPercentY / 100));
+  const int32_t stepX = std::max(1, static_cast<int32_t>(int64_t{step} * st.party.diagonalSpeedPercentX / 100));
+  const int32_t stepY = std::max(1, static_cast<int32_t>(int64_t{step} * st.party.diagonalSpeedPercentY / 100));
   const int32_t tx = 2 * (t * X + 2 * PixelOffsetX), ty = 2 * (t * Y + 2 * PixelOffsetY);
 
   if (ty > DrawY) DrawY = std::min(DrawY + (DrawX == tx ? step : stepY), ty);

@@ -340,7 +340,7 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   PixelShiftY += (DrawY - oldY) / 4;
   StepSize = savedStep;
   PositionChanged();
-  if (IsHero && !g_SystemState.scrollLocked) {
+  if (IsHero && !g_SystemState.mapView.scrollLocked) {
     const MapState& m = g_MapState;
     FollowCamera(DrawX - oldX, DrawY - oldY, 4 * (DrawX / 4 - m.displayX / 4), 4 * (DrawY / 4 - m.displayY / 4));
   }
@@ -351,8 +351,8 @@ void FollowCamera(int32_t dx, int32_t dy, int32_t qx, int32_t qy) {
   const int32_t t = MapTileSize();
   const int32_t visW = MapScreenWidth() / MapScreenScale(), visH = MapScreenHeight() / MapScreenScale();
   const SystemState& st = g_SystemState;
-  const int32_t tx = 2 * (visW - t + 2 * st.cameraOffsetX);
-  const int32_t ty = 2 * (visH - t + 2 * st.cameraOffsetY);
+  const int32_t tx = 2 * (visW - t + 2 * st.mapView.cameraOffsetX);
+  const int32_t ty = 2 * (visH - t + 2 * st.mapView.cameraOffsetY);
   const int32_t fullW = 4 * m.Width() * t, fullH = 4 * m.Height() * t;
   if (m.loopX && fullW > 0) {
     while (qx < 0) qx += fullW;

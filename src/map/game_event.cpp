@@ -279,7 +279,7 @@ void Game_Event::Update() {
 
   // 3. The move type's own moves, paused while an event runs unless moves
   // during events are allowed.
-  if (g_SystemState.movesDuringEvents || MainInterpreterIdle()) {
+  if (g_SystemState.party.movesDuringEvents || MainInterpreterIdle()) {
     const int64_t interval = int64_t{Frequency} * Frequency * 20;
     if (IdleFrames > interval) {
       switch (MoveType) {

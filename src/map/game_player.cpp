@@ -42,8 +42,8 @@ HeroInput ReadHeroInput() {
 // a transition that waits or still has its screen to capture.
 bool KeysBlockedByScreen() {
   const GameStateBlock& b = g_GameStateBlock;
-  if (b.WindowOpen) return true;
-  return b.TransitionActive && (b.TransitionWait || b.TransitionCapturePending);
+  if (b.message.WindowOpen) return true;
+  return b.transition.TransitionActive && (b.transition.TransitionWait || b.transition.TransitionCapturePending);
 }
 HeroEventStarts g_noEventStarts;
 HeroEventStarts* g_eventStarts = &g_noEventStarts;
@@ -135,7 +135,7 @@ Game_Player::Game_Player() {
   IsHero = 1;
   SlideDiagonal = 1;
   if (ExtraBytes.empty()) ExtraBytes.push_back(0);
-  ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.partyShadowNumber);
+  ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber);
   LoadedShadowNumber = -1;
   StepRecorded = 0;
   StepTrail.clear();
@@ -202,9 +202,9 @@ void Game_Player::Update(int inputMode, int updateMode) {
     const SystemState& st = g_SystemState;
     const int32_t t = MapTileSize();
     const int32_t w = m.Width(), h = m.Height();
-    if (LoadedShadowNumber != st.partyShadowNumber) {
+    if (LoadedShadowNumber != st.party.partyShadowNumber) {
       if (ExtraBytes.empty()) ExtraBytes.push_back(0);
-      ExtraBytes[0] = static_cast<uint8_t>(st.partyShadowNumber);
+      ExtraBytes[0] = static_cast<uint8_t>(st.party.partyShadowNumber);
     }
     const int32_t drawX0 = DrawX, drawY0 = DrawY;
     if (X != x0 || Y != y0) MovedByInput = 1;
@@ -216,14 +216,14 @@ void Game_Player::Update(int inputMode, int updateMode) {
       PixelTrailPushed = 1;
     }
     UpdateFollowers();
-    if (!st.scrollLocked) FollowCamera(DrawX - drawX0, DrawY - drawY0, DrawX - m.displayX, DrawY - m.displayY);
+    if (!st.mapView.scrollLocked) FollowCamera(DrawX - drawX0, DrawY - drawY0, DrawX - m.displayX, DrawY - m.displayY);
 
     // Past the edge of a looping map the hero and the view jump back by one
     // map width together once the hero has arrived, so the screen stays put.
     const auto wrap = [&](int32_t& pos, int32_t& drawn, int32_t& display, int32_t cells) {
       if (cells <= 0 || (pos >= 0 && pos < 2 * cells) || drawn != 2 * t * pos) return;
       const int32_t span = 4 * cells * t;
-      if (st.scrollLocked) {
+      if (st.mapView.scrollLocked) {
         pos = Wrap(int64_t{pos} + 4 * cells, 2 * cells);
         drawn = 2 * t * pos;
         return;
@@ -240,7 +240,7 @@ void Game_Player::Update(int inputMode, int updateMode) {
     if (m.loopX) wrap(X, DrawX, m.displayX, w);
     if (m.loopY) wrap(Y, DrawY, m.displayY, h);
 
-    if ((st.movesDuringEvents || !EventRunning()) && MoveType == 1 && IdleFrames > 20 * Frequency * Frequency) {
+    if ((st.party.movesDuringEvents || !EventRunning()) && MoveType == 1 && IdleFrames > 20 * Frequency * Frequency) {
       StepForcedRoute(*this);
     }
     if (ForcedRouteActive) StepForcedRoute(*this);

@@ -99,9 +99,9 @@ class MapCharacters final : public VariableCharacters {
 
   void SetPartyShadowRecord(int32_t member, int32_t value) override {
     if (member == 0) {
-      g_SystemState.partyShadowNumber = static_cast<int16_t>(value);
-    } else if (member >= 1 && member <= static_cast<int32_t>(g_SystemState.followerShadowNumbers.size())) {
-      g_SystemState.followerShadowNumbers[static_cast<size_t>(member - 1)] = value;
+      g_SystemState.party.partyShadowNumber = static_cast<int16_t>(value);
+    } else if (member >= 1 && member <= static_cast<int32_t>(g_SystemState.party.followerShadowNumbers.size())) {
+      g_SystemState.party.followerShadowNumbers[static_cast<size_t>(member - 1)] = value;
     }
   }
 

@@ -50,7 +50,7 @@ void ApplyPanorama(int mapId) {
   SystemState& st = g_SystemState;
   const int32_t v = g_SystemDb.GetInt(kMapSettingsType, mapId, kFieldPanorama);
   if (v >= kPanoramaKeep) {
-    st.panoramaNumber = v;
+    st.mapView.panoramaNumber = v;
     return;
   }
   if (v != kPanoramaByName || fields <= kFieldPanoramaText) return;
@@ -64,19 +64,19 @@ void ApplyPanorama(int mapId) {
   }
   const auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
   if (text.empty()) {
-    st.panoramaFileName.clear();
-    st.panoramaScrollX = st.panoramaScrollY = st.panoramaParallax = 0;
+    st.mapView.panoramaFileName.clear();
+    st.mapView.panoramaScrollX = st.mapView.panoramaScrollY = st.mapView.panoramaParallax = 0;
   } else {
-    st.panoramaFileName = line(0);
-    st.panoramaScrollX = LeadingInt(line(1));
-    st.panoramaScrollY = LeadingInt(line(2));
-    st.panoramaParallax = LeadingInt(line(3));
+    st.mapView.panoramaFileName = line(0);
+    st.mapView.panoramaScrollX = LeadingInt(line(1));
+    st.mapView.panoramaScrollY = LeadingInt(line(2));
+    st.mapView.panoramaParallax = LeadingInt(line(3));
   }
-  if (st.panoramaFileName.empty()) {
-    g_GameStateBlock.PanoramaByName = 0;
-    st.panoramaNumber = -1;
+  if (st.mapView.panoramaFileName.empty()) {
+    g_GameStateBlock.mapDraw.PanoramaByName = 0;
+    st.mapView.panoramaNumber = -1;
   } else {
-    g_GameStateBlock.PanoramaByName = 1;
+    g_GameStateBlock.mapDraw.PanoramaByName = 1;
   }
 }
 }  // namespace
@@ -167,27 +167,27 @@ void StartMapSoundOf(int kind, int mapId) {
   GameStateBlock& b = g_GameStateBlock;
   SystemState& st = g_SystemState;
   SoundManager& m = g_SoundManager;
-  int32_t& listVolume = bgm ? b.BgmListVolume : b.BgsListVolume;
+  int32_t& listVolume = bgm ? b.sound.BgmListVolume : b.sound.BgsListVolume;
   if (v == kByName && g_SystemDb.GetFieldCount(kMapSettingsType) > nameField) {
     const std::string name = g_SystemDb.GetString(kMapSettingsType, mapId, nameField);
     const int row = m.PrepareNamedSound(kind, kMapFade, 0, 100, 100, 0, name);
     // -10: the music already plays (or the name reset all sound).
     if (row != kNothingToPlay) m.Play(kind, row, kMapFade, 0, -1);
-    listVolume = b.NamedSoundVolume;
+    listVolume = b.sound.NamedSoundVolume;
   } else if (v >= -1) {
     m.Play(kind, v, kMapFade, 0, -1);
   }
   const int p = listVolume;
   if (bgm) {
-    st.CurrentBgmVolume = p;
+    st.sound.CurrentBgmVolume = p;
     m.FadingBgmVolume = m.BgmVolume;
-    m.BgmVolume = st.BgmVolumeSetting * p / 100;
+    m.BgmVolume = st.sound.BgmVolumeSetting * p / 100;
     m.BgmFadeCounter = 0;
     m.BgmFadeLength = 1;
   } else {
-    st.CurrentBgsVolume = p;
+    st.sound.CurrentBgsVolume = p;
     m.FadingBgsVolume = m.BgsVolume;
-    m.BgsVolume = st.BgsVolumeSetting * p / 100;
+    m.BgsVolume = st.sound.BgsVolumeSetting * p / 100;
     m.BgsFadeCounter = 0;
     m.BgsFadeLength = 1;
   }

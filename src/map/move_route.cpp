@@ -164,7 +164,7 @@ const bool g_StepperInstalled = (SetForcedRouteStepper(&RunForcedRoute), true);
 
 void RunRouteStep(Game_Character& c, RouteKind kind) {
   (void)g_StepperInstalled;
-  const bool waitsForMotion = kind == RouteKind::kPage || !g_SystemState.forcedRouteNoWait;
+  const bool waitsForMotion = kind == RouteKind::kPage || !g_SystemState.party.forcedRouteNoWait;
   if (waitsForMotion && (c.JumpFramesLeft > 0 || c.IsMoving())) return;
   for (;;) {
     const int32_t n = static_cast<int32_t>(c.Route.commands.size());
@@ -207,7 +207,7 @@ void GiveForcedRoute(Game_Character& c, MoveRoute route) {
   c.FacingBeforeEvent = 0;
   c.RouteWait = 0;
   RunForcedRoute(c);
-  if (g_SystemState.forcedRouteNoWait) RunForcedRoute(c);
+  if (g_SystemState.party.forcedRouteNoWait) RunForcedRoute(c);
 }
 
 }  // namespace narv

@@ -72,7 +72,7 @@ TileLayerDrawer::TileLayerDrawer(TileLayerDrawer&& other) noexcept = default;
 TileLayerDrawer& TileLayerDrawer::operator=(TileLayerDrawer&& other) noexcept = default;
 
 void TileLayerDrawer::Unpublish() {
-  if (g_GameStateBlock.ActiveTileDrawer == this) g_GameStateBlock.ActiveTileDrawer = nullptr;
+  if (g_GameStateBlock.mapDraw.ActiveTileDrawer == this) g_GameStateBlock.mapDraw.ActiveTileDrawer = nullptr;
 }
 
 uint8_t TileLayerDrawer::PriorityOf(int32_t word) {
@@ -141,9 +141,9 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   MapGraphics& graphics = GetMapGraphics();
 
   if (graphics.MaskLayerExists()) {
-    if (s.mapMaskSwitch == -1 || s.mapMaskSwitch == 0) {
+    if (s.mapView.mapMaskSwitch == -1 || s.mapView.mapMaskSwitch == 0) {
       DxSetUseMaskScreen(0);
-    } else if (s.mapMaskSwitch == 1) {
+    } else if (s.mapView.mapMaskSwitch == 1) {
       DxSetUseMaskScreen(1);
     }
   }
@@ -157,7 +157,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   for (int i = 0; i < kAutotileImages; ++i) {
     autotileCells_[i] = autotileLoaded[i] ? graphics.Elements(autotileImageEntries[i]) : nullptr;
   }
-  b.ActiveTileDrawer = this;
+  b.mapDraw.ActiveTileDrawer = this;
 
   const int32_t t = MapTileSize();
   const int32_t w = m.Width(), h = m.Height();
@@ -175,7 +175,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   animationCounter = m.frameCounter / kFramesPerAnimationStep;
   DxSetDrawBlendMode(0, 255);
 
-  std::array<int32_t, 6>& range = b.VisibleTileRange;
+  std::array<int32_t, 6>& range = b.mapDraw.VisibleTileRange;
   scale_ = MapScreenScale();
   if (range[0] == kVisibleRangeStale) {
     const int32_t screenW = MapScreenWidth() / scale_, screenH = MapScreenHeight() / scale_;
@@ -191,7 +191,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   zoom_ = m.zoom;
   tile_ = t;
   plain_ = scale_ == 1 && zoom_ == 100;
-  smooth_ = s.tileSampling == 1;
+  smooth_ = s.mapView.tileSampling == 1;
   centreX_ = m.zoomCenterX;
   centreY_ = m.zoomCenterY;
 
@@ -223,7 +223,7 @@ bool TileLayerDrawer::DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, i
   const MapState& m = *map_;
   const int32_t t = tile_, half = t / 2;
   const int32_t w = m.Width(), h = m.Height();
-  const std::array<int32_t, 6>& range = g_GameStateBlock.VisibleTileRange;
+  const std::array<int32_t, 6>& range = g_GameStateBlock.mapDraw.VisibleTileRange;
   const int32_t baseCount = baseCount_;
   const int32_t priorityCount = static_cast<int32_t>(tilePriorities.size());
   const int32_t mapRow = y / t + r;

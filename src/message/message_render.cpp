@@ -165,7 +165,7 @@ void Walk::Glyph(int at, int n) {
   t_.PenX += width + e - LetterTerms(static_cast<int>(glyph.size()));
   if (!draw_) t_.RecordLineMetrics(lineSize_);
   if (t_.ChoiceMode)
-    t_.LineSizes.resize(std::max<size_t>(std::max(0, g_GameStateBlock.ChoiceCount), t_.LineIndex + 1), 0);
+    t_.LineSizes.resize(std::max<size_t>(std::max(0, g_GameStateBlock.message.ChoiceCount), t_.LineIndex + 1), 0);
 }
 
 void Walk::LineBreak() {
@@ -227,7 +227,7 @@ bool Walk::Escape(int id, int length) {
     case kEscLeft: instantRun_ = false; break;
     case kEscSpeed: {
       int v = digits(3);
-      if (v == 0 || v == 65535) v = g_SystemState.PictureTextSpeed;
+      if (v == 0 || v == 65535) v = g_SystemState.message.PictureTextSpeed;
       if (draw_) t_.TypingSpeed = std::max(1, v);
       ++glyphCount_;
       break;
@@ -290,7 +290,7 @@ bool Walk::Escape(int id, int length) {
       t_.FontSize = ClampFontSize(t_.FontSize + digits(2) - 5000);
       lineSize_ = std::max(lineSize_, t_.FontSize);
       break;
-    case kEscShadowOn: shadow_ = std::max(1, g_SystemState.ShadowOffset); break;
+    case kEscShadowOn: shadow_ = std::max(1, g_SystemState.message.ShadowOffset); break;
     case kEscShadowOff: shadow_ = 0; break;
     default: break;
   }
@@ -340,7 +340,7 @@ bool Walk::Ruby() {
     t_.UntypedBytes -= baseBytes;
   }
 
-  t_.FontSize = ClampFontSize(g_SystemState.RubyFontSize);
+  t_.FontSize = ClampFontSize(g_SystemState.message.RubyFontSize);
   const int font = Font();
   if (draw_ && !ruby.empty()) {
     std::vector<std::string> chars;
@@ -521,8 +521,8 @@ void Walk::Run() {
   res.GetFontHandle(0, t_.FontSize * t_.ScaleDiv / 2, GetFontThickness(), 0, -1);
   t_.PenX = t_.PenY = t_.LineIndex = 0;
   t_.UntypedBytes = 0;
-  shadow_ = g_SystemState.ShadowOffset;
-  drawDiv_ = g_GameStateBlock.OldTextOffsets == 1 ? 2 : 2 * scale;
+  shadow_ = g_SystemState.message.ShadowOffset;
+  drawDiv_ = g_GameStateBlock.message.OldTextOffsets == 1 ? 2 : 2 * scale;
   if (zoom_ == 200) drawDiv_ = std::max(1, drawDiv_ / 2);
 
   const int end = static_cast<int>(t_.WorkText.size());

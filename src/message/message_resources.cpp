@@ -71,7 +71,7 @@ void MessageResources::ClearFontHandles() {
 int MessageResources::MakeFont(int slot, int size, int thickness, int type, int edge) {
   const std::string& face =
       slot < 4 ? (static_cast<size_t>(slot) < SlotFaces.size() ? SlotFaces[slot] : DefaultFontName)
-               : g_SystemState.SystemFontName;
+               : g_SystemState.message.SystemFontName;
   const int charset = slot < 4 ? SlotCharsets[slot] : kUtf8Charset;
   ++FontsMade;
   return CreateFontToHandle(face.c_str(), size, thickness, type, charset, edge, 0, -1);
@@ -104,13 +104,13 @@ int MessageResources::GetFontHandle(int slot, int size, int thickness, int edge,
     if (handle <= 0) {
       const std::string face = slot < 4 && static_cast<size_t>(slot) < SlotFaces.size()
                                    ? SlotFaces[slot]
-                                   : g_SystemState.SystemFontName;
+                                   : g_SystemState.message.SystemFontName;
       ReportError(true, face, "This font was not generable.", "");
       if (slot < 4) {
         if (SlotFaces.size() < 4) SlotFaces.resize(4);
         SlotFaces[slot] = DefaultFontName;
       } else {
-        g_SystemState.SystemFontName = DefaultFontName;
+        g_SystemState.message.SystemFontName = DefaultFontName;
       }
       handle = MakeFont(slot, size, thickness, type, edge);
     }
@@ -140,7 +140,7 @@ void SelectDefaultFonts() {
     }
   }
   r.TextCodePage = kUtf8CodePage;
-  g_SystemState.SystemFontName = r.DefaultFontName;
+  g_SystemState.message.SystemFontName = r.DefaultFontName;
   DxChangeDefaultFont(r.DefaultFontName.c_str(), kUtf8Charset);
   for (int slot = 0; slot < 4; ++slot) {
     r.SlotCharsets[slot] = kUtf8Charset;
@@ -170,18 +170,18 @@ bool SetFontSlot(int slot, const std::string& name) {
   if (slot < 0 || slot >= kFontSlots) return false;
   MessageResources& r = g_MessageResources;
   if (r.SlotFaces.size() < 4) r.SlotFaces.resize(4);
-  g_SystemState.FontRequests[slot] = name;
+  g_SystemState.message.FontRequests[slot] = name;
   int status;
   if (!name.empty() && DxFontExists(name.c_str(), kUtf8Charset)) {
     status = 1;
     if (slot < 4) r.SlotFaces[slot] = name;
-    else g_SystemState.SystemFontName = name;
+    else g_SystemState.message.SystemFontName = name;
   } else {
     status = name.empty() ? 0 : -1;
     if (slot < 4) r.SlotFaces[slot] = GameFace(slot).empty() ? r.DefaultFontName : GameFace(slot);
-    else g_SystemState.SystemFontName = r.DefaultFontName;
+    else g_SystemState.message.SystemFontName = r.DefaultFontName;
   }
-  g_SystemState.FontSlotStatus[slot] = status;
+  g_SystemState.message.FontSlotStatus[slot] = status;
   r.ClearFontHandles();
   return true;
 }

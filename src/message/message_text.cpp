@@ -89,6 +89,6 @@ int ClampFontSize(int size) {
   return std::min(size, 128);
 }
 
-int GetFontThickness() { return g_SystemState.FontThickness; }
+int GetFontThickness() { return g_SystemState.message.FontThickness; }
 
 }  // namespace narv

@@ -61,7 +61,7 @@ bool TypedOut(const MessageText& t) {
   return static_cast<int64_t>(std::trunc(t.TypePos)) + t.UntypedBytes >= static_cast<int64_t>(t.WorkText.size());
 }
 
-bool MouseOn() { return g_SystemState.mouseInput == 1; }
+bool MouseOn() { return g_SystemState.message.mouseInput == 1; }
 
 // The nine cells of a 3 x 3 skin stretched over (l, t)-(r, b), cells
 // `first` .. `first` + 8 of `cells`, each w x h, in drawn pixels.
@@ -170,10 +170,10 @@ void MessageWindow::LoadImages() {
 
 void MessageWindow::Place() {
   const int scale = MessageScreenScale();
-  const int x = g_SystemState.messageWindowX == -1 ? MessageScreenWidth() / 2 / 20
-                                                   : g_SystemState.messageWindowX * scale;
-  const int y = g_SystemState.messageWindowY == -1 ? static_cast<int>(MessageScreenHeight() * 9.5 / 15.0)
-                                                   : g_SystemState.messageWindowY * scale;
+  const int x = g_SystemState.message.messageWindowX == -1 ? MessageScreenWidth() / 2 / 20
+                                                   : g_SystemState.message.messageWindowX * scale;
+  const int y = g_SystemState.message.messageWindowY == -1 ? static_cast<int>(MessageScreenHeight() * 9.5 / 15.0)
+                                                   : g_SystemState.message.messageWindowY * scale;
   Text().OriginX = static_cast<float>(x);
   Text().OriginY = static_cast<float>(y);
   WindowY = y;
@@ -188,8 +188,8 @@ void MessageWindow::Update() {
   g_CallTrace.Note("MessageWindow::Update");
   GameStateBlock& b = g_GameStateBlock;
   MessageText& t = Text();
-  b.MessageTyped = 0;
-  b.MessageShowing = Showing;
+  b.message.MessageTyped = 0;
+  b.message.MessageShowing = Showing;
   CursorAnim = (CursorAnim + 1) % (kAnimHold * std::max(1, CursorFrames));
 
   if (OpenDelay > 0) {
@@ -199,7 +199,7 @@ void MessageWindow::Update() {
   StepTypewriter(t);
 
   if (Showing) {
-    if (!b.MessageWithChoices && b.CloseMessageRequest) {
+    if (!b.message.MessageWithChoices && b.message.CloseMessageRequest) {
       Close();
       return;
     }
@@ -209,33 +209,33 @@ void MessageWindow::Update() {
       return;
     }
     if (TypedOut(t)) {
-      b.MessageTyped = 1;
+      b.message.MessageTyped = 1;
       WaitingKey = 1;
-      if (!b.MessageWithChoices) {
+      if (!b.message.MessageWithChoices) {
         if (ClosingInput() || t.AutoClose) Close();
       } else {
         WaitingKey = 0;
-        if (b.CloseMessageAfterChoice) Close();
+        if (b.message.CloseMessageAfterChoice) Close();
       }
     }
     return;
   }
 
-  if (!b.PendingMessage.empty()) {
+  if (!b.message.PendingMessage.empty()) {
     Showing = 1;
-    b.WindowOpen = 1;
-    t.TypingSpeed = g_SystemState.messageSpeed;
+    b.message.WindowOpen = 1;
+    t.TypingSpeed = g_SystemState.message.messageSpeed;
     t.BegunText.clear();
-    t.SourceText = b.PendingMessage;
-    OpenDelay = g_BasicData.DataVersion() >= kOwnOpenDelayVersion ? b.MessageOpenDelay
-                                                                  : g_SystemState.messageOpenDelay;
+    t.SourceText = b.message.PendingMessage;
+    OpenDelay = g_BasicData.DataVersion() >= kOwnOpenDelayVersion ? b.message.MessageOpenDelay
+                                                                  : g_SystemState.message.messageOpenDelay;
     t.Render(0, 0.0, 1.0, 1.0);
     Place();
     return;
   }
   if (Placed) {
     Placed = 0;
-    b.WindowOpen = 0;
+    b.message.WindowOpen = 0;
   }
 }
 
@@ -245,14 +245,14 @@ void MessageWindow::Close() {
   WaitingKey = 0;
   Text().SourceText.clear();
   Showing = 0;
-  if (b.MessageWaitKind == 1 && b.MessageWaiter) b.MessageWaiter->messageWait = 0;
-  b.CloseMessageRequest = 0;
-  b.PendingMessage.clear();
-  b.MessageWaitKind = -1;
-  b.MessageWaiter = nullptr;
-  b.WindowOpen = 0;
-  b.MessageWithChoices = 0;
-  b.CloseMessageAfterChoice = 0;
+  if (b.message.MessageWaitKind == 1 && b.message.MessageWaiter) b.message.MessageWaiter->messageWait = 0;
+  b.message.CloseMessageRequest = 0;
+  b.message.PendingMessage.clear();
+  b.message.MessageWaitKind = -1;
+  b.message.MessageWaiter = nullptr;
+  b.message.WindowOpen = 0;
+  b.message.MessageWithChoices = 0;
+  b.message.CloseMessageAfterChoice = 0;
 }
 
 void MessageWindow::Draw() {
@@ -264,19 +264,19 @@ void MessageWindow::Draw() {
     const int frames = std::max(1, CursorFrames);
     const int k = CursorAnim / kAnimHold;
     const int c = CursorHeight / frames;
-    const int x = s.pageCursorX - CursorWidth / 2;
+    const int x = s.message.pageCursorX - CursorWidth / 2;
     const int h = MessageScreenHeight();
     const int scale = MessageScreenScale();
     const int placedY =
-        std::max(0, std::min(static_cast<int>(h * 14.5 / 15.0), s.messageWindowY + s.pageCursorOffsetY));
+        std::max(0, std::min(static_cast<int>(h * 14.5 / 15.0), s.message.messageWindowY + s.message.pageCursorOffsetY));
     const int defaultY = static_cast<int>(h * 14.2 / 15.0);
     if (scale == 1) {
-      const int y = s.messageWindowY == -1 ? defaultY : placedY;
+      const int y = s.message.messageWindowY == -1 ? defaultY : placedY;
       DxDrawImagePart(x, y, 0, k * c, CursorWidth, c, CursorImage, 1, 0, 0);
     } else {
       const int cell = DxCreateSubImage(0, k * c, CursorWidth, c, CursorImage);
-      const int x1 = x * scale, x2 = (s.pageCursorX + CursorWidth - CursorWidth / 2) * scale;
-      if (s.messageWindowY == -1) {
+      const int x1 = x * scale, x2 = (s.message.pageCursorX + CursorWidth - CursorWidth / 2) * scale;
+      if (s.message.messageWindowY == -1) {
         DxDrawImageStretched(x1, defaultY, x2, (c + static_cast<int>(MessageTileSize() * 14.2)) * scale, cell, 1);
       } else {
         DxDrawImageStretched(x1, placedY * scale, x2, placedY * scale + CursorHeight * scale / frames, cell, 1);
@@ -324,7 +324,7 @@ void ChoiceWindow::LoadImages() {
   text.ColorTableDirty = 1;
 }
 
-int ChoiceWindow::RowCount() const { return g_GameStateBlock.ChoiceCount; }
+int ChoiceWindow::RowCount() const { return g_GameStateBlock.message.ChoiceCount; }
 
 void ChoiceWindow::Open() {
   GameStateBlock& b = g_GameStateBlock;
@@ -332,17 +332,17 @@ void ChoiceWindow::Open() {
   // Without a row to stand on the choice cannot be shown: it ends at once
   // as if cancelled, as a choice text without rows does.
   if (RowCount() < 1) {
-    Result = b.ChoiceCancelValue;
+    Result = b.message.ChoiceCancelValue;
     Reset();
-    b.ChoiceResult = Result;
+    b.message.ChoiceResult = Result;
     return;
   }
-  Result = std::clamp(s.initialChoice, 0, RowCount() - 1);
-  s.initialChoice = 0;
-  if (b.MessageWithChoices) OpenDelay = s.messageOpenDelay;
-  if (!b.PendingChoices.empty()) {
+  Result = std::clamp(s.message.initialChoice, 0, RowCount() - 1);
+  s.message.initialChoice = 0;
+  if (b.message.MessageWithChoices) OpenDelay = s.message.messageOpenDelay;
+  if (!b.message.PendingChoices.empty()) {
     text.BegunText.clear();
-    text.SourceText = b.PendingChoices;
+    text.SourceText = b.message.PendingChoices;
   }
   const unsigned char instant = text.Instant;
   text.Instant = 1;
@@ -351,9 +351,9 @@ void ChoiceWindow::Open() {
   // Rows without a glyph cannot be chosen; a text of such rows alone has
   // nothing to show.
   if (std::none_of(text.LineSizes.begin(), text.LineSizes.end(), [](int size) { return size != 0; })) {
-    Result = b.ChoiceCancelValue;
+    Result = b.message.ChoiceCancelValue;
     Reset();
-    b.ChoiceResult = Result;
+    b.message.ChoiceResult = Result;
     return;
   }
   const int count = RowCount();
@@ -376,7 +376,7 @@ ChoiceWindow::Box ChoiceWindow::WindowBox() const {
   const int X = WindowX, Y = WindowY, W = ContentWidth, H = ContentHeight;
   const int c = TileCode();
   if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
-    const int px = g_SystemState.choicePadX, py = g_SystemState.choicePadY;
+    const int px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
     return {X - px, Y, X + W + px, Y + H + 2 * py};
   }
   static constexpr int kRight[4] = {-8, 3, 13, 16};
@@ -393,7 +393,7 @@ ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
   const int size = i < text.LineSizes.size() ? text.LineSizes[i] : 0;
   const int scale = MessageScreenScale();
   if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
-    const int px = g_SystemState.choicePadX, py = g_SystemState.choicePadY;
+    const int px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
     const int p = std::min(px, 4) / scale;
     return {X - p, Y + py + top - 3 / scale, X + W + p, Y + py + top + size + 3 / scale};
   }
@@ -410,20 +410,20 @@ void ChoiceWindow::Reset() {
   Showing = 0;
   text.SourceText.clear();
   Opened = 0;
-  if (b.ChoiceBranchIndent >= 0 && b.ChoiceWaiter) {
-    EventInterpreter& in = *b.ChoiceWaiter;
-    if (static_cast<size_t>(b.ChoiceBranchIndent) < in.branchSlots.size())
-      in.branchSlots[static_cast<size_t>(b.ChoiceBranchIndent)] = Result + 2;
+  if (b.message.ChoiceBranchIndent >= 0 && b.message.ChoiceWaiter) {
+    EventInterpreter& in = *b.message.ChoiceWaiter;
+    if (static_cast<size_t>(b.message.ChoiceBranchIndent) < in.branchSlots.size())
+      in.branchSlots[static_cast<size_t>(b.message.ChoiceBranchIndent)] = Result + 2;
     in.messageWait = 0;
   }
-  b.PendingChoices.clear();
-  b.ChoiceBranchIndent = -1;
-  b.ChoiceWaiter = nullptr;
-  b.WindowOpen = 0;
-  b.CloseChoiceRequest = 0;
-  b.CloseMessageRequest = 0;
+  b.message.PendingChoices.clear();
+  b.message.ChoiceBranchIndent = -1;
+  b.message.ChoiceWaiter = nullptr;
+  b.message.WindowOpen = 0;
+  b.message.CloseChoiceRequest = 0;
+  b.message.CloseMessageRequest = 0;
   Alpha = 0;
-  b.CloseMessageAfterChoice = b.MessageWithChoices;
+  b.message.CloseMessageAfterChoice = b.message.MessageWithChoices;
 }
 
 void ChoiceWindow::Finish(int result, int se) {
@@ -442,7 +442,7 @@ void ChoiceWindow::StepCursor(int direction) {
     if (static_cast<size_t>(Result) < text.LineSizes.size() && text.LineSizes[Result] != 0) break;
     Result = (Result + d) % count;
   }
-  PlaySeEntry(g_SystemState.cursorSe);
+  PlaySeEntry(g_SystemState.message.cursorSe);
 }
 
 void ChoiceWindow::Update() {
@@ -453,8 +453,8 @@ void ChoiceWindow::Update() {
   CursorAlpha = std::abs(BlinkPhase - kBlinkPeriod / 2) + 185;
   CursorAnim = (CursorAnim + 1) % (kAnimHold * std::max(1, CursorFrames));
 
-  if ((b.MessageWithChoices != 0) != (b.MessageTyped != 0)) {
-    b.ChoiceResult = -1;
+  if ((b.message.MessageWithChoices != 0) != (b.message.MessageTyped != 0)) {
+    b.message.ChoiceResult = -1;
     return;
   }
   if (OpenDelay > 0) {
@@ -467,22 +467,22 @@ void ChoiceWindow::Update() {
 
   if (Showing) {
     if (!TypedOut(text)) return;
-    if (b.CloseChoiceRequest) {
-      if (b.ChoiceFlags & 4) Result = kClosedResult;
+    if (b.message.CloseChoiceRequest) {
+      if (b.message.ChoiceFlags & 4) Result = kClosedResult;
       Reset();
       return;
     }
     const InputState& in = g_Input;
     if (in.direction4Trigger == kDirUp || in.direction4Trigger == kDirDown) StepCursor(in.direction4Trigger);
-    const int cancel = b.ChoiceCancelValue;
+    const int cancel = b.message.ChoiceCancelValue;
     if (in.buttonPressed[0]) {
-      Finish(Result, s.decideSe);
+      Finish(Result, s.message.decideSe);
     } else if (in.buttonPressed[1] && cancel != -1) {
-      Finish(cancel, s.cancelSe);
-    } else if ((b.ChoiceFlags & 1) && in.leftPressed) {
-      Finish(kLeftKeyResult, s.cancelSe);
-    } else if ((b.ChoiceFlags & 2) && in.rightPressed) {
-      Finish(kRightKeyResult, s.cancelSe);
+      Finish(cancel, s.message.cancelSe);
+    } else if ((b.message.ChoiceFlags & 1) && in.leftPressed) {
+      Finish(kLeftKeyResult, s.message.cancelSe);
+    } else if ((b.message.ChoiceFlags & 2) && in.rightPressed) {
+      Finish(kRightKeyResult, s.message.cancelSe);
     } else if (MouseOn()) {
       const size_t rows = std::min(text.LineTops.size(), text.LineSizes.size());
       for (size_t i = 0; i < rows; ++i) {
@@ -493,30 +493,30 @@ void ChoiceWindow::Update() {
           break;
         }
       }
-      if (in.mouseLeftPressed) Finish(Result, s.decideSe);
-      else if (in.mouseRightPressed && cancel != -1) Finish(cancel, s.cancelSe);
+      if (in.mouseLeftPressed) Finish(Result, s.message.decideSe);
+      else if (in.mouseRightPressed && cancel != -1) Finish(cancel, s.message.cancelSe);
     }
-    b.ChoiceResult = Result;
+    b.message.ChoiceResult = Result;
     return;
   }
 
-  if (!b.PendingChoices.empty()) {
+  if (!b.message.PendingChoices.empty()) {
     Showing = 1;
-    b.WindowOpen = 1;
+    b.message.WindowOpen = 1;
     Opened = 1;
     OpenDelay = kChoiceOpenDelay;
     Open();
     if (!Showing) return;  // ended at once
-    if (s.choiceFadeIn == 0) {
+    if (s.message.choiceFadeIn == 0) {
       FadeIn = 0;
       Alpha = 0;
-    } else if (s.choiceFadeIn == 1) {
+    } else if (s.message.choiceFadeIn == 1) {
       FadeIn = 1;
     }
     const int scale = MessageScreenScale();
-    WindowX = (s.choiceWindowX == -1 ? MessageTileSize() * 10 : s.choiceWindowX) - ContentWidth / 2;
-    WindowY = s.choiceWindowY == -1 ? 170 / scale - ContentHeight / 2 : s.choiceWindowY;
-    int ox = WindowX, oy = WindowY + s.choicePadY;
+    WindowX = (s.message.choiceWindowX == -1 ? MessageTileSize() * 10 : s.message.choiceWindowX) - ContentWidth / 2;
+    WindowY = s.message.choiceWindowY == -1 ? 170 / scale - ContentHeight / 2 : s.message.choiceWindowY;
+    int ox = WindowX, oy = WindowY + s.message.choicePadY;
     if (g_BasicData.DataVersion() < kNewGeometryVersion) {
       const int k = MessageTileSize() * 4 / 5;
       ox = k + 2 + WindowX;
@@ -528,9 +528,9 @@ void ChoiceWindow::Update() {
   }
   if (Opened) {
     Opened = 0;
-    b.WindowOpen = 0;
+    b.message.WindowOpen = 0;
   }
-  b.ChoiceResult = -1;
+  b.message.ChoiceResult = -1;
 }
 
 void ChoiceWindow::Draw() {
@@ -545,7 +545,7 @@ void ChoiceWindow::Draw() {
                   WindowCellWidth * scale, WindowCellHeight * scale);
   }
   if ((FadeIn == 0 || Alpha >= 255) && Result >= 0 && HasCursor) {
-    DxSetDrawBlendMode(g_SystemState.choiceCursorBlend + 1, CursorAlpha);
+    DxSetDrawBlendMode(g_SystemState.message.choiceCursorBlend + 1, CursorAlpha);
     const int f = std::min(CursorFrames - 1, CursorAnim / kAnimHold);
     const Box r = RowBox(Result);
     DrawNineCells(CursorCells, static_cast<size_t>(9 * f + 1), r.left * scale, r.top * scale, r.right * scale,

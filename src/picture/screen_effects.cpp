@@ -85,22 +85,22 @@ int Take(Capture c) {
 void SystemState::StepEffects() {
   g_CallTrace.Note("SystemState::StepEffects");
   const int k = PictureFrameStep();
-  if (toneFramesLeft >= 0) {
-    const int frames = toneFrames > 0 ? toneFrames : 1;
+  if (effects.toneFramesLeft >= 0) {
+    const int frames = effects.toneFrames > 0 ? effects.toneFrames : 1;
     for (size_t i = 0; i < 3; ++i) {
-      tone[i] = static_cast<int16_t>(toneTarget[i] + (toneStart[i] - toneTarget[i]) * toneFramesLeft / frames);
+      effects.tone[i] = static_cast<int16_t>(effects.toneTarget[i] + (effects.toneStart[i] - effects.toneTarget[i]) * effects.toneFramesLeft / frames);
     }
-    toneFramesLeft = toneFramesLeft == 0 ? -1 : static_cast<int16_t>(std::max(0, toneFramesLeft - k));
+    effects.toneFramesLeft = effects.toneFramesLeft == 0 ? -1 : static_cast<int16_t>(std::max(0, effects.toneFramesLeft - k));
   }
-  if (flash.framesLeft > 0) flash.framesLeft = static_cast<int16_t>(flash.framesLeft - k);
-  if (filtersOn == 1) {
-    for (ScreenFilterSet* f : {&sceneFilter, &screenFilter}) {
+  if (effects.flash.framesLeft > 0) effects.flash.framesLeft = static_cast<int16_t>(effects.flash.framesLeft - k);
+  if (effects.filtersOn == 1) {
+    for (ScreenFilterSet* f : {&effects.sceneFilter, &effects.screenFilter}) {
       f->hsbFramesLeft = std::max(0, f->hsbFramesLeft - 1);
       f->blurFramesLeft = std::max(0, f->blurFramesLeft - 1);
     }
   }
-  screenCaptureTaken = 0;
-  mapCaptureTaken = 0;
+  effects.screenCaptureTaken = 0;
+  effects.mapCaptureTaken = 0;
 }
 
 void SystemState::ApplyTone(int additive, int reset, int* brightness) {
@@ -111,65 +111,65 @@ void SystemState::ApplyTone(int additive, int reset, int* brightness) {
   }
   if (!additive) {
     int b[3];
-    if (!ToneBrightnessOf(tone, b)) return;
+    if (!ToneBrightnessOf(effects.tone, b)) return;
     DxSetDrawBright(b[0], b[1], b[2]);
     if (brightness) std::copy(b, b + 3, brightness);
     return;
   }
   DxSetDrawBlendMode(2, 255);
   DxSetDrawBright(255, 255, 255);
-  if (tone[0] <= 0 && tone[1] <= 0 && tone[2] <= 0) return;
-  DrawFullBox(tone[0], tone[1], tone[2]);
+  if (effects.tone[0] <= 0 && effects.tone[1] <= 0 && effects.tone[2] <= 0) return;
+  DrawFullBox(effects.tone[0], effects.tone[1], effects.tone[2]);
 }
 
 void SystemState::ToneBrightness() const {
   int b[3];
-  if (ToneBrightnessOf(tone, b)) DxSetDrawBright(b[0], b[1], b[2]);
+  if (ToneBrightnessOf(effects.tone, b)) DxSetDrawBright(b[0], b[1], b[2]);
 }
 
 void SystemState::DrawFlash() const {
-  if (flash.framesLeft <= 0) return;
-  const int alpha = flash.frames > 0 ? std::min(255, flash.framesLeft * 255 / flash.frames) : 255;
+  if (effects.flash.framesLeft <= 0) return;
+  const int alpha = effects.flash.frames > 0 ? std::min(255, effects.flash.framesLeft * 255 / effects.flash.frames) : 255;
   DxSetDrawBlendMode(1, alpha);
   DxSetDrawBright(255, 255, 255);
-  DrawFullBox(flash.colour[0], flash.colour[1], flash.colour[2]);
+  DrawFullBox(effects.flash.colour[0], effects.flash.colour[1], effects.flash.colour[2]);
   DxSetDrawBlendMode(0, 255);
 }
 
 void SystemState::EnsureFilterScreen() {
-  if (filterScreen == -1) filterScreen = DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0);
+  if (effects.filterScreen == -1) effects.filterScreen = DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0);
 }
 
 void SystemState::ApplyScreenFilter(int stage) {
   g_CallTrace.Note("SystemState::ApplyScreenFilter");
   // Filters switched on without a filter screen draw straight to the back
   // screen and filter nothing, rather than drawing into no target.
-  const bool on = filtersOn == 1 && filterScreen != -1;
+  const bool on = effects.filtersOn == 1 && effects.filterScreen != -1;
   if (stage == 0) {
-    DxSetDrawScreen(filtersOn != 0 && filterScreen != -1 ? filterScreen : kDxBackScreen);
+    DxSetDrawScreen(effects.filtersOn != 0 && effects.filterScreen != -1 ? effects.filterScreen : kDxBackScreen);
     return;
   }
   if (!on || (stage != 1 && stage != 2)) return;
-  FilterSet(filterScreen, stage == 1 ? sceneFilter : screenFilter);
+  FilterSet(effects.filterScreen, stage == 1 ? effects.sceneFilter : effects.screenFilter);
   if (stage == 2) {
     DxSetDrawScreen(kDxBackScreen);
     DxSetDrawBlendMode(0, 255);
-    DxDrawImage(0, 0, filterScreen, 0);
+    DxDrawImage(0, 0, effects.filterScreen, 0);
   }
 }
 
 int SystemState::CaptureScreen(int kind) {
   switch (kind) {
     case 1:
-      return Take({mapCaptureSoft, mapCaptureImage, mapCaptureRequest, mapCaptureTaken});
+      return Take({effects.mapCaptureSoft, effects.mapCaptureImage, effects.mapCaptureRequest, effects.mapCaptureTaken});
     case 2:
-      return Take({screenCaptureSoft, screenCaptureImage, screenCaptureRequest, screenCaptureTaken});
+      return Take({effects.screenCaptureSoft, effects.screenCaptureImage, effects.screenCaptureRequest, effects.screenCaptureTaken});
     case 99:
       // The image a remake replaces is freed too: here images outlive a
       // device reset, and one the platform dropped is a stale handle that
       // deleting does not touch.
-      if (mapCaptureSoft != -1) mapCaptureImage.Reset(DxCreateImageFromSoftImage(mapCaptureSoft));
-      if (screenCaptureSoft != -1) screenCaptureImage.Reset(DxCreateImageFromSoftImage(screenCaptureSoft));
+      if (effects.mapCaptureSoft != -1) effects.mapCaptureImage.Reset(DxCreateImageFromSoftImage(effects.mapCaptureSoft));
+      if (effects.screenCaptureSoft != -1) effects.screenCaptureImage.Reset(DxCreateImageFromSoftImage(effects.screenCaptureSoft));
       return 0;
     default:
       return 0;

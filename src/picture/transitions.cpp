@@ -32,20 +32,20 @@ void CaptureInto(int32_t image) {
 
 void GameStateBlock::MoveAssign(GameStateBlock&& fresh) {
   if (this == &fresh) return;
-  DeleteImage(TransitionScreen);
-  DeleteImage(FrozenScreen);
-  if (PreparedRuleImage != TransitionImage) DeleteImage(PreparedRuleImage);
-  DeleteImage(TransitionImage);
+  DeleteImage(transition.TransitionScreen);
+  DeleteImage(transition.FrozenScreen);
+  if (transition.PreparedRuleImage != transition.TransitionImage) DeleteImage(transition.PreparedRuleImage);
+  DeleteImage(transition.TransitionImage);
   *this = std::move(fresh);
 }
 
 void GameStateBlock::RemakeTransitionScreens() {
-  DeleteImage(TransitionScreen);
-  DeleteImage(FrozenScreen);
+  DeleteImage(transition.TransitionScreen);
+  DeleteImage(transition.FrozenScreen);
   const int s = std::max(1, PictureScreenScale());
   const int w = s * (PictureScreenWidth() / s), h = s * (PictureScreenHeight() / s);
-  TransitionScreen = DxCreateBlankImage(w, h);
-  FrozenScreen = DxCreateBlankImage(w, h);
+  transition.TransitionScreen = DxCreateBlankImage(w, h);
+  transition.FrozenScreen = DxCreateBlankImage(w, h);
 }
 
 void GameStateBlock::CreateTransitionScreens() {
@@ -57,37 +57,37 @@ void GameStateBlock::SetTransitionImage(int index, int frames, int wait) {
   if (index == -2) {
     // The platform lost its images: the rule image is loaded again, and a
     // running wipe goes on with the new one.
-    if (TransitionImageName.empty()) return;
-    const int32_t old = PreparedRuleImage;
-    PreparedRuleImage = DxLoadBlendImageFile(TransitionImageName.c_str());
-    if (old == TransitionImage) TransitionImage = PreparedRuleImage;
+    if (transition.TransitionImageName.empty()) return;
+    const int32_t old = transition.PreparedRuleImage;
+    transition.PreparedRuleImage = DxLoadBlendImageFile(transition.TransitionImageName.c_str());
+    if (old == transition.TransitionImage) transition.TransitionImage = transition.PreparedRuleImage;
     DeleteImage(old);
     return;
   }
-  if (PreparedRuleImage >= 1 && PreparedRuleImage != TransitionImage) DeleteImage(PreparedRuleImage);
-  PreparedRuleImage = 0;
+  if (transition.PreparedRuleImage >= 1 && transition.PreparedRuleImage != transition.TransitionImage) DeleteImage(transition.PreparedRuleImage);
+  transition.PreparedRuleImage = 0;
   if (index >= 0) {
-    TransitionImageName = PictureDataFolderPath() + g_SystemDb.GetString(kRuleImageTable, index, 0);
-    PreparedRuleImage = DxLoadBlendImageFile(TransitionImageName.c_str());
-    PreparedCrossFade = 0;
+    transition.TransitionImageName = PictureDataFolderPath() + g_SystemDb.GetString(kRuleImageTable, index, 0);
+    transition.PreparedRuleImage = DxLoadBlendImageFile(transition.TransitionImageName.c_str());
+    transition.PreparedCrossFade = 0;
   } else {
-    TransitionImageName.clear();
-    PreparedCrossFade = 1;
+    transition.TransitionImageName.clear();
+    transition.PreparedCrossFade = 1;
   }
-  PreparedFrames = frames;
-  TransitionWait = static_cast<uint8_t>(wait != 0);
+  transition.PreparedFrames = frames;
+  transition.TransitionWait = static_cast<uint8_t>(wait != 0);
 }
 
-void GameStateBlock::CaptureTransitionScreen() { CaptureInto(TransitionScreen); }
+void GameStateBlock::CaptureTransitionScreen() { CaptureInto(transition.TransitionScreen); }
 
 void GameStateBlock::StartTransition() {
-  TransitionScreenHeld = 0;
-  TransitionActive = 1;
-  TransitionCounter = PreparedFrames;
-  if (TransitionImage != PreparedRuleImage) DeleteImage(TransitionImage);
-  TransitionMode = PreparedCrossFade;
-  TransitionImage = PreparedRuleImage;
-  TransitionFrames = TransitionFramesLeft = PreparedFrames;
+  transition.TransitionScreenHeld = 0;
+  transition.TransitionActive = 1;
+  transition.TransitionCounter = transition.PreparedFrames;
+  if (transition.TransitionImage != transition.PreparedRuleImage) DeleteImage(transition.TransitionImage);
+  transition.TransitionMode = transition.PreparedCrossFade;
+  transition.TransitionImage = transition.PreparedRuleImage;
+  transition.TransitionFrames = transition.TransitionFramesLeft = transition.PreparedFrames;
 }
 
 void GameStateBlock::StartTransferTransition(int option) {
@@ -95,72 +95,72 @@ void GameStateBlock::StartTransferTransition(int option) {
   // The two-phase flag goes up only with a transition that starts: raised
   // alone it would keep every frame blank (the frame then draws nothing but
   // the transition) until some later transition ended.
-  if (WindowOpen || TransitionActive) return;
-  if (option == 2) TransitionCapturePending = 1;
+  if (message.WindowOpen || transition.TransitionActive) return;
+  if (option == 2) transition.TransitionCapturePending = 1;
   CaptureTransitionScreen();
   StartTransition();
 }
 
 bool GameStateBlock::TransitionHoldsEvents() const {
-  return TransitionActive && (TransitionWait || TransitionCapturePending);
+  return transition.TransitionActive && (transition.TransitionWait || transition.TransitionCapturePending);
 }
 
 void GameStateBlock::EndHoldingTransition() {
-  if (!TransitionActive || !(TransitionWait || TransitionCapturePending)) return;
-  TransitionCapturePending = 0;
-  TransitionActive = 0;
-  TransitionMode = -1;
-  if (TransitionImage != PreparedRuleImage) {
-    DeleteImage(TransitionImage);
-    TransitionImage = -1;
+  if (!transition.TransitionActive || !(transition.TransitionWait || transition.TransitionCapturePending)) return;
+  transition.TransitionCapturePending = 0;
+  transition.TransitionActive = 0;
+  transition.TransitionMode = -1;
+  if (transition.TransitionImage != transition.PreparedRuleImage) {
+    DeleteImage(transition.TransitionImage);
+    transition.TransitionImage = -1;
   }
 }
 
 void GameStateBlock::StepTransition(int frameStep) {
-  TransitionCounter = std::max(-10, TransitionCounter - frameStep);
+  transition.TransitionCounter = std::max(-10, transition.TransitionCounter - frameStep);
   // Meant: the frames left follow the counter one step behind, so the
   // first frame of a transition is already drawn partly faded.
-  TransitionFramesLeft = std::max(-10, TransitionCounter - frameStep);
+  transition.TransitionFramesLeft = std::max(-10, transition.TransitionCounter - frameStep);
 }
 
 void GameStateBlock::DrawTransition() {
   g_CallTrace.Note("GameStateBlock::DrawTransition");
-  if (!TransitionActive) return;
+  if (!transition.TransitionActive) return;
   DxSetDrawBright(255, 255, 255);
-  if (TransitionFramesLeft >= 0 && TransitionFrames > 0) {
-    const int a = static_cast<int>(static_cast<int64_t>(TransitionFramesLeft) * 255 / TransitionFrames);
+  if (transition.TransitionFramesLeft >= 0 && transition.TransitionFrames > 0) {
+    const int a = static_cast<int>(static_cast<int64_t>(transition.TransitionFramesLeft) * 255 / transition.TransitionFrames);
     // A wipe whose rule image failed to load (or was never given) fades
     // instead of showing nothing or the whole old screen.
     int rw = 0, rh = 0;
-    if (TransitionMode == 0 && TransitionImage > 0 && DxGetImageSize(TransitionImage, &rw, &rh) != -1) {
+    if (transition.TransitionMode == 0 && transition.TransitionImage > 0 && DxGetImageSize(transition.TransitionImage, &rw, &rh) != -1) {
       DxSetDrawBlendMode(1, 255);
-      DxDrawBlendImage(0, 0, TransitionScreen, 0, TransitionImage, 255 - a, kWipeEdge);
+      DxDrawBlendImage(0, 0, transition.TransitionScreen, 0, transition.TransitionImage, 255 - a, kWipeEdge);
     } else {
       DxSetDrawBlendMode(1, a);
-      DxDrawImage(0, 0, TransitionScreen, 0);
+      DxDrawImage(0, 0, transition.TransitionScreen, 0);
     }
     DxSetDrawBlendMode(0, 255);
     return;
   }
-  if (TransitionCapturePending) {
+  if (transition.TransitionCapturePending) {
     // The first phase is over: the cleared screen it ended on fades out
     // over the new scene in the second.
-    TransitionCapturePending = 0;
+    transition.TransitionCapturePending = 0;
     CaptureTransitionScreen();
-    TransitionScreenHeld = 0;
-    TransitionActive = 1;
-    TransitionCounter = TransitionFramesLeft = TransitionFrames;
+    transition.TransitionScreenHeld = 0;
+    transition.TransitionActive = 1;
+    transition.TransitionCounter = transition.TransitionFramesLeft = transition.TransitionFrames;
     return;
   }
-  TransitionActive = 0;
-  TransitionMode = -1;
-  if (TransitionImage != PreparedRuleImage) {
-    DeleteImage(TransitionImage);
-    TransitionImage = -1;
+  transition.TransitionActive = 0;
+  transition.TransitionMode = -1;
+  if (transition.TransitionImage != transition.PreparedRuleImage) {
+    DeleteImage(transition.TransitionImage);
+    transition.TransitionImage = -1;
   }
 }
 
-void GameStateBlock::FreezeScreen() { CaptureInto(FrozenScreen); }
+void GameStateBlock::FreezeScreen() { CaptureInto(transition.FrozenScreen); }
 
 void GameStateBlock::UpdateCursorClip(int setting) {
   g_CallTrace.Note("GameStateBlock::UpdateCursorClip");

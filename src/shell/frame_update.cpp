@@ -31,26 +31,26 @@ constexpr int kRestartFadeFrames = 20;
 int ResumeRow(int kind) {
   SystemState& s = g_SystemState;
   const bool bgm = kind == kSoundBgm;
-  int32_t& saved = bgm ? s.CurrentBgmEntry : s.CurrentBgsEntry;
+  int32_t& saved = bgm ? s.sound.CurrentBgmEntry : s.sound.CurrentBgsEntry;
   const int row = saved;
   saved = -100;  // so that no request counts as the same entry
   GameStateBlock& b = g_GameStateBlock;
-  const int spare = b.SoundEntryCount[kind];
+  const int spare = b.sound.SoundEntryCount[kind];
   // With no spare rows (below 0) every list row counts as at least the
   // first spare one, and a name has nowhere to go: nothing plays.
   const bool byName = row == -3 || row >= spare;
   if (!byName) return row;
-  const std::string name = bgm ? s.CurrentBgmName : s.CurrentBgsName;
+  const std::string name = bgm ? s.sound.CurrentBgmName : s.sound.CurrentBgsName;
   // Without spare rows there is nowhere to put the sound.
   if (name.empty() || spare < 0) return -1;
   SoundLists& lists = ActiveSoundLists();
   lists.SetName(kind, spare, name);
-  lists.SetInt(kind, spare, 1, bgm ? s.CurrentBgmVolume : s.CurrentBgsVolume);
-  lists.SetInt(kind, spare, 2, bgm ? s.CurrentBgmTempo : s.CurrentBgsTempo);
-  lists.SetInt(kind, spare, 3, bgm ? s.CurrentBgmExtra : s.CurrentBgsExtra);
+  lists.SetInt(kind, spare, 1, bgm ? s.sound.CurrentBgmVolume : s.sound.CurrentBgsVolume);
+  lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
+  lists.SetInt(kind, spare, 3, bgm ? s.sound.CurrentBgmExtra : s.sound.CurrentBgsExtra);
   g_SoundManager.LoadByName(kind, spare, name);
   g_SoundManager.SetRowHandle(kind, spare, SoundNameCache[0][SoundDataFolder() + name]);
-  b.SpareRowCursor[kind] += 1;
+  b.sound.SpareRowCursor[kind] += 1;
   return spare;
 }
 
@@ -157,7 +157,7 @@ void GameScene::UpdateFrame() {
   if (b.tileRefresh) {
     b.tileRefresh = 0;
     tileDrawer.Refresh();
-    if (s.tileImageMode == 1) tileDrawer.LoadTilesetImages();
+    if (s.mapView.tileImageMode == 1) tileDrawer.LoadTilesetImages();
   }
 
   // From data version 231 on the hero is updated in two halves around the
@@ -191,7 +191,7 @@ void GameScene::UpdateFrame() {
   }
 
   presentPending = 0;
-  if (!drawThisFrame || b.TransitionScreenHeld) return;
+  if (!drawThisFrame || b.transition.TransitionScreenHeld) return;
 
   presentPending = 1;
   const int64_t drawStart = DxGetTickMicros();
@@ -202,13 +202,13 @@ void GameScene::UpdateFrame() {
 
   // The first phase of a two-phase transition shows only the old screen
   // fading out over the cleared one.
-  if (!b.TransitionCapturePending) {
+  if (!b.transition.TransitionCapturePending) {
     s.ToneBrightness();
     if (s.MapSceneLive) {
       Draw();
     } else {
       DxSetDrawBlendMode(0, 255);
-      DxDrawImage(0, 0, b.FrozenScreen, 0);
+      DxDrawImage(0, 0, b.transition.FrozenScreen, 0);
     }
     s.ApplyTone(1, 0, nullptr);
     DxSetDrawBright(255, 255, 255);

@@ -89,7 +89,7 @@ DrawOrderView CurrentDrawOrderView() {
   v.loopsVertically = g_MapState.loopY != 0;
   v.zoomed = g_MapState.zoom != 100;
   v.zoomPercent = g_MapState.zoom;
-  v.tileImageMode = g_SystemState.tileImageMode;
+  v.tileImageMode = g_SystemState.mapView.tileImageMode;
   return v;
 }
 
@@ -116,15 +116,15 @@ void GameScene::Draw() {
   s.ToneBrightness();
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
   s.ToneBrightness();
-  if (s.tileSampling == 1) DxSetDrawMode(2);
+  if (s.mapView.tileSampling == 1) DxSetDrawMode(2);
   tileDrawer.originX = g_MapState.displayX / 4;
   tileDrawer.originY = g_MapState.displayY / 4;
-  g_GameStateBlock.VisibleTileRange[0] = kVisibleRangeStale;
+  g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale;
   tileDrawer.DrawLayers(0, -1);
   DxSetDrawMode(g_DrawSamplingMode);
   DrawPictureLayer(-1);
   DxSetDrawMode(0);
-  if (s.tileSampling == 1) DxSetDrawMode(1);
+  if (s.mapView.tileSampling == 1) DxSetDrawMode(1);
   s.ToneBrightness();
 
   DrawOrderView view = CurrentDrawOrderView();
@@ -168,8 +168,8 @@ void PlaceHeroAfterTransfer() {
     const int32_t v = (2 * pos + 2) * s - 2 * (vis + 2 * camera);
     return loops ? v : std::max(0, std::min(v, 4 * (cells * s - vis)));
   };
-  m.displayX = origin(p.X, visW, g_SystemState.cameraOffsetX, m.Width(), m.loopX != 0);
-  m.displayY = origin(p.Y, visH, g_SystemState.cameraOffsetY, m.Height(), m.loopY != 0);
+  m.displayX = origin(p.X, visW, g_SystemState.mapView.cameraOffsetX, m.Width(), m.loopX != 0);
+  m.displayY = origin(p.Y, visH, g_SystemState.mapView.cameraOffsetY, m.Height(), m.loopY != 0);
   if (p.WalkingAnimation || p.SteppingAnimation) p.Pattern = p.BasePattern;
   // The hero arrives standing: a jump under way ends where it was placed,
   // the animation starts over and the sprite loads its shadow again.

@@ -88,8 +88,8 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   }
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.GetRowCount(k + 1);
-    g_GameStateBlock.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
-    g_GameStateBlock.SpareRowCursor[k] = 0;
+    g_GameStateBlock.sound.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
+    g_GameStateBlock.sound.SpareRowCursor[k] = 0;
   }
 
   {

@@ -39,8 +39,21 @@ constexpr int32_t kRuntimeVersion = 318;
 
 // A plain field of the system state: widened on reads (16-bit values and
 // signed bytes sign-extended, other bytes zero-extended), clamped and cut to
-// its width on writes.
-using Member = std::variant<int32_t SystemState::*, int16_t SystemState::*, uint8_t SystemState::*>;
+// its width on writes. The field is reached through an accessor, since many
+// sit in one of the record's sub-records.
+template <typename T>
+using FieldAccess = T& (*)(SystemState&);
+using Member = std::variant<FieldAccess<int32_t>, FieldAccess<int16_t>, FieldAccess<uint8_t>>;
+
+// A field of the record itself, and one of its sub-record `Sub`.
+template <auto M>
+auto& Own(SystemState& s) {
+  return s.*M;
+}
+template <auto Sub, auto M>
+auto& In(SystemState& s) {
+  return (s.*Sub).*M;
+}
 struct Field {
   int n;
   Member member;
@@ -51,56 +64,56 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {0, &SystemState::faceGraphic},
-    {5, &SystemState::pageCursorX},
-    {6, &SystemState::pageCursorOffsetY},
-    {7, &SystemState::initialChoice},
-    {8, &SystemState::defaultFontSize},
-    {9, &SystemState::messageSpeed},
-    {10, &SystemState::messageOpenDelay},
-    {11, &SystemState::PictureTextSpeed},
-    {14, &SystemState::choiceFadeIn, INT32_MIN, INT32_MAX, false, false, true},
-    {15, &SystemState::keyRepeatDelay, 1},
-    {16, &SystemState::keyRepeatInterval, 1},
-    {17, &SystemState::decideSe},
-    {18, &SystemState::cursorSe},
-    {19, &SystemState::cancelSe},
-    {21, &SystemState::ShadowOffset, INT32_MIN, INT32_MAX, true},
-    {22, &SystemState::choiceCursorBlend, 0, 3, true},
-    {23, &SystemState::RubyFontSize, 0, INT32_MAX, true},
-    {24, &SystemState::saveLoadResult, INT32_MIN, INT32_MAX, false, true},
-    {25, &SystemState::currentSaveNumber},
-    {28, &SystemState::frameCounter},
-    {29, &SystemState::playTimeSeconds},
-    {31, &SystemState::MeasuredFps, INT32_MIN, INT32_MAX, false, true},
-    {32, &SystemState::drawnFps, INT32_MIN, INT32_MAX, false, true},
-    {36, &SystemState::partyShadowNumber},
-    {37, &SystemState::followerGap},
-    {39, &SystemState::textInputResult, INT32_MIN, INT32_MAX, false, true},
-    {40, &SystemState::keyInputTextX},
-    {41, &SystemState::keyInputTextY},
-    {42, &SystemState::keyInputTextSmoothing, 0, 3},
-    {50, &SystemState::forcedRouteNoWait, INT32_MIN, INT32_MAX, false, true},
-    {59, &SystemState::decideKeyRepeat},
-    {60, &SystemState::cancelKeyRepeat},
-    {62, &SystemState::fogScrollX},
-    {63, &SystemState::fogScrollY},
-    {64, &SystemState::fogBlendMode},
-    {65, &SystemState::fogOpacity},
-    {67, &SystemState::panoramaScrollX},
-    {68, &SystemState::panoramaScrollY},
-    {73, &SystemState::mouseInput},
-    {102, &SystemState::SeVolumeSetting},
-    {121, &SystemState::tileImageMode, INT32_MIN, INT32_MAX, false, true},
-    {122, &SystemState::tileSampling, 0, 1},
-    {123, &SystemState::sharpPictureScaling, 0, 1},
-    {127, &SystemState::skipTileLayersInSave, 0, 1},
-    {129, &SystemState::diagonalSpeedPercentX, 0, 10'000},
-    {130, &SystemState::diagonalSpeedPercentY, 0, 10'000},
-    {131, &SystemState::cameraOffsetX, -99'999, 99'999},
-    {132, &SystemState::cameraOffsetY, -99'999, 99'999},
-    {134, &SystemState::useHat, 0, 1},
-    {135, &SystemState::useStick, 0, 1},
+    {0, &In<&SystemState::message, &MessageSettings::faceGraphic>},
+    {5, &In<&SystemState::message, &MessageSettings::pageCursorX>},
+    {6, &In<&SystemState::message, &MessageSettings::pageCursorOffsetY>},
+    {7, &In<&SystemState::message, &MessageSettings::initialChoice>},
+    {8, &Own<&SystemState::defaultFontSize>},
+    {9, &In<&SystemState::message, &MessageSettings::messageSpeed>},
+    {10, &In<&SystemState::message, &MessageSettings::messageOpenDelay>},
+    {11, &In<&SystemState::message, &MessageSettings::PictureTextSpeed>},
+    {14, &In<&SystemState::message, &MessageSettings::choiceFadeIn>, INT32_MIN, INT32_MAX, false, false, true},
+    {15, &Own<&SystemState::keyRepeatDelay>, 1},
+    {16, &Own<&SystemState::keyRepeatInterval>, 1},
+    {17, &In<&SystemState::message, &MessageSettings::decideSe>},
+    {18, &In<&SystemState::message, &MessageSettings::cursorSe>},
+    {19, &In<&SystemState::message, &MessageSettings::cancelSe>},
+    {21, &In<&SystemState::message, &MessageSettings::ShadowOffset>, INT32_MIN, INT32_MAX, true},
+    {22, &In<&SystemState::message, &MessageSettings::choiceCursorBlend>, 0, 3, true},
+    {23, &In<&SystemState::message, &MessageSettings::RubyFontSize>, 0, INT32_MAX, true},
+    {24, &Own<&SystemState::saveLoadResult>, INT32_MIN, INT32_MAX, false, true},
+    {25, &Own<&SystemState::currentSaveNumber>},
+    {28, &Own<&SystemState::frameCounter>},
+    {29, &Own<&SystemState::playTimeSeconds>},
+    {31, &Own<&SystemState::MeasuredFps>, INT32_MIN, INT32_MAX, false, true},
+    {32, &Own<&SystemState::drawnFps>, INT32_MIN, INT32_MAX, false, true},
+    {36, &In<&SystemState::party, &PartySettings::partyShadowNumber>},
+    {37, &In<&SystemState::party, &PartySettings::followerGap>},
+    {39, &Own<&SystemState::textInputResult>, INT32_MIN, INT32_MAX, false, true},
+    {40, &Own<&SystemState::keyInputTextX>},
+    {41, &Own<&SystemState::keyInputTextY>},
+    {42, &Own<&SystemState::keyInputTextSmoothing>, 0, 3},
+    {50, &In<&SystemState::party, &PartySettings::forcedRouteNoWait>, INT32_MIN, INT32_MAX, false, true},
+    {59, &Own<&SystemState::decideKeyRepeat>},
+    {60, &Own<&SystemState::cancelKeyRepeat>},
+    {62, &In<&SystemState::mapView, &MapView::fogScrollX>},
+    {63, &In<&SystemState::mapView, &MapView::fogScrollY>},
+    {64, &In<&SystemState::mapView, &MapView::fogBlendMode>},
+    {65, &In<&SystemState::mapView, &MapView::fogOpacity>},
+    {67, &In<&SystemState::mapView, &MapView::panoramaScrollX>},
+    {68, &In<&SystemState::mapView, &MapView::panoramaScrollY>},
+    {73, &In<&SystemState::message, &MessageSettings::mouseInput>},
+    {102, &In<&SystemState::sound, &SoundSettings::SeVolumeSetting>},
+    {121, &In<&SystemState::mapView, &MapView::tileImageMode>, INT32_MIN, INT32_MAX, false, true},
+    {122, &In<&SystemState::mapView, &MapView::tileSampling>, 0, 1},
+    {123, &Own<&SystemState::sharpPictureScaling>, 0, 1},
+    {127, &Own<&SystemState::skipTileLayersInSave>, 0, 1},
+    {129, &In<&SystemState::party, &PartySettings::diagonalSpeedPercentX>, 0, 10'000},
+    {130, &In<&SystemState::party, &PartySettings::diagonalSpeedPercentY>, 0, 10'000},
+    {131, &In<&SystemState::mapView, &MapView::cameraOffsetX>, -99'999, 99'999},
+    {132, &In<&SystemState::mapView, &MapView::cameraOffsetY>, -99'999, 99'999},
+    {134, &Own<&SystemState::useHat>, 0, 1},
+    {135, &Own<&SystemState::useStick>, 0, 1},
 };
 
 const Field* FindField(int n) {
@@ -113,11 +126,11 @@ const Field* FindField(int n) {
 int32_t ReadField(const Field& f, SystemState& s) {
   return std::visit(
       [&](auto m) -> int32_t {
-        using T = std::remove_reference_t<decltype(s.*m)>;
+        using T = std::remove_reference_t<decltype(m(s))>;
         if constexpr (std::is_same_v<T, uint8_t>) {
-          return f.signedByte ? static_cast<int8_t>(s.*m) : static_cast<int32_t>(s.*m);
+          return f.signedByte ? static_cast<int8_t>(m(s)) : static_cast<int32_t>(m(s));
         } else {
-          return static_cast<int32_t>(s.*m);
+          return static_cast<int32_t>(m(s));
         }
       },
       f.member);
@@ -125,7 +138,7 @@ int32_t ReadField(const Field& f, SystemState& s) {
 
 void WriteField(const Field& f, SystemState& s, int32_t value) {
   value = std::clamp(value, f.lo, f.hi);
-  std::visit([&](auto m) { s.*m = static_cast<std::remove_reference_t<decltype(s.*m)>>(value); }, f.member);
+  std::visit([&](auto m) { m(s) = static_cast<std::remove_reference_t<decltype(m(s))>>(value); }, f.member);
 }
 
 int TileSize() { return std::max(1, g_TileSize); }
@@ -176,8 +189,8 @@ std::tm Now() {
 void ApplySoundVolume(bool bgm) {
   SystemState& s = g_SystemState;
   SoundManager& m = g_SoundManager;
-  const int32_t percent = bgm ? s.CurrentBgmVolume : s.CurrentBgsVolume;
-  const int32_t correction = bgm ? s.BgmVolumeSetting : s.BgsVolumeSetting;
+  const int32_t percent = bgm ? s.sound.CurrentBgmVolume : s.sound.CurrentBgsVolume;
+  const int32_t correction = bgm ? s.sound.BgmVolumeSetting : s.sound.BgsVolumeSetting;
   int32_t& volume = bgm ? m.BgmVolume : m.BgsVolume;
   int32_t& counter = bgm ? m.BgmFadeCounter : m.BgsFadeCounter;
   int32_t& length = bgm ? m.BgmFadeLength : m.BgsFadeLength;
@@ -287,15 +300,15 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
   GameStateBlock& b = g_GameStateBlock;
   if (const Field* f = FindField(n)) return ReadField(*f, f->live ? live : s);
   switch (n) {
-    case 1: return s.messageWindowX;
-    case 2: return s.messageWindowY;
-    case 3: return s.choiceWindowX;
-    case 4: return s.choiceWindowY;
-    case 12: return b.MessageShowing;
+    case 1: return s.message.messageWindowX;
+    case 2: return s.message.messageWindowY;
+    case 3: return s.message.choiceWindowX;
+    case 4: return s.message.choiceWindowY;
+    case 12: return b.message.MessageShowing;
     case 13: return g_MainInterpreter.Running() ? 1 : 0;
-    case 20: return b.ChoiceResult;
-    case 26: return s.choicePadX;
-    case 27: return s.choicePadY;
+    case 20: return b.message.ChoiceResult;
+    case 26: return s.message.choicePadX;
+    case 27: return s.message.choicePadY;
     case 30: return std::min(1999, DxGetTickMs() - b.secondStartMs);
     case 33: return s.frameSkip;
     case 35: {
@@ -311,8 +324,8 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 44: case 51: return -1;
     case 52: case 53: case 54: return GetKeyAssignment(n - 52, true, &s);
     case 55: case 56: case 57: return GetKeyAssignment(n - 55, false, &s);
-    case 61: return s.fogNumber;
-    case 66: return s.panoramaNumber;
+    case 61: return s.mapView.fogNumber;
+    case 66: return s.mapView.panoramaNumber;
     case 69: return b.CursorClipEnabled;
     case 70: return b.CursorClipSetting;
     case 71: return g_Input.mouseX;
@@ -329,13 +342,13 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 83: return b.TimeOffsetSeconds;
     case 84: return ScreenSizeCode();
     case 85: return DxIsHardwareRendering() == 0 ? 1 : 0;
-    case 87: case 88: case 89: case 90: case 91: return s.followerShadowNumbers[static_cast<size_t>(n - 87)];
-    case 95: return live.CurrentBgmVolume;
+    case 87: case 88: case 89: case 90: case 91: return s.party.followerShadowNumbers[static_cast<size_t>(n - 87)];
+    case 95: return live.sound.CurrentBgmVolume;
     case 96: return g_SoundManager.BgmTempo;
-    case 97: return live.CurrentBgsVolume;
+    case 97: return live.sound.CurrentBgsVolume;
     case 98: return g_SoundManager.BgsTempo;
-    case 100: return s.BgmVolumeSetting;
-    case 101: return s.BgsVolumeSetting;
+    case 100: return s.sound.BgmVolumeSetting;
+    case 101: return s.sound.BgsVolumeSetting;
     case 104: return ReadScroll(true);
     case 105: return ReadScroll(false);
     case 108: return g_CommandStepCounter;
@@ -349,7 +362,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 118: return g_BasicData.Option(kOptionTileSize);
     case 119: return g_ScreenScale;
     case 120: return g_ResetHistory;
-    case 125: return s.FontThickness;
+    case 125: return s.message.FontThickness;
     case 137: return WindowZoom();
     case 138: return ScreenMode();
     default: return -1;
@@ -369,12 +382,12 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
   }
   const int tile = TileSize();
   switch (n) {
-    case 1: s.messageWindowX = value == -1 ? tile / 2 : value; break;
-    case 2: s.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
-    case 3: s.choiceWindowX = value == -1 ? tile * 10 : value; break;
-    case 4: s.choiceWindowY = value == -1 ? 170 / std::max(1, g_ScreenScale) : value; break;
+    case 1: s.message.messageWindowX = value == -1 ? tile / 2 : value; break;
+    case 2: s.message.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
+    case 3: s.message.choiceWindowX = value == -1 ? tile * 10 : value; break;
+    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_ScreenScale) : value; break;
     case 26: case 27:
-      if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.choicePadX : s.choicePadY) = value;
+      if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.message.choicePadX : s.message.choicePadY) = value;
       break;
     case 30: s.playTimeMs = value; break;
     case 33: {
@@ -391,8 +404,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 52: case 53: case 54: SetKeyAssignment(value, n - 52, true, &s); break;
     case 55: case 56: case 57: SetKeyAssignment(value, n - 55, false, &s); break;
-    case 61: s.fogNumber = value; break;
-    case 66: s.panoramaNumber = value; break;
+    case 61: s.mapView.fogNumber = value; break;
+    case 66: s.mapView.panoramaNumber = value; break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
       DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);
@@ -406,18 +419,18 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 75: b.TimeBase = value; break;
     case 83: b.TimeOffsetSeconds = value; break;
-    case 87: case 88: case 89: case 90: case 91: s.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
+    case 87: case 88: case 89: case 90: case 91: s.party.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
     case 95: case 97: {
       const bool bgm = n == 95;
-      (bgm ? live.CurrentBgmVolume : live.CurrentBgsVolume) = value;
-      (bgm ? b.BgmListVolume : b.BgsListVolume) = value;
+      (bgm ? live.sound.CurrentBgmVolume : live.sound.CurrentBgsVolume) = value;
+      (bgm ? b.sound.BgmListVolume : b.sound.BgsListVolume) = value;
       ApplySoundVolume(bgm);
       break;
     }
     case 96: case 98: ApplyTempo(n == 96, value); break;
     case 100: case 101: {
       const bool bgm = n == 100;
-      (bgm ? s.BgmVolumeSetting : s.BgsVolumeSetting) = std::max(0, value);
+      (bgm ? s.sound.BgmVolumeSetting : s.sound.BgsVolumeSetting) = std::max(0, value);
       if (global) ApplySoundVolume(bgm);
       break;
     }
@@ -428,8 +441,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 120: g_ResetHistory = std::clamp(value, 0, 2); break;
     case 125: {
       const int32_t thickness = std::clamp(value, 1, 10);
-      if (value != s.FontThickness) g_MessageResources.ClearFontHandles();
-      s.FontThickness = thickness;
+      if (value != s.message.FontThickness) g_MessageResources.ClearFontHandles();
+      s.message.FontThickness = thickness;
       break;
     }
     case 137: SetWindowZoom(value); break;
@@ -450,18 +463,18 @@ std::string ReadSystemString(VariableStore&, int n) {
     }
     case 20: return g_Proxy;
     case 21: return g_ProxyPort;
-    case 25: return g_GameStateBlock.LastMessageText;
-    case 26: return live.messagePrefix;
-    case 27: return live.messageSuffix;
-    case 30: return live.panoramaFileName;
-    case 31: return live.fogFileName;
-    case 33: return live.CurrentBgmName;
-    case 34: return live.CurrentBgsName;
+    case 25: return g_GameStateBlock.message.LastMessageText;
+    case 26: return live.message.messagePrefix;
+    case 27: return live.message.messageSuffix;
+    case 30: return live.mapView.panoramaFileName;
+    case 31: return live.mapView.fogFileName;
+    case 33: return live.sound.CurrentBgmName;
+    case 34: return live.sound.CurrentBgsName;
     case 52: return g_DataFolder;
     case 54: return g_LastErrorText;
     case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
     default:
-      if (n >= 40 && n <= 49) return g_GameStateBlock.ChoiceTexts[static_cast<size_t>(n - 40)];
+      if (n >= 40 && n <= 49) return g_GameStateBlock.message.ChoiceTexts[static_cast<size_t>(n - 40)];
       return std::string();
   }
 }
@@ -488,15 +501,15 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
     }
     case 20: g_Proxy = value; break;
     case 21: g_ProxyPort = value; break;
-    case 26: live.messagePrefix = value; break;
-    case 27: live.messageSuffix = value; break;
+    case 26: live.message.messagePrefix = value; break;
+    case 27: live.message.messageSuffix = value; break;
     case 30:
-      live.panoramaFileName = value;
-      g_GameStateBlock.PanoramaByName = 1;
+      live.mapView.panoramaFileName = value;
+      g_GameStateBlock.mapDraw.PanoramaByName = 1;
       break;
     case 31:
-      live.fogFileName = value;
-      g_GameStateBlock.FogByName = 1;
+      live.mapView.fogFileName = value;
+      g_GameStateBlock.mapDraw.FogByName = 1;
       break;
     default: break;
   }

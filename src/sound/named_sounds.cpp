@@ -56,10 +56,10 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   if (kind < 0 || kind > 2) return -1;
   GameStateBlock& b = g_GameStateBlock;
   SoundLists& lists = ActiveSoundLists();
-  b.NamedSoundVolume = volume;
+  b.sound.NamedSoundVolume = volume;
   // A missing list leaves no spare rows to use.
-  if (b.SoundEntryCount[kind] < 0) return -1;
-  const int row = b.SoundEntryCount[kind] + b.SpareRowCursor[kind];
+  if (b.sound.SoundEntryCount[kind] < 0) return -1;
+  const int row = b.sound.SoundEntryCount[kind] + b.sound.SpareRowCursor[kind];
   if (lists.Rows(kind) <= row) lists.SetRows(kind, row + 1);
   name.erase(std::remove(name.begin(), name.end(), '\r'), name.end());
   if (name.empty() || name[0] == '\n' || (name.size() > 1 && name[1] == '\n')) return -1;
@@ -67,7 +67,7 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   const std::string fileName = lines[0];
   if (lines.size() >= 2) {
     volume = NumberLine(lines[1]);
-    b.NamedSoundVolume = volume;
+    b.sound.NamedSoundVolume = volume;
   }
   if (lines.size() >= 3) tempo = NumberLine(lines[2]);
   if (lines.size() >= 4) extra = NumberLine(lines[3]);
@@ -85,7 +85,7 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   SystemState& st = g_SystemState;
   switch (kind) {
     case kSoundBgm:
-      if (BgmIsMidi ? fileName == st.CurrentBgmName : (handle != 0 && handle == BgmHandle)) {
+      if (BgmIsMidi ? fileName == st.sound.CurrentBgmName : (handle != 0 && handle == BgmHandle)) {
         return SameBgm(fadeFrames, volume, tempo, startPosition);
       }
       EntryHandles[kSoundBgm][row] = handle;
@@ -108,8 +108,8 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   lists.SetInt(kind, row, 1, volume);
   lists.SetInt(kind, row, 2, tempo);
   if (kind != kSoundSe) lists.SetInt(kind, row, 3, extra);
-  lists.SetName(kind, b.SoundEntryCount[kind] + (b.SpareRowCursor[kind] + kSpareRows - 1) % kSpareRows, "");
-  b.SpareRowCursor[kind] = (b.SpareRowCursor[kind] + 1) % kSpareRows;
+  lists.SetName(kind, b.sound.SoundEntryCount[kind] + (b.sound.SpareRowCursor[kind] + kSpareRows - 1) % kSpareRows, "");
+  b.sound.SpareRowCursor[kind] = (b.sound.SpareRowCursor[kind] + 1) % kSpareRows;
   return row;
 }
 
@@ -118,7 +118,7 @@ int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPositi
   BgmFadeCounter = BgmFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgmVolume = BgmVolume;
   BgmFadeFromVolume = BgmVolume;
-  BgmVolume = volume * st.BgmVolumeSetting / 100;
+  BgmVolume = volume * st.sound.BgmVolumeSetting / 100;
   BgmTempo = tempo;
   if (BgmIsMidi) {
     const MidiPlayerApi& api = g_MidiPlayerApi;
@@ -135,8 +135,8 @@ int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPositi
     }
     DxSetSoundFrequency(BaseFrequencies[BgmHandle] * tempo / 100, BgmHandle);
   }
-  st.CurrentBgmVolume = volume;
-  st.CurrentBgmTempo = tempo;
+  st.sound.CurrentBgmVolume = volume;
+  st.sound.CurrentBgmTempo = tempo;
   return kNothingToPlay;
 }
 
@@ -145,11 +145,11 @@ int SoundManager::SameBgs(int fadeFrames, int volume, int tempo) {
   BgsFadeCounter = BgsFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = BgsVolume;
-  BgsVolume = volume * st.BgsVolumeSetting / 100;
+  BgsVolume = volume * st.sound.BgsVolumeSetting / 100;
   BgsTempo = tempo;
   DxSetSoundFrequency(BaseFrequencies[BgsHandle] * tempo / 100, BgsHandle);
-  st.CurrentBgsVolume = volume;
-  st.CurrentBgsTempo = tempo;
+  st.sound.CurrentBgsVolume = volume;
+  st.sound.CurrentBgsTempo = tempo;
   return kNothingToPlay;
 }
 

@@ -12,7 +12,7 @@
 namespace narv {
 
 void SoundManager::PlaySe(int entry, int delay, int option) {
-  if (g_SystemState.SeVolumeSetting <= 0) return;
+  if (g_SystemState.sound.SeVolumeSetting <= 0) return;
   if (entry >= 0) LoadEntry(kSoundSe, entry);
   if (entry == -1) {
     if (delay == 0) {
@@ -36,7 +36,7 @@ void SoundManager::PlaySe(int entry, int delay, int option) {
   SoundLists& lists = ActiveSoundLists();
   int list = lists.Int(kSoundSe, entry, 1);
   if (list == 0) list = 100;
-  const int v = std::max(1, list * g_SystemState.SeVolumeSetting / 100);
+  const int v = std::max(1, list * g_SystemState.sound.SeVolumeSetting / 100);
   DxSetSoundVolume(static_cast<int>(std::trunc(v * VolumeCurveFactor)), handle);
   const int tempo = lists.Int(kSoundSe, entry, 2);
   DxSetSoundFrequency(tempo != 0 ? BaseFrequencies[own] * tempo / 100 : -1, handle);

@@ -121,7 +121,7 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
   DxDeleteHandle(h);
   BaseFrequencies[h] = 0;
   EntryHandles[kind][entry] = 0;
-  if (entry >= g_GameStateBlock.SoundEntryCount[kind]) {
+  if (entry >= g_GameStateBlock.sound.SoundEntryCount[kind]) {
     auto& cache = SoundNameCache[kind / 2];
     auto it = cache.find(SoundDataFolder() + ActiveSoundLists().Name(kind, entry));
     if (it != cache.end()) {
@@ -175,7 +175,7 @@ bool SoundManager::LoadEntry(int kind, int entry) {
   if (kind == kSoundBgm && entry >= 0 && entry < static_cast<int>(BgmMidiFlags.size()) && BgmMidiFlags[entry] == 1) {
     return false;
   }
-  if (entry >= g_GameStateBlock.SoundEntryCount[kind]) return true;
+  if (entry >= g_GameStateBlock.sound.SoundEntryCount[kind]) return true;
   DxSetSoundIgnoreLoopArea(kind == kSoundSe ? 1 : 0);
   DxSetSoundCreateMode(kind == kSoundSe ? 0 : 2);
   if (HandleOf(EntryHandles[kind], entry) != 0) return true;

@@ -48,7 +48,7 @@ void SoundManager::Play(int kind, int entry, int fade, int start, int seOption) 
   g_CallTrace.Note("SoundManager::Play", kind, entry);
   const int mode = SoundMode();
   if ((kind == kSoundBgm || kind == kSoundBgs) && mode != 2 && mode != 3) {
-    if (entry > -2) (kind == kSoundBgm ? g_SystemState.CurrentBgmEntry : g_SystemState.CurrentBgsEntry) = entry;
+    if (entry > -2) (kind == kSoundBgm ? g_SystemState.sound.CurrentBgmEntry : g_SystemState.sound.CurrentBgsEntry) = entry;
     return;
   }
   if (kind == kSoundSe && mode != 1 && mode != 3) return;
@@ -80,7 +80,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   SystemState& st = g_SystemState;
   GameStateBlock& b = g_GameStateBlock;
   const MidiPlayerApi& api = g_MidiPlayerApi;
-  if (entry == st.CurrentBgmEntry) {
+  if (entry == st.sound.CurrentBgmEntry) {
     if (entry < 0) return;
     if (start != 0) {
       if (BgmIsMidi) {
@@ -92,7 +92,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
         DxPlaySound(BgmHandle, kDxPlayLoop, 0);
       }
     }
-    b.BgmListVolume = ListVolume(kSoundBgm, entry);
+    b.sound.BgmListVolume = ListVolume(kSoundBgm, entry);
     return;
   }
   const int32_t hEntry = entry >= 0 ? H(*this, kSoundBgm, entry) : 0;
@@ -110,19 +110,19 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
     FadingBgmVolume = BgmVolume;
     BgmIsMidi = false;
     BgmVolume = 0;
-    const int current = st.CurrentBgmEntry;
+    const int current = st.sound.CurrentBgmEntry;
     if (fade == 0 && current >= 0) {
-      if (current < b.SoundEntryCount[kSoundBgm]) DxDeleteHandle(FadingBgmHandle);
+      if (current < b.sound.SoundEntryCount[kSoundBgm]) DxDeleteHandle(FadingBgmHandle);
       EntryHandles[kSoundBgm][current] = 0;
     }
-    st.CurrentBgmEntry = -1;
+    st.sound.CurrentBgmEntry = -1;
     BgmHandle = 0;
     BgmFadeCounter = BgmFadeLength = fade + 1;
     BgmFadeFromVolume = 0;
-    st.CurrentBgmName.clear();
+    st.sound.CurrentBgmName.clear();
     return;
   }
-  st.CurrentBgmEntry = entry;
+  st.sound.CurrentBgmEntry = entry;
   if (entry < 0) return;
   const int flag = entry < static_cast<int>(BgmMidiFlags.size()) ? BgmMidiFlags[entry] : 0;
   if (flag == kBgmMidi) {
@@ -138,28 +138,28 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   if (!LoadEntry(kSoundBgm, entry)) {
     BgmFadeCounter = BgmFadeLength = fade + 1;
     BgmVolume = Lists().Int(kSoundBgm, entry, 1);
-    st.CurrentBgmVolume = BgmVolume;
-    st.CurrentBgmTempo = BgmTempo;
-    st.CurrentBgmExtra = Lists().Int(kSoundBgm, entry, 3);
+    st.sound.CurrentBgmVolume = BgmVolume;
+    st.sound.CurrentBgmTempo = BgmTempo;
+    st.sound.CurrentBgmExtra = Lists().Int(kSoundBgm, entry, 3);
     return;
   }
   const int32_t h = H(*this, kSoundBgm, entry);
   if (h == 0) {
     ReportError(true, LocalizeMessage("サウンドデータを正常に読み込めませんでした"), Lists().Name(kSoundBgm, entry), "");
-    st.CurrentBgmEntry = -1;
+    st.sound.CurrentBgmEntry = -1;
     FadingBgmVolume = BgmVolume;
     BgmVolume = 0;
     BgmHandle = 0;
     BgmFadeFromVolume = 0;
-    b.BgmListVolume = 0;
-    st.CurrentBgmName.clear();
+    b.sound.BgmListVolume = 0;
+    st.sound.CurrentBgmName.clear();
     return;
   }
   const int list = ListVolume(kSoundBgm, entry);
   BgmHandle = h;
   FadingBgmVolume = BgmVolume;
-  BgmVolume = list * st.BgmVolumeSetting / 100;
-  b.BgmListVolume = list;
+  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
   ApplyLoopPoints(kSoundBgm, entry, h);
@@ -178,10 +178,10 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   } else if (FadingBgmHandle != h) {
     DxPlaySound(h, kDxPlayLoop, 1);
   }
-  st.CurrentBgmName = Lists().Name(kSoundBgm, entry);
-  st.CurrentBgmVolume = list;
-  st.CurrentBgmTempo = BgmTempo;
-  st.CurrentBgmExtra = Lists().Int(kSoundBgm, entry, 3);
+  st.sound.CurrentBgmName = Lists().Name(kSoundBgm, entry);
+  st.sound.CurrentBgmVolume = list;
+  st.sound.CurrentBgmTempo = BgmTempo;
+  st.sound.CurrentBgmExtra = Lists().Int(kSoundBgm, entry, 3);
 }
 
 void SoundManager::StartMidiBgm(int entry, int fade, int start) {
@@ -197,8 +197,8 @@ void SoundManager::StartMidiBgm(int entry, int fade, int start) {
   BgmTempo = tempo == 0 ? 100 : tempo;
   if (api.setMasterTempo) api.setMasterTempo(static_cast<float>(BgmTempo * 0.01));
   const int list = ListVolume(kSoundBgm, entry);
-  BgmVolume = list * st.BgmVolumeSetting / 100;
-  b.BgmListVolume = list;
+  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
   const int key = std::clamp(Lists().Int(kSoundBgm, entry, 3), -24, 24);
@@ -206,20 +206,20 @@ void SoundManager::StartMidiBgm(int entry, int fade, int start) {
   if (api.play) api.play(1, entry + 1, start, 0, key);
   if (BgmVolume == 0) {
     if (api.pause) api.pause();
-    b.MidiPaused = true;
+    b.sound.MidiPaused = true;
   } else {
-    b.MidiPaused = false;
+    b.sound.MidiPaused = false;
   }
-  st.CurrentBgmName = Lists().Name(kSoundBgm, entry);
-  st.CurrentBgmVolume = list;
-  st.CurrentBgmTempo = BgmTempo;
-  st.CurrentBgmExtra = 0;
+  st.sound.CurrentBgmName = Lists().Name(kSoundBgm, entry);
+  st.sound.CurrentBgmVolume = list;
+  st.sound.CurrentBgmTempo = BgmTempo;
+  st.sound.CurrentBgmExtra = 0;
 }
 
 void SoundManager::PlayBgs(int entry, int fade, int start) {
   SystemState& st = g_SystemState;
   GameStateBlock& b = g_GameStateBlock;
-  if (entry == st.CurrentBgsEntry) return;
+  if (entry == st.sound.CurrentBgsEntry) return;
   // The older fading sound goes whenever it is not the new entry's sound,
   // loaded yet or not, as on the BGM side: otherwise a sound not loaded yet
   // would leave it playing on at its last volume with nothing tracking it.
@@ -234,46 +234,46 @@ void SoundManager::PlayBgs(int entry, int fade, int start) {
   if (entry == -1) {
     FadingBgsVolume = BgsVolume;
     BgsVolume = 0;
-    const int current = st.CurrentBgsEntry;
+    const int current = st.sound.CurrentBgsEntry;
     if (fade == 0 && current >= 0) {
-      if (current < b.SoundEntryCount[kSoundBgs]) DxDeleteHandle(FadingBgsHandle);
+      if (current < b.sound.SoundEntryCount[kSoundBgs]) DxDeleteHandle(FadingBgsHandle);
       EntryHandles[kSoundBgs][current] = 0;
     }
-    st.CurrentBgsEntry = -1;
+    st.sound.CurrentBgsEntry = -1;
     BgsHandle = 0;
     BgsFadeCounter = BgsFadeLength = fade + 1;
     BgsFadeFromVolume = 0;
-    st.CurrentBgsName.clear();
+    st.sound.CurrentBgsName.clear();
     return;
   }
   if (entry >= 0 && !LoadEntry(kSoundBgs, entry)) {
     BgsFadeCounter = BgsFadeLength = fade + 1;
     BgsVolume = Lists().Int(kSoundBgs, entry, 1);
-    st.CurrentBgsVolume = BgsVolume;
-    st.CurrentBgsTempo = BgsTempo;
-    st.CurrentBgsExtra = Lists().Int(kSoundBgs, entry, 3);
+    st.sound.CurrentBgsVolume = BgsVolume;
+    st.sound.CurrentBgsTempo = BgsTempo;
+    st.sound.CurrentBgsExtra = Lists().Int(kSoundBgs, entry, 3);
     return;
   }
   const int32_t h = entry >= 0 ? H(*this, kSoundBgs, entry) : 0;
   if (h == 0) {
-    st.CurrentBgsEntry = -1;
+    st.sound.CurrentBgsEntry = -1;
     FadingBgsVolume = BgsVolume;
     BgsVolume = 0;
     BgsHandle = 0;
     BgsFadeCounter = BgsFadeLength = fade + 1;
     BgsFadeFromVolume = 0;
-    b.BgsListVolume = st.CurrentBgsVolume;
-    st.CurrentBgsName.clear();
+    b.sound.BgsListVolume = st.sound.CurrentBgsVolume;
+    st.sound.CurrentBgsName.clear();
     return;
   }
   const int list = ListVolume(kSoundBgs, entry);
-  st.CurrentBgsEntry = entry;
+  st.sound.CurrentBgsEntry = entry;
   BgsHandle = h;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = 0;
-  BgsVolume = std::max(1, list * st.BgsVolumeSetting / 100);
+  BgsVolume = std::max(1, list * st.sound.BgsVolumeSetting / 100);
   BgsFadeCounter = BgsFadeLength = fade + 1;
-  b.BgsListVolume = list;
+  b.sound.BgsListVolume = list;
   ApplyLoopPoints(kSoundBgs, entry, h);
   const int tempo = Lists().Int(kSoundBgs, entry, 2);
   if (tempo != 0) {
@@ -290,10 +290,10 @@ void SoundManager::PlayBgs(int entry, int fade, int start) {
   } else {
     DxPlaySound(h, kDxPlayLoop, 1);
   }
-  st.CurrentBgsName = Lists().Name(kSoundBgs, entry);
-  st.CurrentBgsVolume = Lists().Int(kSoundBgs, entry, 1);
-  st.CurrentBgsTempo = BgsTempo;
-  st.CurrentBgsExtra = Lists().Int(kSoundBgs, entry, 3);
+  st.sound.CurrentBgsName = Lists().Name(kSoundBgs, entry);
+  st.sound.CurrentBgsVolume = Lists().Int(kSoundBgs, entry, 1);
+  st.sound.CurrentBgsTempo = BgsTempo;
+  st.sound.CurrentBgsExtra = Lists().Int(kSoundBgs, entry, 3);
 }
 
 void SoundManager::UpdateFades() {
@@ -318,7 +318,7 @@ void SoundManager::FadeBgm() {
   auto fadingVolume = [&] {
     return std::trunc(std::trunc(Ratio(c, n) * FadingBgmVolume) * f);
   };
-  if (g_SystemState.CurrentBgmEntry == -1) {
+  if (g_SystemState.sound.CurrentBgmEntry == -1) {
     if (FadingBgmIsMidi) {
       midiFadeOut();
     } else if (FadingBgmHandle != 0) {
@@ -333,12 +333,12 @@ void SoundManager::FadeBgm() {
       if (FadingBgmHandle != 0) DxSetSoundVolume(static_cast<int>(fadingVolume()), FadingBgmHandle);
     }
     if (BgmIsMidi) {
-      if ((BgmVolume == 0 || g_SystemState.BgmVolumeSetting == 0) && c == 0) {
-        if (!b.MidiPaused && api.pause) api.pause();
-        b.MidiPaused = true;
+      if ((BgmVolume == 0 || g_SystemState.sound.BgmVolumeSetting == 0) && c == 0) {
+        if (!b.sound.MidiPaused && api.pause) api.pause();
+        b.sound.MidiPaused = true;
       } else {
-        if (b.MidiPaused && BgmVolume != 0) {
-          b.MidiPaused = false;
+        if (b.sound.MidiPaused && BgmVolume != 0) {
+          b.sound.MidiPaused = false;
           if (api.restart) api.restart();
         }
         const double percent = Ratio(n - c, n) * BgmVolume + (BgmFadeFromVolume * c) / n;
@@ -378,7 +378,7 @@ void SoundManager::FadeBgs() {
 
 void SoundManager::InitMidiAndFormats() {
   if (BgmMidiFlags.empty()) ResizeEntryTables();
-  const int count = g_GameStateBlock.SoundEntryCount[kSoundBgm];
+  const int count = g_GameStateBlock.sound.SoundEntryCount[kSoundBgm];
   for (int e = 0; e < count; ++e) {
     const std::string name = Lists().Name(kSoundBgm, e);
     const std::string path = SoundDataFolder() + name;

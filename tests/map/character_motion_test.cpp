@@ -73,7 +73,7 @@ TEST_F(CharacterMotionTest, GlidesTakeTheFramesOfTheirSpeed) {
 }
 
 TEST_F(CharacterMotionTest, OneAxisSlowsWhileTheOtherStillMoves) {
-  g_SystemState.diagonalSpeedPercentX = 50;
+  g_SystemState.party.diagonalSpeedPercentX = 50;
   Game_Character c = At(10, 10);
   c.StepSize = 2;
   c.StepDownRight(true);

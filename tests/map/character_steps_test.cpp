@@ -352,10 +352,10 @@ TEST_F(CharacterStepTest, TheHerosPixelMoveDragsTheCameraWithinTheMap) {
   h.MoveByPixels(-8, 0);
   EXPECT_EQ(g_MapState.displayX, 0) << "never below 0";
   place(19);
-  g_SystemState.scrollLocked = 1;
+  g_SystemState.mapView.scrollLocked = 1;
   h.MoveByPixels(8, 0);
   EXPECT_EQ(g_MapState.displayX, 0) << "a locked scroll stays";
-  g_SystemState.scrollLocked = 0;
+  g_SystemState.mapView.scrollLocked = 0;
   g_MapState.displayX = 4 * (40 * 32 - 640) - 4;
   place(70);
   h.MoveByPixels(8, 0);

@@ -83,9 +83,9 @@ TEST_F(FollowersTest, InStepAllFollowersRepeatTheHerosStepAtOnce) {
 }
 
 TEST_F(FollowersTest, FollowersStandStillWhenTheyDoNotCopyTheHero) {
-  g_SystemState.followersCopyHero = 0;
-  g_SystemState.followerShadowNumbers = {-1, -2, 7, -1, -1};
-  g_SystemState.partyShadowNumber = 3;
+  g_SystemState.party.followersCopyHero = 0;
+  g_SystemState.party.followerShadowNumbers = {-1, -2, 7, -1, -1};
+  g_SystemState.party.partyShadowNumber = 3;
   for (int i = 0; i < 8; ++i) Frame(true);
   EXPECT_EQ(FollowerXs(), (std::vector<int32_t>(5, 4)));
   EXPECT_EQ(g_Player.Followers[0].ExtraBytes[0], 3);

@@ -164,10 +164,10 @@ TEST_F(HeroTest, WindowsAndWaitingTransitionsKeepTheKeysIdle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_GameStateBlock = GameStateBlock();
-    g_GameStateBlock.WindowOpen = c.window;
-    g_GameStateBlock.TransitionActive = c.transition;
-    g_GameStateBlock.TransitionWait = c.wait;
-    g_GameStateBlock.TransitionCapturePending = c.capture;
+    g_GameStateBlock.message.WindowOpen = c.window;
+    g_GameStateBlock.transition.TransitionActive = c.transition;
+    g_GameStateBlock.transition.TransitionWait = c.wait;
+    g_GameStateBlock.transition.TransitionCapturePending = c.capture;
     Place(10, 10);
     Walk(2);
     EXPECT_EQ(g_Player.Y, c.walks ? 11 : 10);
@@ -199,7 +199,7 @@ TEST_F(HeroTest, TheCameraKeepsTheHeroCentredUntilTheMapEnds) {
   EXPECT_EQ(g_MapState.displayX, 0) << "clamped at the left edge";
   EXPECT_EQ(g_MapState.displayY, 0) << "clamped at the top edge";
 
-  g_SystemState.scrollLocked = 1;
+  g_SystemState.mapView.scrollLocked = 1;
   Place(40, 30);
   g_MapState.displayX = 400;
   Walk(6);
@@ -225,7 +225,7 @@ TEST_F(HeroTest, TheHeroWrapsWithTheViewOnALoopingMap) {
   EXPECT_EQ(g_Player.ScreenX(true), 320);
 
   // With the view locked the hero wraps alone.
-  g_SystemState.scrollLocked = 1;
+  g_SystemState.mapView.scrollLocked = 1;
   Place(0, 10);
   g_MapState.displayX = 0;
   Walk(4);

@@ -121,9 +121,9 @@ TEST_F(MapCharactersTest, WritesMoveTurnAndReshadowTheCharacters) {
   // The hero keeps the low byte; the system state the 16-bit value.
   Write(kPartyInfo + 5, 300);
   EXPECT_EQ(Read(kPartyInfo + 5), 44);
-  EXPECT_EQ(g_SystemState.partyShadowNumber, 300);
+  EXPECT_EQ(g_SystemState.party.partyShadowNumber, 300);
   Write(kPartyInfo + 10 + 5, 9);
-  EXPECT_EQ(g_SystemState.followerShadowNumbers[0], 9);
+  EXPECT_EQ(g_SystemState.party.followerShadowNumbers[0], 9);
 
   // A new chip name reloads the sprites' images.
   g_GameStateBlock.eventSpriteReload = 0;

@@ -71,7 +71,7 @@ class MapSound : public test::PlatformTest {
       std::vector<DbRow> rows = {Row({80, 0, 0}, {"theme.wav"}), Row({0, 0, 0}, {"theme.wav"})};
       rows.resize(12, Row({0, 0, 0}, {""}));
       g_SystemDb.tables.push_back(Table(listSlots, rows));
-      g_GameStateBlock.SoundEntryCount[k] = 2;
+      g_GameStateBlock.sound.SoundEntryCount[k] = 2;
     }
     g_SoundManager.ResizeEntryTables();
   }
@@ -95,24 +95,24 @@ class MapSound : public test::PlatformTest {
 
 TEST_F(MapSound, ListRowsPlayAtTheirVolumeAtOnce) {
   Enter(0);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 1);
-  EXPECT_EQ(g_SystemState.CurrentBgsEntry, 0);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgsEntry, 0);
   EXPECT_EQ(g_SoundManager.BgmVolume, 100) << "list volume 0 reads as 100";
   EXPECT_EQ(g_SoundManager.BgsVolume, 80);
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, 0) << "no fade";
   EXPECT_EQ(g_SoundManager.BgmFadeLength, 1);
   EXPECT_EQ(DxIsSoundPlaying(g_SoundManager.BgmHandle), 1);
   Enter(2);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1) << "-1 stops the music";
-  EXPECT_EQ(g_SystemState.CurrentBgsEntry, 0) << "-2 leaves the sound";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1) << "-1 stops the music";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgsEntry, 0) << "-2 leaves the sound";
 }
 
 TEST_F(MapSound, SoundsNamedByFileTakeTheSpareRows) {
   Enter(1);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 2) << "the first spare row";
-  EXPECT_EQ(g_SystemState.CurrentBgmName, "theme.wav");
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 2) << "the first spare row";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmName, "theme.wav");
   EXPECT_EQ(g_SoundManager.BgmVolume, 40) << "the name's volume line";
-  EXPECT_EQ(g_SystemState.CurrentBgsEntry, 2);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgsEntry, 2);
   EXPECT_EQ(g_SoundManager.BgsVolume, 100);
   const int h = g_SoundManager.BgmHandle;
   Enter(1);
@@ -122,7 +122,7 @@ TEST_F(MapSound, SoundsNamedByFileTakeTheSpareRows) {
 
 TEST_F(MapSound, AMapWithoutASettingsRowStartsNothing) {
   Enter(7);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1);
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 }
 

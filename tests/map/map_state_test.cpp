@@ -113,15 +113,15 @@ TEST(SystemStateDefaults, FollowTheScreenAndTileSize) {
     g_StateScreenSettings = c.s;
     const SystemState st;
     EXPECT_EQ(st.defaultFontSize, c.font) << c.s.gameWidth;
-    EXPECT_EQ(st.RubyFontSize, c.ruby);
-    EXPECT_EQ(st.choicePadX, c.padX);
-    EXPECT_EQ(st.choicePadY, c.padX);
-    EXPECT_EQ(st.pageCursorX, c.pageCursorX);
-    EXPECT_EQ(st.pageCursorOffsetY, c.pageCursorOffsetY);
+    EXPECT_EQ(st.message.RubyFontSize, c.ruby);
+    EXPECT_EQ(st.message.choicePadX, c.padX);
+    EXPECT_EQ(st.message.choicePadY, c.padX);
+    EXPECT_EQ(st.message.pageCursorX, c.pageCursorX);
+    EXPECT_EQ(st.message.pageCursorOffsetY, c.pageCursorOffsetY);
     EXPECT_EQ(st.keyInputTextX, c.keyInputX);
     EXPECT_EQ(st.keyInputTextY, c.keyInputY);
-    EXPECT_EQ(st.fogOpacity, 255);
-    EXPECT_EQ(st.followerShadowNumbers[4], -1);
+    EXPECT_EQ(st.mapView.fogOpacity, 255);
+    EXPECT_EQ(st.party.followerShadowNumbers[4], -1);
   }
   g_StateScreenSettings = StateScreenSettings();
 }

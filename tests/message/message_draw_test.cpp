@@ -105,7 +105,7 @@ TEST_F(Drawing, ColoursAndSizesLandWhereThePenPutsThem) {
 }
 
 TEST_F(Drawing, EdgeAndShadowUseTheirRows) {
-  g_SystemState.ShadowOffset = 2;
+  g_SystemState.message.ShadowOffset = 2;
   MessageText t = Text(Esc(kEscColorE, 2 + 1) + Esc(kEscWaitE, 2) + "I");
   Draw(t);
   const Box fill = Ink(kRed), edge = Ink(kBlue);

@@ -36,7 +36,7 @@ TEST_F(Fonts, DefaultFaceFollowsTheLocaleRemainder) {
     EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), r.DefaultFontName), c.allowed.end())
         << c.locale << " chose " << r.DefaultFontName;
     EXPECT_EQ(r.TextCodePage, kUtf8CodePage);
-    EXPECT_EQ(g_SystemState.SystemFontName, r.DefaultFontName);
+    EXPECT_EQ(g_SystemState.message.SystemFontName, r.DefaultFontName);
     ASSERT_EQ(r.SlotFaces.size(), 4u);
     for (const std::string& face : r.SlotFaces) EXPECT_EQ(face, r.DefaultFontName);
   }
@@ -111,13 +111,13 @@ TEST_F(Fonts, SetFontSlotFallsBackAndRecordsTheRequest) {
   for (const Case& c : cases) {
     EXPECT_TRUE(SetFontSlot(c.slot, c.name));
     EXPECT_EQ(g_MessageResources.SlotFaces[c.slot], c.face) << c.name;
-    EXPECT_EQ(g_SystemState.FontSlotStatus[c.slot], c.status) << c.name;
-    EXPECT_EQ(g_SystemState.FontRequests[c.slot], c.name);
+    EXPECT_EQ(g_SystemState.message.FontSlotStatus[c.slot], c.status) << c.name;
+    EXPECT_EQ(g_SystemState.message.FontRequests[c.slot], c.name);
   }
   EXPECT_TRUE(SetFontSlot(4, "DejaVu Serif"));
-  EXPECT_EQ(g_SystemState.SystemFontName, "DejaVu Serif");
+  EXPECT_EQ(g_SystemState.message.SystemFontName, "DejaVu Serif");
   EXPECT_TRUE(SetFontSlot(4, "No Such Face 12345"));
-  EXPECT_EQ(g_SystemState.SystemFontName, fallback);
+  EXPECT_EQ(g_SystemState.message.SystemFontName, fallback);
   EXPECT_FALSE(SetFontSlot(5, "x"));
 }
 

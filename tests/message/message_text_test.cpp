@@ -206,7 +206,7 @@ TEST_F(Typewriter, AutoCloseAndSpeedOnlyWhenDrawing) {
   t.TypePos = 100;
   t.Render(1, 0, 1, 1);
   EXPECT_EQ(t.AutoClose, 1);
-  EXPECT_EQ(t.TypingSpeed, g_SystemState.PictureTextSpeed);
+  EXPECT_EQ(t.TypingSpeed, g_SystemState.message.PictureTextSpeed);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class Windows : public MessageTextTest {
   void SetUp() override {
     MessageTextTest::SetUp();
     g_Input = InputState();
-    g_SystemState.choicePadX = g_SystemState.choicePadY = 14;
+    g_SystemState.message.choicePadX = g_SystemState.message.choicePadY = 14;
     message_.LoadImages();
     choice_.LoadImages();
     for (MessageText* t : {&message_.Text(), &choice_.text}) {
@@ -69,21 +69,21 @@ class Windows : public MessageTextTest {
   void HandMessage(const std::string& text) {
     GameStateBlock& b = g_GameStateBlock;
     waiter_.messageWait = 1;
-    b.PendingMessage = text;
-    b.MessageWaitKind = 1;
-    b.MessageWaiter = &waiter_;
+    b.message.PendingMessage = text;
+    b.message.MessageWaitKind = 1;
+    b.message.MessageWaiter = &waiter_;
   }
   // The hand-over of the choice command: rows, cancel value, flags.
   void HandChoice(const std::vector<std::string>& rows, int cancel, int flags = 0, int indent = 0) {
     GameStateBlock& b = g_GameStateBlock;
     waiter_.messageWait = 1;
-    b.PendingChoices.clear();
-    for (const auto& r : rows) b.PendingChoices += r + "\n";
-    b.ChoiceCount = static_cast<int32_t>(rows.size());
-    b.ChoiceCancelValue = cancel;
-    b.ChoiceFlags = static_cast<uint8_t>(flags);
-    b.ChoiceBranchIndent = indent;
-    b.ChoiceWaiter = &waiter_;
+    b.message.PendingChoices.clear();
+    for (const auto& r : rows) b.message.PendingChoices += r + "\n";
+    b.message.ChoiceCount = static_cast<int32_t>(rows.size());
+    b.message.ChoiceCancelValue = cancel;
+    b.message.ChoiceFlags = static_cast<uint8_t>(flags);
+    b.message.ChoiceBranchIndent = indent;
+    b.message.ChoiceWaiter = &waiter_;
   }
   // Frames until the choice takes input (rows typed, delay over).
   void OpenChoice() {
@@ -97,21 +97,21 @@ class Windows : public MessageTextTest {
 };
 
 TEST_F(Windows, AMessageTypesOutOverFramesAndTheDecideKeyReleasesTheEvent) {
-  g_SystemState.messageSpeed = 60;  // two bytes a frame
-  g_SystemState.messageOpenDelay = 0;
+  g_SystemState.message.messageSpeed = 60;  // two bytes a frame
+  g_SystemState.message.messageOpenDelay = 0;
   HandMessage("ABCDEFGHIJKL");
   Frame();  // picked up and laid out
-  EXPECT_EQ(g_GameStateBlock.WindowOpen, 1);
+  EXPECT_EQ(g_GameStateBlock.message.WindowOpen, 1);
   EXPECT_EQ(message_.Showing, 1);
   std::vector<int> ink;
   for (int i = 0; i < 5; ++i) {
     Frame();
     ink.push_back(InkCount(kWhite));
-    EXPECT_EQ(g_GameStateBlock.MessageTyped, 0) << "frame " << i;
+    EXPECT_EQ(g_GameStateBlock.message.MessageTyped, 0) << "frame " << i;
   }
   for (size_t i = 1; i < ink.size(); ++i) EXPECT_GT(ink[i], ink[i - 1]) << "more of the text shows each frame";
   Frame();
-  EXPECT_EQ(g_GameStateBlock.MessageTyped, 1);
+  EXPECT_EQ(g_GameStateBlock.message.MessageTyped, 1);
   EXPECT_EQ(message_.WaitingKey, 1);
   // Typed out, it waits for the player as long as it takes.
   Frames(30);
@@ -121,18 +121,18 @@ TEST_F(Windows, AMessageTypesOutOverFramesAndTheDecideKeyReleasesTheEvent) {
   Frame();
   EXPECT_EQ(message_.Showing, 0);
   EXPECT_EQ(waiter_.messageWait, 0);
-  EXPECT_TRUE(g_GameStateBlock.PendingMessage.empty());
-  EXPECT_EQ(g_GameStateBlock.MessageWaitKind, -1);
-  EXPECT_EQ(g_GameStateBlock.MessageWaiter, nullptr);
-  EXPECT_EQ(g_GameStateBlock.WindowOpen, 0);
+  EXPECT_TRUE(g_GameStateBlock.message.PendingMessage.empty());
+  EXPECT_EQ(g_GameStateBlock.message.MessageWaitKind, -1);
+  EXPECT_EQ(g_GameStateBlock.message.MessageWaiter, nullptr);
+  EXPECT_EQ(g_GameStateBlock.message.WindowOpen, 0);
   Frame();
   EXPECT_EQ(InkCount(kWhite), 0) << "the closed message is no longer drawn";
 }
 
 TEST_F(Windows, OpeningDelayPlacementAndClosingInput) {
   width_ = 640, height_ = 480;
-  g_SystemState.messageSpeed = 1'000'000;
-  g_SystemState.messageOpenDelay = 1;
+  g_SystemState.message.messageSpeed = 1'000'000;
+  g_SystemState.message.messageOpenDelay = 1;
   HandMessage("Hi");
   Frame();
   EXPECT_EQ(message_.Text().OriginX, 16);
@@ -148,7 +148,7 @@ TEST_F(Windows, OpeningDelayPlacementAndClosingInput) {
   g_Input.mouseLeftPressed = 1;
   Frame();
   EXPECT_EQ(message_.Showing, 1);
-  g_SystemState.mouseInput = 1;
+  g_SystemState.message.mouseInput = 1;
   g_Input.mouseLeftPressed = 1;
   Frame();
   EXPECT_EQ(message_.Showing, 0);
@@ -161,8 +161,8 @@ TEST_F(Windows, OpeningDelayPlacementAndClosingInput) {
 }
 
 TEST_F(Windows, APauseWaitsForTheKeyWithoutClosing) {
-  g_SystemState.messageSpeed = 1'000'000;
-  g_SystemState.messageOpenDelay = 0;
+  g_SystemState.message.messageSpeed = 1'000'000;
+  g_SystemState.message.messageOpenDelay = 0;
   HandMessage("A" + Esc(kEscBang) + "B");
   Frames(3);
   EXPECT_EQ(message_.Text().Paused, 1);
@@ -172,21 +172,21 @@ TEST_F(Windows, APauseWaitsForTheKeyWithoutClosing) {
   EXPECT_EQ(message_.Showing, 1) << "the key only ends the pause";
   EXPECT_EQ(message_.Text().Paused, 0);
   Frames(2);
-  EXPECT_EQ(g_GameStateBlock.MessageTyped, 1);
+  EXPECT_EQ(g_GameStateBlock.message.MessageTyped, 1);
   g_Input.buttonPressed[0] = 1;
   Frame();
   EXPECT_EQ(message_.Showing, 0);
 }
 
 TEST_F(Windows, ACloseRequestEndsTheMessage) {
-  g_SystemState.messageOpenDelay = 0;
+  g_SystemState.message.messageOpenDelay = 0;
   HandMessage("Long enough to still be typing");
   Frames(2);
-  g_GameStateBlock.CloseMessageRequest = 1;
+  g_GameStateBlock.message.CloseMessageRequest = 1;
   Frame();
   EXPECT_EQ(message_.Showing, 0);
   EXPECT_EQ(waiter_.messageWait, 0);
-  EXPECT_EQ(g_GameStateBlock.CloseMessageRequest, 0);
+  EXPECT_EQ(g_GameStateBlock.message.CloseMessageRequest, 0);
 }
 
 TEST_F(Windows, ChoiceRowsAreChosenByKeysSkippingEmptyRows) {
@@ -202,15 +202,15 @@ TEST_F(Windows, ChoiceRowsAreChosenByKeysSkippingEmptyRows) {
   g_Input.direction4Trigger = 8;
   Frame();
   EXPECT_EQ(choice_.Result, 2);
-  EXPECT_EQ(g_GameStateBlock.ChoiceResult, 2);
+  EXPECT_EQ(g_GameStateBlock.message.ChoiceResult, 2);
   g_Input.buttonPressed[0] = 1;
   Frame();
   EXPECT_EQ(choice_.Showing, 0);
   EXPECT_EQ(waiter_.messageWait, 0);
   EXPECT_EQ(waiter_.branchSlots[0], 4);
-  EXPECT_TRUE(g_GameStateBlock.PendingChoices.empty());
-  EXPECT_EQ(g_GameStateBlock.ChoiceWaiter, nullptr);
-  EXPECT_EQ(g_GameStateBlock.WindowOpen, 0);
+  EXPECT_TRUE(g_GameStateBlock.message.PendingChoices.empty());
+  EXPECT_EQ(g_GameStateBlock.message.ChoiceWaiter, nullptr);
+  EXPECT_EQ(g_GameStateBlock.message.WindowOpen, 0);
 }
 
 TEST_F(Windows, CancelSideKeysAndCloseRequestsGiveTheirResults) {
@@ -226,12 +226,12 @@ TEST_F(Windows, CancelSideKeysAndCloseRequestsGiveTheirResults) {
       {"left key with bit 0", -1, 1, [] { g_Input.leftPressed = 1; }, 100},
       {"left key without it", -1, 2, [] { g_Input.leftPressed = 1; }, -1},
       {"right key with bit 1", -1, 2, [] { g_Input.rightPressed = 1; }, 101},
-      {"close request with bit 2", -1, 4, [] { g_GameStateBlock.CloseChoiceRequest = 1; }, 102},
-      {"close request without it keeps the row", -1, 0, [] { g_GameStateBlock.CloseChoiceRequest = 1; }, 3},
+      {"close request with bit 2", -1, 4, [] { g_GameStateBlock.message.CloseChoiceRequest = 1; }, 102},
+      {"close request without it keeps the row", -1, 0, [] { g_GameStateBlock.message.CloseChoiceRequest = 1; }, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_SystemState.initialChoice = 1;
+    g_SystemState.message.initialChoice = 1;
     HandChoice({"A", "B", "C"}, c.cancel, c.flags);
     waiter_.branchSlots[0] = -7;
     OpenChoice();
@@ -251,7 +251,7 @@ TEST_F(Windows, CancelSideKeysAndCloseRequestsGiveTheirResults) {
 }
 
 TEST_F(Windows, TheMousePicksTheRowUnderItAndClicks) {
-  g_SystemState.mouseInput = 1;
+  g_SystemState.message.mouseInput = 1;
   HandChoice({"First", "Second", "Third"}, 5);
   OpenChoice();
   const ChoiceWindow::Box second = choice_.RowBox(1);
@@ -273,7 +273,7 @@ TEST_F(Windows, TheMousePicksTheRowUnderItAndClicks) {
   EXPECT_EQ(waiter_.branchSlots[0], 7) << "a right click cancels";
 
   // Without mouse input the mouse does nothing.
-  g_SystemState.mouseInput = 0;
+  g_SystemState.message.mouseInput = 0;
   HandChoice({"First", "Second"}, 5);
   OpenChoice();
   g_Input.mouseRightPressed = 1;
@@ -285,7 +285,7 @@ TEST_F(Windows, AChoiceWithoutRowsEndsAtOnceWithTheCancelValue) {
   for (const int count : {0, -3}) {
     SCOPED_TRACE(count);
     HandChoice({"A", "B"}, 4);
-    g_GameStateBlock.ChoiceCount = count;
+    g_GameStateBlock.message.ChoiceCount = count;
     Frame();
     EXPECT_EQ(choice_.Showing, 0);
     EXPECT_EQ(waiter_.branchSlots[0], 6);
@@ -299,23 +299,23 @@ TEST_F(Windows, AChoiceWithoutRowsEndsAtOnceWithTheCancelValue) {
 }
 
 TEST_F(Windows, InitialChoiceIsClampedAndUsedOnce) {
-  g_SystemState.initialChoice = 5;
+  g_SystemState.message.initialChoice = 5;
   HandChoice({"A", "B", "C"}, -1);
   OpenChoice();
   EXPECT_EQ(choice_.Result, 2);
-  EXPECT_EQ(g_SystemState.initialChoice, 0);
+  EXPECT_EQ(g_SystemState.message.initialChoice, 0);
 }
 
 TEST_F(Windows, AMessageWithChoicesWaitsForTypingAndClosesAfterTheChoice) {
-  g_SystemState.messageSpeed = 30;  // one byte a frame
-  g_SystemState.messageOpenDelay = 0;
+  g_SystemState.message.messageSpeed = 30;  // one byte a frame
+  g_SystemState.message.messageOpenDelay = 0;
   HandMessage("Pick one");
-  g_GameStateBlock.MessageWithChoices = 1;
+  g_GameStateBlock.message.MessageWithChoices = 1;
   HandChoice({"Left", "Right"}, -1);
   Frames(4);
   EXPECT_EQ(choice_.Showing, 0) << "the choice waits while the message types";
   Frames(10);
-  EXPECT_EQ(g_GameStateBlock.MessageTyped, 1);
+  EXPECT_EQ(g_GameStateBlock.message.MessageTyped, 1);
   EXPECT_EQ(choice_.Showing, 1);
   EXPECT_EQ(message_.WaitingKey, 0) << "no page cursor under a choice";
   g_Input.buttonPressed[0] = 1;
@@ -324,7 +324,7 @@ TEST_F(Windows, AMessageWithChoicesWaitsForTypingAndClosesAfterTheChoice) {
   // The message window runs after the choice window: it closes in the frame
   // the choice ends.
   EXPECT_EQ(message_.Showing, 0) << "the message closes once the choice ended";
-  EXPECT_EQ(g_GameStateBlock.MessageWithChoices, 0);
+  EXPECT_EQ(g_GameStateBlock.message.MessageWithChoices, 0);
 }
 
 TEST_F(Windows, TheSkinFadesInAfterTheOpeningDelay) {
@@ -361,9 +361,9 @@ TEST_F(Windows, TheNextPageCursorCyclesItsCellsAtItsPlace) {
   message_.CursorFrames = 3;
   message_.CursorWidth = 16;
   message_.CursorHeight = 48;
-  g_SystemState.pageCursorX = 160;
-  g_SystemState.messageOpenDelay = 0;
-  g_SystemState.messageSpeed = 1'000'000;
+  g_SystemState.message.pageCursorX = 160;
+  g_SystemState.message.messageOpenDelay = 0;
+  g_SystemState.message.messageSpeed = 1'000'000;
   HandMessage("Hi");
   Frames(3);
   ASSERT_EQ(message_.WaitingKey, 1);

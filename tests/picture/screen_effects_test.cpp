@@ -47,8 +47,8 @@ TEST_F(ScreenEffectsTest, ToneActsOnTheCapturedMapScene) {
       {{0, 0, 0}, {255, 255, 255}, 0x646464},
   };
   for (const Case& c : cases) {
-    s.tone = c.tone;
-    s.mapCaptureRequest = 1;
+    s.effects.tone = c.tone;
+    s.effects.mapCaptureRequest = 1;
     DxSetDrawBright(255, 255, 255);
     std::array<int, 3> out{7, 8, 9};
     s.ApplyTone(0, 0, out.data());
@@ -57,7 +57,7 @@ TEST_F(ScreenEffectsTest, ToneActsOnTheCapturedMapScene) {
     s.ApplyTone(1, 0, nullptr);
     DxSetDrawBlendMode(0, 255);
     ASSERT_EQ(s.CaptureScreen(1), 1);
-    EXPECT_EQ(ImagePixelOf(s.mapCaptureImage, 10, 10) & 0xFFFFFF, c.captured)
+    EXPECT_EQ(ImagePixelOf(s.effects.mapCaptureImage, 10, 10) & 0xFFFFFF, c.captured)
         << c.tone[0] << "," << c.tone[1] << "," << c.tone[2];
     s.StepEffects();
   }
@@ -78,37 +78,37 @@ TEST_F(ScreenEffectsTest, ToneChangesFadeBothWays) {
       {-100, 0, 3, {-100, -66, -33, 0, 0}},
   };
   for (const Case& c : cases) {
-    s.tone = {c.start, 0, 0};
-    s.toneStart = {c.start, 0, 0};
-    s.toneTarget = {c.target, 0, 0};
-    s.toneFrames = s.toneFramesLeft = c.frames;
+    s.effects.tone = {c.start, 0, 0};
+    s.effects.toneStart = {c.start, 0, 0};
+    s.effects.toneTarget = {c.target, 0, 0};
+    s.effects.toneFrames = s.effects.toneFramesLeft = c.frames;
     std::vector<int> seen;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       s.StepEffects();
-      seen.push_back(s.tone[0]);
+      seen.push_back(s.effects.tone[0]);
     }
     EXPECT_EQ(seen, c.steps) << c.start << " to " << c.target;
-    EXPECT_EQ(s.toneFramesLeft, -1);
+    EXPECT_EQ(s.effects.toneFramesLeft, -1);
   }
 }
 
 TEST_F(ScreenEffectsTest, FlashFadesByItsCountAndTheFrameStep) {
-  s.flash.colour = {510, 255, 0};  // clamped to 255
-  s.flash.framesLeft = 3;
-  s.flash.frames = 4;
+  s.effects.flash.colour = {510, 255, 0};  // clamped to 255
+  s.effects.flash.framesLeft = 3;
+  s.effects.flash.frames = 4;
   DrawScene(0x000000);
   s.DrawFlash();
   EXPECT_EQ(BackRgb(5, 5), 0xBFBF00u) << "alpha 3 x 255 / 4 = 191";
 
   frameStep_ = 2;
   s.StepEffects();
-  EXPECT_EQ(s.flash.framesLeft, 1);
+  EXPECT_EQ(s.effects.flash.framesLeft, 1);
   s.StepEffects();
-  EXPECT_EQ(s.flash.framesLeft, -1);
+  EXPECT_EQ(s.effects.flash.framesLeft, -1);
   DrawScene(0x000000);
   s.DrawFlash();
   EXPECT_EQ(BackRgb(5, 5), 0u);
-  s.flash = {{255, 255, 255}, 2, 0};  // no length: drawn fully
+  s.effects.flash = {{255, 255, 255}, 2, 0};  // no length: drawn fully
   s.DrawFlash();
   EXPECT_EQ(BackRgb(5, 5), 0xFFFFFFu);
 }
@@ -117,48 +117,48 @@ TEST_F(ScreenEffectsTest, CapturesAreTakenOncePerFrameOnRequest) {
   DrawScene(0x102030);
   EXPECT_EQ(s.CaptureScreen(1), 1) << "the first frame always takes the map";
   EXPECT_EQ(s.CaptureScreen(1), 0);
-  s.screenCaptureRequest = 1;
+  s.effects.screenCaptureRequest = 1;
   EXPECT_EQ(s.CaptureScreen(2), 1);
-  const int first = s.screenCaptureImage;
-  s.screenCaptureRequest = 1;
+  const int first = s.effects.screenCaptureImage;
+  s.effects.screenCaptureRequest = 1;
   EXPECT_EQ(s.CaptureScreen(2), 0) << "a second picture in the same frame shares the capture";
-  EXPECT_EQ(s.screenCaptureRequest, 1);
+  EXPECT_EQ(s.effects.screenCaptureRequest, 1);
   s.StepEffects();
   DrawScene(0x405060);
   EXPECT_EQ(s.CaptureScreen(2), 1);
-  EXPECT_EQ(ImagePixelOf(s.screenCaptureImage, 0, 0) & 0xFFFFFF, 0x405060u);
+  EXPECT_EQ(ImagePixelOf(s.effects.screenCaptureImage, 0, 0) & 0xFFFFFF, 0x405060u);
   int w = 0, h = 0;
   EXPECT_EQ(DxGetImageSize(first, &w, &h), -1) << "the old capture image is deleted";
   EXPECT_EQ(s.CaptureScreen(7), 0);
 
-  const int map = s.mapCaptureImage;
+  const int map = s.effects.mapCaptureImage;
   EXPECT_EQ(s.CaptureScreen(99), 0);
-  EXPECT_NE(s.mapCaptureImage, map);
-  EXPECT_EQ(ImagePixelOf(s.mapCaptureImage, 3, 3) & 0xFFFFFF, 0x102030u);
+  EXPECT_NE(s.effects.mapCaptureImage, map);
+  EXPECT_EQ(ImagePixelOf(s.effects.mapCaptureImage, 3, 3) & 0xFFFFFF, 0x102030u);
 }
 
 TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen) {
   s.ApplyScreenFilter(0);
   EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "filters off";
-  s.filtersOn = 1;
+  s.effects.filtersOn = 1;
   s.ApplyScreenFilter(0);
   EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "no filter screen yet: straight to the back screen";
   s.EnsureFilterScreen();
-  ASSERT_NE(s.filterScreen, -1);
+  ASSERT_NE(s.effects.filterScreen, -1);
   s.ApplyScreenFilter(0);
-  EXPECT_EQ(DxGetDrawScreen(), s.filterScreen);
+  EXPECT_EQ(DxGetDrawScreen(), s.effects.filterScreen);
 
   // A white dot blurred by the static scene blur spreads to its neighbours;
   // a static absolute hue of 240 turns a red half blue.
   DrawScene(0x000000);
   DxDrawBox(20, 20, 21, 21, 0xFFFFFF, 1);
   DxDrawBox(40, 0, 64, 48, 0xFF0000, 1);
-  s.sceneFilter.blurTarget = 2;
+  s.effects.sceneFilter.blurTarget = 2;
   s.ApplyScreenFilter(1);
-  EXPECT_GT(ImagePixelOf(s.filterScreen, 21, 20) & 0xFF, 0u);
-  EXPECT_LT(ImagePixelOf(s.filterScreen, 20, 20) & 0xFF, 0xFFu);
-  s.screenFilter.hueMode = 1;
-  s.screenFilter.hueTarget = 240;
+  EXPECT_GT(ImagePixelOf(s.effects.filterScreen, 21, 20) & 0xFF, 0u);
+  EXPECT_LT(ImagePixelOf(s.effects.filterScreen, 20, 20) & 0xFF, 0xFFu);
+  s.effects.screenFilter.hueMode = 1;
+  s.effects.screenFilter.hueTarget = 240;
   DrawScene(0x000000);
   s.ApplyScreenFilter(0);
   DrawScene(0xFF0000);
@@ -167,13 +167,13 @@ TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen)
   EXPECT_EQ(BackRgb(50, 10), 0x0000FFu);
 
   // A timed hue change starts from its start value.
-  s.screenFilter = {};
-  s.screenFilter.hueStart = 120;
-  s.screenFilter.hueTarget = 0;
-  s.screenFilter.hsbFrames = 2;
-  s.screenFilter.hsbFramesLeft = 2;
+  s.effects.screenFilter = {};
+  s.effects.screenFilter.hueStart = 120;
+  s.effects.screenFilter.hueTarget = 0;
+  s.effects.screenFilter.hsbFrames = 2;
+  s.effects.screenFilter.hsbFramesLeft = 2;
   s.ApplyScreenFilter(0);
-  s.screenFilter.hsbFramesLeft = 1;  // halfway: shift 60, red becomes yellow
+  s.effects.screenFilter.hsbFramesLeft = 1;  // halfway: shift 60, red becomes yellow
   DrawScene(0xFF0000);
   s.ApplyScreenFilter(2);
   EXPECT_EQ(BackRgb(50, 10), 0xFFFF00u);
@@ -215,7 +215,7 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   auto take = [&](SystemState& r) {
     DrawScene(0x102030);
     EXPECT_EQ(r.CaptureScreen(1), 1);
-    r.screenCaptureRequest = 1;
+    r.effects.screenCaptureRequest = 1;
     EXPECT_EQ(r.CaptureScreen(2), 1);
   };
 
@@ -223,8 +223,8 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   live(2, 2);
   s = SystemState();
   live(0, 0);
-  EXPECT_EQ(s.mapCaptureImage, -1);
-  EXPECT_EQ(s.screenCaptureSoft, -1);
+  EXPECT_EQ(s.effects.mapCaptureImage, -1);
+  EXPECT_EQ(s.effects.screenCaptureSoft, -1);
 
   {
     SystemState local;
@@ -234,14 +234,14 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   live(0, 0);
 
   take(s);
-  const int shown = s.mapCaptureImage;
+  const int shown = s.effects.mapCaptureImage;
   {
     SystemState snapshot(s);
-    EXPECT_EQ(snapshot.mapCaptureImage, -1);
-    EXPECT_EQ(snapshot.mapCaptureSoft, -1);
+    EXPECT_EQ(snapshot.effects.mapCaptureImage, -1);
+    EXPECT_EQ(snapshot.effects.mapCaptureSoft, -1);
     snapshot = s;
-    EXPECT_EQ(snapshot.screenCaptureImage, -1);
-    EXPECT_EQ(snapshot.screenCaptureSoft, -1);
+    EXPECT_EQ(snapshot.effects.screenCaptureImage, -1);
+    EXPECT_EQ(snapshot.effects.screenCaptureSoft, -1);
   }
   int w = 0, h = 0;
   EXPECT_EQ(DxGetImageSize(shown, &w, &h), 0) << "the copy freed nothing of the original";
@@ -263,8 +263,8 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
 
 TEST_F(ScreenEffectsTest, AFreshRecordRunsNoToneChangeAndHoldsAnEnteredTextInput) {
   const SystemState fresh;
-  EXPECT_EQ(fresh.toneFramesLeft, -1);
-  EXPECT_EQ(fresh.toneFrames, -1);
+  EXPECT_EQ(fresh.effects.toneFramesLeft, -1);
+  EXPECT_EQ(fresh.effects.toneFrames, -1);
   EXPECT_EQ(fresh.textInputResult, 0) << "0 is Enter, -1 cancel";
 }
 

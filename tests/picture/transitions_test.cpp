@@ -84,18 +84,18 @@ class TransitionTest : public PictureTest {
 // first frame whose frames left are negative.
 TEST_F(TransitionTest, CrossFadeBlendsTheOldScreenOverTheNewScene) {
   Start(-1, 20);
-  EXPECT_EQ(b.TransitionMode, 1);
+  EXPECT_EQ(b.transition.TransitionMode, 1);
   for (int frame = 1;; ++frame) {
     Frame();
     const int left = 19 - frame;
     if (left < 0) {
-      EXPECT_EQ(b.TransitionActive, 0) << "ends at frame " << frame;
+      EXPECT_EQ(b.transition.TransitionActive, 0) << "ends at frame " << frame;
       EXPECT_EQ(BackRgb(5, 5), kNew);
       EXPECT_EQ(frame, 20);
       break;
     }
-    ASSERT_EQ(b.TransitionActive, 1) << frame;
-    ASSERT_EQ(b.TransitionFramesLeft, left);
+    ASSERT_EQ(b.transition.TransitionActive, 1) << frame;
+    ASSERT_EQ(b.transition.TransitionFramesLeft, left);
     if (frame == 1) EXPECT_EQ(left * 255 / 20, 229);
     ExpectMix(BackRgb(5, 5), kOld, kNew, left * 255 / 20, "frame " + std::to_string(frame));
     ExpectMix(BackRgb(60, 40), kOld, kNew, left * 255 / 20, "frame " + std::to_string(frame));
@@ -107,9 +107,9 @@ TEST_F(TransitionTest, CrossFadeBlendsTheOldScreenOverTheNewScene) {
 // with a soft edge 64 levels wide.
 TEST_F(TransitionTest, WipeRemovesTheOldScreenInTheOrderOfTheRuleImage) {
   Start(0, 20);
-  ASSERT_GT(b.TransitionImage, 0);
-  EXPECT_EQ(b.TransitionMode, 0);
-  EXPECT_EQ(b.TransitionImageName, dataPath_ + "rule.png");
+  ASSERT_GT(b.transition.TransitionImage, 0);
+  EXPECT_EQ(b.transition.TransitionMode, 0);
+  EXPECT_EQ(b.transition.TransitionImageName, dataPath_ + "rule.png");
   const int levels[] = {255, 170, 85, 0};
   for (int frame = 1; frame <= 18; ++frame) {
     Frame();
@@ -133,8 +133,8 @@ TEST_F(TransitionTest, WipeRemovesTheOldScreenInTheOrderOfTheRuleImage) {
 // nothing to wipe through: it fades like a cross-fade instead.
 TEST_F(TransitionTest, WipeWithoutAValidRuleImageCrossFades) {
   Start(1, 20);
-  EXPECT_EQ(b.PreparedRuleImage, -1);
-  EXPECT_EQ(b.TransitionMode, 0);
+  EXPECT_EQ(b.transition.PreparedRuleImage, -1);
+  EXPECT_EQ(b.transition.TransitionMode, 0);
   for (int frame = 1; frame <= 18; ++frame) {
     Frame();
     ExpectMix(BackRgb(8, 24), kOld, kNew, (19 - frame) * 255 / 20, "frame " + std::to_string(frame));
@@ -144,34 +144,34 @@ TEST_F(TransitionTest, WipeWithoutAValidRuleImageCrossFades) {
 
 TEST_F(TransitionTest, PreparingTheNextTransition) {
   b.SetTransitionImage(-1, 30, 1);
-  EXPECT_EQ(b.PreparedCrossFade, 1);
-  EXPECT_EQ(b.PreparedFrames, 30);
-  EXPECT_EQ(b.TransitionWait, 1);
-  EXPECT_TRUE(b.TransitionImageName.empty());
+  EXPECT_EQ(b.transition.PreparedCrossFade, 1);
+  EXPECT_EQ(b.transition.PreparedFrames, 30);
+  EXPECT_EQ(b.transition.TransitionWait, 1);
+  EXPECT_TRUE(b.transition.TransitionImageName.empty());
 
   b.SetTransitionImage(-2, 5, 0);
-  EXPECT_EQ(b.PreparedFrames, 30) << "-2 with no rule image changes nothing";
-  EXPECT_EQ(b.TransitionWait, 1);
+  EXPECT_EQ(b.transition.PreparedFrames, 30) << "-2 with no rule image changes nothing";
+  EXPECT_EQ(b.transition.TransitionWait, 1);
 
   b.SetTransitionImage(0, 12, 0);
-  const int first = b.PreparedRuleImage;
+  const int first = b.transition.PreparedRuleImage;
   ASSERT_GT(first, 0);
-  EXPECT_EQ(b.PreparedCrossFade, 0);
+  EXPECT_EQ(b.transition.PreparedCrossFade, 0);
   b.SetTransitionImage(-2, 0, 0);
-  EXPECT_GT(b.PreparedRuleImage, 0) << "loaded again under a new handle";
+  EXPECT_GT(b.transition.PreparedRuleImage, 0) << "loaded again under a new handle";
   EXPECT_EQ(DxGetImageSize(first, nullptr, nullptr), -1) << "the lost one is freed";
-  EXPECT_EQ(b.PreparedFrames, 12);
+  EXPECT_EQ(b.transition.PreparedFrames, 12);
 
   // A rule image in use by the running wipe survives the next setting and
   // goes when that wipe ends.
   Start(0, 2);
-  const int running = b.TransitionImage;
+  const int running = b.transition.TransitionImage;
   b.SetTransitionImage(-1, 2, 0);
   EXPECT_GT(DxGetImageSize(running, nullptr, nullptr), -1);
-  for (int i = 0; i < 4 && b.TransitionActive; ++i) Frame();
-  EXPECT_EQ(b.TransitionActive, 0);
+  for (int i = 0; i < 4 && b.transition.TransitionActive; ++i) Frame();
+  EXPECT_EQ(b.transition.TransitionActive, 0);
   EXPECT_EQ(DxGetImageSize(running, nullptr, nullptr), -1);
-  EXPECT_EQ(b.TransitionImage, -1);
+  EXPECT_EQ(b.transition.TransitionImage, -1);
 }
 
 // The two-phase form of a transfer: the old screen fades out over the
@@ -180,29 +180,29 @@ TEST_F(TransitionTest, TwoPhaseTransitionFadesThroughTheClearedScreen) {
   b.SetTransitionImage(-1, 10, 0);
   Fill(kOld);
   b.StartTransferTransition(2);
-  ASSERT_EQ(b.TransitionActive, 1);
+  ASSERT_EQ(b.transition.TransitionActive, 1);
   EXPECT_TRUE(b.TransitionHoldsEvents());
   int phase = 1, frames = 0;
-  while (b.TransitionActive && frames < 40) {
+  while (b.transition.TransitionActive && frames < 40) {
     ++frames;
     b.StepTransition(1);
-    const bool first = b.TransitionCapturePending != 0;
+    const bool first = b.transition.TransitionCapturePending != 0;
     if (first) {
       DxClearDrawScreen();
     } else {
       Fill(kNew);
     }
     b.DrawTransition();
-    if (first && !b.TransitionCapturePending) {
+    if (first && !b.transition.TransitionCapturePending) {
       phase = 2;
       continue;
     }
-    if (b.TransitionFramesLeft < 0) continue;
-    const int a = b.TransitionFramesLeft * 255 / 10;
+    if (b.transition.TransitionFramesLeft < 0) continue;
+    const int a = b.transition.TransitionFramesLeft * 255 / 10;
     ExpectMix(BackRgb(20, 20), phase == 1 ? kOld : 0, phase == 1 ? 0 : kNew, a, "phase " + std::to_string(phase));
   }
   EXPECT_EQ(phase, 2);
-  EXPECT_EQ(b.TransitionActive, 0);
+  EXPECT_EQ(b.transition.TransitionActive, 0);
   EXPECT_EQ(BackRgb(20, 20), kNew);
 }
 
@@ -224,12 +224,12 @@ TEST_F(TransitionTest, TransferTransitionsWaitForWindowsAndRunningOnes) {
   for (const Case& c : cases) {
     b.MoveAssign(GameStateBlock());
     b.CreateTransitionScreens();
-    b.WindowOpen = c.windowOpen;
-    b.TransitionActive = c.running;
-    b.TransitionCounter = 7;
+    b.message.WindowOpen = c.windowOpen;
+    b.transition.TransitionActive = c.running;
+    b.transition.TransitionCounter = 7;
     b.StartTransferTransition(c.option);
-    EXPECT_EQ(b.TransitionCounter == b.PreparedFrames, c.starts) << c.what;
-    EXPECT_EQ(b.TransitionCapturePending, c.capturePending) << c.what;
+    EXPECT_EQ(b.transition.TransitionCounter == b.transition.PreparedFrames, c.starts) << c.what;
+    EXPECT_EQ(b.transition.TransitionCapturePending, c.capturePending) << c.what;
   }
 }
 
@@ -240,11 +240,11 @@ TEST_F(TransitionTest, EventResetEndsOnlyTransitionsThatHoldEvents) {
   };
   for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
     Start(-1, 20);
-    b.TransitionWait = c.wait;
-    b.TransitionCapturePending = c.capturePending;
+    b.transition.TransitionWait = c.wait;
+    b.transition.TransitionCapturePending = c.capturePending;
     b.EndHoldingTransition();
-    EXPECT_EQ(b.TransitionActive == 0, c.ends) << int{c.wait} << int{c.capturePending};
-    EXPECT_EQ(b.TransitionCapturePending, 0);
+    EXPECT_EQ(b.transition.TransitionActive == 0, c.ends) << int{c.wait} << int{c.capturePending};
+    EXPECT_EQ(b.transition.TransitionCapturePending, 0);
   }
 }
 
@@ -253,7 +253,7 @@ TEST_F(TransitionTest, FreezeKeepsTheLastDrawnFrame) {
   b.FreezeScreen();
   Fill(kNew);
   DxSetDrawBlendMode(0, 255);
-  DxDrawImage(0, 0, b.FrozenScreen, 0);
+  DxDrawImage(0, 0, b.transition.FrozenScreen, 0);
   EXPECT_EQ(BackRgb(30, 30), 0x336699u);
 }
 
@@ -263,17 +263,17 @@ TEST_F(TransitionTest, FreezeKeepsTheLastDrawnFrame) {
 TEST_F(TransitionTest, ScreenImagesAndTheReservedCommonEvent) {
   Start(0, 20);
   b.SetTransitionImage(0, 20, 0);
-  const std::vector<int> held = {b.TransitionScreen, b.FrozenScreen, b.PreparedRuleImage, b.TransitionImage};
+  const std::vector<int> held = {b.transition.TransitionScreen, b.transition.FrozenScreen, b.transition.PreparedRuleImage, b.transition.TransitionImage};
   for (int h : held) ASSERT_GT(DxGetImageSize(h, nullptr, nullptr), -1);
   b.MoveAssign(GameStateBlock());
   for (int h : held) EXPECT_EQ(DxGetImageSize(h, nullptr, nullptr), -1) << h;
-  EXPECT_EQ(b.TransitionScreen, 0);
+  EXPECT_EQ(b.transition.TransitionScreen, 0);
 
   g_ReservedCommonEvent = 4;
   b.RemakeTransitionScreens();
   EXPECT_EQ(g_ReservedCommonEvent, 4);
   int w = 0, h = 0;
-  DxGetImageSize(b.TransitionScreen, &w, &h);
+  DxGetImageSize(b.transition.TransitionScreen, &w, &h);
   EXPECT_EQ(w, screenW_);
   EXPECT_EQ(h, screenH_);
   b.CreateTransitionScreens();

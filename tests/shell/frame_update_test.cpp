@@ -129,8 +129,8 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
 }
 
 TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
-  g_SystemState.flash.framesLeft = 3;
-  g_SystemState.flash.frames = 0;  // a flash without a length must not divide by zero
+  g_SystemState.effects.flash.framesLeft = 3;
+  g_SystemState.effects.flash.frames = 0;  // a flash without a length must not divide by zero
   scene_->drawThisFrame = 1;
   scene_->drawAccumulator = 1.0f;
   scene_->UpdateFrame();
@@ -152,7 +152,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   EXPECT_EQ(scene_->drawAccumulator, 0.0f);
 
   trace_.clear();
-  g_GameStateBlock.TransitionCapturePending = 1;
+  g_GameStateBlock.transition.TransitionCapturePending = 1;
   scene_->UpdateFrame();
   calls = trace_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
@@ -170,7 +170,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
   };
   const Case cases[] = {
       {[] {}, true, true, "a normal frame"},
-      {[] { g_GameStateBlock.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
+      {[] { g_GameStateBlock.transition.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
       {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
@@ -255,7 +255,7 @@ TEST_F(RestartFrameTest, ACommonEventFileThatNoLongerLoadsEndsTheGameOutsideTest
 }
 
 TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
-  g_GameStateBlock.SoundEntryCount[1] = 30;
+  g_GameStateBlock.sound.SoundEntryCount[1] = 30;
   struct Case {
     int spare;
     int row;
@@ -272,17 +272,17 @@ TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
       {-1, -3, "tune.ogg", -1, "no spare rows: a named sound plays nothing"},
   };
   for (const Case& c : cases) {
-    g_GameStateBlock.SoundEntryCount[0] = c.spare;
-    g_SystemState.CurrentBgmEntry = c.row;
-    g_SystemState.CurrentBgmName = c.fileName;
+    g_GameStateBlock.sound.SoundEntryCount[0] = c.spare;
+    g_SystemState.sound.CurrentBgmEntry = c.row;
+    g_SystemState.sound.CurrentBgmName = c.fileName;
     g_GameStateBlock.RestartPending = 1;
-    g_GameStateBlock.SpareRowCursor[0] = 0;
+    g_GameStateBlock.sound.SpareRowCursor[0] = 0;
     trace_.clear();
     scene_->UpdateFrame();
     const std::string play = "SoundManager::Play(0," + std::to_string(c.played) + ")";
     EXPECT_NE(std::find(trace_.calls().begin(), trace_.calls().end(), play), trace_.calls().end()) << c.what;
-    EXPECT_EQ(g_GameStateBlock.SpareRowCursor[0], c.played == 20 ? 1 : 0) << c.what;
-    EXPECT_NE(g_SystemState.CurrentBgmEntry, c.row == 4 ? -100 : c.row) << "the saved row was put aside, so the play is a new one: " << c.what;
+    EXPECT_EQ(g_GameStateBlock.sound.SpareRowCursor[0], c.played == 20 ? 1 : 0) << c.what;
+    EXPECT_NE(g_SystemState.sound.CurrentBgmEntry, c.row == 4 ? -100 : c.row) << "the saved row was put aside, so the play is a new one: " << c.what;
     EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
   }
 }
@@ -360,13 +360,13 @@ TEST_F(FrameUpdateTest, TransitionsBlendTheCapturedScreenOverTheDrawnFrame) {
       b.StartTransferTransition(option);
     }
     std::vector<uint32_t> reds, blues;
-    for (int frame = 0; frame < 30 && b.TransitionActive; ++frame) {
+    for (int frame = 0; frame < 30 && b.transition.TransitionActive; ++frame) {
       scene_->UpdateFrame();
       const uint32_t p = BackPixel(320, 240);
       reds.push_back(p >> 16);
       blues.push_back(p & 0xFF);
     }
-    ASSERT_EQ(b.TransitionActive, 0) << option;
+    ASSERT_EQ(b.transition.TransitionActive, 0) << option;
     EXPECT_EQ(BackPixel(320, 240), 0x0000C8u) << option;
     // 10 frames: drawn with 8 down to 0 frames left, then over.
     std::vector<uint32_t> fade;
@@ -425,7 +425,7 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
     g_MainInterpreter.Reset(true);
     g_MainInterpreter.StartCommonEvent(0);
     std::vector<uint32_t> left, right;  // the red of a pixel in each half
-    for (int frame = 0; frame < 30 && (frame == 0 || b.TransitionActive); ++frame) {
+    for (int frame = 0; frame < 30 && (frame == 0 || b.transition.TransitionActive); ++frame) {
       scene_->UpdateFrame();
       left.push_back(BackPixel(100, 240) >> 16);
       right.push_back(BackPixel(540, 240) >> 16);

@@ -145,7 +145,7 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
   EXPECT_EQ(g_SystemState.drawStep, 0.25f) << "frame skip 7 draws every fourth frame";
   EXPECT_EQ(g_FrameSkip, 2);
   EXPECT_EQ(g_SoundManager.BgmVolume, 0) << "music volume 50 with a correction of 0";
-  EXPECT_EQ(g_GameStateBlock.BgmListVolume, 50);
+  EXPECT_EQ(g_GameStateBlock.sound.BgmListVolume, 50);
 
   g_ScreenScale = 2;
   Write(4, -1);
@@ -180,9 +180,9 @@ TEST_F(SystemValueTest, KeysSwapWhenAnotherButtonHoldsThem) {
 
 TEST_F(SystemValueTest, LinkedSnapshotAndLiveValues) {
   SystemState snapshot;
-  snapshot.messageWindowX = 77;
-  snapshot.ShadowOffset = 9;
-  g_SystemState.ShadowOffset = 2;
+  snapshot.message.messageWindowX = 77;
+  snapshot.message.ShadowOffset = 9;
+  g_SystemState.message.ShadowOffset = 2;
   VariableStore linked;
   linked.AttachSystemState(&snapshot);
   EXPECT_EQ(linked.ReadInt(kValue + 1), 77) << "the snapshot's message window";
@@ -259,8 +259,8 @@ TEST_F(SystemValueTest, DateValuesFollowTheTimeBaseAndOffset) {
 
 TEST_F(SystemValueTest, SystemStrings) {
   g_Player.Followers.resize(5);
-  g_GameStateBlock.LastMessageText = "shown";
-  g_GameStateBlock.ChoiceTexts[2] = "third";
+  g_GameStateBlock.message.LastMessageText = "shown";
+  g_GameStateBlock.message.ChoiceTexts[2] = "third";
   g_LastErrorText = "a\nb\nc";
   struct Case {
     int n;
@@ -288,7 +288,7 @@ TEST_F(SystemValueTest, SystemStrings) {
     g_VariableStore.WriteString(kString + c.n, nullptr, c.written);
     EXPECT_EQ(g_VariableStore.ReadString(kString + c.n), c.read) << c.n;
   }
-  EXPECT_EQ(g_GameStateBlock.PanoramaByName, 1);
+  EXPECT_EQ(g_GameStateBlock.mapDraw.PanoramaByName, 1);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ class TileDrawTest : public test::PlatformTest {
     DxClearDrawScreen();
     Drawer().originX = g_MapState.displayX / 4;
     Drawer().originY = g_MapState.displayY / 4;
-    g_GameStateBlock.VisibleTileRange[0] = kVisibleRangeStale;
+    g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale;
   }
   void DrawScene() {
     DxSetDrawScreen(kDxBackScreen);
@@ -175,7 +175,7 @@ TEST_F(TileDrawTest, PassesDrawEachCellsLayersInOrderOfPriority) {
   Drawer().DrawLayers(2, -1);
   look(3);
   for (size_t i = 0; i < std::size(cells); ++i) EXPECT_EQ(seen[i], cells[i].seen) << cells[i].why;
-  EXPECT_EQ(g_GameStateBlock.ActiveTileDrawer, &Drawer());
+  EXPECT_EQ(g_GameStateBlock.mapDraw.ActiveTileDrawer, &Drawer());
   EXPECT_TRUE(reports_.empty());
 }
 
@@ -298,7 +298,7 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
   };
   for (const Case& c : cases) {
     if (g_ScreenScale != c.scale) StartScreen(64, 48, c.scale);
-    g_SystemState.tileSampling = 0;
+    g_SystemState.mapView.tileSampling = 0;
     g_MapState.zoom = c.zoom;
     g_MapState.zoomCenterX = c.cx;
     g_MapState.zoomCenterY = c.cy;
@@ -315,7 +315,7 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
   g_MapState.zoom = 200;
   g_MapState.zoomCenterX = g_MapState.zoomCenterY = 0;
   for (int smooth : {0, 1}) {
-    g_SystemState.tileSampling = static_cast<uint8_t>(smooth);
+    g_SystemState.mapView.tileSampling = static_cast<uint8_t>(smooth);
     DrawScene();
     EXPECT_EQ(Back(16, 16), kRed);
     EXPECT_EQ(Back(16, 32), smooth ? kRed : kBlack) << "smooth " << smooth;
@@ -331,13 +331,13 @@ TEST_F(TileDrawTest, ToneAndFlashChangeTheDrawnMap) {
   UpdateAndDrawFrame();
   EXPECT_EQ(CellCentre(1, 1), kGrey);
 
-  g_SystemState.tone = {-255, 0, 0};
+  g_SystemState.effects.tone = {-255, 0, 0};
   UpdateAndDrawFrame();
   EXPECT_EQ(CellCentre(1, 1), 0x008080u);
   EXPECT_EQ(CellCentre(3, 2), 0x008080u);
 
-  g_SystemState.tone = {0, 0, 0};
-  g_SystemState.flash = {{255, 255, 255}, 3, 4};  // one step before the draw: 2 of 4
+  g_SystemState.effects.tone = {0, 0, 0};
+  g_SystemState.effects.flash = {{255, 255, 255}, 3, 4};  // one step before the draw: 2 of 4
   UpdateAndDrawFrame();
   const uint32_t px = CellCentre(2, 1);
   for (int shift : {0, 8, 16}) {
@@ -361,7 +361,7 @@ TEST_F(TileDrawTest, ADeviceResetIsRestoredInTheNextFrame) {
     return now;
   };
   const auto capture = [] {
-    const auto* rec = platform::Images().Get(g_SystemState.mapCaptureImage);
+    const auto* rec = platform::Images().Get(g_SystemState.effects.mapCaptureImage);
     std::vector<uint32_t> px;
     if (!rec) return px;
     for (int y = 0; y < 48; ++y) {

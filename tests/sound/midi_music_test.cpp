@@ -103,7 +103,7 @@ TEST_F(MidiMusic, TheSetUpFlagsMidiNamesAndHandsTheSongsOver) {
   EXPECT_TRUE(g_calls.calls.empty());
   EXPECT_EQ(reports_.size(), 1u);
   g_SoundManager.Play(kSoundBgm, 0, 0, 0, -1);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 0);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 0);
   EXPECT_FALSE(g_SoundManager.BgmIsMidi);
 }
 
@@ -116,7 +116,7 @@ TEST_F(MidiMusic, AStartSilencesSetsTempoAndPlaysTransposed) {
   EXPECT_EQ(g_calls.volumes.front(), -127);
   EXPECT_EQ(g_calls.tempos, (std::vector<float>{1.5f}));
   EXPECT_EQ(g_calls.calls.back(), "play 1 1 0 0 24") << "key shift 30 clamps to 24";
-  EXPECT_EQ(g_SystemState.CurrentBgmExtra, 0);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmExtra, 0);
   g_SoundManager.Play(kSoundBgm, 1, 0, 2500, -1);
   EXPECT_EQ(g_calls.calls.back(), "play 1 2 2500 0 -24");
   EXPECT_FLOAT_EQ(g_calls.tempos.back(), 1.0f) << "tempo 0 is 100 percent";
@@ -159,19 +159,19 @@ TEST_F(MidiMusic, FadesRunThroughTheMasterVolume) {
 }
 
 TEST_F(MidiMusic, AtVolumeZeroThePlayerPausesUntilTheVolumeRises) {
-  g_SystemState.BgmVolumeSetting = 0;
+  g_SystemState.sound.BgmVolumeSetting = 0;
   g_SoundManager.Play(kSoundBgm, 6, 0, 0, -1);
   EXPECT_EQ(g_calls.calls.back(), "pause");
-  EXPECT_TRUE(g_GameStateBlock.MidiPaused);
+  EXPECT_TRUE(g_GameStateBlock.sound.MidiPaused);
   Updates(2);
   EXPECT_EQ(g_calls.calls.back(), "pause") << "no second pause";
   // A volume change through a system value: a new volume and a short fade.
-  g_SystemState.BgmVolumeSetting = 100;
+  g_SystemState.sound.BgmVolumeSetting = 100;
   g_SoundManager.BgmVolume = 50;
   g_SoundManager.BgmFadeCounter = g_SoundManager.BgmFadeLength = 3;
   Updates(1);
   EXPECT_EQ(g_calls.calls.back(), "restart");
-  EXPECT_FALSE(g_GameStateBlock.MidiPaused);
+  EXPECT_FALSE(g_GameStateBlock.sound.MidiPaused);
 }
 
 TEST_F(MidiMusic, FromMidiToAWaveTheSongFadesOutAsTheWaveFadesIn) {

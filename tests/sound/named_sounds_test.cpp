@@ -25,7 +25,7 @@ class NamedSounds : public SoundTest {
 };
 
 TEST_F(NamedSounds, NamesTakeTheSpareRowsInARing) {
-  const int first = g_GameStateBlock.SoundEntryCount[kSoundBgm];
+  const int first = g_GameStateBlock.sound.SoundEntryCount[kSoundBgm];
   for (int i = 0; i < 11; ++i) {
     const int row = Prepare(kSoundBgm, "t" + std::to_string(i) + ".wav");
     EXPECT_EQ(row, first + i % 10) << i;
@@ -53,13 +53,13 @@ TEST_F(NamedSounds, TheNameTextCarriesVolumeTempoAndExtra) {
   };
   for (const auto& c : cases) {
     const int row = Prepare(kSoundBgs, c.text);
-    const int first = g_GameStateBlock.SoundEntryCount[kSoundBgs];
+    const int first = g_GameStateBlock.sound.SoundEntryCount[kSoundBgs];
     EXPECT_EQ(row, c.row < 0 ? -1 : first + c.row) << c.what;
     if (row < 0) continue;
     EXPECT_EQ(lists_.Int(kSoundBgs, row, 1), c.volume) << c.what;
     EXPECT_EQ(lists_.Int(kSoundBgs, row, 2), c.tempo) << c.what;
     EXPECT_EQ(lists_.Int(kSoundBgs, row, 3), c.extra) << c.what;
-    EXPECT_EQ(g_GameStateBlock.NamedSoundVolume, c.volume) << c.what;
+    EXPECT_EQ(g_GameStateBlock.sound.NamedSoundVolume, c.volume) << c.what;
   }
   const int se = Prepare(kSoundSe, "t1.wav\n5\n6\n7");
   EXPECT_EQ(lists_.Int(kSoundSe, se, 3), 0) << "an SE row keeps its field 3";
@@ -85,13 +85,13 @@ TEST_F(NamedSounds, AFileIsReadOnceAndAMissingOneReportedOnce) {
 TEST_F(NamedSounds, TheCurrentMusicOnlyChangesVolumeAndTempo) {
   const int row = Prepare(kSoundBgm, "t6.wav");
   g_SoundManager.Play(kSoundBgm, row, 0, 0, -1);
-  const int cursor = g_GameStateBlock.SpareRowCursor[kSoundBgm];
+  const int cursor = g_GameStateBlock.sound.SpareRowCursor[kSoundBgm];
   EXPECT_EQ(g_SoundManager.PrepareNamedSound(kSoundBgm, 60, 0, 40, 120, 0, "t6.wav"), -10);
-  EXPECT_EQ(g_GameStateBlock.SpareRowCursor[kSoundBgm], cursor);
+  EXPECT_EQ(g_GameStateBlock.sound.SpareRowCursor[kSoundBgm], cursor);
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, 61);
   EXPECT_EQ(g_SoundManager.BgmVolume, 40);
   EXPECT_EQ(DxGetSoundFrequency(g_SoundManager.BgmHandle), 44100 * 120 / 100);
-  EXPECT_EQ(g_SystemState.CurrentBgmVolume, 40);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmVolume, 40);
   // Fade lengths from a game's variables are held to 0 .. one hour.
   g_SoundManager.PrepareNamedSound(kSoundBgm, INT32_MAX, 0, 40, 120, 0, "t6.wav");
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, 60 * 60 * 60 + 1);
@@ -106,7 +106,7 @@ TEST_F(NamedSounds, InitializeStopsEverythingAndResets) {
   g_SoundManager.UpdateFades();
   g_SoundManager.UpdateFades();
   ASSERT_GT(Level()[0], 0.0f);
-  g_GameStateBlock.SpareRowCursor[kSoundBgm] = 3;
+  g_GameStateBlock.sound.SpareRowCursor[kSoundBgm] = 3;
   EXPECT_EQ(Prepare(kSoundBgm, "INITIALIZE"), -10);
   EXPECT_EQ(Level()[0], 0.0f);
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
@@ -114,8 +114,8 @@ TEST_F(NamedSounds, InitializeStopsEverythingAndResets) {
   EXPECT_EQ(g_SoundManager.BgsHandle, 0);
   EXPECT_TRUE(g_SoundManager.SeQueueHandles.empty());
   EXPECT_EQ(g_SoundManager.BgmVolume, 100);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1);
-  EXPECT_EQ(g_GameStateBlock.SpareRowCursor[kSoundBgm], 3) << "the cursors stay";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1);
+  EXPECT_EQ(g_GameStateBlock.sound.SpareRowCursor[kSoundBgm], 3) << "the cursors stay";
   for (const char* other : {"initialize", "INITIALIZE\r", "INITIALIZE\n50"}) {
     EXPECT_NE(Prepare(kSoundBgm, other), -10) << other;
   }

@@ -36,8 +36,8 @@ TEST_F(Playback, ASwitchCrossFadesFrameByFrame) {
   EXPECT_EQ(LeftVolume(Level()), 0) << "a fade of 0 starts silent";
   g_SoundManager.UpdateFades();
   EXPECT_EQ(LeftVolume(Level()), 250);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 0);
-  EXPECT_EQ(g_SystemState.CurrentBgmName, "left.wav");
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 0);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmName, "left.wav");
 
   g_SoundManager.Play(kSoundBgm, 1, 4, 0, -1);
   const int oldVolumes[] = {250, 200, 150, 100, 50, 0};
@@ -59,7 +59,7 @@ TEST_F(Playback, AStopFadesOutAndAStopWithoutFadeDeletesAtOnce) {
   g_SoundManager.UpdateFades();
   g_SoundManager.UpdateFades();
   g_SoundManager.Play(kSoundBgm, 65535, 3, 0, -1);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1);
   const int volumes[] = {250, 187, 125, 62, 0};
   for (int v : volumes) {
     g_SoundManager.UpdateFades();
@@ -138,7 +138,7 @@ TEST_F(Playback, TheSameEntryRestartsOnlyAtAStartPosition) {
 }
 
 TEST_F(Playback, ListVolumeTempoAndTheGameWideSettings) {
-  g_SystemState.BgmVolumeSetting = 80;
+  g_SystemState.sound.BgmVolumeSetting = 80;
   g_SoundManager.Play(kSoundBgm, 2, 0, 0, -1);
   EXPECT_EQ(g_SoundManager.BgmVolume, 40);
   EXPECT_EQ(g_SoundManager.BgmTempo, 150);
@@ -148,11 +148,11 @@ TEST_F(Playback, ListVolumeTempoAndTheGameWideSettings) {
   EXPECT_EQ(g_SoundManager.BgmTempo, 100);
 
   // List volume 1 at half the setting: a BGS keeps 1 percent, a BGM drops to 0.
-  g_SystemState.BgsVolumeSetting = 50;
+  g_SystemState.sound.BgsVolumeSetting = 50;
   g_SoundManager.Play(kSoundBgs, 0, 0, 0, -1);
   EXPECT_EQ(g_SoundManager.BgsVolume, 1);
   lists_.rows[0][1].ints[1] = 1;
-  g_SystemState.BgmVolumeSetting = 50;
+  g_SystemState.sound.BgmVolumeSetting = 50;
   g_SoundManager.Play(kSoundBgm, 1, 0, 0, -1);
   EXPECT_EQ(g_SoundManager.BgmVolume, 0);
 
@@ -162,7 +162,7 @@ TEST_F(Playback, ListVolumeTempoAndTheGameWideSettings) {
   } cases[] = {{210, 100}, {211, 250}};
   for (const auto& c : cases) {
     g_BasicData.settings[15] = static_cast<int16_t>(c.version);
-    g_SystemState.BgmVolumeSetting = 100;
+    g_SystemState.sound.BgmVolumeSetting = 100;
     g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
     g_SoundManager.Play(kSoundBgm, 0, 0, 0, -1);
     g_SoundManager.UpdateFades();
@@ -176,7 +176,7 @@ TEST_F(Playback, ListVolumeTempoAndTheGameWideSettings) {
 TEST_F(Playback, SoundSwitchedOffOnlyRecordsTheEntry) {
   soundMode_ = 1;
   g_SoundManager.Play(kSoundBgm, 7, 0, 0, -1);
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 7);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 7);
   EXPECT_EQ(g_SoundManager.BgmHandle, 0);
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 }

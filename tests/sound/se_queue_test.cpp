@@ -85,16 +85,16 @@ TEST_F(SeQueue, AStopItemStopsItsOptionWhenItsDelayRunsOut) {
 }
 
 TEST_F(SeQueue, SwitchedOffEffectsDoNothing) {
-  g_SystemState.SeVolumeSetting = 0;
+  g_SystemState.sound.SeVolumeSetting = 0;
   g_SoundManager.Play(kSoundSe, 0, 0, 0, 1);
   EXPECT_TRUE(g_SoundManager.SeQueueHandles.empty());
-  g_SystemState.SeVolumeSetting = 100;
+  g_SystemState.sound.SeVolumeSetting = 100;
   g_SoundManager.Play(kSoundSe, 0, 0, 0, 1);
   Update();
-  g_SystemState.SeVolumeSetting = 0;
+  g_SystemState.sound.SeVolumeSetting = 0;
   g_SoundManager.Play(kSoundSe, -1, 0, 0, -1);
   EXPECT_EQ(Sounding(), 1) << "a stop request is ignored too";
-  g_SystemState.SeVolumeSetting = 100;
+  g_SystemState.sound.SeVolumeSetting = 100;
   g_SoundManager.StopSe(-1);
   soundMode_ = 2;
   g_SoundManager.Play(kSoundSe, 0, 0, 0, 1);
@@ -109,7 +109,7 @@ TEST_F(SeQueue, SwitchedOffEffectsDoNothing) {
 
 TEST_F(SeQueue, VolumeHasAFloorOfOnePercent) {
   lists_.rows[2][0].ints[1] = 1;
-  g_SystemState.SeVolumeSetting = 50;
+  g_SystemState.sound.SeVolumeSetting = 50;
   g_SoundManager.Play(kSoundSe, 0, 0, 0, 1);
   Update();
   EXPECT_EQ(VolumeOfGain(Level(2)[0] / kLevel), 2) << "1 percent at factor 2.5";

@@ -39,7 +39,7 @@ class SoundCommandRun : public SoundTest {
 TEST_F(SoundCommandRun, APlayCommandStartsTheListRow) {
   // Play (operation 0) BGM (kind 0) row 1 with a 10-frame fade.
   Run("140 " + std::to_string(1 << 8) + " 10");
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 1);
   EXPECT_EQ(g_SoundManager.BgmFadeLength, 11);
   EXPECT_EQ(DxIsSoundPlaying(g_SoundManager.BgmHandle), 1);
   // Release everything not in use (operation 3) leaves the playing music.

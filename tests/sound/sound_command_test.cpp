@@ -30,14 +30,14 @@ class SoundCommand : public SoundTest {
 
 TEST_F(SoundCommand, RowsComeFromTheOptionAVariableOrAName) {
   Run({Option(0, kSoundBgm, 1, 0), 0});
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 1);
   Run({Option(0, kSoundBgm, 0, 1), 0, 1000});
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, 0) << "the row from the variable";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, 0) << "the row from the variable";
   Run({Option(0, kSoundBgm, 0, 2), 0, 0, 0, 0, 0, 0}, "a.wav");
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, g_GameStateBlock.SoundEntryCount[kSoundBgm]) << "a spare row";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, g_GameStateBlock.sound.SoundEntryCount[kSoundBgm]) << "a spare row";
   EXPECT_EQ(g_SoundManager.BgmVolume, 100) << "volume 0 reads as 100";
   Run({Option(0, kSoundBgm, 0, 2), 0, 0, 0, 0, 0, 0}, "INITIALIZE");
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1);
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 }
 
@@ -46,7 +46,7 @@ TEST_F(SoundCommand, FadeStartAndTheSeOption) {
   EXPECT_EQ(g_SoundManager.BgmFadeLength, 61);
   EXPECT_NEAR(static_cast<double>(DxGetSoundPosition(g_SoundManager.BgmHandle)), 250, 2) << "int 4 is the start";
   Run({Option(0, kSoundBgm, 0xFFFF, 0), 30});
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1) << "row 65535 stops";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1) << "row 65535 stops";
   EXPECT_EQ(g_SoundManager.BgmFadeLength, 31);
   Run({Option(0, kSoundSe, 0, 0), 0, 0, 0, 0, 0, 7});
   ASSERT_EQ(g_SoundManager.SeQueueOptions.size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(SoundCommand, PreloadReleaseAndTheRowThatIsNoSound) {
   Run({Option(2, kSoundSe, 0, 0), 0});
   EXPECT_EQ(g_SoundManager.EntryHandles[kSoundSe][0], 0);
   Run({Option(0, kSoundBgm, 0, 1), 0, -2});
-  EXPECT_EQ(g_SystemState.CurrentBgmEntry, -1) << "row -2 plays nothing";
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmEntry, -1) << "row -2 plays nothing";
   Run({Option(1, kSoundBgm, 0, 0), 0});
   Run({Option(3, kSoundBgm, 0, 0), 0});
   EXPECT_EQ(g_SoundManager.EntryHandles[kSoundBgm][0], 0) << "release everything not in use";

@@ -52,8 +52,8 @@ void SoundTest::TearDown() {
 void SoundTest::SetLists(std::vector<ListRow> bgm, std::vector<ListRow> bgs, std::vector<ListRow> se) {
   std::vector<ListRow>* given[3] = {&bgm, &bgs, &se};
   for (int k = 0; k < 3; ++k) {
-    g_GameStateBlock.SoundEntryCount[k] = static_cast<int>(given[k]->size());
-    g_GameStateBlock.SpareRowCursor[k] = 0;
+    g_GameStateBlock.sound.SoundEntryCount[k] = static_cast<int>(given[k]->size());
+    g_GameStateBlock.sound.SpareRowCursor[k] = 0;
     given[k]->resize(given[k]->size() + 10);
     lists_.rows[k] = *given[k];
   }

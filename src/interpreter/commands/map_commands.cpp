@@ -31,7 +31,7 @@ constexpr int32_t kTransferThisEvent = -2;   // as stored: the running map event
 constexpr int32_t kTransferRegistered = -10001;
 constexpr int32_t kNoCharacterBelow = -1000;  // a read reference from here down names nobody
 constexpr int kRegisteredPositionType = 7;    // system database type of the registered positions
-bool TransitionRunning() { return g_GameStateBlock.TransitionActive != 0; }
+bool TransitionRunning() { return g_GameStateBlock.transition.TransitionActive != 0; }
 
 // The transition that goes with a transfer starts from a capture of the
 // screen: kind 1 plainly, kind 2 with the events waiting for it.
@@ -194,16 +194,16 @@ bool ScrollScreen(EventInterpreter& in) {
     }
     case kScrollToHero: {
       const int scale = MapScreenScale();
-      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
+      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
                                         m.loopX);
-      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.cameraOffsetY, MapScreenHeight() / scale,
+      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY, MapScreenHeight() / scale,
                                         m.Height(), m.loopY);
       m.StartScroll(tx - m.displayX, ty - m.displayY, speed);
       in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
       break;
     }
-    case kScrollLock: g_SystemState.scrollLocked = 1; break;
-    case kScrollUnlock: g_SystemState.scrollLocked = 0; break;
+    case kScrollLock: g_SystemState.mapView.scrollLocked = 1; break;
+    case kScrollUnlock: g_SystemState.mapView.scrollLocked = 0; break;
     default: break;
   }
   return true;
@@ -212,11 +212,11 @@ bool ScrollScreen(EventInterpreter& in) {
 // ---- Moves during events, tiles and the shake -----------------------------------
 
 bool AllowMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.movesDuringEvents = 1;
+  g_SystemState.party.movesDuringEvents = 1;
   return true;
 }
 bool StopMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.movesDuringEvents = 0;
+  g_SystemState.party.movesDuringEvents = 0;
   return true;
 }
 
@@ -240,7 +240,7 @@ bool SetChip(EventInterpreter& in) {
     } else if ((g_BasicData.DataVersion() < kWideAutotileVersion || g_BasicData.textIsUtf8 == 0) && chip >= 16) {
       chip += 16;
     }
-    if (g_SystemState.tileImageMode == 1) chip += 1;
+    if (g_SystemState.mapView.tileImageMode == 1) chip += 1;
     if (chip >= 0 && static_cast<uint64_t>(chip) < m.tileAttributes.size()) {
       m.tileAttributes[static_cast<size_t>(chip)] = Arg(c, 2);
     }

@@ -34,26 +34,26 @@ bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command);
 
 bool ShowMessage(EventInterpreter& in) {
   GameStateBlock& b = g_GameStateBlock;
-  if (!b.PendingMessage.empty() || !b.PendingChoices.empty()) return false;
+  if (!b.message.PendingMessage.empty() || !b.message.PendingChoices.empty()) return false;
   const EventCommand& c = *in.currentCommand;
   const SystemState& s = g_SystemState;
   const std::string t = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, true,
-                                           s.messagePrefix, s.messageSuffix, true, Text(c, 0));
+                                           s.message.messagePrefix, s.message.messageSuffix, true, Text(c, 0));
   in.messageWait = 1;
-  b.MessageWaitKind = 1;
-  b.MessageWaiter = &in;
+  b.message.MessageWaitKind = 1;
+  b.message.MessageWaiter = &in;
   // An empty message still shows, and waits, as a single blank.
-  b.PendingMessage = t.empty() ? std::string(" ") : t;
-  b.LastMessageText = t;
-  b.MessageOpenDelay = s.messageOpenDelay;
-  b.CloseMessageRequest = 0;
+  b.message.PendingMessage = t.empty() ? std::string(" ") : t;
+  b.message.LastMessageText = t;
+  b.message.MessageOpenDelay = s.message.messageOpenDelay;
+  b.message.CloseMessageRequest = 0;
   const EventCommandList* list = in.Commands();
   const size_t next = static_cast<size_t>(in.line) + 1;
   if (list && in.line >= 0 && next < list->size() && (*list)[next].Code() == Code::Choices) {
     in.line += 1;
-    b.MessageWithChoices = 1;
+    b.message.MessageWithChoices = 1;
     const EventCommand choice = (*list)[next];
-    if (!ShowChoicesOf(in, choice)) b.MessageWithChoices = 0;
+    if (!ShowChoicesOf(in, choice)) b.message.MessageWithChoices = 0;
   }
   return true;
 }
@@ -61,29 +61,29 @@ bool ShowMessage(EventInterpreter& in) {
 bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command) {
   GameStateBlock& b = g_GameStateBlock;
   const int32_t w = Arg(command, 1);
-  b.CloseChoiceRequest = 0;
-  b.ChoiceCount = w & 0xF;
-  b.ChoiceTexts.fill(std::string());
-  b.PendingChoices.clear();
+  b.message.CloseChoiceRequest = 0;
+  b.message.ChoiceCount = w & 0xF;
+  b.message.ChoiceTexts.fill(std::string());
+  b.message.PendingChoices.clear();
   bool anyText = false;
   for (size_t i = 0; i < command.texts.size(); ++i) {
     const std::string o = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, {}, {},
                                              false, command.texts[i]);
-    b.PendingChoices += o + "\n";
+    b.message.PendingChoices += o + "\n";
     // The editor writes at most ten options; further texts are shown as
     // rows but have no option text of their own.
-    if (i < kOptionTexts) b.ChoiceTexts[i] = o;
+    if (i < kOptionTexts) b.message.ChoiceTexts[i] = o;
     anyText = anyText || !o.empty();
   }
   in.messageWait = 1;
-  b.ChoiceCancelValue = ((w >> 4) & 0xF) - 2;
-  b.ChoiceFlags = static_cast<uint8_t>((w >> 8) & 0xF);
-  b.ChoiceBranchIndent = command.indent;
-  b.ChoiceWaiter = &in;
+  b.message.ChoiceCancelValue = ((w >> 4) & 0xF) - 2;
+  b.message.ChoiceFlags = static_cast<uint8_t>((w >> 8) & 0xF);
+  b.message.ChoiceBranchIndent = command.indent;
+  b.message.ChoiceWaiter = &in;
   if (!anyText) {
-    b.CloseChoiceRequest = 1;
-    b.CloseMessageRequest = 0;
-    b.PendingChoices.clear();
+    b.message.CloseChoiceRequest = 1;
+    b.message.CloseMessageRequest = 0;
+    b.message.PendingChoices.clear();
     in.branchSlots[command.indent] = (w >> 4) & 0xF;
     in.messageWait = 0;
     return false;
@@ -93,20 +93,20 @@ bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command) {
 
 bool ShowChoices(EventInterpreter& in) {
   GameStateBlock& b = g_GameStateBlock;
-  if (!b.PendingMessage.empty() || !b.PendingChoices.empty()) return false;
-  b.MessageWithChoices = 0;
+  if (!b.message.PendingMessage.empty() || !b.message.PendingChoices.empty()) return false;
+  b.message.MessageWithChoices = 0;
   const EventCommand command = *in.currentCommand;
   ShowChoicesOf(in, command);
   return true;
 }
 
 bool CloseChoices(EventInterpreter&) {
-  g_GameStateBlock.CloseChoiceRequest = 1;
+  g_GameStateBlock.message.CloseChoiceRequest = 1;
   return true;
 }
 
 bool CloseMessage(EventInterpreter&) {
-  g_GameStateBlock.CloseMessageRequest = 1;
+  g_GameStateBlock.message.CloseMessageRequest = 1;
   return true;
 }
 

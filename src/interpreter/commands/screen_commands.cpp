@@ -121,8 +121,8 @@ bool SetTransition(EventInterpreter& in) {
 // frame is held until the transition starts.
 bool PrepareTransition(EventInterpreter&) {
   GameStateBlock& b = g_GameStateBlock;
-  if (b.WindowOpen || b.TransitionActive) return false;
-  b.TransitionScreenHeld = 1;
+  if (b.message.WindowOpen || b.transition.TransitionActive) return false;
+  b.transition.TransitionScreenHeld = 1;
   b.CaptureTransitionScreen();
   return true;
 }
@@ -152,12 +152,12 @@ bool UnfreezeScreen(EventInterpreter&) {
 bool ExecuteTransition() {
   GameStateBlock& b = g_GameStateBlock;
   // Without a prepared screen the transition starts from the frame shown now.
-  if (!b.TransitionScreenHeld && !b.WindowOpen) {
-    if (b.TransitionActive) return false;
-    b.TransitionScreenHeld = 1;
+  if (!b.transition.TransitionScreenHeld && !b.message.WindowOpen) {
+    if (b.transition.TransitionActive) return false;
+    b.transition.TransitionScreenHeld = 1;
     b.CaptureTransitionScreen();
   }
-  if (b.TransitionActive) return false;
+  if (b.transition.TransitionActive) return false;
   b.StartTransition();
   return true;
 }

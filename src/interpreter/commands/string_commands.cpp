@@ -302,7 +302,7 @@ void UseMessageFontForInput() {
   const auto& faces = g_MessageResources.SlotFaces;
   const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : g_MessageResources.DefaultFontName;
   DxChangeDefaultFont(face.c_str(), -1);
-  DxSetDefaultFontThickness(g_SystemState.FontThickness);
+  DxSetDefaultFontThickness(g_SystemState.message.FontThickness);
   DxSetDefaultFontType(g_BasicData.Option(kOptionGlyphSetting) == 0 ? kDxFontTypeAntialiasing : kDxFontTypeNormal);
 }
 

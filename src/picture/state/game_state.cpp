@@ -28,27 +28,27 @@ void SystemState::ResetDefaults() {
   const double t = s.tileSize;
   defaultFontSize = wg < 640 ? 12 : (wg < 800 ? 22 : 28);
   frameCounter = 0;
-  BgmVolumeSetting = BgsVolumeSetting = SeVolumeSetting = 100;
-  RubyFontSize = wg < 640 ? 5 : 10;
+  sound.BgmVolumeSetting = sound.BgsVolumeSetting = sound.SeVolumeSetting = 100;
+  message.RubyFontSize = wg < 640 ? 5 : 10;
   reservedInt121 = 0;
   drawStep = 1.0f;
-  pageCursorX = static_cast<int16_t>(t * 10);
-  pageCursorOffsetY = static_cast<int16_t>(t * 4.3);
+  message.pageCursorX = static_cast<int16_t>(t * 10);
+  message.pageCursorOffsetY = static_cast<int16_t>(t * 4.3);
   keyInputTextX = static_cast<int16_t>(t * 4.7);
   keyInputTextY = static_cast<int16_t>(t * 12.5);
   sharpPictureScaling = 0;
-  FontThickness = 5;
-  tileSampling = 0;
-  diagonalSpeedPercentX = diagonalSpeedPercentY = 100;
-  filtersOn = 0;
-  sceneFilter = ScreenFilterSet();
-  screenFilter = ScreenFilterSet();
+  message.FontThickness = 5;
+  mapView.tileSampling = 0;
+  party.diagonalSpeedPercentX = party.diagonalSpeedPercentY = 100;
+  effects.filtersOn = 0;
+  effects.sceneFilter = ScreenFilterSet();
+  effects.screenFilter = ScreenFilterSet();
   const int pad = s.dataVersion < 230 ? -999 : 14 / (s.screenScale > 0 ? s.screenScale : 1);
-  choicePadX = choicePadY = pad;
-  messageLanguageOverride = -1;
+  message.choicePadX = message.choicePadY = pad;
+  message.messageLanguageOverride = -1;
   reservedText138.clear();
-  FontRequests.fill(std::string());
-  FontSlotStatus.fill(0);
+  message.FontRequests.fill(std::string());
+  message.FontSlotStatus.fill(0);
 }
 
 }  // namespace narv

@@ -224,13 +224,13 @@ TEST_F(MapCommandTest, ScrollScreenModes) {
     SCOPED_TRACE(c.what);
     g_MapState.loopX = g_MapState.loopY = c.loops;
     g_MapState.scrollLeftX = g_MapState.scrollLeftY = g_MapState.scrollDirX = g_MapState.scrollDirY = 0;
-    g_SystemState.scrollLocked = 0;
+    g_SystemState.mapView.scrollLocked = 0;
     RunCommon(c.line);
     EXPECT_EQ(g_MapState.scrollLeftX, c.leftX);
     EXPECT_EQ(g_MapState.scrollLeftY, c.leftY);
     EXPECT_EQ(g_MapState.scrollDirX, c.dirX);
     EXPECT_EQ(g_MapState.scrollDirY, c.dirY);
-    EXPECT_EQ(g_SystemState.scrollLocked, c.lock);
+    EXPECT_EQ(g_SystemState.mapView.scrollLocked, c.lock);
   }
 }
 
@@ -374,9 +374,9 @@ TEST_F(MapCommandTest, MovesDuringEventsAreSwitchedOnAndOff) {
     uint8_t before, after;
   } cases[] = {{"230", 0, 1}, {"231", 1, 0}, {"230\n231", 0, 0}, {"231\n230", 0, 1}};
   for (const auto& c : cases) {
-    g_SystemState.movesDuringEvents = c.before;
+    g_SystemState.party.movesDuringEvents = c.before;
     RunCommon(c.lines);
-    EXPECT_EQ(g_SystemState.movesDuringEvents, c.after) << c.lines;
+    EXPECT_EQ(g_SystemState.party.movesDuringEvents, c.after) << c.lines;
   }
 }
 
@@ -405,7 +405,7 @@ TEST_F(MapCommandTest, TheChipSettingWritesOneAttributeWordOrResetsTheTable) {
     g_MapState.tileAttributes.assign(64, 0);
     g_BasicData.settings[15] = static_cast<int16_t>(c.version);
     g_BasicData.textIsUtf8 = c.utf8;
-    g_SystemState.tileImageMode = c.imageMode;
+    g_SystemState.mapView.tileImageMode = c.imageMode;
     g_GameStateBlock.tileRefresh = 0;
     SetV(1, c.variable);
     RunCommon(c.line);

@@ -38,19 +38,19 @@ class MessageCommandTest : public CommandTest {
   // What a window does when it lets the event go.
   void ReleaseMessage() {
     GameStateBlock& b = g_GameStateBlock;
-    ASSERT_NE(b.MessageWaiter, nullptr);
-    b.MessageWaiter->messageWait = 0;
-    b.PendingMessage.clear();
-    b.MessageWaiter = nullptr;
-    b.MessageWaitKind = -1;
+    ASSERT_NE(b.message.MessageWaiter, nullptr);
+    b.message.MessageWaiter->messageWait = 0;
+    b.message.PendingMessage.clear();
+    b.message.MessageWaiter = nullptr;
+    b.message.MessageWaitKind = -1;
   }
   void Choose(int result) {
     GameStateBlock& b = g_GameStateBlock;
-    ASSERT_NE(b.ChoiceWaiter, nullptr);
-    b.ChoiceWaiter->branchSlots[static_cast<size_t>(b.ChoiceBranchIndent)] = result + 2;
-    b.ChoiceWaiter->messageWait = 0;
-    b.PendingChoices.clear();
-    b.ChoiceWaiter = nullptr;
+    ASSERT_NE(b.message.ChoiceWaiter, nullptr);
+    b.message.ChoiceWaiter->branchSlots[static_cast<size_t>(b.message.ChoiceBranchIndent)] = result + 2;
+    b.message.ChoiceWaiter->messageWait = 0;
+    b.message.PendingChoices.clear();
+    b.message.ChoiceWaiter = nullptr;
   }
   void Start(const std::string& lines) {
     AddCommonEvent(0, lines);
@@ -65,10 +65,10 @@ TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {
   Start("101 : Score \\v[3]\n" + Set(1, 7) + "\n101 :\n" + Set(2, 8));
   Frame(main_);
   GameStateBlock& b = g_GameStateBlock;
-  EXPECT_EQ(b.PendingMessage, "Score 42");
-  EXPECT_EQ(b.LastMessageText, "Score 42");
-  EXPECT_EQ(b.MessageWaitKind, 1);
-  EXPECT_EQ(b.MessageWaiter, &main_);
+  EXPECT_EQ(b.message.PendingMessage, "Score 42");
+  EXPECT_EQ(b.message.LastMessageText, "Score 42");
+  EXPECT_EQ(b.message.MessageWaitKind, 1);
+  EXPECT_EQ(b.message.MessageWaiter, &main_);
   EXPECT_EQ(main_.messageWait, 1);
   Frame(main_);
   Frame(main_);
@@ -77,8 +77,8 @@ TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {
   Frame(main_);
   EXPECT_EQ(V(1), 7);
   // An empty message still shows, as one blank, and waits.
-  EXPECT_EQ(b.PendingMessage, " ");
-  EXPECT_EQ(b.LastMessageText, "");
+  EXPECT_EQ(b.message.PendingMessage, " ");
+  EXPECT_EQ(b.message.LastMessageText, "");
   Frame(main_);
   EXPECT_EQ(V(2), 0);
   ReleaseMessage();
@@ -87,14 +87,14 @@ TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {
 }
 
 TEST_F(MessageCommandTest, AMessageWaitsForAPendingTextBeforeHandingOver) {
-  g_GameStateBlock.PendingChoices = "still\n";
+  g_GameStateBlock.message.PendingChoices = "still\n";
   Start("101 : Next\n" + Set(1, 1));
   Frame(main_);
-  EXPECT_TRUE(g_GameStateBlock.PendingMessage.empty());
+  EXPECT_TRUE(g_GameStateBlock.message.PendingMessage.empty());
   EXPECT_EQ(main_.messageWait, 0);
-  g_GameStateBlock.PendingChoices.clear();
+  g_GameStateBlock.message.PendingChoices.clear();
   Frame(main_);
-  EXPECT_EQ(g_GameStateBlock.PendingMessage, "Next");
+  EXPECT_EQ(g_GameStateBlock.message.PendingMessage, "Next");
 }
 
 TEST_F(MessageCommandTest, AMessageFollowedByAChoiceShowsBothAndTheCaseGetsTheResult) {
@@ -103,15 +103,15 @@ TEST_F(MessageCommandTest, AMessageFollowedByAChoiceShowsBothAndTheCaseGetsTheRe
         "\n421 5 @0\n" + Set(1, 9, 1) + "\n499 @0\n" + Set(2, 1));
   Frame(main_);
   GameStateBlock& b = g_GameStateBlock;
-  EXPECT_EQ(b.PendingMessage, "Which?");
-  EXPECT_EQ(b.PendingChoices, "Red\nGreen\nBlue\n");
-  EXPECT_EQ(b.ChoiceTexts[1], "Green");
-  EXPECT_EQ(b.MessageWithChoices, 1);
-  EXPECT_EQ(b.ChoiceCount, 3);
-  EXPECT_EQ(b.ChoiceCancelValue, 3);
-  EXPECT_EQ(b.ChoiceFlags, 4);
-  EXPECT_EQ(b.ChoiceBranchIndent, 0);
-  EXPECT_EQ(b.ChoiceWaiter, &main_);
+  EXPECT_EQ(b.message.PendingMessage, "Which?");
+  EXPECT_EQ(b.message.PendingChoices, "Red\nGreen\nBlue\n");
+  EXPECT_EQ(b.message.ChoiceTexts[1], "Green");
+  EXPECT_EQ(b.message.MessageWithChoices, 1);
+  EXPECT_EQ(b.message.ChoiceCount, 3);
+  EXPECT_EQ(b.message.ChoiceCancelValue, 3);
+  EXPECT_EQ(b.message.ChoiceFlags, 4);
+  EXPECT_EQ(b.message.ChoiceBranchIndent, 0);
+  EXPECT_EQ(b.message.ChoiceWaiter, &main_);
   Choose(1);
   ReleaseMessage();
   Frame(main_);
@@ -123,10 +123,10 @@ TEST_F(MessageCommandTest, ChoicesAloneAndTheirCancelCase) {
   Start("102 " + std::to_string(ChoiceWord(2, 4)) + " : Yes|No\n402 2 @0\n" + Set(1, 1, 1) +
         "\n421 4 @0\n" + Set(1, 4, 1) + "\n499 @0");
   Frame(main_);
-  EXPECT_EQ(g_GameStateBlock.MessageWithChoices, 0);
-  EXPECT_EQ(g_GameStateBlock.PendingMessage, "");
+  EXPECT_EQ(g_GameStateBlock.message.MessageWithChoices, 0);
+  EXPECT_EQ(g_GameStateBlock.message.PendingMessage, "");
   EXPECT_EQ(main_.messageWait, 1);
-  Choose(g_GameStateBlock.ChoiceCancelValue);
+  Choose(g_GameStateBlock.message.ChoiceCancelValue);
   Frame(main_);
   EXPECT_EQ(V(1), 4);
 }
@@ -135,8 +135,8 @@ TEST_F(MessageCommandTest, ChoicesThatAllExpandToNothingDoNotWait) {
   Start("102 " + std::to_string(ChoiceWord(2, 3)) + " : | \n421 3 @0\n" + Set(1, 3, 1) + "\n499 @0\n" + Set(2, 1));
   Frame(main_);
   EXPECT_EQ(main_.messageWait, 0);
-  EXPECT_TRUE(g_GameStateBlock.PendingChoices.empty());
-  EXPECT_EQ(g_GameStateBlock.CloseChoiceRequest, 1);
+  EXPECT_TRUE(g_GameStateBlock.message.PendingChoices.empty());
+  EXPECT_EQ(g_GameStateBlock.message.CloseChoiceRequest, 1);
   Frame(main_);
   EXPECT_EQ(V(1), 3) << "the slot got the cancel code at once";
   EXPECT_EQ(V(2), 1);
@@ -146,25 +146,25 @@ TEST_F(MessageCommandTest, CloseCommandsRaiseTheirRequests) {
   Start("104\n105");
   Frame(main_);
   Frame(main_);
-  EXPECT_EQ(g_GameStateBlock.CloseChoiceRequest, 1);
-  EXPECT_EQ(g_GameStateBlock.CloseMessageRequest, 1);
+  EXPECT_EQ(g_GameStateBlock.message.CloseChoiceRequest, 1);
+  EXPECT_EQ(g_GameStateBlock.message.CloseMessageRequest, 1);
 }
 
 TEST_F(MessageCommandTest, TheWaiterFollowsAMovedInterpreterAndForgetsADestroyedOne) {
   auto in = std::make_unique<EventInterpreter>();
-  g_GameStateBlock.MessageWaiter = in.get();
-  g_GameStateBlock.ChoiceWaiter = in.get();
+  g_GameStateBlock.message.MessageWaiter = in.get();
+  g_GameStateBlock.message.ChoiceWaiter = in.get();
   EventInterpreter moved;
   moved = std::move(*in);
-  EXPECT_EQ(g_GameStateBlock.MessageWaiter, &moved);
+  EXPECT_EQ(g_GameStateBlock.message.MessageWaiter, &moved);
   in.reset();
-  EXPECT_EQ(g_GameStateBlock.ChoiceWaiter, &moved);
+  EXPECT_EQ(g_GameStateBlock.message.ChoiceWaiter, &moved);
   auto gone = std::make_unique<EventInterpreter>(std::move(moved));
   EventInterpreter* at = gone.get();
-  EXPECT_EQ(g_GameStateBlock.MessageWaiter, at);
+  EXPECT_EQ(g_GameStateBlock.message.MessageWaiter, at);
   gone.reset();
-  EXPECT_EQ(g_GameStateBlock.MessageWaiter, nullptr);
-  EXPECT_EQ(g_GameStateBlock.ChoiceWaiter, nullptr);
+  EXPECT_EQ(g_GameStateBlock.message.MessageWaiter, nullptr);
+  EXPECT_EQ(g_GameStateBlock.message.ChoiceWaiter, nullptr);
 }
 
 // Key input: "123 TARGET WORD [CODE]".

@@ -81,34 +81,34 @@ TEST_F(ScreenCommandTest, TransitionSettingStoresItsArgumentsAndPrepares) {
     EXPECT_EQ(g_SystemState.TransitionSettingIndex, c.index) << c.line;
     EXPECT_EQ(g_SystemState.TransitionSettingFrames, c.frames) << c.line;
     EXPECT_EQ(g_SystemState.TransitionSettingWait, c.wait) << c.line;
-    EXPECT_EQ(b.PreparedFrames, c.frames) << c.line;
-    EXPECT_EQ(b.TransitionWait, c.wait) << c.line;
-    EXPECT_EQ(b.PreparedCrossFade, c.crossFade) << c.line;
+    EXPECT_EQ(b.transition.PreparedFrames, c.frames) << c.line;
+    EXPECT_EQ(b.transition.TransitionWait, c.wait) << c.line;
+    EXPECT_EQ(b.transition.PreparedCrossFade, c.crossFade) << c.line;
   }
 }
 
 // The prepare command is tried again every frame while a window is open;
 // then it holds the screen, and the execute command starts from it.
 TEST_F(ScreenCommandTest, PrepareWaitsForOpenWindowsThenExecuteStarts) {
-  b.WindowOpen = 1;
+  b.message.WindowOpen = 1;
   Start("161\n" + Set(0, 1) + "\n162\n" + Set(0, 2));
   for (int i = 0; i < 3; ++i) GameFrame();
   EXPECT_EQ(V(0), 0);
-  EXPECT_EQ(b.TransitionScreenHeld, 0);
-  b.WindowOpen = 0;
+  EXPECT_EQ(b.transition.TransitionScreenHeld, 0);
+  b.message.WindowOpen = 0;
   Frame(main_);
   EXPECT_EQ(V(0), 2);
-  EXPECT_EQ(b.TransitionScreenHeld, 0);
-  EXPECT_EQ(b.TransitionActive, 1);
-  EXPECT_EQ(b.TransitionCounter, 20);
+  EXPECT_EQ(b.transition.TransitionScreenHeld, 0);
+  EXPECT_EQ(b.transition.TransitionActive, 1);
+  EXPECT_EQ(b.transition.TransitionCounter, 20);
 }
 
 TEST_F(ScreenCommandTest, ExecuteWithoutPrepareCapturesAndStartsAtOnce) {
   Start("162\n" + Set(0, 1));
   Frame(main_);
-  EXPECT_EQ(b.TransitionActive, 1);
-  EXPECT_EQ(b.TransitionScreenHeld, 0);
-  EXPECT_EQ(b.TransitionFrames, 20);
+  EXPECT_EQ(b.transition.TransitionActive, 1);
+  EXPECT_EQ(b.transition.TransitionScreenHeld, 0);
+  EXPECT_EQ(b.transition.TransitionFrames, 20);
   EXPECT_EQ(V(0), 1) << "without the wait flag the event goes on while the transition runs";
 }
 
@@ -121,7 +121,7 @@ TEST_F(ScreenCommandTest, WaitFlagAndARunningTransitionHoldTheEvent) {
   int setV0 = -1, setV1 = -1;
   bool runningBeforeV1 = false;
   for (int frame = 0; frame < 40 && main_.Running(); ++frame) {
-    const bool running = b.TransitionActive != 0;
+    const bool running = b.transition.TransitionActive != 0;
     GameFrame();
     if (setV0 < 0 && V(0) == 1) setV0 = frame;
     if (setV1 < 0 && V(1) == 1) {

@@ -1,0 +1,35 @@
+// How the map is shown, a slice of SystemState saved with the game: the
+// panorama and the fog, the view's offset and scroll lock, and the tile
+// drawing modes with their image list. The map library (narv_map) owns it:
+// its scene, tile drawer and scroll read and keep it; commands and system
+// values set it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace narv {
+
+struct MapView {
+  int32_t panoramaNumber = -1, panoramaScrollX = 0, panoramaScrollY = 0, panoramaParallax = 0;
+  std::string panoramaFileName;
+  int32_t fogNumber = -1, fogScrollX = 0, fogScrollY = 0, fogBlendMode = 0, fogOpacity = 255, fogParallax = 0;
+  std::string fogFileName;
+
+  int32_t scrollLocked = 0;
+  int32_t cameraOffsetX = 0, cameraOffsetY = 0;
+
+  uint8_t tileSampling = 0;  // 1 draws the map's tiles with bilinear sampling
+  int32_t tileImageMode = 0;
+  int32_t mapMaskSwitch = 0;
+  // The image list of the image-list tile drawing.
+  struct MapImageList {
+    std::vector<std::string> files;
+    std::vector<int32_t> valuesA, valuesB;
+    std::vector<int32_t> sizesA, sizesB;  // at least 1 each
+    std::vector<int32_t> loaded;
+  } mapImageList;
+};
+
+}  // namespace narv

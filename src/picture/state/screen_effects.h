@@ -1,0 +1,85 @@
+// The screen effects of SystemState: the colour tone with its change, the
+// flash, the screen filters and the two screen captures. The picture library
+// (narv_picture) owns them: SystemState's effect operations step, draw and
+// capture them; commands and system values only set their targets. The
+// captures' images are freed with the record that holds them (CaptureHandle,
+// defined with the records' resets).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace narv {
+
+// One set of screen filters: a hue, saturation and brightness change and a
+// blur change, each with a target, a start and a countdown of its length.
+struct ScreenFilterSet {
+  int32_t hueMode = 0;  // 0 relative hue shift, 1 absolute hue
+  int32_t hueTarget = 0, satTarget = 0, brightTarget = 0;
+  int32_t hueStart = 0, satStart = 0, brightStart = 0;
+  int32_t hsbFramesLeft = 0, hsbFrames = 0;
+  int32_t blurTarget = 0, blurStart = 0;  // whole units
+  int32_t blurFramesLeft = 0, blurFrames = 0;
+};
+
+// An image or soft-image handle of a screen capture, freed by the record
+// that holds it when it is replaced or when the record goes. A capture
+// belongs to the screen of the running game and is never saved, so a copy
+// of a record (a save snapshot, or the live record taking a snapshot's
+// content) holds none: no image is freed twice, and a record left without
+// its capture takes it again at the next chance, as a capture of -1 always
+// is. Moving a record hands its captures over.
+class CaptureHandle {
+ public:
+  CaptureHandle() = default;
+  CaptureHandle(const CaptureHandle&) noexcept {}
+  CaptureHandle& operator=(const CaptureHandle& other) noexcept {
+    if (this != &other) Reset();
+    return *this;
+  }
+  CaptureHandle(CaptureHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  CaptureHandle& operator=(CaptureHandle&& other) noexcept {
+    if (this != &other) {
+      Reset(other.handle_);
+      other.handle_ = -1;
+    }
+    return *this;
+  }
+  ~CaptureHandle() { Reset(); }
+
+  operator int() const { return handle_; }  // -1 none
+  // Frees the handle held, unless it is `handle`, and holds `handle`.
+  void Reset(int handle = -1) noexcept;
+
+ private:
+  int handle_ = -1;
+};
+
+struct ScreenEffects {
+  std::array<int16_t, 3> tone{};  // current red, green, blue, each -255..255
+  // A running tone change: from the start to the target values while
+  // toneFramesLeft counts down from toneFrames; -1 when none runs.
+  std::array<int16_t, 3> toneTarget{};
+  std::array<int16_t, 3> toneStart{};
+  int16_t toneFramesLeft = -1;
+  int16_t toneFrames = -1;
+  struct Flash {
+    std::array<int16_t, 3> colour{};  // red, green, blue
+    int16_t framesLeft = -1;          // the flash shows while above 0
+    int16_t frames = -1;
+  } flash;
+  // The off-screen target the frame is drawn into while filters are on, and
+  // the filters applied after the map scene and to the finished frame.
+  int filterScreen = -1;
+  uint8_t filtersOn = 0;
+  ScreenFilterSet sceneFilter;
+  ScreenFilterSet screenFilter;
+  // The map capture (the map scene as drawn) and the screen capture (the
+  // whole frame) that pictures show, owned by the record.
+  CaptureHandle mapCaptureSoft, mapCaptureImage;
+  uint8_t mapCaptureRequest = 0, mapCaptureTaken = 0;
+  CaptureHandle screenCaptureSoft, screenCaptureImage;
+  uint8_t screenCaptureRequest = 0, screenCaptureTaken = 0;
+};
+
+}  // namespace narv
