@@ -80,7 +80,7 @@ bool WaitForReportDismissal() {
   if (PumpTwice()) return false;
   int held = 0;
   for (;;) {
-    g_Input.Poll();
+    g_InputPoller.Poll(g_Input);
     if (g_Input.f12Held || g_Input.f11Held) {
       HandleHotkeys();
       return true;

@@ -140,7 +140,7 @@ void FrameLoop(GameScene& scene) {
     PassNotice notice;
 
     b.frameCounter = 0;
-    g_Input.Poll();
+    g_InputPoller.Poll(g_Input);
     if (g_ReplayActive && g_ReplayFinished) {
       g_ReplayActive = 0;
       g_ReplayFinished = 0;

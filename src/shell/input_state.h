@@ -1,8 +1,9 @@
-// The input record lives with the shared records; the shell polls it and
-// runs the hot keys from it.
+// The input record lives with the shared records; the shell polls it (with
+// its InputPoller) and runs the hot keys from it.
 #pragma once
 
 #include "picture/state/input_state.h"
+#include "shell/input_poller.h"
 
 namespace narv {
 

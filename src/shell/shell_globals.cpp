@@ -57,6 +57,7 @@ void ResetShellGlobals() {
   ResetReplayState();
   ResetRandomSource();
   g_Input = InputState();
+  g_InputPoller.Reset();
   DebugWindow::Close();
   g_PreloadedArchives.clear();
 }

@@ -9,6 +9,7 @@
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/state/state.h"
+#include "platform/testing.h"
 #include "support/test_support.h"
 
 namespace narv::platform {

@@ -2,7 +2,7 @@
 
 namespace narv {
 
-// Filled by the shell's poll (InputState::Poll), read by everything above.
+// Filled by the shell's poll (InputPoller::Poll), read by everything above.
 InputState g_Input;
 
 namespace {
@@ -41,6 +41,38 @@ int32_t QueryKeyboardCode(bool remember, bool newOnly, int32_t& last, int32_t co
   }
   last = 0;
   return 0;
+}
+
+void InputState::ClearInjected() {
+  forcedButton = {};
+  forcedUp = forcedDown = forcedLeft = forcedRight = 0;
+  forcedKeys.fill(0);
+  forcedMouseLeft = forcedMouseMiddle = forcedMouseRight = forcedWheel = 0;
+  forcedMouseX = forcedMouseY = forcedWheelValue = kNoForcedValue;
+}
+
+void InputState::Reset() {
+  InputState& in = g_Input;
+  in.keys.fill(0);
+  in.previousKeys.fill(0);
+  in.keyEnabled.fill(1);
+  in.inputEnabled.fill(1);
+  in.heroEnabled.fill(1);
+  in.mouseEnabled = in.padEnabled = 1;
+  in.ClearInjected();
+  in.escHeld = in.escPressed = 0;
+  in.screenshotKeyHeld = in.screenshotKeyPressed = 0;
+  in.lastVerticalUp = in.lastVerticalDown = in.lastHorizontalLeft = in.lastHorizontalRight = 0;
+  in.padBits = 0;
+  in.mouseWheel = 0;
+  in.mouseDeltaX = in.mouseDeltaY = 0;
+  in.lastMouseX = in.lastMouseY = 0;
+  in.decideRepeat = in.cancelRepeat = 0;
+  in.decideHeldPolls = in.cancelHeldPolls = 0;
+  in.hatTrusted = 1;
+  in.hatRaw = in.hatLastCardinal = in.hatDirection = -1;
+  in.stickX = in.stickY = in.stickRx = in.stickRy = in.stickZ = 0;
+  in.leftTrigger = 0;
 }
 
 }  // namespace narv

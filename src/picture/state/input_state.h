@@ -2,7 +2,8 @@
 // mouse reads this record, never the devices; the poll fills it once per
 // frame and once per pass of every modal wait. The record sits with the
 // shared records so that the windows, the map and the event commands can
-// read it; the poll itself (reading the devices, the replay) is the shell's.
+// read it; the poll itself (reading the devices, the replay) is the shell's
+// InputPoller.
 #pragma once
 
 #include <array>
@@ -88,10 +89,16 @@ struct InputState {
   int32_t stickX = 0, stickY = 0, stickRx = 0, stickRy = 0, stickZ = 0;  // -1000..1000
   int32_t leftTrigger = 0, rightTrigger = -1;  // 0..255 on an XInput pad, else -1
 
-  // Reads the devices once (or plays a replay back) and derives every form.
-  void Poll();
   // Puts g_Input back to its start state.
   static void Reset();
+  // Drops the inputs injected by event commands; they last exactly one poll.
+  void ClearInjected();
+
+  static PadDirectState CentredPad() {
+    PadDirectState s{};
+    for (auto& p : s.pov) p = -1;
+    return s;
+  }
 
  private:
   template <size_t N>
@@ -100,34 +107,6 @@ struct InputState {
     a.fill(1);
     return a;
   }
-  static PadDirectState CentredPad() {
-    PadDirectState s{};
-    for (auto& p : s.pov) p = -1;
-    return s;
-  }
-
-  void ReadPad(bool active);
-  void ReadDirections(bool active);
-  void ReadMouse(bool active);
-  void ReadLiveButtons(bool active);
-  void ReadReplayButtons();
-  void DerivePicks();
-  void DeriveRepeat();
-  void ReadFunctionKeys(bool active);
-  void ClearInjected();
-
-  // Held values of the previous poll, for the newly-pressed forms.
-  struct Previous {
-    uint8_t ctrl = 0, shift = 0, screenshot = 0, enter = 0, windowsKey = 0, esc = 0;
-    std::array<uint8_t, 4> live{}, buttons{};
-    uint8_t up = 0, down = 0, left = 0, right = 0;
-    std::array<uint8_t, 11> function{};  // F2..F12
-    int32_t direction8 = 0;
-  } prev_;
-  std::array<uint8_t, 256> deviceKeys_{};  // this poll's keys as read, before masks
-  int32_t directionHeldPolls_ = 0;
-  bool activeBefore_[2] = {false, false};  // the poll before and the one before that
-  bool deadZonePending_ = true;
 };
 
 extern InputState g_Input;

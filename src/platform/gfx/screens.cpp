@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/state/backend_interface.h"
 #include "platform/dx.h"
 #include "platform/gfx/compositor.h"
 #include "platform/gfx/png_writer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/backend/backend.h"
+#include "platform/state/backend_interface.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/state/backend_interface.h"
 #include "platform/services.h"
 #include "platform/services/headless_text.h"
 #include "platform/state/state.h"

@@ -1,6 +1,6 @@
 #include "platform/state/state.h"
 
-#include "platform/backend/backend.h"
+#include "platform/state/backend_interface.h"
 
 namespace narv::platform {
 namespace {

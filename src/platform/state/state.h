@@ -13,7 +13,7 @@
 #include "platform/gfx/front_buffer.h"
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/input/devices.h"
-#include "platform/testing.h"
+#include "platform/state/recorded_window.h"
 
 namespace narv::platform {
 
