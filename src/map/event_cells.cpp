@@ -6,6 +6,13 @@
 #include "map/game_event.h"
 
 namespace narv {
+
+bool EventCellIndex::Serves(const std::vector<Game_Event>& events, const std::vector<MapEvent>& definitions,
+                            int64_t w2, int64_t h2) const {
+  return active_ && events.data() == events_ && events.size() == count_ && definitions.data() == definitions_ &&
+         definitions.size() == definitionCount_ && w2 == w2_ && h2 == h2_;
+}
+
 namespace {
 int64_t Mod(int64_t v, int64_t m) { return ((v % m) + m) % m; }
 }  // namespace

@@ -39,10 +39,7 @@ class EventCellIndex {
 
   // The index answers for exactly this event list and map size.
   bool Serves(const std::vector<Game_Event>& events, const std::vector<MapEvent>& definitions, int64_t w2,
-              int64_t h2) const {
-    return active_ && events.data() == events_ && events.size() == count_ && definitions.data() == definitions_ &&
-           definitions.size() == definitionCount_ && w2 == w2_ && h2 == h2_;
-  }
+              int64_t h2) const;
 
   // Event i stands at half tile (x, y) now.
   void Moved(size_t i, int32_t x, int32_t y);
