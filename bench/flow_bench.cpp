@@ -7,7 +7,7 @@
 #include "data/common_event.h"
 #include "data/data_reset.h"
 #include "data/database.h"
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"

@@ -4,7 +4,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"

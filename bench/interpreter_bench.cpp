@@ -4,7 +4,7 @@
 #include "data/common_event.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
-#include "interpreter/commands/event_commands.h"
+#include "commands/event_commands.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace {
 

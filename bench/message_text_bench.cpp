@@ -7,7 +7,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "message/message_text.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/common_event.h"
 #include "data/data_reset.h"
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"

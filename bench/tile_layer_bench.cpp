@@ -13,7 +13,7 @@
 #include "fixture/image_writer.h"
 #include "map/map_state.h"
 #include "picture/graphic_cache.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game_scene.h"

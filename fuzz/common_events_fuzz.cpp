@@ -12,7 +12,7 @@
 #include "data/data_file.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "quiet_reports.h"
 
 namespace {

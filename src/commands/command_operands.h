@@ -6,12 +6,12 @@
 #include <string>
 
 #include "data/event_command.h"
-#include "interpreter/commands/integer_math.h"
+#include "commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_expansion.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv::commands {
 

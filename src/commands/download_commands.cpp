@@ -1,5 +1,5 @@
 // The download command.
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {

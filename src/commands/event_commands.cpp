@@ -1,9 +1,9 @@
-#include "interpreter/commands/event_commands.h"
+#include "commands/event_commands.h"
 
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 

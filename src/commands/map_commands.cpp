@@ -8,8 +8,8 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "data/tile_set.h"
-#include "interpreter/commands/command_operands.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_operands.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
@@ -18,7 +18,7 @@
 #include "map/map_characters.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv::commands {
 namespace {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "interpreter/commands/command_operands.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_operands.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "message/control_expansion.h"
-#include "picture/state/game_state.h"
-#include "picture/state/input_state.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
 
 namespace narv::commands {
 namespace {

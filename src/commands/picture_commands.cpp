@@ -1,5 +1,5 @@
 // Picture, screen-tone and effect commands.
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {

@@ -1,5 +1,5 @@
 // The special command and the insert-common-file command.
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {

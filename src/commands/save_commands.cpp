@@ -1,5 +1,5 @@
 // Save and load commands.
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {

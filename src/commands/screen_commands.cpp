@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "catalogue/message_catalogue.h"
-#include "interpreter/commands/command_operands.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_operands.h"
+#include "commands/families.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/services.h"
 
 namespace narv::commands {

@@ -1,7 +1,7 @@
 // The sound command and the speech command that no longer exists.
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"

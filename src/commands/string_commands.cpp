@@ -27,8 +27,8 @@
 #include "platform/services_files.h"
 #include "platform/services_write.h"
 
-#include "interpreter/commands/command_operands.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_operands.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
@@ -37,8 +37,8 @@
 #include "message/control_expansion.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
-#include "picture/state/game_state.h"
-#include "picture/state/input_state.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
 
 namespace narv::commands {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "interpreter/commands/command_operands.h"
-#include "interpreter/commands/families.h"
-#include "interpreter/commands/integer_math.h"
+#include "commands/command_operands.h"
+#include "commands/families.h"
+#include "commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/prepared_command.h"

@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

@@ -10,7 +10,7 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 

@@ -9,8 +9,8 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/run_settings.h"
 #include "platform/dx.h"
 
 namespace narv {

@@ -6,7 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/common_event.h"
 #include "interpreter/dispatcher.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "interpreter/prepared_command.h"
 #include "interpreter/prepared_database.h"
 #include "interpreter/variable_store.h"

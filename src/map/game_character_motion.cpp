@@ -12,7 +12,7 @@
 #include "map/game_character.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

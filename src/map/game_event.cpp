@@ -12,7 +12,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

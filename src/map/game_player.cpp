@@ -8,8 +8,8 @@
 #include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
-#include "picture/state/input_state.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
 
 namespace narv {
 

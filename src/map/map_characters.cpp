@@ -5,7 +5,7 @@
 
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

@@ -7,7 +7,7 @@
 #include "data/database.h"
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "sound/sound_manager.h"
 
 namespace narv {

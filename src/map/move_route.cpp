@@ -12,7 +12,7 @@
 #include "map/compound_moves.h"
 #include "map/game_event.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "sound/sound_manager.h"
 
 namespace narv {

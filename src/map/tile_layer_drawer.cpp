@@ -6,7 +6,7 @@
 #include "data/data_report.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 

@@ -13,7 +13,7 @@
 #include "interpreter/variable_store.h"
 #include "message/control_escape.h"
 #include "message/control_tokenizer.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv {
 

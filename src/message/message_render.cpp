@@ -13,7 +13,7 @@
 #include "message/message_host.h"
 #include "message/message_resources.h"
 #include "message/message_text.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_text.h"

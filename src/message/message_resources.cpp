@@ -7,7 +7,7 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "message/message_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_files.h"
 #include "platform/dx_text.h"

@@ -4,7 +4,7 @@
 
 #include "data/basic_data.h"
 #include "message/message_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
 

@@ -1,6 +1,6 @@
 #include "picture/picture_host.h"
 
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv {
 

@@ -1,7 +1,7 @@
 #include "picture/pictures.h"
 
 #include "data/call_trace.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 

@@ -6,7 +6,7 @@
 
 #include "data/call_trace.h"
 #include "picture/picture_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 

@@ -10,7 +10,7 @@
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
 #include "picture/pictures.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/services.h"

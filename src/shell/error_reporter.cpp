@@ -8,7 +8,7 @@
 #include "data/path_helpers.h"
 #include "data/text_helpers.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "platform/services.h"

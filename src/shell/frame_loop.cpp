@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "shell/entry.h"
 #include "shell/frame_rate.h"

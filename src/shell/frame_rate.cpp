@@ -7,7 +7,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"

@@ -1,7 +1,7 @@
 // Every image loaded again after the graphics device was rebuilt or lost.
 #include "message/message_windows.h"
 #include "picture/pictures.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/services.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "picture/state/input_state.h"
+#include "state/input_state.h"
 
 namespace narv {
 

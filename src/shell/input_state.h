@@ -2,7 +2,7 @@
 // its InputPoller) and runs the hot keys from it.
 #pragma once
 
-#include "picture/state/input_state.h"
+#include "state/input_state.h"
 #include "shell/input_poller.h"
 
 namespace narv {

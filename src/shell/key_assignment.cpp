@@ -4,7 +4,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "shell/shell_globals.h"
 
 namespace narv {

@@ -8,7 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"

@@ -5,7 +5,7 @@
 #include "message/message_windows.h"
 #include "net/download.h"
 #include "picture/pictures.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "save/save_manager.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"

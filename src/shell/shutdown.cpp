@@ -1,7 +1,7 @@
 #include <string>
 
 #include "net/download.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "shell/archive_discovery.h"

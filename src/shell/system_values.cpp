@@ -20,7 +20,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "net/download.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "platform/services.h"

@@ -4,7 +4,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "shell/random_source.h"
 #include "shell/system_values.h"
 

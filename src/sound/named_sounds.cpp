@@ -6,7 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "data/call_trace.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_manager.h"
 

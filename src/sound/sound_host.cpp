@@ -1,6 +1,6 @@
 // What the sound manager reads of the run settings, and the sound lists.
 #include "data/game_database.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "sound/sound_manager.h"
 
 namespace narv {

@@ -9,7 +9,7 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 
 namespace narv {

@@ -7,7 +7,7 @@
 #include "data/basic_data.h"
 #include "data/call_trace.h"
 #include "data/data_report.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"

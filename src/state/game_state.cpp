@@ -1,4 +1,4 @@
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 #include "platform/dx.h"
 

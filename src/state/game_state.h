@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "picture/state/map_draw_state.h"
-#include "picture/state/map_view.h"
-#include "picture/state/message_handover.h"
-#include "picture/state/message_settings.h"
-#include "picture/state/party_settings.h"
-#include "picture/state/screen_effects.h"
-#include "picture/state/sound_lists.h"
-#include "picture/state/sound_settings.h"
-#include "picture/state/transition_state.h"
+#include "state/map_draw_state.h"
+#include "state/map_view.h"
+#include "state/message_handover.h"
+#include "state/message_settings.h"
+#include "state/party_settings.h"
+#include "state/screen_effects.h"
+#include "state/sound_lists.h"
+#include "state/sound_settings.h"
+#include "state/transition_state.h"
 
 namespace narv {
 

@@ -1,4 +1,4 @@
-#include "picture/state/input_state.h"
+#include "state/input_state.h"
 
 namespace narv {
 

@@ -1,7 +1,7 @@
 // The hand-over of messages and choices from the event commands to the
 // message and choice windows, a slice of GameStateBlock. The message library
 // (narv_message) owns it: its windows show what the message and choice
-// commands (narv_event_commands) put here, write the cursor row and the
+// commands (narv_commands) put here, write the cursor row and the
 // window flags, and release the waiting interpreter.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv {
 

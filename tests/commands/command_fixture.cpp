@@ -1,7 +1,7 @@
-#include "interpreter/commands/command_fixture.h"
+#include "commands/command_fixture.h"
 
 #include "data/data_reset.h"
-#include "interpreter/commands/families.h"
+#include "commands/families.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "interpreter/variable_test_support.h"

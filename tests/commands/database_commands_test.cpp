@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data/database.h"
-#include "interpreter/commands/command_fixture.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_fixture.h"
+#include "commands/families.h"
 #include "platform/services.h"
 
 namespace narv {

@@ -9,7 +9,7 @@
 #include "data/data_file.h"
 #include "data/event_command.h"
 #include "fixture/common_event_writer.h"
-#include "interpreter/commands/command_fixture.h"
+#include "commands/command_fixture.h"
 #include "interpreter/variable_store.h"
 
 namespace narv {

@@ -6,15 +6,15 @@
 #include "data/database.h"
 #include "data/tile_set.h"
 #include "fixture/common_event_writer.h"
-#include "interpreter/commands/command_fixture.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_fixture.h"
+#include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
-#include "picture/state/game_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {

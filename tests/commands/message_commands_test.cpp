@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/commands/command_fixture.h"
-#include "interpreter/commands/families.h"
-#include "picture/state/game_state.h"
-#include "picture/state/input_state.h"
+#include "commands/command_fixture.h"
+#include "commands/families.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
 
 namespace narv {
 namespace {

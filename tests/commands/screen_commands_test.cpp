@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/commands/command_fixture.h"
-#include "interpreter/commands/families.h"
+#include "commands/command_fixture.h"
+#include "commands/families.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/testing.h"
 
 namespace narv {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/common_event.h"
-#include "interpreter/commands/command_fixture.h"
+#include "commands/command_fixture.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/variable_store.h"
 

@@ -7,7 +7,7 @@
 
 #include "data/common_event.h"
 #include "data/database.h"
-#include "interpreter/commands/command_fixture.h"
+#include "commands/command_fixture.h"
 #include "interpreter/variable_store.h"
 
 namespace narv {

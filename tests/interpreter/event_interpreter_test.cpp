@@ -5,7 +5,7 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "interpreter/parallel_common_event.h"
 #include "interpreter/variable_store.h"
 

@@ -7,8 +7,8 @@
 #include "fixture/common_event_writer.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 

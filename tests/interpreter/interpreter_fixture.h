@@ -8,7 +8,7 @@
 
 #include "data/common_event.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {

@@ -7,7 +7,7 @@
 #include "interpreter/dispatcher.h"
 #include "interpreter/interpreter_fixture.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 
 namespace narv {

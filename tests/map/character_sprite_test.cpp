@@ -12,7 +12,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "picture/graphic_cache.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"

@@ -9,8 +9,8 @@
 #include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 

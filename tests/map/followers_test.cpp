@@ -5,7 +5,7 @@
 #include "map/character_test_support.h"
 #include "map/game_player.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

@@ -9,7 +9,7 @@
 #include "map/game_event.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

@@ -10,9 +10,9 @@
 #include "map/game_player.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
-#include "picture/state/input_state.h"
-#include "picture/state/run_settings.h"
+#include "state/game_state.h"
+#include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {

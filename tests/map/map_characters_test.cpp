@@ -10,7 +10,7 @@
 #include "map/character_test_support.h"
 #include "map/map_characters.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {

@@ -11,7 +11,7 @@
 #include "fixture/map_writer.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "support/test_support.h"
 
 namespace narv {

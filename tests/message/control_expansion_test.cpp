@@ -8,7 +8,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/variable_store.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "message/control_escape.h"
 #include "message/expansion_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "interpreter/variable_store.h"
 #include "message/control_expansion.h"
 #include "message/message_windows.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 

@@ -7,7 +7,7 @@
 
 #include "data/basic_data.h"
 #include "message/message_text_support.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_text.h"

@@ -4,7 +4,7 @@
 #include "data/data_report.h"
 #include "data/data_reset.h"
 #include "message/message_windows.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
 

@@ -10,7 +10,7 @@
 #include "message/message_host.h"
 #include "message/message_resources.h"
 #include "message/message_text.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {

@@ -4,7 +4,7 @@
 
 #include "data/basic_data.h"
 #include "message/message_text_support.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 
 namespace narv::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv::test {

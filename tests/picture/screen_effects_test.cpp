@@ -3,7 +3,7 @@
 #include <array>
 
 #include "picture/graphic_cache.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "picture_fixtures.h"
 #include "platform/dx.h"
 #include "platform/gfx/soft_images.h"

@@ -9,7 +9,7 @@
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "picture_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"

@@ -7,7 +7,7 @@
 #include "data/database.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/testing.h"
 #include "shell/shell_test_support.h"
 

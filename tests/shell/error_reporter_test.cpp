@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/event_interpreter.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/state/state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "platform/testing_pad.h"

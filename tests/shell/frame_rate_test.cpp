@@ -6,7 +6,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "platform/testing_pad.h"

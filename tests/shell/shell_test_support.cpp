@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "catalogue/message_catalogue.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "shell/entry.h"

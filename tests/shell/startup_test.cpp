@@ -11,7 +11,7 @@
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
 #include "fixture/game_folder_writer.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"

@@ -9,7 +9,7 @@
 #include "data/basic_data.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "shell/shell_globals.h"

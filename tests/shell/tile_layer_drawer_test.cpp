@@ -11,7 +11,7 @@
 #include "fixture/game_folder_writer.h"
 #include "map/map_state.h"
 #include "picture/graphic_cache.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/services.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/basic_data.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/testing.h"

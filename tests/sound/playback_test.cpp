@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "data/basic_data.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "sound/sound_test_support.h"

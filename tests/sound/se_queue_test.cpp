@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "sound/sound_test_support.h"

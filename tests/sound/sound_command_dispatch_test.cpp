@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture/common_event_writer.h"
-#include "interpreter/commands/event_commands.h"
+#include "commands/event_commands.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_test_support.h"
 

@@ -9,7 +9,7 @@
 #include "data/basic_data.h"
 #include "data/data_reset.h"
 #include "data/data_report.h"
-#include "picture/state/game_state.h"
+#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "sound/midi_api.h"

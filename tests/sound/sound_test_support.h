@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixture/sound_writer.h"
-#include "picture/state/run_settings.h"
+#include "state/run_settings.h"
 #include "sound/sound_manager.h"
 #include "support/test_support.h"
 
