@@ -15,6 +15,7 @@
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
 #include "message/control_tokenizer.h"
+#include "state/run_settings.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ void SetUpOnce() {
   if (done) return;
   done = true;
   narv::SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
-  narv::SetControlCodeHost({[](int n) { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); },
-                            [] { return 640; }, [] { return true; }});
+  narv::SetControlCodeHost({[](int n) { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); }});
+  narv::g_RunSettings.screenWidth = 640;
+  narv::g_RunSettings.testPlay = 1;
   narv::g_VariableStore.VariableSets[0].resize(16);
   narv::g_VariableStore.WriteInt(2'000'001, 1, nullptr);
   // Two user-database types whose text cells bring in codes of their own,
