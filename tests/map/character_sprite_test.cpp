@@ -34,7 +34,7 @@ class CharacterSpriteTest : public test::PlatformTest {
     g_RunSettings.screenWidth = 160;
     g_RunSettings.screenHeight = 120;
     g_RunSettings.tileSize = 16;
-    SetMapGraphics(&cached_);
+    SetMapGraphics(&CachedMapImages());
     ClearGraphicCache();
     g_BasicData = BasicDataRecord();
     Option(kOptionHeroPatterns, 3);
@@ -68,7 +68,6 @@ class CharacterSpriteTest : public test::PlatformTest {
   }
 
   test::TempDir dir_;
-  test::CachedMapGraphics cached_;
   std::vector<std::string> reports_;
 };
 

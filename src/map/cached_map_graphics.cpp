@@ -1,15 +1,10 @@
-// The map's images from the graphic cache, as the player installs them, for
-// tests that draw characters from real image files.
-#pragma once
+#include "map/cached_map_graphics.h"
 
-#include <string>
-#include <vector>
-
-#include "map/map_host.h"
 #include "picture/graphic_cache.h"
 #include "picture/pictures.h"
 
-namespace narv::test {
+namespace narv {
+namespace {
 
 class CachedMapGraphics : public MapGraphics {
  public:
@@ -24,4 +19,11 @@ class CachedMapGraphics : public MapGraphics {
   bool MaskLayerExists() override { return g_MaskLayer.created; }
 };
 
-}  // namespace narv::test
+}  // namespace
+
+MapGraphics& CachedMapImages() {
+  static CachedMapGraphics graphics;
+  return graphics;
+}
+
+}  // namespace narv
