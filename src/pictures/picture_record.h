@@ -37,6 +37,26 @@ class PictureRecord {
   // reader's error is raised then and the fields read so far stay.
   bool ReadSave(SaveReader& in, bool reload);
 
+  // Puts an image file, a movie, a capture, a cut-out, a window image or a
+  // figure on the picture (form 0 the first show form, 4 the second); a
+  // delay of 1 or more only queues the show.
+  void ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
+                 int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
+                 int32_t colour, int32_t delay, uint8_t relative, int32_t form, std::string name);
+  // One frame of the picture's tweens, effects and movie.
+  void Update();
+  // Erases the picture over `frames` (0 at once), after `delay` frames.
+  void Erase(int32_t frames, int32_t delay, int32_t colour);
+  // Hands the image to the cache's release bookkeeping and marks the
+  // picture erased.
+  void ReleaseImage();
+  // Drops a private filtered copy and shows the shared image again.
+  void RestoreSharedImage();
+  // Applies one entry of Filters to the image, making it private first.
+  void ApplyImageFilter(const std::vector<int32_t>& filter);
+  // The effect command on this picture.
+  void ApplyEffect(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3, int32_t frames);
+
   int32_t Image = 0;
   int32_t PreviousImage = 0;
   MessageText Text;
@@ -118,5 +138,9 @@ class PictureRecord {
   int32_t IsMovie = 0;
   int32_t DrawnOpacity = -1;
 };
+
+// Places the picture for this frame and records where it went; with `draw`
+// set it also draws it on the current target.
+void DrawPicture(PictureRecord& record, int draw);
 
 }  // namespace narv
