@@ -1,10 +1,13 @@
 // The per-frame step of a picture, its erase and the release of its image.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "interpreter/interpreter_host.h"
 #include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
@@ -25,11 +28,6 @@ constexpr size_t kShowEntrySize = 16;
 // A queued erase: [delay, 3, frames, colour].
 constexpr size_t kEraseEntrySize = 4;
 
-// A colour channel 0..200 (100 unchanged) as an offset of -255..255: the
-// channel's distance from 100 times 2.55, truncated toward zero, in whole
-// numbers so that 200 and 0 reach the ends exactly.
-int32_t ColourOffset(int32_t channel) { return static_cast<int32_t>((int64_t{channel} - 100) * 255 / 100); }
-
 // The platform's movie volume for a percentage of the music volume.
 int MovieVolumeLevel(int percent, int musicPercent) {
   const int64_t d = 100 - int64_t{percent} * musicPercent / 100;
@@ -41,7 +39,11 @@ int MovieVolumeLevel(int percent, int musicPercent) {
 void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
   if (delay >= 1) {
     DelayedCommands.push_back({delay, kDelayedErase, frames, colour});
-    DelayedStrings.push_back({std::string()});
+    std::vector<std::string> strings{std::string()};
+    // The watch line of the debug window goes with the entry; no picture is
+    // described for the watch yet, so the line is empty.
+    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+    DelayedStrings.push_back(std::move(strings));
     return;
   }
   if (EraseAfterMove) return;  // an erase runs already
@@ -49,10 +51,11 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
   ColorRStart = ColorR;
   ColorGStart = ColorG;
   ColorBStart = ColorB;
-  if ((colour & 0x1000000) == 0) {
-    ColorR = ColourOffset(colour / 65536);
-    ColorG = ColourOffset((colour % 65536) / 256);
-    ColorB = ColourOffset(colour % 256);
+  if ((colour & kPictureKeepColour) == 0) {
+    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
+    ColorR = c[0];
+    ColorG = c[1];
+    ColorB = c[2];
   }
   EraseAfterMove = 1;
   if (frames <= 0) {

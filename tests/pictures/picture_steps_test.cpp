@@ -63,7 +63,7 @@ TEST_F(PictureStepsTest, AnEraseOverFramesReleasesThePictureWhenItEnds) {
     int32_t colour;
     int32_t r, g, b;
   };
-  for (const Case c : {Case{200 * 65536 + 0 * 256 + 150, 255, -255, 127}, Case{0x1000000 + 6'579'300, 7, 8, 9}}) {
+  for (const Case c : {Case{150 * 65536 + 100 * 256 + 50, 127, 0, -127}, Case{0x1000000 + 6'579'300, 7, 8, 9}}) {
     PictureRecord q;
     q.ColorR = 7, q.ColorG = 8, q.ColorB = 9;
     q.Erase(0, 0, c.colour);
