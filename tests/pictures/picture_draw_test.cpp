@@ -15,6 +15,7 @@
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/state/state.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -391,6 +392,45 @@ TEST_F(PictureDrawTest, PatternsAndCutOutsPickWhatIsShown) {
   EXPECT_EQ(Back(13, 12), kGreen);
   EXPECT_EQ(Back(14, 12), kBack);
   EXPECT_EQ(DxGetImageHandleCount(), before) << "the temporary cut-out is deleted";
+}
+
+// Where the mask layer exists, mask mode 1 draws through it and 0 or -1
+// not; other values leave the switch as it was. A sharp picture draws with
+// nearest sampling and gives the game's sampling back afterwards.
+TEST_F(PictureDrawTest, MaskModeAndSamplingSetTheDrawingState) {
+  const std::vector<int> cell = Cells(10, 6, 10, 6, {{0, 0, 10, 6, kRed}});
+  struct Case {
+    uint8_t created;
+    int32_t mode;
+    bool before, after;
+  };
+  const Case cases[] = {{1, 1, false, true}, {1, 0, true, false}, {1, -1, true, false},
+                        {1, 2, true, true},  {1, 2, false, false}, {0, 1, false, false}};
+  for (const Case& c : cases) {
+    g_MaskLayer.created = c.created;
+    DxSetUseMaskScreen(c.before ? 1 : 0);
+    PictureRecord p = Shown(1, cell, 10, 6, 10, 10);
+    p.MaskMode = c.mode;
+    DrawPicture(p, 1);
+    EXPECT_EQ(platform::State().draw.useMask, c.after) << int{c.created} << " " << c.mode << " " << c.before;
+  }
+  g_MaskLayer.created = 0;
+
+  // Zoomed three times, nearest sampling keeps the cell's two colours
+  // apart; the game's smooth sampling comes back after the draw.
+  const std::vector<int> halves = Cells(2, 1, 2, 1, {{0, 0, 1, 1, kRed}, {1, 0, 1, 1, kBlue}});
+  g_RunSettings.drawSampling = 2;
+  DxSetDrawMode(2);
+  const int smooth = DxGetDrawMode();
+  Clear(kBack);
+  PictureRecord sharp = Shown(1, halves, 2, 1, 10, 10);
+  sharp.ZoomX = sharp.ZoomXStart = sharp.ZoomY = sharp.ZoomYStart = 300;
+  sharp.SamplingOption = 1;
+  DrawPicture(sharp, 1);
+  EXPECT_EQ(Back(12, 11), kRed);
+  EXPECT_EQ(Back(13, 11), kBlue);
+  EXPECT_EQ(DxGetDrawMode(), smooth);
+  EXPECT_NE(smooth, 0);
 }
 
 // A free-corner picture is drawn onto the quadrilateral of its corners and
