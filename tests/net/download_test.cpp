@@ -14,6 +14,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "interpreter/variable_store.h"
 #include "net/download.h"
 #include "net/download_texts.h"
 #include "platform/dx.h"
@@ -28,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A string the store grows for any write: common event 0's first own string.
+constexpr int32_t kSelfString = 15'000'005;
+
 struct Report {
   std::string message, location, detail;
 };
@@ -37,6 +41,7 @@ class DownloadTest : public test::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     ResetNetGlobals();
+    g_VariableStore = VariableStore();
     g_RunSettings.testPlay = 0;
     g_SystemState.playTimeSeconds = 0;
     reports_.clear();
@@ -51,6 +56,7 @@ class DownloadTest : public test::PlatformTest {
   }
   void TearDown() override {
     ResetNetGlobals();
+    g_VariableStore = VariableStore();
     SetErrorReporter({});
     SvcSetExeFolder("");
     unsetenv("NARV_HTTP_MAX_BYTES");
@@ -117,12 +123,14 @@ TEST_F(DownloadTest, FilesAndTextsAreDeliveredWhole) {
       {"after a redirect", "/redirect", "r.txt", false, 0, "r.txt", text, static_cast<int32_t>(text.size())},
       {"-2 keeps the temporary file only", "/text", "never.txt", false, -2, "text_tmp", text,
        static_cast<int32_t>(text.size())},
-      {"no file: nothing written", "/text", "never.txt", true, 5, "", "", static_cast<int32_t>(text.size())},
+      {"no file: nothing written", "/text", "never.txt", true, kSelfString, "", "", static_cast<int32_t>(text.size())},
+      {"a file fills the variable too", "/text", "v.txt", false, kSelfString, "v.txt", text,
+       static_cast<int32_t>(text.size())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(game_);
-    fs::create_directories(game_);
+    g_VariableStore.WriteString(kSelfString, nullptr, "before");
+    for (const auto& e : fs::directory_iterator(game_)) fs::remove_all(e.path());
     ASSERT_TRUE(Start(Local(c.path), c.target, c.noFile, c.variable));
     EXPECT_TRUE(g_DownloadState.Busy);
     Finish();
@@ -131,6 +139,7 @@ TEST_F(DownloadTest, FilesAndTextsAreDeliveredWhole) {
     EXPECT_EQ(g_LastHttpStatus, 200);
     EXPECT_EQ(g_DownloadProgress[5], 1);
     EXPECT_EQ(g_DownloadProgress[1], c.shownTotal);
+    EXPECT_EQ(g_VariableStore.ReadString(kSelfString), c.variable > 0 ? text : "before");
     const std::vector<fs::path> files = GameFiles();
     if (c.delivered.empty()) {
       EXPECT_TRUE(files.empty()) << files.front();
@@ -144,14 +153,12 @@ TEST_F(DownloadTest, FilesAndTextsAreDeliveredWhole) {
 }
 
 TEST_F(DownloadTest, TheReceivedTextStopsAtTheFirstNulAndAFileKeepsEveryByte) {
-  ASSERT_TRUE(Start(Local("/file"), "f.bin", false, 7));
+  g_VariableStore.WriteString(kSelfString, nullptr, "before");
+  ASSERT_TRUE(Start(Local("/file"), "f.bin", false, kSelfString));
   Finish();
   EXPECT_EQ(test::ReadFile(game_ / "f.bin"), server_.FileBytes());
-  EXPECT_EQ(g_DownloadState.ResultText, "") << "the file starts with a NUL byte";
-
-  ASSERT_TRUE(Start(Local("/text"), "t.txt", true, 7));
-  Finish();
-  EXPECT_EQ(g_DownloadState.ResultText, server_.Text());
+  EXPECT_EQ(g_VariableStore.ReadString(kSelfString), "") << "the file starts with a NUL byte";
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(DownloadTest, ExistingFilesAreReplacedAndAFileThatMayNotBeWrittenIsReported) {
@@ -165,16 +172,27 @@ TEST_F(DownloadTest, ExistingFilesAreReplacedAndAFileThatMayNotBeWrittenIsReport
   Finish();
   EXPECT_EQ(test::ReadFile(game_ / "d/t.txt"), server_.Text());
 
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  ::chmod((game_ / "d/t.txt").c_str(), 0444);
-  ASSERT_TRUE(Start(Local("/file"), "d/t.txt"));
-  Finish();
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].message, kDownloadWriteFailed);
-  EXPECT_EQ(reports_[0].location, (game_ / "d/t.txt").string());
+  // A folder in the file's place cannot be replaced; nor can a read-only
+  // file (except by the superuser, who may write any file).
+  fs::create_directories(game_ / "d/folder/inner");
+  std::vector<std::string> targets = {"d/folder"};
+  if (geteuid() != 0) {
+    ::chmod((game_ / "d/t.txt").c_str(), 0444);
+    targets.push_back("d/t.txt");
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    reports_.clear();
+    ASSERT_TRUE(Start(Local("/file"), target));
+    Finish();
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, kDownloadWriteFailed);
+    EXPECT_EQ(reports_[0].location, (game_ / target).string());
+    EXPECT_FALSE(fs::exists(game_ / "file_tmp")) << "the temporary file still goes";
+    EXPECT_EQ(g_DownloadState.Result, -1);
+  }
   EXPECT_EQ(test::ReadFile(game_ / "d/t.txt"), server_.Text()) << "the file is left as it was";
-  EXPECT_FALSE(fs::exists(game_ / "file_tmp")) << "the temporary file still goes";
-  EXPECT_EQ(g_DownloadState.Result, -1);
+  EXPECT_TRUE(fs::is_directory(game_ / "d/folder/inner"));
 }
 
 TEST_F(DownloadTest, FailuresSetTheValuesAndReportOnlyWhatTheWorkerLeft) {
@@ -189,8 +207,9 @@ TEST_F(DownloadTest, FailuresSetTheValuesAndReportOnlyWhatTheWorkerLeft) {
       {"a 404 is silent", Local("/status/404"), 404, ""},
       {"a 500 is silent", Local("/status/500"), 500, ""},
       {"a redirect to ftp is refused", Local("/redirect-ftp"), -1, ""},
-      {"a response over the size limit is cut off", Local("/big"), 200,
-       "The download of file big was interrupted"},
+      {"an announced length over the size limit is refused", Local("/big"), -1, ""},
+      {"a response over the size limit is cut off", Local("/big-unsized"), 200,
+       "The download of file big-unsized was interrupted"},
       {"another scheme never connects", "ftp://localhost/file", 123, ""},
       {"nothing listens", "http://localhost:1/x.txt", -1, ""},
   };
@@ -322,15 +341,15 @@ TEST_F(DownloadTest, PostsSendTheirBodyWithItsContentType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ASSERT_TRUE(Start(Local("/echo"), "", true, 3, nullptr, true, c.text));
+    ASSERT_TRUE(Start(Local("/echo"), "", true, kSelfString, nullptr, true, c.text));
     Finish();
     const test::HttpTestServer::Request r = server_.LastRequest();
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.Header("Content-Type"), c.type);
     EXPECT_EQ(r.body, c.body);
-    EXPECT_NE(g_DownloadState.ResultText.find(c.body), std::string::npos);
+    EXPECT_NE(g_VariableStore.ReadString(kSelfString).find(c.body), std::string::npos) << "the echo comes back";
   }
-  ASSERT_TRUE(Start(Local("/echo"), "", true, 3));
+  ASSERT_TRUE(Start(Local("/echo"), "", true, 0));
   Finish();
   EXPECT_EQ(server_.LastRequest().method, "GET");
   EXPECT_EQ(server_.LastRequest().Header("Accept"), "*/*");
@@ -377,8 +396,9 @@ TEST_F(DownloadTest, AnAbortStopsAndJoinsTheWorkerAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reports_.clear();
+    g_VariableStore.WriteString(kSelfString, nullptr, "before");
     int32_t wait = 0;
-    ASSERT_TRUE(Start(Local(c.path), "s/slow.bin", false, 4, &wait));
+    ASSERT_TRUE(Start(Local(c.path), "s/slow.bin", false, kSelfString, &wait));
     std::this_thread::sleep_for(std::chrono::milliseconds(c.settleMs));
     PollDownload();
     EXPECT_EQ(g_DownloadProgress[5], 0) << "still running";
@@ -396,6 +416,7 @@ TEST_F(DownloadTest, AnAbortStopsAndJoinsTheWorkerAtOnce) {
     EXPECT_TRUE(reports_.empty());
     PollDownload();
     EXPECT_EQ(g_DownloadProgress[5], -1);
+    EXPECT_EQ(g_VariableStore.ReadString(kSelfString), "before") << "an abandoned download fills nothing";
   }
   EXPECT_TRUE(server_.WaitFinishedConnections(static_cast<int>(server_.Requests().size()), 5000))
       << "every connection was closed";
