@@ -85,6 +85,8 @@ int DownloadState::RunDownload() {
     if (end != std::string::npos) {
       const size_t from = mark + std::strlen(kContentMark);
       type = PostText.substr(from, end - from);
+      // The type is one header value: a line break in it would add headers.
+      std::erase_if(type, [](char ch) { return ch == '\r' || ch == '\n'; });
       PostText = PostText.substr(end + std::strlen(kContentEndMark));
     }
     headers = "Content-Type: " + type;

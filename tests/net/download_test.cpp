@@ -338,6 +338,7 @@ TEST_F(DownloadTest, PostsSendTheirBodyWithItsContentType) {
   const Case cases[] = {
       {"a=1&b=2", "application/x-www-form-urlencoded", "a=1&b=2"},
       {"dropped<<CONTENT>>application/json<<CONTENT_END>>{\"k\":1}", "application/json", "{\"k\":1}"},
+      {"<<CONTENT>>text/plain\r\nX-Added: 1<<CONTENT_END>>b", "text/plainX-Added: 1", "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -347,6 +348,7 @@ TEST_F(DownloadTest, PostsSendTheirBodyWithItsContentType) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.Header("Content-Type"), c.type);
     EXPECT_EQ(r.body, c.body);
+    EXPECT_EQ(r.Header("X-Added"), "") << "a line break in the type adds no header";
     EXPECT_NE(g_VariableStore.ReadString(kSelfString).find(c.body), std::string::npos) << "the echo comes back";
   }
   ASSERT_TRUE(Start(Local("/echo"), "", true, 0));
