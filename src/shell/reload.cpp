@@ -11,6 +11,7 @@
 #include "net/download.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
 #include "shell/game_scene.h"

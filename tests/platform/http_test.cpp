@@ -243,6 +243,8 @@ TEST_F(Http, BadArgumentsAndClosedHandlesFail) {
   EXPECT_EQ(SvcHttpOpen(kSvcHttpProxyNamed, "", "x"), -1);
   EXPECT_EQ(SvcHttpOpen(kSvcHttpProxyNamed, ":8080", "x"), -1);
   EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(SvcHttpRequest(session_, "GET", "127.0.0.1", port, "/text", "", nullptr, true), -1)
+      << "https expects a TLS server";
 
   const int req = Send("GET", "/text");
   ASSERT_GT(req, 0);
@@ -318,6 +320,33 @@ TEST_F(HttpLimit, ResponsesLargerThanTheLimitFail) {
   const Response small = Get("/file");
   EXPECT_TRUE(small.readOk) << "smaller responses pass";
   EXPECT_EQ(small.body, server_.FileBytes());
+}
+
+class HttpLarge : public Http {
+ protected:
+  static HttpTestServer::Options Large() {
+    HttpTestServer::Options o;
+    o.bigSize = 6 << 20;
+    return o;
+  }
+  HttpLarge() : Http(Large()) {}
+};
+
+TEST_F(HttpLarge, AReaderThatFallsBehindStillGetsEveryByteInOrder) {
+  const int req = Send("GET", "/big");
+  ASSERT_GT(req, 0);
+  char buf[4096];
+  int n = 0;
+  ASSERT_TRUE(SvcHttpRead(req, buf, sizeof buf, &n));
+  std::string body(buf, static_cast<size_t>(n));
+  // Meanwhile the server fills the socket, so the transfer has more to hand
+  // over at once than it holds for the reader and has to pause.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Response rest = ReadAll(req);
+  EXPECT_TRUE(rest.readOk);
+  body += rest.body;
+  EXPECT_EQ(body.size(), 6u << 20);
+  EXPECT_TRUE(body == HttpTestServer::BigBytes(6 << 20));
 }
 
 class HttpAbort : public Http {

@@ -205,6 +205,8 @@ void HttpTestServer::Serve(int fd) {
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n <= 0) break;
     in.append(chunk, static_cast<size_t>(n));
+    // Not HTTP (a TLS greeting, say): drop the connection at once.
+    if (in[0] < 'A' || in[0] > 'Z') break;
     if (headerEnd == std::string::npos) {
       headerEnd = in.find("\r\n\r\n");
       if (headerEnd == std::string::npos) {

@@ -524,8 +524,7 @@ int SvcHttpStatus(int request) noexcept {
   try {
     Entry e = Lookup(request);
     if (!e.request) return -1;
-    std::lock_guard<std::mutex> use(e.request->use);
-    return e.request->status;
+    return e.request->status;  // fixed before the handle was given out
   } catch (...) {
     return -1;
   }
@@ -535,8 +534,7 @@ int64_t SvcHttpContentLength(int request) noexcept {
   try {
     Entry e = Lookup(request);
     if (!e.request) return -1;
-    std::lock_guard<std::mutex> use(e.request->use);
-    return e.request->contentLength;
+    return e.request->contentLength;  // fixed before the handle was given out
   } catch (...) {
     return -1;
   }
