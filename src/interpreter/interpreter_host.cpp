@@ -17,6 +17,7 @@ constexpr InterpreterHost kUnconnectedHost{
     .stringInputWaits = &NeverFor,
     .cancelStringInput = &NothingFor,
     .transitionHolds = &Never,
+    .downloadWaitHolds = [](int32_t) { return false; },
     .routeWaitHolds = &NeverFor,
     .anyForcedRoute = &Never,
     .scrollRemains = &Never,
