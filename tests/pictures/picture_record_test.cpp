@@ -8,6 +8,7 @@
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures_fixture.h"
+#include "state/game_state.h"
 
 namespace narv::test {
 namespace {
@@ -425,7 +426,23 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
     EXPECT_EQ(p.Erased, 0);
     EXPECT_EQ(reports_.size(), 1u);
   }
-  EXPECT_TRUE(reports_.size() == 1u);
+  // A string picture is measured at the typing speed of string pictures.
+  PictureRecord text;
+  text.IsText = 1;
+  text.Text.SourceText = "Hi";
+  bytes = Written(text);
+  {
+    g_SystemState.message.PictureTextSpeed = 90;
+    SaveReader in(bytes);
+    PictureRecord p;
+    ASSERT_TRUE(p.ReadSave(in, true));
+    EXPECT_EQ(p.NoImage, 0);
+    EXPECT_EQ(p.Text.TypingSpeed, 90);
+    EXPECT_GT(p.CellWidth, 0);
+    EXPECT_EQ(p.PreviousCellWidth, p.CellWidth);
+    EXPECT_GT(p.CellHeight, 0);
+  }
+  EXPECT_EQ(reports_.size(), 1u);
 }
 
 }  // namespace
