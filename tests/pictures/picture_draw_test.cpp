@@ -455,7 +455,8 @@ TEST_F(PictureDrawTest, PicturesOffTheScreenAreCulled) {
 // Patterns pick the cell; a pattern animation beyond the cells shows the
 // last one; a cut-out shows only its rectangle of the cell.
 TEST_F(PictureDrawTest, PatternsAndCutOutsPickWhatIsShown) {
-  const std::vector<int> cells = Cells(20, 6, 10, 6, {{0, 0, 10, 6, kRed}, {10, 0, 5, 6, kBlue}, {15, 0, 5, 6, kGreen}});
+  const std::vector<int> cells =
+      Cells(20, 6, 10, 6, {{0, 0, 10, 6, kRed}, {10, 0, 5, 6, kBlue}, {15, 0, 5, 6, kGreen}});
   struct Case {
     int32_t pattern, animInterval, animPattern;
     uint32_t seen;

@@ -514,6 +514,16 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
         }
       } else {
         const int32_t lastU = d.sw - 1, lastV = d.sh - 1;
+        // A span whose two ends sample inside the image samples inside it
+        // all along, so it needs no clamping.
+        const int n = sp.x2 - sp.x1;
+        const uint32_t uEnd = u + du * static_cast<uint32_t>(n - 1), vEnd = v + dv * static_cast<uint32_t>(n - 1);
+        const auto inside = [](int32_t a, int32_t last) { return a >= 0 && a <= last; };
+        if (inside(whole(u), lastU) && inside(whole(uEnd), lastU) && inside(whole(v), lastV) &&
+            inside(whole(vEnd), lastV)) {
+          for (; out < end; u += du, v += dv) *out++ = base[whole(v) * stride + whole(u)] | alphaOr;
+          continue;
+        }
         for (; out < end; u += du, v += dv) {
           const int32_t su = std::clamp(whole(u), 0, lastU), sv = std::clamp(whole(v), 0, lastV);
           *out++ = base[static_cast<ptrdiff_t>(sv) * stride + su] | alphaOr;
