@@ -316,7 +316,9 @@ TEST_F(Movies, BytesThatAreNoPlayableMovieAreRefusedWithoutACrash) {
       ASSERT_EQ(DxPlayMovie(img, 1, 0), 0);
       Pass(5000);
       EXPECT_EQ(DxGetMovieState(img), 0) << "ended";
-      if (std::string(name) == "cut.movie") EXPECT_LT(DxTellMovie(img), 3500) << "ended early";
+      if (std::string(name) == "cut.movie") {
+        EXPECT_LT(DxTellMovie(img), 3500) << "ended early";
+      }
       EXPECT_EQ(DxSeekMovie(img, 2000), 0);
       EXPECT_EQ(DxPlayMovie(img, 1, 0), 0);
       Pass(5000);
