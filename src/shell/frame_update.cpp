@@ -10,6 +10,8 @@
 #include "net/download.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_images.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
 #include "shell/frame_rate.h"
@@ -221,7 +223,7 @@ void GameScene::UpdateFrame() {
     s.ApplyScreenFilter(1);
     // The map screenshot picture is taken before the upper pictures and
     // windows are drawn.
-    if (s.CaptureScreen(1) == 1) AcquirePictureImage("<MAP_SCREENSHOT>");
+    if (s.CaptureScreen(1) == 1) ReloadPictureImagesByName("<MAP_SCREENSHOT>");
 
     DrawPictureLayer(0);
     DxSetDrawBright(255, 255, 255);

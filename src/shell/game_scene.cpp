@@ -7,6 +7,7 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_globals.h"
