@@ -90,6 +90,7 @@ void ConnectShellToInterpreter() {
   };
   h.shutDown = [] { ShutDown(0); };
   h.resetHistory = &g_ResetHistory;
+  h.posErrorStop = &g_PosErrorStop;
 }
 
 #undef NARV_RESET_GLOBAL
