@@ -56,6 +56,11 @@ struct MapState {
   // words, which also become the table the chip setting resets to.
   void UseTileSet(const narv::TileSet& set);
   void RefreshEvents();
+  // Writes the tile of attribute index `chip` into a rectangle of a tile
+  // layer (0-2), cut at the map's right and bottom edges, and works out the
+  // autotile shapes on the rectangle's border and the ring around it again.
+  // False, changing nothing, for a layer, chip or corner outside the map.
+  bool OverwriteChips(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int64_t chip);
 
   int32_t Width() const { return map.info.width; }
   int32_t Height() const { return map.info.height; }
@@ -110,6 +115,13 @@ struct MapState {
   // Kept only while the events take their frame (Update).
   EventCellIndex eventCells;
 };
+
+// The shape of an autotile cell from its 3 x 3 block: `same[(dx + 1) + 3 x
+// (dy + 1)]` tells whether that neighbour is the same autotile (or lies
+// outside the map). One digit per quarter, top-left (thousands) to
+// bottom-right (units): 4 closed on all three sides, 3 open only at the
+// corner, 1 open sideways, 2 open up or down, 0 open both ways.
+int32_t ComputeAutotileShape(const std::array<bool, 9>& same);
 
 // The drawing pieces of the map screen that the scene owns.
 class BackdropLayer {
