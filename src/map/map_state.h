@@ -12,6 +12,7 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/backdrop_layer.h"
 #include "map/character_sprite.h"
 #include "map/event_cells.h"
 #include "map/game_character.h"
@@ -123,13 +124,6 @@ struct MapState {
 // corner, 1 open sideways, 2 open up or down, 0 open both ways.
 int32_t ComputeAutotileShape(const std::array<bool, 9>& same);
 
-// The drawing pieces of the map screen that the scene owns.
-class BackdropLayer {
- public:
-  void UpdatePanoramaScroll();
-  void UpdateFogScroll();
-  int images[2] = {-1, -1};
-};
 
 // While set, an event whose active page is picked again keeps its current
 // graphic and movement settings, so state restored from a save survives a
