@@ -53,7 +53,6 @@ void BM_PanoramaAndFog640x480(benchmark::State& state) {
   DxInit();
 
   narv::MapView& v = narv::g_SystemState.mapView;
-  v.panoramaNumber = v.fogNumber = -2;
   v.panoramaFileName = "sky.png\n8\n4\n2";
   v.fogFileName = "fog.png\n-16\n8\n1";
   v.fogOpacity = 160;
@@ -61,6 +60,10 @@ void BM_PanoramaAndFog640x480(benchmark::State& state) {
   narv::BackdropLayer panorama, fog;
   narv::DrawPanorama(panorama);
   narv::DrawFog(fog);
+  if (panorama.ImageEntry < 0 || fog.ImageEntry < 0) {
+    state.SkipWithError("the backdrop images did not load");
+    return;
+  }
   for (auto _ : state) {
     narv::g_MapState.displayX += 12;
     panorama.UpdatePanoramaScroll();

@@ -242,6 +242,20 @@ void DrawWrapped(BackdropLayer& layer, int transparent) {
   part(0, h - oy, w - ox, oy, ox, 0, w, oy);
 }
 
+// A by-name text waiting to be loaded decides the image: choosing by the
+// number first would take the whole text, scroll lines and all, for a file
+// name, report it missing and drop the text. Whatever the load gives, the
+// layer then counts as chosen for the number it leaves.
+void ChooseImage(BackdropLayer& layer, const Backdrop& b, void (*select)(BackdropLayer&),
+                 void (BackdropLayer::*load)()) {
+  if (b.byName) {
+    (layer.*load)();
+    layer.Number = b.number;
+  } else if (layer.Number != b.number) {
+    select(layer);
+  }
+}
+
 }  // namespace
 
 void SelectPanorama(BackdropLayer& layer) { Select(layer, Panorama(), false); }
@@ -261,8 +275,7 @@ void BackdropLayer::UpdateFogScroll() {
 
 void DrawPanorama(BackdropLayer& layer) {
   const Backdrop b = Panorama();
-  if (layer.Number != b.number) SelectPanorama(layer);
-  if (b.byName) layer.LoadPanorama();
+  ChooseImage(layer, b, &SelectPanorama, &BackdropLayer::LoadPanorama);
   if (b.number == kNone || layer.ImageEntry < 0) return;
   if (MapSoftMode() == 1) {
     DxSetDrawBlendMode(1, 254);
@@ -274,8 +287,7 @@ void DrawPanorama(BackdropLayer& layer) {
 
 void DrawFog(BackdropLayer& layer) {
   const Backdrop b = Fog();
-  if (layer.Number != b.number) SelectFog(layer);
-  if (b.byName) layer.LoadFog();
+  ChooseImage(layer, b, &SelectFog, &BackdropLayer::LoadFog);
   if (b.number == kNone || layer.ImageEntry < 0) return;
   const MapView& v = g_SystemState.mapView;
   const int o = std::max(0, std::min(v.fogOpacity, 255 - MapSoftMode()));

@@ -268,6 +268,28 @@ TEST_F(BackdropTest, AByNameTextGivesTheFileAndItsSettings) {
   EXPECT_EQ(reports_.size(), 3u);
 }
 
+// A map whose panorama is named by file after another such map: the scene's
+// layer is fresh, the number is still -2 and the new text waits.
+TEST_F(BackdropTest, AWaitingByNameTextIsNotTakenWholeForAFileName) {
+  view_.panoramaNumber = -2;
+  view_.panoramaFileName = "pano.png\n4\n0\n1";
+  g_GameStateBlock.mapDraw.PanoramaByName = 1;
+  DrawPanorama(layer_);
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(view_.panoramaFileName, "pano.png");
+  EXPECT_EQ(view_.panoramaScrollX, 4);
+  EXPECT_EQ(layer_.Number, -2);
+  EXPECT_EQ(Pixel(5, 5), kRed);
+
+  // A missing file is reported once, not again by the number next frame.
+  view_.panoramaFileName = "none.png\n4";
+  g_GameStateBlock.mapDraw.PanoramaByName = 1;
+  DrawPanorama(layer_);
+  const size_t after = reports_.size();
+  DrawPanorama(layer_);
+  EXPECT_EQ(reports_.size(), after);
+}
+
 TEST_F(BackdropTest, AZoomedMapStretchesTheParts) {
   ListRow(0, "pano.png", 0, 0, 0);
   view_.panoramaNumber = 0;
