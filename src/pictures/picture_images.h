@@ -29,7 +29,8 @@ struct PictureImageCache {
 
 extern PictureImageCache g_PictureImageCache;
 
-// Whether a full path names a movie file (.MP4, .OGV, .MPG, .AVI in any case).
+// Whether a full path names a movie file (.MP4, .OGV, .MPG, .AVI in any case);
+// the graphic cache below defines it, since it refuses movies.
 bool IsMovieFileName(const std::string& path);
 
 // Makes the record show the named image cut into splitX x splitY cells.
@@ -41,6 +42,15 @@ bool LoadPrivatePictureImage(PictureRecord& record, const std::string& name, int
 void ReloadPictureImagesByName(const std::string& name);
 // Frees the cached images that no picture uses any more.
 void ReleaseUnusedPictureImages();
+// Deletes every image of the cache and empties its lists; the release
+// maps stay. The capture images are the system state's and stay too.
+void ClearPictureImageCache();
+// After a graphics device reset: mode 0 reloads every file's image into its
+// handle, 1 loads it anew and cuts its cells again.
+void ReloadPictureCacheEntries(int mode);
+// The entries of the two screen captures take the capture images the system
+// state holds now, cut again.
+void RefreshPictureCaptureEntries();
 // The text of a string picture or the name of any other; "<<NotFound>>"
 // when no picture has the number.
 std::string GetPictureText(int32_t number);

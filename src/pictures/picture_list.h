@@ -39,6 +39,25 @@ extern PictureList g_PictureList;
 // `number` (the list size when there is none).
 int FindPictureIndex(int32_t number);
 
+// The picture command's show over first..last (first at most last): each
+// number's record, made where none exists, gets PictureRecord::ShowImage with
+// these arguments (the second show form when `secondForm` is set) and the
+// location of the running command. A range of 10,000 numbers or more is
+// reported and shown all the same.
+void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern,
+                  int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
+                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
+                  const std::string& name);
+// The effect command on the pictures of first..last: codes 15 and 16 copy
+// and move picture `arg1` onto the range, 1001 and 1002 draw the range
+// through the mask layer or not, any other code is the picture's effect.
+void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t arg1, int32_t arg2, int32_t arg3,
+                        int32_t frames);
+// Copies picture `source` onto first..last; with `move` the source is erased.
+// A picture already on a target number is erased and stays behind its copy
+// until the update drops it.
+void CopyPictures(int32_t first, int32_t last, int32_t source, bool move);
+
 // Per-frame update of every picture; erased pictures with no waiting
 // commands leave the list, then unused images are released.
 void UpdatePictures();

@@ -121,6 +121,12 @@ void GameScene::Draw() {
   // The layers leave their blend behind; what follows starts from none.
   DrawPanorama(panorama);
   DxSetDrawBlendMode(0, 255);
+  // The pictures numbered -100,000 and below lie under the map; the list is
+  // sorted, so the walk stops at the first picture above them.
+  for (PictureRecord& picture : g_PictureList.Records) {
+    if (picture.Number > -PICTURE_LAYER_BOUND) break;
+    DrawPicture(picture, 1);
+  }
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
   s.ToneBrightness();
   if (s.mapView.tileSampling == 1) DxSetDrawMode(2);

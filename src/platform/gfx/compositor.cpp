@@ -429,12 +429,16 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   // The a1 mask: the covered span of every row, clipped to the target.
   const auto at = [&](double u, double v) { return Point{d.a * u + d.b * v + d.tx, d.c * u + d.d * v + d.ty}; };
   const Point corners[4] = {at(0, 0), at(d.sw, 0), at(d.sw, d.sh), at(0, d.sh)};
+  for (int i = 0; d.shape && i < d.shapeCorners; ++i) {
+    if (!std::isfinite(d.shape[i].x) || !std::isfinite(d.shape[i].y)) return -1;
+  }
   struct Span {
     int y, x1, x2;
   };
   std::vector<Span> spans;
   int bx = t.w, ex = 0;
-  ForConvexSpans(corners, 4, t.h, [&](int y, int x1, int x2) {
+  const bool ownShape = d.shape && d.shapeCorners >= 3;
+  ForConvexSpans(ownShape ? d.shape : corners, ownShape ? d.shapeCorners : 4, t.h, [&](int y, int x1, int x2) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, t.w);
     if (x1 >= x2) return;
@@ -478,7 +482,7 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   }
   pixman_image_set_transform(view.image, &tr);
   pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
+  pixman_image_set_repeat(view.image, d.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
 
   uint32_t* data = nullptr;
   ImageRef scratch;
