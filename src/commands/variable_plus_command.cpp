@@ -315,13 +315,12 @@ int32_t OtherQuery(EventInterpreter& in, int32_t query) {
   }
 }
 
-// The list is sorted by number: the first record at or above it is the
-// picture when its number is the one asked for.
 int32_t PictureQuery(int32_t number, int32_t property) {
-  const auto& records = g_PictureList.Records;
-  const auto it = std::lower_bound(records.begin(), records.end(), number,
-                                   [](const PictureRecord& r, int32_t n) { return r.Number < n; });
-  if (it != records.end() && it->Number == number) return it->GetProperty(property);
+  const int i = FindPictureIndex(number);
+  auto& records = g_PictureList.Records;
+  if (i >= 0 && static_cast<size_t>(i) < records.size() && records[static_cast<size_t>(i)].Number == number) {
+    return records[static_cast<size_t>(i)].GetProperty(property);
+  }
   return property == 9 ? 0 : -1;
 }
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include <vector>
+
+#include "data/basic_data.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_record.h"
@@ -31,12 +34,59 @@ int32_t NowInt(const PictureRecord& p, int32_t target, int32_t start) {
 int32_t MapOffsetX(const PictureRecord& p) { return p.ScrollsWithMap ? g_MapState.displayX / 4 : 0; }
 int32_t MapOffsetY(const PictureRecord& p) { return p.ScrollsWithMap ? g_MapState.displayY / 4 : 0; }
 
-// Whether the mouse lies in the rectangle the picture was last drawn in
-// (edges included); a free-corner picture counts by the box around its
-// corners.
-int32_t MouseOver(const PictureRecord& p) {
+constexpr double kPi = 3.1415926535;
+constexpr double kFullTurn = 6.233185307;  // a little under 2 pi: the angles around a point inside
+
+struct Vec {
+  double x, y;
+};
+
+// The angle between two vectors, with their lengths cut to whole numbers.
+double AngleBetween(Vec a, Vec b) {
+  const double la = std::trunc(std::sqrt(a.x * a.x + a.y * a.y));
+  const double lb = std::trunc(std::sqrt(b.x * b.x + b.y * b.y));
+  const double q = la * lb == 0 ? 1.0 : (a.x * b.x + a.y * b.y) / (la * lb);
+  return std::acos(std::clamp(q, -1.0, 1.0));
+}
+
+// Whether the angles seen from the origin between consecutive points of
+// the polygon make a full turn.
+bool Surrounds(const std::vector<Vec>& points) {
+  double sum = 0;
+  for (size_t k = 0; k < points.size(); ++k) sum += AngleBetween(points[k], points[(k + 1) % points.size()]);
+  return sum > kFullTurn;
+}
+
+int32_t MouseOver(PictureRecord& p) {
   if (p.Erased) return 0;
-  const int32_t mx = g_Input.mouseX, my = g_Input.mouseY;
+  DrawPicture(p, 0);  // the layout of this frame, drawing nothing
+  const double mx = g_Input.mouseX, my = g_Input.mouseY;
+  const int64_t turnFrames = std::max(p.TurnFrames, 1);
+  const double theta =
+      (NowInt(p, p.Angle, p.AngleStart) +
+       static_cast<double>(p.TurnAngle + (int64_t{p.TurnAngleStart} - p.TurnAngle) * p.TurnLeft / turnFrames)) *
+      kPi / 1800;
+  const bool polygon = g_BasicData.DataVersion() >= 230 && !p.IsWindow && (p.FreeCorners || theta != 0);
+  if (polygon && p.FreeCorners) {
+    Vec c[4];
+    for (size_t k = 0; k < 4; ++k) c[k] = {p.DrawnCornerX[k] - mx, p.DrawnCornerY[k] - my};
+    static constexpr int kTriangles[4][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
+    for (const auto& t : kTriangles) {
+      if (Surrounds({c[t[0]], c[t[1]], c[t[2]]})) return 1;
+    }
+    return 0;
+  }
+  if (polygon) {
+    const double cx = std::trunc((p.DrawnLeft + p.DrawnRight) * 0.5), cy = std::trunc((p.DrawnTop + p.DrawnBottom) * 0.5);
+    const auto turned = [&](double px, double py) {
+      return Vec{cx + std::cos(theta) * (px - cx) - std::sin(theta) * (py - cy) - mx,
+                 cy + std::sin(theta) * (px - cx) + std::cos(theta) * (py - cy) - my};
+    };
+    return Surrounds({turned(p.DrawnLeft, p.DrawnTop), turned(p.DrawnRight, p.DrawnTop),
+                      turned(p.DrawnRight, p.DrawnBottom), turned(p.DrawnLeft, p.DrawnBottom)})
+               ? 1
+               : 0;
+  }
   double left, right, top, bottom;
   if (p.FreeCorners) {
     left = right = std::trunc(p.DrawnCornerX[0]);
@@ -91,7 +141,7 @@ int32_t Position(const PictureRecord& p, bool y) {
 
 }  // namespace
 
-int32_t PictureRecord::GetProperty(int32_t index) const {
+int32_t PictureRecord::GetProperty(int32_t index) {
   switch (index) {
     case 0: return Position(*this, false);
     case 1: return Position(*this, true);
