@@ -16,7 +16,7 @@ namespace {
 
 using namespace narv;
 
-void FillList(int count, int32_t numberStep, int image) {
+void FillList(int count, int32_t numberStep, int image, bool turned = true) {
   g_RunSettings = RunSettings();
   g_BasicData = BasicDataRecord();
   g_BasicData.settings[kSettingDataVersion] = 320;
@@ -39,7 +39,7 @@ void FillList(int count, int32_t numberStep, int image) {
     p.Anchor = p.AnchorStart = 1;
     p.Opacity = p.OpacityStart = 255;
     p.MoveFrames = 1;
-    if (i % 4 == 0) {
+    if (turned && i % 4 == 0) {
       p.Angle = p.AngleStart = 300 + next(3000);
       p.ZoomX = p.ZoomXStart = p.ZoomY = p.ZoomYStart = 120;
     }
@@ -60,10 +60,10 @@ void BM_DrawPictureFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawPictureFrame)->Args({1000, 1})->Args({1000, 1000})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
 // The same pictures through DrawPicture alone: the cost of the drawing
-// without the walk over the layers.
+// without the walk over the layers, with the quarter turned (1) or none (0).
 void BM_DrawPicturesDirect(benchmark::State& state) {
   const int image = narv::bench::StartWithImage(64, 64, true);
-  FillList(static_cast<int>(state.range(0)), 1, image);
+  FillList(static_cast<int>(state.range(0)), 1, image, state.range(1) != 0);
   for (auto _ : state) {
     DxClearDrawScreen();
     for (PictureRecord& p : g_PictureList.Records) DrawPicture(p, 1);
@@ -71,6 +71,6 @@ void BM_DrawPicturesDirect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   g_PictureList = PictureList();
 }
-BENCHMARK(BM_DrawPicturesDirect)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPicturesDirect)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/basic_data.h"
@@ -15,6 +16,7 @@
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/state/state.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -212,6 +214,80 @@ TEST_F(PictureDrawTest, TurnsAboutTheCentreOfTheBox) {
   EXPECT_EQ(Back(28, 23), kBack);
 }
 
+// Game data before version 230 turns with one scale for both axes: the X
+// zoom, or the Y zoom when the X zoom is 100.
+TEST_F(PictureDrawTest, OldDataTurnsWithOneScale) {
+  const std::vector<int> cell = Cells(8, 4, 8, 4, {{0, 0, 4, 4, kRed}, {4, 0, 4, 4, kBlue}});
+  struct Case {
+    int version;
+    std::vector<std::pair<int, int>> red, blue, back;
+  };
+  // The centre lands on (24, 24) either way.
+  const Case cases[] = {
+      {229, {{21, 17}, {26, 23}}, {{21, 25}, {27, 30}}, {{19, 24}, {28, 24}}},  // 16 x 8, turned: 8 wide, 16 high
+      {230, {{21, 21}, {26, 23}}, {{21, 25}, {26, 27}}, {{21, 17}, {24, 29}}},  // 8 x 8, turned
+  };
+  for (const Case& c : cases) {
+    g_BasicData.settings[kSettingDataVersion] = static_cast<int16_t>(c.version);
+    Clear(kBack);
+    PictureRecord p = Shown(1, cell, 8, 4, 20, 20);
+    p.Angle = p.AngleStart = 900;
+    p.ZoomY = p.ZoomYStart = 200;
+    DrawPicture(p, 1);
+    for (auto [x, y] : c.red) EXPECT_EQ(Back(x, y), kRed) << c.version << " at " << x << "," << y;
+    for (auto [x, y] : c.blue) EXPECT_EQ(Back(x, y), kBlue) << c.version << " at " << x << "," << y;
+    for (auto [x, y] : c.back) EXPECT_EQ(Back(x, y), kBack) << c.version << " at " << x << "," << y;
+  }
+}
+
+// The running effects move, zoom and fade the placement: shift, shake,
+// zoom about a point, turn offset, extra zoom, swell and fade.
+TEST_F(PictureDrawTest, EffectsMoveAndZoomThePlacement) {
+  const std::vector<int> cell = Cells(10, 6, 10, 6, {{0, 0, 10, 6, kRed}});
+  struct Case {
+    const char* why;
+    void (*set)(PictureRecord&);
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"none", [](PictureRecord&) {}, 10, 10, 20, 16},
+      {"shift", [](PictureRecord& p) { p.ShiftX = 5, p.ShiftY = -3; }, 15, 7, 25, 13},
+      {"shift half-way", [](PictureRecord& p) { p.ShiftX = 10, p.ShiftFrames = 10, p.ShiftLeft = 5; }, 15, 10, 25, 16},
+      {"shake on an odd count",
+       [](PictureRecord& p) { p.ShakeX = 4, p.ShakeCount = 3, p.ShakeInterval = 4, p.ShakeCounter = 2; }, 12, 10, 22,
+       16},
+      {"shake swinging back on an even count",
+       [](PictureRecord& p) { p.ShakeX = 4, p.ShakeCount = 2, p.ShakeInterval = 4, p.ShakeCounter = 5; }, 7, 10, 17,
+       16},
+      {"zoom about the origin", [](PictureRecord& p) { p.FocusZoom = p.FocusZoomStart = 200; }, 20, 20, 40, 32},
+      {"zoom about (10, 10)",
+       [](PictureRecord& p) { p.FocusZoom = p.FocusZoomStart = 200, p.FocusX = p.FocusY = 10; }, 10, 10, 30, 22},
+      {"turn offset",
+       [](PictureRecord& p) { p.PivotActive = 1, p.PivotX = 10, p.PivotY = 2; }, 20, 12, 30, 18},
+      {"extra zoom", [](PictureRecord& p) { p.ScaleActive = 1, p.ScaleX = p.ScaleXStart = 200; }, 10, 10, 30, 16},
+      {"swell at its peak",
+       [](PictureRecord& p) { p.SwellPeriod = 10, p.SwellCounter = 10, p.SwellZoomX = 100; }, 10, 10, 30, 16},
+      {"swell half-way", [](PictureRecord& p) { p.SwellPeriod = 10, p.SwellCounter = 5, p.SwellZoomY = 100; }, 10, 10,
+       20, 19},
+  };
+  for (const Case& c : cases) {
+    PictureRecord p = Shown(1, cell, 10, 6, 10, 10);
+    c.set(p);
+    DrawPicture(p, 0);
+    EXPECT_EQ(p.DrawnLeft, c.left) << c.why;
+    EXPECT_EQ(p.DrawnTop, c.top) << c.why;
+    EXPECT_EQ(p.DrawnRight, c.right) << c.why;
+    EXPECT_EQ(p.DrawnBottom, c.bottom) << c.why;
+  }
+  // A fade that takes the whole opacity away draws nothing.
+  PictureRecord faded = Shown(1, cell, 10, 6, 10, 10);
+  faded.TurnFadeActive = 1;
+  faded.FadeOffset = faded.FadeOffsetStart = -255;
+  DrawPicture(faded, 1);
+  EXPECT_EQ(faded.DrawnOpacity, -1);
+  EXPECT_EQ(faded.DrawnLeft, 10);
+}
+
 // Opacity blends the picture over what is there; zero opacity draws
 // nothing but still records the placement.
 TEST_F(PictureDrawTest, OpacityBlendsAndZeroDrawsNothing) {
@@ -391,6 +467,45 @@ TEST_F(PictureDrawTest, PatternsAndCutOutsPickWhatIsShown) {
   EXPECT_EQ(Back(13, 12), kGreen);
   EXPECT_EQ(Back(14, 12), kBack);
   EXPECT_EQ(DxGetImageHandleCount(), before) << "the temporary cut-out is deleted";
+}
+
+// Where the mask layer exists, mask mode 1 draws through it and 0 or -1
+// not; other values leave the switch as it was. A sharp picture draws with
+// nearest sampling and gives the game's sampling back afterwards.
+TEST_F(PictureDrawTest, MaskModeAndSamplingSetTheDrawingState) {
+  const std::vector<int> cell = Cells(10, 6, 10, 6, {{0, 0, 10, 6, kRed}});
+  struct Case {
+    uint8_t created;
+    int32_t mode;
+    bool before, after;
+  };
+  const Case cases[] = {{1, 1, false, true}, {1, 0, true, false}, {1, -1, true, false},
+                        {1, 2, true, true},  {1, 2, false, false}, {0, 1, false, false}};
+  for (const Case& c : cases) {
+    g_MaskLayer.created = c.created;
+    DxSetUseMaskScreen(c.before ? 1 : 0);
+    PictureRecord p = Shown(1, cell, 10, 6, 10, 10);
+    p.MaskMode = c.mode;
+    DrawPicture(p, 1);
+    EXPECT_EQ(platform::State().draw.useMask, c.after) << int{c.created} << " " << c.mode << " " << c.before;
+  }
+  g_MaskLayer.created = 0;
+
+  // Zoomed three times, nearest sampling keeps the cell's two colours
+  // apart; the game's smooth sampling comes back after the draw.
+  const std::vector<int> halves = Cells(2, 1, 2, 1, {{0, 0, 1, 1, kRed}, {1, 0, 1, 1, kBlue}});
+  g_RunSettings.drawSampling = 2;
+  DxSetDrawMode(2);
+  const int smooth = DxGetDrawMode();
+  Clear(kBack);
+  PictureRecord sharp = Shown(1, halves, 2, 1, 10, 10);
+  sharp.ZoomX = sharp.ZoomXStart = sharp.ZoomY = sharp.ZoomYStart = 300;
+  sharp.SamplingOption = 1;
+  DrawPicture(sharp, 1);
+  EXPECT_EQ(Back(12, 11), kRed);
+  EXPECT_EQ(Back(13, 11), kBlue);
+  EXPECT_EQ(DxGetDrawMode(), smooth);
+  EXPECT_NE(smooth, 0);
 }
 
 // A free-corner picture is drawn onto the quadrilateral of its corners and

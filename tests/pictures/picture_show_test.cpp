@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
@@ -256,6 +257,7 @@ TEST_F(PictureShowTest, CutOutNamesAreLimitedToTheImage) {
       {"<CUT/X10-50/Y0-20>a.png", 10, 40, 0, 20},
       {"<CUT/X60-200/Y8-99>a.png", 60, 4, 8, 24},     // larger than the 64 x 32 image
       {"<CUT/X90-95/Y40-45>a.png", 63, 1, 31, 1},    // beyond it: one pixel at its edge
+      {"<CUT/X20-10/Y5-0>a.png", 20, 1, 5, 1},       // ends before its start: one pixel, not a negative size
   };
   for (const Case& c : cases) {
     PictureRecord r = Fresh();
@@ -314,6 +316,27 @@ TEST_F(PictureShowTest, DelayedShowOnlyQueuesItsArguments) {
   EXPECT_EQ(r.DelayedStrings[0], (std::vector<std::string>{"b.png"}));
   EXPECT_EQ(r.NoImage, 1) << "nothing else changes";
   EXPECT_TRUE(r.Name.empty());
+
+  // In test play with the debug window open the entry carries a watch line.
+  g_RunSettings.testPlay = 1;
+  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  Run(r, {.delay = 1});
+  ResetInterpreterHost();
+  ASSERT_EQ(r.DelayedStrings.size(), 2u);
+  EXPECT_EQ(r.DelayedStrings[1].size(), 2u);
+}
+
+TEST_F(PictureShowTest, ScreenshotTakesACaptureAndShowsIt) {
+  PictureRecord r = Fresh();
+  Run(r, {.name = "<SCREENSHOT>", .x = 2});
+  EXPECT_EQ(r.Erased, 0);
+  EXPECT_EQ(r.CaptureKind, 2);
+  EXPECT_NE(g_SystemState.effects.screenCaptureImage, -1) << "the show asked for a capture";
+  EXPECT_EQ(r.Image, g_SystemState.effects.screenCaptureImage);
+  EXPECT_EQ(r.CellWidth, g_RunSettings.screenWidth) << "the size of the drawn screen";
+  EXPECT_EQ(r.X, 2);
+  Run(r, {});
+  EXPECT_EQ(r.CaptureKind, -1) << "every show starts as no capture";
 }
 
 TEST_F(PictureShowTest, ColourConversionAndKeepValues) {
@@ -340,6 +363,16 @@ TEST_F(PictureShowTest, ColourConversionAndKeepValues) {
   EXPECT_EQ(r.ZoomY, 60);
   EXPECT_EQ(r.Angle, 30);
   EXPECT_EQ(r.ColorR, -254);
+
+  // Keep values on a fresh picture leave its defaults, starts included.
+  PictureRecord f = Fresh();
+  Run(f, {.pattern = K, .placement = 15, .zoomX = K, .angle = K});
+  EXPECT_EQ(f.Pattern, 1);
+  EXPECT_EQ(f.PatternStart, 1) << "not the keep value itself";
+  EXPECT_EQ(f.Blend, 0);
+  EXPECT_EQ(f.BlendStart, 0);
+  EXPECT_EQ(f.ZoomXStart, 100);
+  EXPECT_EQ(f.AngleStart, 0);
 }
 
 TEST_F(PictureShowTest, NameChangeHandsTheOldImageToTheReleaseBookkeeping) {

@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "shell/game_scene.h"
 #include "shell/shell_test_support.h"
+#include "shell/startup.h"
 
 namespace narv {
 namespace {
@@ -32,6 +33,7 @@ class PictureLayersTest : public test::ShellTest {
         "option 7 3\noption 8 1\noption 9 0\nstring 7 CharaChip/hero.png\nEND\n"
         "image Data/CharaChip/hero.png <<END\nsize 96 128\nbox 0 0 96 24 2040C0\nbox 0 32 96 24 2040C0\n"
         "box 0 64 96 24 2040C0\nbox 0 96 96 24 2040C0\nEND\n"
+        "image Data/Picture/sign.png <<END\nsize 40 20\ncolours C08040\nEND\n"
         "image Data/MapChip/tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 808080\nEND\n"
         "tilesets Data/BasicData/TileSetData.dat <<END\nset Plain\nimage 0 MapChip/tiles.png\n" +
         test::TileAttributes(0, 0) + "END\n" +
@@ -89,6 +91,42 @@ TEST_F(PictureLayersTest, LayersLieWhereTheDrawOrderPutsThem) {
     EXPECT_EQ(Pixel(92, 66), kBlue) << "layer 0 covers the hero";
     EXPECT_EQ(Pixel(98, 66), kYellow);
     EXPECT_EQ(Pixel(120, 66), kGround);
+  };
+  const RunResult r = RunGame("", 3);
+  EXPECT_TRUE(drawn) << r.stderrText;
+  EXPECT_EQ(r.stderrText.find("report:"), std::string::npos) << r.stderrText;
+}
+
+// A hard device reset spoils the picture's image; the graphics restore
+// loads it again into its handle, and the next frame is the old one.
+TEST_F(PictureLayersTest, ADeviceResetIsRestoredInTheNextFrame) {
+  bool drawn = false;
+  duringPlay_ = [&] {
+    constexpr int32_t kNeutral = (100 << 16) | (100 << 8) | 100;
+    std::vector<PictureRecord>& list = g_PictureList.Records;
+    list.clear();
+    list.emplace_back();
+    list.back().Reset();
+    list.back().Number = 10;
+    list.back().ShowImage(1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png");
+    const auto frame = [] {
+      DxClearDrawScreen();
+      g_Scene->drawThisFrame = 1;
+      g_Scene->UpdateFrame();
+      return Pixel(210, 210);
+    };
+    EXPECT_EQ(frame(), 0xC08040u);
+
+    DxSetGraphicsRestoreCallback(nullptr);
+    PlatformTest_RequestDeviceReset(true);
+    DxProcessMessages();
+    EXPECT_NE(frame(), 0xC08040u) << "the reset spoils the picture's image";
+
+    DxSetGraphicsRestoreCallback(&RestoreGraphicsCallback);
+    PlatformTest_RequestDeviceReset(true);
+    DxProcessMessages();
+    EXPECT_EQ(frame(), 0xC08040u);
+    drawn = true;
   };
   const RunResult r = RunGame("", 3);
   EXPECT_TRUE(drawn) << r.stderrText;

@@ -488,7 +488,46 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   ImageRef scratch;
   scratch.image = ScratchImage(w, h, &data);
   if (!scratch.image) return -1;
-  CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
+  if (nearest && !bright && !g_pixmanOnly) {
+    // Only the covered pixels are sampled, as pixman's nearest affine
+    // fetch does: each scratch row starts from its first pixel's centre,
+    // rounded once, and steps by the matrix column.
+    const uint32_t alphaOr = alpha ? 0 : 0xFF000000u;
+    const int64_t m00 = tr.matrix[0][0], m01 = tr.matrix[0][1], m02 = tr.matrix[0][2];
+    const int64_t m10 = tr.matrix[1][0], m11 = tr.matrix[1][1], m12 = tr.matrix[1][2];
+    const uint32_t* base = buf.Row(vy) + vx;
+    const ptrdiff_t stride = buf.Width();
+    const auto repeat = [](int64_t i, int64_t size) {
+      i %= size;
+      return i < 0 ? i + size : i;
+    };
+    for (const Span& sp : spans) {
+      const int j = sp.y - by, i1 = sp.x1 - bx;
+      const int64_t centreY = (int64_t{j} << 16) + 0x8000;
+      // 16.16 fixed point, stepped in 32 bits as pixman steps it.
+      uint32_t u = static_cast<uint32_t>(((m00 * 0x8000 + m01 * centreY + (m02 << 16) + 0x8000) >> 16) + m00 * i1 -
+                                         pixman_fixed_e);
+      uint32_t v = static_cast<uint32_t>(((m10 * 0x8000 + m11 * centreY + (m12 << 16) + 0x8000) >> 16) + m10 * i1 -
+                                         pixman_fixed_e);
+      const uint32_t du = static_cast<uint32_t>(m00), dv = static_cast<uint32_t>(m10);
+      uint32_t* out = data + static_cast<size_t>(j) * w + i1;
+      uint32_t* const end = out + (sp.x2 - sp.x1);
+      const auto whole = [](uint32_t f) { return static_cast<int32_t>(f) >> 16; };
+      if (d.repeat) {
+        for (; out < end; u += du, v += dv) {
+          *out++ = base[repeat(whole(v), d.sh) * stride + repeat(whole(u), d.sw)] | alphaOr;
+        }
+      } else {
+        const int32_t lastU = d.sw - 1, lastV = d.sh - 1;
+        for (; out < end; u += du, v += dv) {
+          const int32_t su = std::clamp(whole(u), 0, lastU), sv = std::clamp(whole(v), 0, lastV);
+          *out++ = base[static_cast<ptrdiff_t>(sv) * stride + su] | alphaOr;
+        }
+      }
+    }
+  } else {
+    CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
+  }
 
   MarkDrawn(t.buffer, t.x + bx, t.y + by, t.x + ex, t.y + by + h);
   for (const Span& s : spans) {
