@@ -18,6 +18,7 @@ constexpr InterpreterHost kUnconnectedHost{
     .stringInputWaits = &NeverFor,
     .cancelStringInput = &NothingFor,
     .transitionHolds = &Never,
+    .downloadWaitHolds = [](int32_t) { return false; },
     .routeWaitHolds = &NeverFor,
     .anyForcedRoute = &Never,
     .scrollRemains = &Never,

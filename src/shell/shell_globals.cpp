@@ -36,8 +36,6 @@ namespace narv {
   X(int, g_WindowMaximised, 0)              \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_FrameSkip, 0)                    \
-  X(std::string, g_Proxy, {})               \
-  X(std::string, g_ProxyPort, {})           \
   X(int, g_ScreenShotFlag, 1)               \
   X(int, g_F12Reset, 1)                     \
   X(int, g_DisplayNumber, 0)                \

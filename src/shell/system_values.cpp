@@ -321,8 +321,8 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
       h.Moving = between ? 1 : 0;
       return h.Moving;
     }
-    case 43: case 45: case 46: case 47: case 48: return 0;  // no download runs
-    case 44: case 51: return -1;
+    case 43: case 44: case 45: case 46: case 47: case 48: return g_DownloadProgress[n - 43];
+    case 51: return g_LastHttpStatus.load();
     case 52: case 53: case 54: return GetKeyAssignment(n - 52, true, &s);
     case 55: case 56: case 57: return GetKeyAssignment(n - 55, false, &s);
     case 61: return s.mapView.fogNumber;
