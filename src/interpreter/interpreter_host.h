@@ -56,6 +56,9 @@ struct InterpreterHost {
   // How the game last returned to the title: 0 not yet, 1 by the reset
   // key, 2 by the return-to-title command.
   int* resetHistory;
+  // Test play's position-error marker: bit 0 set, the position warnings of
+  // the variable+ command stay silent.
+  const int* posErrorStop;
 };
 
 extern InterpreterHost g_InterpreterHost;

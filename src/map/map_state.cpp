@@ -228,7 +228,5 @@ void MapState::ReloadTileLayers(int mapId) {
   map.layers = std::move(fresh.layers);
 }
 
-void BackdropLayer::UpdatePanoramaScroll() { g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll"); }
-void BackdropLayer::UpdateFogScroll() { g_CallTrace.Note("BackdropLayer::UpdateFogScroll"); }
 
 }  // namespace narv

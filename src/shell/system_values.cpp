@@ -24,6 +24,7 @@
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "platform/services.h"
+#include "shell/game_scene.h"
 #include "shell/input_state.h"
 #include "shell/key_assignment.h"
 #include "shell/random_source.h"
@@ -404,8 +405,15 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 52: case 53: case 54: SetKeyAssignment(value, n - 52, true, &s); break;
     case 55: case 56: case 57: SetKeyAssignment(value, n - 55, false, &s); break;
-    case 61: s.mapView.fogNumber = value; break;
-    case 66: s.mapView.panoramaNumber = value; break;
+    case 61:
+      s.mapView.fogNumber = value;
+      // The live fog changes at once.
+      if (&s == &live && g_Scene) SelectFog(g_Scene->fog);
+      break;
+    case 66:
+      s.mapView.panoramaNumber = value;
+      if (&s == &live && g_Scene) SelectPanorama(g_Scene->panorama);
+      break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
       DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);
