@@ -11,6 +11,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
+#include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
 #include "pictures/picture_list.h"
@@ -147,6 +148,21 @@ bool OperatePicture(EventInterpreter& in) {
                    zoomY, read(11), anchor, colour, delay, relative, source >= 3, name);
       break;
     }
+    case kMove: {
+      if (word & kFreeCornersBit) break;  // free corners are not moved yet
+      // The blend alone: the map-link and tiled-edge bits belong to a show.
+      const int32_t blend = (word >> 8) & 15;
+      const int32_t x = read(8), y = read(9), pattern = read(6), opacity = read(7), frames = read(3),
+                    angle = read(11);
+      ForEachPicture(first, last, [&](PictureRecord& r) {
+        r.Move(x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative);
+        r.MovedMapId = g_MapState.currentMapId;
+        r.MovedMapEventId = g_RunningMapEventId;
+        r.MovedCommonEventId = g_RunningCommonEventId;
+        r.MovedLine = g_RunningLine;
+      });
+      break;
+    }
     case kErase: {
       const int32_t frames = read(3);
       ForEachPicture(first, last, [&](PictureRecord& r) { r.Erase(frames, delay, colour); });
@@ -159,7 +175,7 @@ bool OperatePicture(EventInterpreter& in) {
       });
       break;
     default:
-      break;  // moves are not carried out yet
+      break;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "interpreter/interpreter_host.h"
 #include "picture/picture_host.h"
@@ -18,6 +20,8 @@ namespace {
 // The kinds of the delayed-command queue.
 enum DelayedKind : int32_t {
   kDelayedShow = 0,
+  kDelayedText = 1,
+  kDelayedMove = 2,
   kDelayedErase = 3,
   kDelayedShowSecondForm = 4,
 };
@@ -25,8 +29,163 @@ enum DelayedKind : int32_t {
 // A queued show: [delay, kind, splitX, splitY, x, y, pattern, opacity,
 // placement, frames, zoomX, zoomY, angle, anchor, colour, relative].
 constexpr size_t kShowEntrySize = 16;
+// A queued text show: [delay, 1, x, y, pattern, opacity, placement, frames,
+// zoomX, zoomY, angle, anchor, colour, relative].
+constexpr size_t kTextEntrySize = 14;
+// A queued move: [delay, 2, x, y, pattern, opacity, blend, frames, zoomX,
+// zoomY, angle, colour, relative].
+constexpr size_t kMoveEntrySize = 13;
 // A queued erase: [delay, 3, frames, colour].
 constexpr size_t kEraseEntrySize = 4;
+
+// Runs one due entry of the queue with no delay. An entry too short for
+// its kind (a damaged save) and a kind without an operation run nothing.
+void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::string text) {
+  const int32_t kind = e.size() > 1 ? e[1] : -1;
+  switch (kind) {
+    case kDelayedShow:
+    case kDelayedShowSecondForm:
+      if (e.size() < kShowEntrySize) return;
+      r.ShowImage(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], 0,
+                  static_cast<uint8_t>(e[15] != 0), kind, std::move(text));
+      return;
+    case kDelayedText:
+      if (e.size() < kTextEntrySize) return;
+      r.ShowText(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], 0,
+                 static_cast<uint8_t>(e[13] != 0), std::move(text));
+      return;
+    case kDelayedMove:
+      if (e.size() < kMoveEntrySize) return;
+      r.Move(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], 0, static_cast<uint8_t>(e[12] != 0));
+      return;
+    case kDelayedErase:
+      if (e.size() < kEraseEntrySize) return;
+      r.Erase(e[2], 0, e[3]);
+      return;
+    default:
+      return;  // the free-corner kind has no operation yet
+  }
+}
+
+// One step of a pattern animation once its counter has run out; s is the
+// step from the first pattern towards the last (+1, -1 or 0).
+void StepAnimation(PictureRecord& r) {
+  const int32_t d = r.AnimLast - r.AnimFirst;
+  const int32_t s = d == 0 ? 0 : (d > 0 ? 1 : -1);
+  switch (r.AnimMode) {
+    case 0:  // once
+      if (r.AnimPattern == r.AnimLast) {
+        r.AnimInterval = 0;
+      } else {
+        r.AnimCounter = r.AnimInterval;
+        r.AnimPattern += s;
+        r.Pattern = r.AnimPattern;
+      }
+      break;
+    case 1:  // loop
+      r.AnimCounter = r.AnimInterval;
+      r.AnimPattern = r.AnimPattern == r.AnimLast ? r.AnimFirst : r.AnimPattern + s;
+      break;
+    case 2:  // there
+      r.AnimCounter = r.AnimInterval;
+      if (r.AnimPattern == r.AnimLast) {
+        r.AnimMode = -2;
+        r.AnimPattern -= s;
+      } else {
+        r.AnimPattern += s;
+      }
+      break;
+    case -2:  // and back
+      r.AnimCounter = r.AnimInterval;
+      if (r.AnimPattern == r.AnimFirst) {
+        r.AnimMode = 2;
+        r.AnimPattern += s;
+      } else {
+        r.AnimPattern -= s;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The effect counters advance by one per update whatever the frame step:
+// effect lengths were divided by the frame step when they were given.
+void StepEffectCounters(PictureRecord& r) {
+  if (r.FlashLeft > 0) --r.FlashLeft;
+  if (r.GlowLeft > 0) --r.GlowLeft;
+  if (r.ToneLeft > 0) --r.ToneLeft;
+  if (r.ShiftLeft > 0) --r.ShiftLeft;
+
+  if (r.ShakeCount > 0) {
+    --r.ShakeCounter;
+    if (r.ShakeCounter <= 0) {
+      // From 100,000 on the count swings between two values: the shake
+      // never ends.
+      if (r.ShakeCount < 100'000) {
+        --r.ShakeCount;
+      } else if (r.ShakeCount % 2 == 0) {
+        ++r.ShakeCount;
+      } else {
+        --r.ShakeCount;
+      }
+      r.ShakeCounter = 2 * r.ShakeInterval;
+    }
+  }
+
+  if (r.FocusLeft > 0) {
+    --r.FocusLeft;
+    if (r.FocusLeft <= 0) r.FocusZoomStart = r.FocusZoom;
+  }
+
+  if (r.BlinkPeriod > 0) {
+    const int32_t cycle = r.BlinkMode == 0 ? 2 * r.BlinkPeriod : r.BlinkPeriod;
+    if (r.BlinkMode == 0 || r.BlinkMode == 1) r.BlinkCounter = (r.BlinkCounter + 1) % cycle;
+  }
+
+  if (r.SwellPeriod > 0) {
+    --r.SwellCounter;
+    if (r.SwellCounter <= -r.SwellPause) r.SwellCounter = 2 * r.SwellPeriod;
+  }
+
+  if (r.AnimInterval > 0) {
+    --r.AnimCounter;
+    if (r.AnimCounter == 0) StepAnimation(r);
+  }
+
+  r.PivotActive = 1;
+  if (r.PivotLeft > 0) {
+    --r.PivotLeft;
+    if (r.PivotLeft <= 0) {
+      r.PivotXStart = r.PivotX;
+      r.PivotYStart = r.PivotY;
+    }
+  } else if (r.PivotX == 0 && r.PivotY == 0) {
+    r.PivotActive = 0;
+  }
+
+  r.ScaleActive = 1;
+  if (r.ScaleLeft > 0) {
+    --r.ScaleLeft;
+    if (r.ScaleLeft <= 0) {
+      r.ScaleXStart = r.ScaleX;
+      r.ScaleYStart = r.ScaleY;
+    }
+  } else if (r.ScaleX == 100 && r.ScaleY == 100) {
+    r.ScaleActive = 0;
+  }
+
+  r.TurnFadeActive = 1;
+  if (r.TurnLeft > 0) {
+    --r.TurnLeft;
+    if (r.TurnLeft <= 0) r.TurnAngleStart = r.TurnAngle;
+  }
+  if (r.FadeLeft > 0) {
+    --r.FadeLeft;
+    if (r.FadeLeft <= 0) r.FadeOffsetStart = r.FadeOffset;
+  }
+  if (r.TurnLeft == 0 && r.FadeLeft == 0 && r.TurnAngle == 0 && r.FadeOffset == 0) r.TurnFadeActive = 0;
+}
 
 // The platform's movie volume for a percentage of the music volume.
 int MovieVolumeLevel(int percent, int musicPercent) {
@@ -102,9 +261,10 @@ void PictureRecord::ApplyEffect(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void PictureRecord::Update() {
   const int step = PictureFrameStep();
 
-  // Delayed commands, in queue order; a due one runs with no delay. The
-  // kinds whose operations do not exist yet (texts, moves, free corners)
-  // are dropped when due.
+  // Delayed commands, in queue order; a due one runs with no delay and the
+  // walk goes on with the entry that takes its place. An operation run here
+  // may queue again (a delay of 0 never does), so the lists are indexed
+  // afresh after each run.
   for (size_t i = 0; i < DelayedCommands.size();) {
     if (DelayedCommands[i].empty() || DelayedCommands[i][0] > 0) {
       if (!DelayedCommands[i].empty()) DelayedCommands[i][0] -= step;
@@ -112,15 +272,14 @@ void PictureRecord::Update() {
       continue;
     }
     const std::vector<int32_t> e = std::move(DelayedCommands[i]);
-    std::string text = i < DelayedStrings.size() && !DelayedStrings[i].empty() ? DelayedStrings[i][0] : std::string();
+    std::vector<std::string> strings;
+    if (i < DelayedStrings.size()) strings = std::move(DelayedStrings[i]);
     DelayedCommands.erase(DelayedCommands.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < DelayedStrings.size()) DelayedStrings.erase(DelayedStrings.begin() + static_cast<std::ptrdiff_t>(i));
-    const int32_t kind = e.size() > 1 ? e[1] : -1;
-    if ((kind == kDelayedShow || kind == kDelayedShowSecondForm) && e.size() >= kShowEntrySize) {
-      ShowImage(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], 0,
-                static_cast<uint8_t>(e[15] != 0), kind, std::move(text));
-    } else if (kind == kDelayedErase && e.size() >= kEraseEntrySize) {
-      Erase(e[2], 0, e[3]);
+    std::string text = strings.empty() ? std::string() : strings[0];
+    RunDelayedEntry(*this, e, std::move(text));
+    if (strings.size() >= 2 && !strings[1].empty() && PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) {
+      g_InterpreterHost.appendDebugText((strings[1] + "\r\n").c_str());
     }
   }
 
@@ -132,6 +291,8 @@ void PictureRecord::Update() {
     }
     if (Text.WaitFrames >= 1) Text.WaitFrames -= step;
   }
+
+  StepEffectCounters(*this);
 
   // A movie read from a save or kept over a device reset resumes where it
   // stood.

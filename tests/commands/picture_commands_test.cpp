@@ -171,6 +171,50 @@ TEST_F(PictureCommandTest, EraseAndDelayResetWorkOnTheShownNumbersOfARange) {
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 7, 10})) << "numbers without a picture are skipped";
 }
 
+TEST_F(PictureCommandTest, MoveGivesTheShownPicturesOfARangeTheirNewTargets) {
+  for (int32_t n : {3, 5}) {
+    RunCommon(Line({150, Word(0, 3, 0, 0), n, 0, 10, 10, 1, 255, 0, 0, 100, 0, 0, 0x646464, 0}, "<SQUARE>"));
+  }
+  SetV(0, 40);  // y read through a variable
+  SetV(1, 250);
+  // Move 6..2 (int 15 the range's end) with blend 3, the map bit (a show's,
+  // not passed), channels from variables and zoom mode 3.
+  //              code word                                          num fr  w  h  pat op   x   y       zoom ang sv
+  RunCommon(Line({150, Word(1, 0, 3, 0, 0, 3, kRange | kMapLinked), 6, 20, 0, 0, 1, 128, 30, Var(0), 150, 450, 0,
+                  // colour dl end r       g    b  zoomY
+                  1 << 25, 0, 2, Var(1), 100, 0, 80}));
+  EXPECT_EQ(Numbers(), (std::vector<int32_t>{3, 5})) << "numbers without a picture are not made";
+  for (int32_t n : {3, 5}) {
+    const PictureRecord& r = *Find(n);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(r.X, 30);
+    EXPECT_EQ(r.Y, 40);
+    EXPECT_EQ(r.XStart, 0) << "the tween starts where the picture stands";
+    EXPECT_EQ(r.Opacity, 128);
+    EXPECT_EQ(r.Blend, 3);
+    EXPECT_EQ(r.ScrollsWithMap, 0) << "a move keeps the map link as it is";
+    EXPECT_EQ(r.ZoomX, 150);
+    EXPECT_EQ(r.ZoomY, 80);
+    EXPECT_EQ(r.Angle, 450);
+    EXPECT_EQ(r.ColorR, 254) << "a channel variable of 250 counts as 200";
+    EXPECT_EQ(r.ColorG, 0);
+    EXPECT_EQ(r.ColorB, -254) << "0 % of blue";
+    EXPECT_EQ(r.MoveFrames, 20);
+    EXPECT_EQ(r.MoveFramesLeft, 20);
+    EXPECT_EQ(r.MovedCommonEventId, 0) << "the move records where it ran";
+    EXPECT_EQ(r.MovedLine, 0);
+  }
+  // Relative (bits 16-19 = 1) with a delay (int 14): only queued, as kind 2.
+  //              code word                  num fr w  h  pat       op        x  y  zoom ang       sv colour     dl
+  RunCommon(Line({150, Word(1, 0, 15, 0, 1, 4), 5, 0, 0, 0, -1000000, -1000000, 7, 8, 100, -1000000, 0, 0x1000000, 3}));
+  const PictureRecord& r = *Find(5);
+  ASSERT_EQ(r.DelayedCommands.size(), 1u);
+  EXPECT_EQ(r.DelayedCommands[0],
+            (std::vector<int32_t>{3, 2, 7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 1}));
+  EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  EXPECT_EQ(r.X, 30) << "nothing moves before the delay ends";
+}
+
 TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen) {
   log_.open = true;
   g_WatchedPictures = {2, 4, 40};

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
+#include "interpreter/interpreter_host.h"
 #include "pictures_fixture.h"
 #include "platform/dx_images.h"
 
@@ -128,6 +131,131 @@ TEST_F(PictureStepsTest, AStringPictureTypesOutAtItsSpeed) {
   p.Update();
   EXPECT_EQ(p.Text.TypePos, 5);
   EXPECT_EQ(p.Text.WaitFrames, 1);
+}
+
+TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
+  PictureRecord p;
+  p.Number = 2;
+  p.X = p.XStart = 0;
+  p.MoveFramesLeft = -1;
+  // Both due in the second update: the erase after the move, by queue order.
+  p.DelayedCommands = {{1, 2, 70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep, kPictureKeep,
+                        kPictureKeepColour, 0},
+                       {1, 3, 5, kPictureKeepColour},
+                       {4, 3, 0, kPictureKeepColour},
+                       {0, 99},   // a kind without an operation
+                       {0, 2, 1}};  // too short for its kind
+  p.DelayedStrings = {{""}, {""}, {""}, {""}, {""}};
+  p.Update();
+  EXPECT_EQ(p.DelayedCommands.size(), 3u) << "the two odd entries run nothing and go";
+  EXPECT_EQ(p.DelayedStrings.size(), 3u);
+  EXPECT_EQ(p.X, 0);
+  p.Update();
+  EXPECT_EQ(p.X, 70);
+  EXPECT_EQ(p.EraseAfterMove, 1);
+  EXPECT_EQ(p.MoveFrames, 5) << "the erase came second and set its frames";
+  EXPECT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{2, 3, 0, kPictureKeepColour}}));
+}
+
+TEST_F(PictureStepsTest, EffectCountersAdvanceByOneWhateverTheFrameStep) {
+  g_RunSettings.frameStep = 2;
+  PictureRecord p;
+  p.FlashLeft = 2, p.GlowLeft = 1, p.ToneLeft = 3, p.ShiftLeft = 0;
+  p.FocusLeft = 1, p.FocusZoom = 150, p.FocusZoomStart = 100;
+  p.BlinkPeriod = 3, p.BlinkMode = 0, p.BlinkCounter = 5;
+  p.SwellPeriod = 2, p.SwellPause = 1, p.SwellCounter = 0;
+  p.PivotLeft = 1, p.PivotX = 4, p.PivotY = 5;
+  p.ScaleLeft = 0, p.ScaleX = 100, p.ScaleY = 100;
+  p.TurnLeft = 1, p.TurnAngle = 0, p.FadeLeft = 0, p.FadeOffset = 0;
+  p.Update();
+  EXPECT_EQ(p.FlashLeft, 1);
+  EXPECT_EQ(p.GlowLeft, 0);
+  EXPECT_EQ(p.ToneLeft, 2);
+  EXPECT_EQ(p.ShiftLeft, 0) << "never below 0";
+  EXPECT_EQ(p.FocusLeft, 0);
+  EXPECT_EQ(p.FocusZoomStart, 150) << "the zoom about a point has arrived";
+  EXPECT_EQ(p.BlinkCounter, 0) << "mode 0 counts round 2 x the period";
+  EXPECT_EQ(p.SwellCounter, 4) << "at minus the pause the swell starts again";
+  EXPECT_EQ(p.PivotXStart, 4);
+  EXPECT_EQ(p.PivotYStart, 5);
+  EXPECT_EQ(p.PivotActive, 1) << "an offset stays active while it is not 0";
+  EXPECT_EQ(p.ScaleActive, 0) << "an ended extra zoom of 100 is switched off";
+  EXPECT_EQ(p.TurnFadeActive, 0) << "off once both are back at 0";
+  p.BlinkMode = 1;
+  p.BlinkCounter = 2;
+  p.Update();
+  EXPECT_EQ(p.BlinkCounter, 0) << "mode 1 counts round the period";
+  EXPECT_EQ(p.SwellCounter, 3);
+  EXPECT_EQ(p.PivotActive, 1) << "an ended offset of (4, 5) stays on";
+}
+
+TEST_F(PictureStepsTest, ShakesStopAfterTheirSwingsUnlessCountedFromAHundredThousand) {
+  struct Case {
+    int32_t count;
+    int updatesToStop;  // -1 never
+  };
+  for (const Case c : {Case{4, 7}, Case{100'000, -1}, Case{100'001, -1}}) {
+    SCOPED_TRACE(c.count);
+    PictureRecord p;
+    p.ShakeCount = c.count;
+    p.ShakeInterval = 1;
+    p.ShakeCounter = 1;
+    int updates = 0;
+    while (p.ShakeCount > 0 && updates < 1000) {
+      p.Update();
+      ++updates;
+    }
+    EXPECT_EQ(p.ShakeCount > 0 ? -1 : updates, c.updatesToStop);
+    if (c.count >= 100'000) EXPECT_GE(p.ShakeCount, 100'000);
+  }
+}
+
+TEST_F(PictureStepsTest, PatternAnimationsByMode) {
+  struct Case {
+    int32_t mode, first, last;
+    std::vector<int32_t> patterns;  // AnimPattern after every second update
+  };
+  const Case cases[] = {
+      {2, 1, 3, {2, 3, 2, 1, 2, 3}},   // there and back
+      {1, 1, 3, {2, 3, 1, 2, 3, 1}},   // loop
+      {0, 1, 3, {2, 3, 3, 3, 3, 3}},   // once, then it ends
+      {2, 3, 1, {2, 1, 2, 3, 2, 1}},   // backwards
+      {7, 1, 3, {1, 1, 1, 1, 1, 1}},   // unknown mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode * 10 + c.first);
+    PictureRecord p;
+    p.AnimFirst = c.first, p.AnimLast = c.last, p.AnimInterval = 2, p.AnimCounter = 2;
+    p.AnimMode = c.mode, p.AnimPattern = c.first;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 12; ++i) {
+      p.Update();
+      if (i % 2 == 1) seen.push_back(p.AnimPattern);
+    }
+    EXPECT_EQ(seen, c.patterns);
+  }
+  PictureRecord once;
+  once.AnimFirst = 1, once.AnimLast = 2, once.AnimInterval = 1, once.AnimCounter = 1, once.AnimPattern = 1;
+  once.Update();
+  EXPECT_EQ(once.Pattern, 2) << "a single run also shows its pattern";
+  once.Update();
+  EXPECT_EQ(once.AnimInterval, 0);
+}
+
+TEST_F(PictureStepsTest, ADueEntrysWatchLineGoesToTheDebugLog) {
+  static std::string log;
+  log.clear();
+  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  g_InterpreterHost.appendDebugText = [](const char* utf8) { log += utf8; };
+  PictureRecord p;
+  p.DelayedCommands = {{0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}};
+  p.DelayedStrings = {{"", "# PictureWatch=> 1 <Delete(D2)>"}, {"", ""}, {""}};
+  g_RunSettings.testPlay = 1;
+  p.Update();
+  g_RunSettings.testPlay = 0;
+  ResetInterpreterHost();
+  EXPECT_EQ(log, "# PictureWatch=> 1 <Delete(D2)>\r\n") << "empty and missing lines add nothing";
+  EXPECT_TRUE(p.DelayedCommands.empty());
 }
 
 }  // namespace

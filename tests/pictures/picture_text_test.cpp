@@ -159,6 +159,17 @@ TEST_F(PictureTextTest, ADelayedTextShowQueuesTheTextAsItWasExpanded) {
   EXPECT_EQ(r.DelayedStrings[0], std::vector<std::string>{"V=12"});
   EXPECT_EQ(r.IsText, 0) << "nothing else changes until it falls due";
   EXPECT_TRUE(r.Text.SourceText.empty());
+
+  // Counted down by a frame each update, it runs on the third.
+  r.Update();
+  r.Update();
+  EXPECT_EQ(r.IsText, 0);
+  r.Update();
+  EXPECT_EQ(r.IsText, 1);
+  EXPECT_EQ(r.Text.SourceText, "V=12");
+  EXPECT_TRUE(r.DelayedCommands.empty());
+  EXPECT_EQ(r.ScrollsWithMap, 1);
+  EXPECT_GT(r.CellWidth, 0);
 }
 
 TEST_F(PictureTextTest, TheOriginFollowsTheAnchorTheTurnTheTweenAndTheMap) {
