@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
+#include "message/control_expansion.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_show.h"
 #include "state/game_state.h"
@@ -130,7 +131,15 @@ bool OperatePicture(EventInterpreter& in) {
   switch (operation) {
     case kShow: {
       const int source = (word >> 4) & 15;
-      if (source == 2) break;  // string pictures are not shown yet
+      if (source == 2) {
+        // The text is expanded for the running event now, so a delayed show
+        // keeps the values of this moment.
+        const std::string text = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "",
+                                                    "", false, Text(*c, 0));
+        ShowTextPictures(first, last, read(8), read(9), read(6), read(7), placement, read(3), zoomX, zoomY, read(11),
+                         anchor, colour, delay, relative, text);
+        break;
+      }
       if (source != 0 && source != 1 && source != 3 && source != 4) break;
       if ((source == 0 || source == 1) && (word & kFreeCornersBit)) break;  // free corners are not shown yet
       const std::string name =

@@ -134,7 +134,7 @@ int32_t WrapMove(double reference, int32_t screen, int32_t mapCells, int32_t spa
 
 // Everything the draw calls need, worked out once and used by both passes.
 struct Placement {
-  enum Kind { kImage, kFreeCorners, kWindow, kFigure } kind = kImage;
+  enum Kind { kImage, kFreeCorners, kWindow, kFigure, kText } kind = kImage;
   bool rotated = false;
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // box, game pixels
   int32_t centreX = 0, centreY = 0;                  // rotated images
@@ -143,6 +143,8 @@ struct Placement {
   double scaleX = 1, scaleY = 1;                     // rotated draws, drawn pixels
   double uniformScale = 1;                           // rotated draws of old data
   int handle = 0;                                    // image pictures: the cell
+  float originX = 0, originY = 0;                    // string pictures, drawn pixels
+  double textScaleX = 1, textScaleY = 1;             // string pictures
 };
 
 void DrawCell(const PictureRecord& p, const Placement& pl, int handle) {
@@ -271,8 +273,17 @@ void DrawFigure(const PictureRecord& p, const Placement& pl) {
   }
 }
 
-void DrawOnce(const PictureRecord& p, const Placement& pl) {
+// The text is laid out again at the origin of this frame and drawn turned
+// and scaled about it.
+void DrawText(PictureRecord& p, const Placement& pl) {
+  p.Text.OriginX = pl.originX;
+  p.Text.OriginY = pl.originY;
+  p.Text.Render(1, pl.angle, pl.textScaleX, pl.textScaleY);
+}
+
+void DrawOnce(PictureRecord& p, const Placement& pl) {
   switch (pl.kind) {
+    case Placement::kText: DrawText(p, pl); break;
     case Placement::kWindow: DrawWindow(p, pl); break;
     case Placement::kFigure: DrawFigure(p, pl); break;
     default: DrawCell(p, pl, pl.handle); break;
@@ -283,9 +294,6 @@ void DrawOnce(const PictureRecord& p, const Placement& pl) {
 
 void DrawPicture(PictureRecord& p, int draw) {
   if (p.Erased || p.NoImage) return;
-  // A string picture's text is laid out by the windows' renderer; its
-  // branch is not drawn here.
-  if (p.IsText) return;
 
   // A picture that fades out while it is erased stays where it is.
   if (p.EraseAfterMove) {
@@ -382,7 +390,24 @@ void DrawPicture(PictureRecord& p, int draw) {
     *b = Truncate(*t + H * zoomY / 100.0);
   };
 
-  if (p.IsWindow) {
+  if (p.IsText) {
+    // The text box by its anchor in both states; the text turns about the
+    // box's centre, so its origin is the centre less the turned half size,
+    // and that whole origin is what the tween moves.
+    pl.kind = Placement::kText;
+    const double cs = std::cos(a), sn = std::sin(a);
+    const auto origin = [&](int32_t bx, int32_t by, const Fraction& fr, double w, double h, double* ox, double* oy) {
+      const double cx = bx + (0.5 - fr.x) * w, cy = by + (0.5 - fr.y) * h;
+      *ox = cx - (cs * w / 2 - sn * h / 2);
+      *oy = cy - (sn * w / 2 + cs * h / 2);
+    };
+    double otx, oty, osx, osy;
+    origin(x, y, f, W * zx / 100.0, H * zy / 100.0, &otx, &oty);
+    origin(xs, ys, fs, Ws * zxs / 100.0, Hs * zys / 100.0, &osx, &osy);
+    const int s = g_RunSettings.screenScale;
+    pl.originX = static_cast<float>(tweenReal(otx, osx) * s);
+    pl.originY = static_cast<float>(tweenReal(oty, osy) * s);
+  } else if (p.IsWindow) {
     pl.kind = p.FigureKind == -1 ? Placement::kWindow : Placement::kFigure;
     const int32_t Ww = p.SplitX, Hw = p.SplitY;
     const double w = Ww * zoomX / 100.0, h = Hw * zoomY / 100.0;
@@ -429,7 +454,10 @@ void DrawPicture(PictureRecord& p, int draw) {
   // The recorded box of a turned picture is its unturned box, moved by the
   // offset but not by the focus, the map or the wrap.
   double recordLeft = 0, recordTop = 0, recordRight = 0, recordBottom = 0;
-  const bool recordUnturned = pl.rotated && pl.kind != Placement::kWindow && pl.kind != Placement::kFigure;
+  // A string picture records the box of its measured text, turned or not,
+  // for the mouse test.
+  const bool recordUnturned =
+      (pl.rotated && pl.kind != Placement::kWindow && pl.kind != Placement::kFigure) || pl.kind == Placement::kText;
   if (recordUnturned) {
     int32_t l, t, r, b;
     imageBox(x, xs, y, ys, &l, &t, &r, &b);
@@ -440,7 +468,9 @@ void DrawPicture(PictureRecord& p, int draw) {
   // offset alike.
   std::array<int32_t*, 6> xs_{}, ys_{};
   size_t nx = 0, ny = 0;
-  if (pl.kind == Placement::kFreeCorners) {
+  if (pl.kind == Placement::kText) {
+    // The origin is in drawn pixels and moves below on its own.
+  } else if (pl.kind == Placement::kFreeCorners) {
     for (int k = 0; k < 4; ++k) xs_[nx++] = &pl.cornerX[k], ys_[ny++] = &pl.cornerY[k];
   } else if (pl.rotated) {
     xs_[nx++] = &pl.centreX, ys_[ny++] = &pl.centreY;
@@ -480,7 +510,35 @@ void DrawPicture(PictureRecord& p, int draw) {
       p.WrapOffsetY += move;
     }
   };
-  if (p.ScrollsWithMap) {
+  if (pl.kind == Placement::kText) {
+    // The same scroll, wrap, focus and offset on the text origin, in drawn
+    // pixels; the wrap offsets are booked in game pixels as for every other
+    // picture.
+    const int s = std::max(g_RunSettings.screenScale, 1);
+    if (p.ScrollsWithMap) {
+      p.WrapOffsetX = 0;
+      p.WrapOffsetY = 0;
+      pl.originX -= static_cast<float>(map.displayX * s / 4);
+      pl.originY -= static_cast<float>(map.displayY * s / 4);
+      if (map.loopX) {
+        const int32_t move = WrapMove(pl.originX, g_RunSettings.screenWidth, map.Width(),
+                                      map.Width() * g_RunSettings.tileSize * s);
+        pl.originX += static_cast<float>(move);
+        p.WrapOffsetX += move / s;
+      }
+      if (map.loopY) {
+        const int32_t move = WrapMove(pl.originY, g_RunSettings.screenHeight, map.Height(),
+                                      map.Height() * g_RunSettings.tileSize * s);
+        pl.originY += static_cast<float>(move);
+        p.WrapOffsetY += move / s;
+      }
+    }
+    const float zoom = static_cast<float>(focus - 100) / 100.0f;
+    pl.originX += (pl.originX - static_cast<float>(gx * s)) * zoom + static_cast<float>(dx * s);
+    pl.originY += (pl.originY - static_cast<float>(gy * s)) * zoom + static_cast<float>(dy * s);
+    p.Text.OriginX = pl.originX;
+    p.Text.OriginY = pl.originY;
+  } else if (p.ScrollsWithMap) {
     p.WrapOffsetX = 0;
     p.WrapOffsetY = 0;
     moveX(-(map.displayX / 4));
@@ -541,6 +599,8 @@ void DrawPicture(PictureRecord& p, int draw) {
   const int s = g_RunSettings.screenScale;
   pl.scaleX = zoomX * 0.01 * s * focus / 100.0;
   pl.scaleY = zoomY * 0.01 * s * focus / 100.0;
+  pl.textScaleX = zoomX * 0.01 * focus / 100.0;
+  pl.textScaleY = zoomY * 0.01 * focus / 100.0;
   {
     const double uniform = zx == 100.0 ? zy : zx, uniformStart = zxs == 100.0 ? zys : zxs;
     pl.uniformScale = tweenReal(uniform, uniformStart) * focus / 100.0 * 0.01 * s;

@@ -109,10 +109,12 @@ int FindPictureIndex(int32_t number) {
   return position;
 }
 
-void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern,
-                  int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
-                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
-                  const std::string& name) {
+namespace {
+
+// The walk every show over a range shares: each number's record, made in
+// sorted place where none exists, gets `show`, then the show's location.
+template <typename Show>
+void ShowOverRange(int32_t first, int32_t last, Show&& show) {
   PictureList& list = g_PictureList;
   if (std::llabs(int64_t{last} - first) >= kLargeShowRange) {
     ReportError(true,
@@ -120,7 +122,6 @@ void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, i
                 std::to_string(first) + " - " + std::to_string(last), FormatEventLocation());
   }
   const size_t position = static_cast<size_t>(FindPictureIndex(first));
-  const int form = secondForm ? 4 : 0;
   for (int64_t k = 0; k <= int64_t{last} - first; ++k) {
     const size_t p = position + static_cast<size_t>(k);
     const int32_t number = static_cast<int32_t>(first + k);
@@ -129,11 +130,32 @@ void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, i
       list.Records[p].Number = number;
     }
     PictureRecord& record = list.Records[p];
-    record.ShowImage(splitX, splitY, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour,
-                     delay, relative, form, name);
+    show(record);
     SetShownLocation(record);
   }
   list.RebuildIndex();
+}
+
+}  // namespace
+
+void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern,
+                  int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
+                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
+                  const std::string& name) {
+  const int form = secondForm ? 4 : 0;
+  ShowOverRange(first, last, [&](PictureRecord& record) {
+    record.ShowImage(splitX, splitY, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour,
+                     delay, relative, form, name);
+  });
+}
+
+void ShowTextPictures(int32_t first, int32_t last, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
+                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
+                      int32_t colour, int32_t delay, uint8_t relative, const std::string& text) {
+  ShowOverRange(first, last, [&](PictureRecord& record) {
+    record.ShowText(x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour, delay, relative,
+                    text);
+  });
 }
 
 void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t arg1, int32_t arg2, int32_t arg3,

@@ -48,6 +48,11 @@ void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, i
                   int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
                   int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
                   const std::string& name);
+// The same over first..last with PictureRecord::ShowText: string pictures
+// of a prepared text.
+void ShowTextPictures(int32_t first, int32_t last, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
+                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
+                      int32_t colour, int32_t delay, uint8_t relative, const std::string& text);
 // The effect command on the pictures of first..last: codes 15 and 16 copy
 // and move picture `arg1` onto the range, 1001 and 1002 draw the range
 // through the mask layer or not, any other code is the picture's effect.

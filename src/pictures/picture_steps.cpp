@@ -20,6 +20,7 @@ namespace {
 // The kinds of the delayed-command queue.
 enum DelayedKind : int32_t {
   kDelayedShow = 0,
+  kDelayedShowText = 1,
   kDelayedMove = 2,
   kDelayedErase = 3,
   kDelayedShowSecondForm = 4,
@@ -28,6 +29,9 @@ enum DelayedKind : int32_t {
 // A queued show: [delay, kind, splitX, splitY, x, y, pattern, opacity,
 // placement, frames, zoomX, zoomY, angle, anchor, colour, relative].
 constexpr size_t kShowEntrySize = 16;
+// A queued text show: [delay, 1, x, y, pattern, opacity, placement, frames,
+// zoomX, zoomY, angle, anchor, colour, relative].
+constexpr size_t kShowTextEntrySize = 14;
 // A queued move: [delay, 2, x, y, pattern, opacity, blend, frames, zoomX,
 // zoomY, angle, colour, relative].
 constexpr size_t kMoveEntrySize = 13;
@@ -45,6 +49,11 @@ void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::strin
       r.ShowImage(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], 0,
                   static_cast<uint8_t>(e[15] != 0), kind, std::move(text));
       return;
+    case kDelayedShowText:
+      if (e.size() < kShowTextEntrySize) return;
+      r.ShowText(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], 0,
+                 static_cast<uint8_t>(e[13] != 0), std::move(text));
+      return;
     case kDelayedMove:
       if (e.size() < kMoveEntrySize) return;
       r.Move(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], 0, static_cast<uint8_t>(e[12] != 0));
@@ -54,7 +63,7 @@ void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::strin
       r.Erase(e[2], 0, e[3]);
       return;
     default:
-      return;  // the text and free-corner kinds have no operation yet
+      return;  // the free-corner kinds have no operation yet
   }
 }
 

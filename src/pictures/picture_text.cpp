@@ -1,0 +1,116 @@
+// A string picture: a prepared rich text in the picture's own text object,
+// typed out at the string pictures' speed and sized to the laid-out text so
+// that the anchor and the mouse test see the box the text fills.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interpreter/interpreter_host.h"
+#include "picture/picture_host.h"
+#include "pictures/picture_images.h"
+#include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
+#include "state/game_state.h"
+
+namespace narv {
+
+void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t placement,
+                             int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
+                             int32_t colour, int32_t delay, uint8_t relative, std::string text) {
+  if (delay >= 1) {
+    // The text is queued as it was expanded now: variables that change
+    // during the delay do not change it.
+    DelayedCommands.push_back(
+        {delay, 1, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour, relative ? 1 : 0});
+    std::vector<std::string> strings{std::move(text)};
+    // The watch line of the debug window goes with the entry; no picture is
+    // described for the watch yet, so the line is empty.
+    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+    DelayedStrings.push_back(std::move(strings));
+    return;
+  }
+
+  Erased = 0;
+  NoImage = 0;
+  EraseAfterMove = 0;
+  IsText = 1;
+  IsWindow = 0;
+  FreeCorners = 0;
+  FigureKind = -1;
+  FigureFilled = 1;
+  RestoreSharedImage();
+  CaptureKind = -1;
+  CutOut = 0;
+  SamplingOption = g_SystemState.sharpPictureScaling;
+
+  ApplyPicturePlacement(*this, placement, relative != 0, x, y);
+  const int32_t blend = placement & 15;
+
+  // The renderer begins the text anew at its next pass, so a new text on a
+  // visible string picture types out from its first character.
+  Text.Instant = 0;
+  Text.SourceText = std::move(text);
+  Text.BegunText.clear();
+  Text.NearestSampling = SamplingOption;
+
+  if (!HeldImageName.empty()) g_PictureImageCache.PendingRelease[HeldImageName] = 1;
+  HeldImageName.clear();
+  Name.clear();
+  PreviousImage = 0;
+  Image = 0;
+
+  const int32_t left = LowerPictureFramesLeft(*this);
+  SettlePictureTween(*this, left, true);
+
+  X = x + (relative ? XStart : 0);
+  Y = y + (relative ? YStart : 0);
+  if (pattern != kPictureKeep) Pattern = pattern;
+  if (opacity != kPictureKeep) Opacity = opacity;
+  if (blend != 15) Blend = blend;
+  if (zoomX != kPictureKeep) ZoomX = zoomX;
+  if (zoomY != kPictureKeep) ZoomY = zoomY;
+  if (angle != kPictureKeep) Angle = angle;
+  Anchor = static_cast<uint16_t>(anchor);
+  const bool keepColour = (colour & kPictureKeepColour) != 0;
+  if (!keepColour) {
+    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
+    ColorR = c[0];
+    ColorG = c[1];
+    ColorB = c[2];
+  }
+
+  // A text always starts afresh: it fades in from opacity 0 where it is
+  // shown, never moving in from where an earlier picture stood. A keep
+  // value starts from the target it kept rather than from the keep value.
+  PatternStart = pattern != kPictureKeep ? pattern : Pattern;
+  AngleStart = Angle;
+  OpacityStart = 0;
+  BlendStart = Blend;
+  XStart = x;
+  YStart = y;
+  ZoomXStart = ZoomX;
+  ZoomYStart = ZoomY;
+  AnchorStart = static_cast<int16_t>(anchor);
+  if (!keepColour) {
+    ColorRStart = ColorR;
+    ColorGStart = ColorG;
+    ColorBStart = ColorB;
+  }
+
+  MoveFramesLeft = MoveFrames = frames;
+  Text.OriginX = static_cast<float>(XStart);
+  Text.OriginY = static_cast<float>(YStart);
+  PreviousCellWidth = CellWidth;
+  PreviousCellHeight = CellHeight;
+  Text.TypingSpeed = static_cast<double>(g_SystemState.message.PictureTextSpeed);
+
+  int width = 0, height = 0;
+  Text.Measure(&width, &height);
+  CellWidth = PreviousCellWidth = width;
+  CellHeight = PreviousCellHeight = height;
+  WrapOffsetX = WrapOffsetY = 0;
+}
+
+}  // namespace narv
