@@ -43,17 +43,17 @@ class PictureRecord {
   void ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
                  int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
                  int32_t colour, int32_t delay, uint8_t relative, int32_t form, std::string name);
+  // New targets for the placement, glided to over `frames` from where the
+  // picture stands now (relative: x, y are added to the position); a delay
+  // of 1 or more only queues the move.
+  void Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX,
+            int32_t zoomY, int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
   // Puts a prepared rich text on the picture, typed out at the string
   // pictures' speed and sized to the text; it always fades in from
   // opacity 0 at (x, y). A delay of 1 or more only queues the show.
   void ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t placement, int32_t frames,
                 int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour, int32_t delay,
                 uint8_t relative, std::string text);
-  // New targets for the placement, glided to over `frames` from where the
-  // picture stands now (relative: x, y are added to the position); a delay
-  // of 1 or more only queues the move.
-  void Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX,
-            int32_t zoomY, int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
   // One frame of the picture's tweens, effects and movie.
   void Update();
   // Erases the picture over `frames` (0 at once), after `delay` frames.

@@ -20,7 +20,7 @@ namespace {
 // The kinds of the delayed-command queue.
 enum DelayedKind : int32_t {
   kDelayedShow = 0,
-  kDelayedText = 1,
+  kDelayedShowText = 1,
   kDelayedMove = 2,
   kDelayedErase = 3,
   kDelayedShowSecondForm = 4,
@@ -31,7 +31,7 @@ enum DelayedKind : int32_t {
 constexpr size_t kShowEntrySize = 16;
 // A queued text show: [delay, 1, x, y, pattern, opacity, placement, frames,
 // zoomX, zoomY, angle, anchor, colour, relative].
-constexpr size_t kTextEntrySize = 14;
+constexpr size_t kShowTextEntrySize = 14;
 // A queued move: [delay, 2, x, y, pattern, opacity, blend, frames, zoomX,
 // zoomY, angle, colour, relative].
 constexpr size_t kMoveEntrySize = 13;
@@ -49,8 +49,8 @@ void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::strin
       r.ShowImage(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], 0,
                   static_cast<uint8_t>(e[15] != 0), kind, std::move(text));
       return;
-    case kDelayedText:
-      if (e.size() < kTextEntrySize) return;
+    case kDelayedShowText:
+      if (e.size() < kShowTextEntrySize) return;
       r.ShowText(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], 0,
                  static_cast<uint8_t>(e[13] != 0), std::move(text));
       return;
@@ -63,7 +63,7 @@ void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::strin
       r.Erase(e[2], 0, e[3]);
       return;
     default:
-      return;  // the free-corner kind has no operation yet
+      return;  // the free-corner kinds have no operation yet
   }
 }
 

@@ -157,6 +157,22 @@ TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
   EXPECT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{2, 3, 0, kPictureKeepColour}}));
 }
 
+TEST_F(PictureStepsTest, ADelayedTextShowRunsOnItsFrame) {
+  PictureRecord p;
+  p.Number = 3;
+  p.ShowText(10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, "Hi");
+  ASSERT_EQ(p.DelayedCommands.size(), 1u);
+  EXPECT_EQ(p.DelayedCommands[0][1], 1);
+  p.Update();
+  p.Update();
+  EXPECT_EQ(p.IsText, 0) << "2, 1 frames left";
+  p.Update();
+  EXPECT_EQ(p.IsText, 1);
+  EXPECT_EQ(p.X, 10);
+  EXPECT_EQ(p.Y, 20);
+  EXPECT_TRUE(p.DelayedCommands.empty());
+}
+
 TEST_F(PictureStepsTest, EffectCountersAdvanceByOneWhateverTheFrameStep) {
   g_RunSettings.frameStep = 2;
   PictureRecord p;
