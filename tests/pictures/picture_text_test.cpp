@@ -140,6 +140,25 @@ TEST_F(PictureTextTest, ATextReplacesAnImageAndFadesInWhereItIsShownSizedToItsTe
   EXPECT_EQ(r.PreviousCellHeight, r.CellHeight);
 }
 
+// Keep values leave the targets as they were, and the fresh start begins at
+// those targets, not at the keep values themselves.
+TEST_F(PictureTextTest, KeepValuesStartFromTheTargetsTheyKeep) {
+  PictureRecord r;
+  r.Pattern = 3, r.Blend = 1, r.Opacity = 90, r.ZoomX = 150, r.Angle = 450;
+  r.ShowText(0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 100, kPictureKeep, 0, kPictureKeepColour, 0, 0,
+             "A");
+  EXPECT_EQ(r.Pattern, 3);
+  EXPECT_EQ(r.PatternStart, 3);
+  EXPECT_EQ(r.Blend, 1);
+  EXPECT_EQ(r.BlendStart, 1);
+  EXPECT_EQ(r.Opacity, 90);
+  EXPECT_EQ(r.OpacityStart, 0);
+  EXPECT_EQ(r.ZoomX, 150);
+  EXPECT_EQ(r.ZoomXStart, 150);
+  EXPECT_EQ(r.Angle, 450);
+  EXPECT_EQ(r.AngleStart, 450);
+}
+
 TEST_F(PictureTextTest, ANewTextOnAVisibleStringPictureTypesOutFromTheStart) {
   g_SystemState.message.PictureTextSpeed = 30;  // one character a frame
   PictureRecord r;
