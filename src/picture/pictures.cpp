@@ -1,6 +1,5 @@
 #include "picture/pictures.h"
 
-#include "data/call_trace.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -17,14 +16,11 @@ void ResetPictureGlobals() {
 }
 
 void PictureList::Clear(bool) {}
-void UpdatePictures() { g_CallTrace.Note("UpdatePictures"); }
+void UpdatePictures() {}
 
-void DrawPictureLayer(int layer) {
-  static constexpr const char* kNames[] = {"DrawPictureLayer(-1)", "DrawPictureLayer(0)", "DrawPictureLayer(1)"};
-  if (layer >= -1 && layer <= 1) g_CallTrace.Note(kNames[layer + 1]);
-}
+void DrawPictureLayer(int) {}
 
-void AcquirePictureImage(const char*) { g_CallTrace.Note("AcquirePictureImage"); }
+void AcquirePictureImage(const char*) {}
 // The pictures themselves are not kept yet; the map and screen captures
 // they show are made again from their soft copies, which a device reset
 // leaves intact.
