@@ -134,7 +134,9 @@ void SystemState::DrawFlash() const {
 }
 
 void SystemState::EnsureFilterScreen() {
-  if (effects.filterScreen == -1) effects.filterScreen = DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0);
+  if (effects.filterScreen == -1) {
+    effects.filterScreen.Reset(DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0));
+  }
 }
 
 void SystemState::ApplyScreenFilter(int stage) {
