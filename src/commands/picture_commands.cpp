@@ -1,14 +1,187 @@
 // Picture, screen-tone and effect commands.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "catalogue/message_catalogue.h"
+#include "commands/command_operands.h"
 #include "commands/families.h"
+#include "interpreter/debug_watch.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/event_location.h"
+#include "interpreter/interpreter_host.h"
+#include "message/control_escape.h"
+#include "pictures/picture_list.h"
+#include "pictures/picture_show.h"
+#include "state/game_state.h"
 
 namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
 
-// These commands do nothing yet: no picture or tone changes.
-bool OperatePicture(EventInterpreter&) { return true; }
-bool ChangeScreenTone(EventInterpreter&) { return true; }
+// The option word of the picture command.
+enum PictureOperation { kShow = 0, kMove = 1, kErase = 2, kDelayReset = 3 };
+constexpr int32_t kRangeBit = 1 << 24;
+constexpr int32_t kMapLinkedBit = 1 << 25;
+constexpr int32_t kFreeCornersBit = 1 << 26;
+constexpr int32_t kTiledEdgesBit = 1 << 27;
+constexpr int32_t kColourChannelsBit = 1 << 25;
+
+// The watch trace of the debug window: one line per watched picture of the
+// range, in the order of the watch list.
+void TracePictureOperation(int operation, int32_t delay, int32_t first, int32_t last) {
+  if (g_WatchedPictures.empty() || !g_InterpreterHost.debugWindowOpen()) return;
+  static constexpr const char* kWords[] = {"New", "Move", "Delete", "Delay Reset"};
+  std::string word = operation >= 0 && operation <= 3 ? LocalizeMessage(kWords[operation]) : "";
+  if (operation <= kErase && delay >= 1) word += std::string("(") + LocalizeMessage("D") + std::to_string(delay) + ")";
+  for (int32_t number : g_WatchedPictures) {
+    if (number < first || number > last) continue;
+    std::string line = FormatMessageText(LocalizeMessage("# PictureWatch=> %d <%s>"), number, word.c_str());
+    line += "\r\n    -->[";
+    if (g_RunningMapEventId != -1) line += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
+    if (g_RunningCommonEventId != -1) line += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
+    line += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
+    line += "\r\n";
+    g_InterpreterHost.appendDebugText(line.c_str());
+  }
+}
+
+// Every picture of the list whose number lies in first..last.
+template <typename Visit>
+void ForEachPicture(int32_t first, int32_t last, Visit visit) {
+  std::vector<PictureRecord>& records = g_PictureList.Records;
+  for (size_t i = static_cast<size_t>(FindPictureIndex(first)); i < records.size() && records[i].Number <= last; ++i) {
+    visit(records[i]);
+  }
+}
+
+std::string FileNameFromVariable(EventInterpreter& in, int32_t id, bool lineFeeds) {
+  std::string name = EscapesToSourceCodes(in.ReadString(id));
+  if (!lineFeeds) return name;
+  std::string out;
+  out.reserve(name.size());
+  for (char ch : name) {
+    if (ch == '\n') {
+      out += "\\n";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+bool OperatePicture(EventInterpreter& in) {
+  const EventCommand* c = in.currentCommand;
+  if (!c) return true;
+  const size_t n = c->arguments.size();
+  const int32_t word = Arg(*c, 1);
+  const int operation = word & 15;
+  auto read = [&](size_t i) { return in.ReadInt(Arg(*c, i)); };
+
+  int32_t colour = kPictureNeutralColour, delay = 0, zoomX = 100, zoomY = 100;
+  if (operation == kShow || operation == kMove) {
+    if (n >= 14) {
+      colour = Arg(*c, 13);
+      if (colour & kColourChannelsBit) {
+        const auto channel = [&](size_t i) { return std::clamp(read(i), 0, 200); };
+        colour = channel(16) * 65536 + channel(17) * 256 + channel(18);
+      }
+    }
+    if (n >= 15) delay = read(14);
+    switch ((word >> 20) & 15) {
+      case 0: zoomX = zoomY = read(10); break;
+      case 1: zoomY = read(10); break;
+      case 2: zoomX = read(10); break;
+      case 3:
+        zoomX = read(10);
+        zoomY = read(19);
+        break;
+      case 4: zoomX = zoomY = kPictureKeep; break;
+      default: break;
+    }
+  } else if (operation == kErase) {
+    if (n >= 5) delay = read(4);
+    colour = kPictureKeepColour;
+  }
+
+  int32_t first = read(2), last = first;
+  if (word & kRangeBit) {
+    if ((operation == kShow || operation == kMove) && n > 15) {
+      last = read(15);
+    } else if (operation == kErase && n > 6) {
+      last = read(6);
+    } else if (operation == kDelayReset && n > 3) {
+      last = read(3);
+    }
+    if (first > last) std::swap(first, last);
+  }
+
+  TracePictureOperation(operation, delay, first, last);
+
+  // Bits 8-11 go to the show as its placement word (the blend index and the
+  // map and window flags), bits 12-15 as its anchor.
+  const int32_t placement =
+      ((word >> 8) & 15) + ((word & kTiledEdgesBit) ? kPictureTiledEdges : (word & kMapLinkedBit) ? kPictureMapLinked : 0);
+  const int32_t anchor = (word >> 12) & 15;
+  const uint8_t relative = ((word >> 16) & 15) == 1 ? 1 : 0;
+
+  switch (operation) {
+    case kShow: {
+      const int source = (word >> 4) & 15;
+      if (source == 2) break;  // string pictures are not shown yet
+      if (source != 0 && source != 1 && source != 3 && source != 4) break;
+      if ((source == 0 || source == 1) && (word & kFreeCornersBit)) break;  // free corners are not shown yet
+      const std::string name =
+          source == 0 || source == 3 ? Text(*c, 0) : FileNameFromVariable(in, Arg(*c, 12), source == 1);
+      ShowPictures(first, last, read(4), read(5), read(8), read(9), read(6), read(7), placement, read(3), zoomX,
+                   zoomY, read(11), anchor, colour, delay, relative, source >= 3, name);
+      break;
+    }
+    case kErase: {
+      const int32_t frames = read(3);
+      ForEachPicture(first, last, [&](PictureRecord& r) { r.Erase(frames, delay, colour); });
+      break;
+    }
+    case kDelayReset:
+      ForEachPicture(first, last, [](PictureRecord& r) {
+        r.DelayedCommands.clear();
+        r.DelayedStrings.clear();
+      });
+      break;
+    default:
+      break;  // moves are not carried out yet
+  }
+  return true;
+}
+
+// A percentage (100 unchanged) as a tone offset -255..255.
+int16_t ToneValue(int32_t percent) {
+  const int64_t v = (static_cast<int64_t>(percent) - 100) * 255 / 100;
+  return static_cast<int16_t>(std::clamp<int64_t>(v, -255, 255));
+}
+
+bool ChangeScreenTone(EventInterpreter& in) {
+  const EventCommand* c = in.currentCommand;
+  if (!c) return true;
+  const int32_t word = Arg(*c, 1);
+  const int32_t frames = in.ReadInt(Arg(*c, 2));
+  std::array<int32_t, 3> percent{word & 255, (word >> 8) & 255, (word >> 16) & 255};
+  if (c->arguments.size() >= 6) percent = {in.ReadInt(Arg(*c, 3)), in.ReadInt(Arg(*c, 4)), in.ReadInt(Arg(*c, 5))};
+  // The counters are 16-bit: a longer change is cut to the longest they hold.
+  const auto length = static_cast<int16_t>(std::clamp<int64_t>(int64_t{frames} + 1, INT16_MIN, INT16_MAX));
+  ScreenEffects& e = g_SystemState.effects;
+  if (word & (1 << 24)) {
+    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = static_cast<int16_t>(ToneValue(percent[i]) + 255);
+    e.flash.framesLeft = e.flash.frames = length;
+  } else {
+    e.toneStart = e.tone;
+    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i]);
+    e.toneFramesLeft = e.toneFrames = length;
+  }
+  return true;
+}
+
 bool ApplyEffect(EventInterpreter&) { return true; }
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include "message/control_expansion.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
+#include "pictures/picture_images.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 
@@ -223,8 +224,8 @@ QueryAnswer CommonEventIdFromName(const std::string& name) {
   return std::to_string(it == g_CommonEventNameIndex.end() ? -1 : it->second);
 }
 
-// No picture is shown while the picture list holds none.
-QueryAnswer PictureFileName(const std::string&) { return std::string(kNotFound); }
+// The text of a string picture, the file or figure name of any other.
+QueryAnswer PictureFileName(const std::string& arg) { return GetPictureText(LeadingNumber(arg)); }
 
 QueryAnswer TileFileName(const std::string& arg) {
   const int32_t index = LeadingNumber(arg);

@@ -61,3 +61,13 @@ int DxDrawImageRotated(int cx, int cy, double scale, double angle, int img, int 
 int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness = 1) noexcept;
 int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness = 1) noexcept;
 int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned col, int fill) noexcept;
+// The image mapped onto the four corners top-left, top-right, bottom-right,
+// bottom-left: two triangles split along the top-right to bottom-left
+// diagonal, each mapped affinely.
+int DxDrawImageQuadF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int img,
+                     int trans) noexcept;
+// Fills the box [x1, x2) x [y1, y2) with copies of the image scaled by
+// `scale`, one of them starting at (x1 + ox x scale, y1 + oy x scale), the
+// whole box turned by angle (radians, clockwise) about its centre.
+int DxDrawImageTiled(int x1, int y1, int x2, int y2, int ox, int oy, double scale, double angle, int img,
+                     int trans) noexcept;

@@ -59,4 +59,5 @@ uint64_t SvcAvailablePhysicalMemory() noexcept;
 void SvcExitProcess(int code);
 #include "platform/services_files.h"
 #include "platform/services_fonts.h"
+#include "platform/services_http.h"
 #include "platform/midi_player.h"

@@ -59,3 +59,7 @@ void PlatformTest_Reset();
 
 // Typed-text queue that the key-input family will consume.
 std::string PlatformTest_TakeTypedText();
+
+// HTTP requests whose curl handles are still alive (closed ones included
+// while another thread still uses them).
+int PlatformTest_HttpLiveRequests();

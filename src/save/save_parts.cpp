@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
+#include "pictures/picture_list.h"
 
 namespace narv {
 namespace {
@@ -30,7 +31,12 @@ void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
   parts.player->WriteSave(out);
 
   // The picture part: an int16 count, then each picture's record in list
-  // order. Its writer is still to come.
+  // order.
+  if (parts.pictures) {
+    parts.pictures->WriteSave(out);
+  } else {
+    PictureList().WriteSave(out);
+  }
 
   WriteVariableDbPart(out, *parts.variableDb);
   out.WriteByte(kNoReplayRecord);
@@ -47,7 +53,12 @@ void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
   parts.player->ReadSave(in);
 
   // The picture part: the count and the records, which load their images
-  // when live. Its reader is still to come.
+  // when live.
+  if (parts.pictures) {
+    parts.pictures->ReadSave(in, live);
+  } else {
+    PictureList().ReadSave(in, false);
+  }
 
   parts.variableDb->ReadVariableDbFromSave(in);
   if (parts.readReplay) parts.readReplay(in);

@@ -14,6 +14,7 @@ namespace narv {
 class Database;
 class VariableStore;
 class Game_Player;
+struct PictureList;
 
 // The owners of one save's parts. Each operation walks them with a writer or
 // a reader of its own, so a save written while another is read (a deferred
@@ -26,6 +27,9 @@ struct SaveParts {
   // The replay record is kept by the shell, above the saves: its owner hands
   // in the record's reader. Without one, the step reads nothing.
   std::function<bool(SaveReader&)> readReplay;
+  // The pictures; without a list the part is written empty and read into a
+  // list of its own that is then dropped.
+  PictureList* pictures = nullptr;
 };
 
 // The database part begins with this byte; readers step over it untested.

@@ -9,6 +9,8 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_images.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
@@ -221,7 +223,7 @@ void GameScene::UpdateFrame() {
     steps.ApplyScreenFilter(1);
     // The map screenshot picture is taken before the upper pictures and
     // windows are drawn.
-    if (s.CaptureScreen(1) == 1) steps.AcquirePictureImage("<MAP_SCREENSHOT>");
+    if (s.CaptureScreen(1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
 
     steps.DrawPictureLayer(0);
     DxSetDrawBright(255, 255, 255);

@@ -6,6 +6,7 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_globals.h"
@@ -113,6 +114,12 @@ void GameScene::Draw() {
   SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
   s.ToneBrightness();
+  // The pictures numbered -100,000 and below lie under the map; the list is
+  // sorted, so the walk stops at the first picture above them.
+  for (PictureRecord& picture : g_PictureList.Records) {
+    if (picture.Number > -PICTURE_LAYER_BOUND) break;
+    DrawPicture(picture, 1);
+  }
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
   s.ToneBrightness();
   if (s.mapView.tileSampling == 1) DxSetDrawMode(2);

@@ -1,6 +1,7 @@
 // Every image loaded again after the graphics device was rebuilt or lost.
 #include "message/message_windows.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "platform/services.h"
 #include "shell/game_scene.h"

@@ -10,6 +10,7 @@
 #include "message/message_windows.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
 #include "shell/game_scene.h"

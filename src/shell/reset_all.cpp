@@ -5,6 +5,7 @@
 #include "message/message_windows.h"
 #include "net/download.h"
 #include "picture/pictures.h"
+#include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "save/save_manager.h"
 #include "shell/shell_globals.h"
@@ -20,6 +21,7 @@ void ResetAllSubsystems() {
   ResetMapGlobals();
   ResetMessageGlobals();
   ResetPictureGlobals();
+  ResetPictureListGlobals();
   ResetSoundGlobals();
   ResetSaveGlobals();
   ResetNetGlobals();

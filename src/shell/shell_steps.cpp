@@ -5,7 +5,8 @@
 #include "map/map_state.h"
 #include "message/message_windows.h"
 #include "net/download.h"
-#include "picture/pictures.h"
+#include "pictures/picture_images.h"
+#include "pictures/picture_list.h"
 #include "save/save_manager.h"
 #include "shell/game_scene.h"
 #include "sound/sound_manager.h"
@@ -51,7 +52,7 @@ void ShellSteps::DrawMessageWindow(MessageWindow& window) { window.Draw(); }
 
 void ShellSteps::UpdatePictures() { narv::UpdatePictures(); }
 void ShellSteps::DrawPictureLayer(int layer) { narv::DrawPictureLayer(layer); }
-void ShellSteps::AcquirePictureImage(const char* name) { narv::AcquirePictureImage(name); }
+void ShellSteps::ReloadPictureImagesByName(const std::string& name) { narv::ReloadPictureImagesByName(name); }
 
 void ShellSteps::PlaySound(int kind, int entry, int fade, int start, int seOption) {
   g_SoundManager.Play(kind, entry, fade, start, seOption);

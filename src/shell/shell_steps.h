@@ -7,6 +7,8 @@
 // they are the plain calls.
 #pragma once
 
+#include <string>
+
 namespace narv {
 
 class ChoiceWindow;
@@ -48,7 +50,8 @@ class ShellSteps {
   // The numbered pictures.
   virtual void UpdatePictures();
   virtual void DrawPictureLayer(int layer);
-  virtual void AcquirePictureImage(const char* name);
+  // Loads the pictures that show a name (a new capture) again.
+  virtual void ReloadPictureImagesByName(const std::string& name);
 
   // The sound manager (g_SoundManager).
   virtual void PlaySound(int kind, int entry, int fade, int start, int seOption);

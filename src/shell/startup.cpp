@@ -10,6 +10,7 @@
 #include "data/path_helpers.h"
 #include "commands/event_commands.h"
 #include "message/control_expansion.h"
+#include "pictures/picture_images.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -44,8 +45,8 @@ int StartUp(const std::string& commandLine) {
   InstallEventCommands();
   ConnectShellToInterpreter();
   ConnectShellGraphics();
-  // Picture texts stay empty until the pictures answer them.
-  SetControlCodeHost({});
+  // "\pic[n]" inserts the text or name of picture n.
+  SetControlCodeHost({[](int number) { return GetPictureText(number); }});
   g_TestPlay = 0;
 
   // First scan of the command line: test play and the data folder.

@@ -21,6 +21,7 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/testing.h"
@@ -186,6 +187,10 @@ TEST_F(StringCommandTest, EveryFormEndsWithItsTextsAndFiles) {
       {"a common event id by name", StrOp(Str(1), 0, 5, 0, "<<GET_COMMONEVENT_ID_FROM_NAME>>Shop"), "4", kS2},
       {"no common event of that name", StrOp(Str(1), 0, 5, 0, "<<GET_COMMONEVENT_ID_FROM_NAME>>Inn"), "-1", kS2},
       {"no picture", StrOp(Str(1), 0, 5, 0, "<<GET_FILENAME_FROM_PICTURE>>1"), "<<NotFound>>", kS2},
+      {"a picture's file", StrOp(Str(1), 0, 5, 0, "<<GET_FILENAME_FROM_PICTURE>>2"), "Picture/sign.png", kS2},
+      {"a string picture's text", StrOp(Str(1), 0, 5, 0, "<<GET_FILENAME_FROM_PICTURE>>4"), "Hello", kS2},
+      {"no picture of exactly that number", StrOp(Str(1), 0, 5, 0, "<<GET_FILENAME_FROM_PICTURE>>3"), "<<NotFound>>",
+       kS2},
       {"a tile image", StrOp(Str(1), 0, 5, 0, "<<GET_TILE_FILENAME>>1"), "MapChip/water.png", kS2},
       {"no tile image", StrOp(Str(1), 0, 5, 0, "<<GET_TILE_FILENAME>>32"), "<<NotFound>>", kS2},
       {"an event drawn as a tile", StrOp(Str(1), 0, 5, 0, "<<GET_MAPEV_FILENAME>>3"), "<TILE>37", kS2},
@@ -211,7 +216,16 @@ TEST_F(StringCommandTest, EveryFormEndsWithItsTextsAndFiles) {
     g_VariableStore.WriteString(Str(7), nullptr, "\x82\xA0");
     g_VariableStore.WriteString(Str(8), nullptr, "Text/a.txt");
     g_VariableStore.WriteString(Str(9), nullptr, "<<GET_STRING_WIDTH_COUNT>>a\xE3\x81\x82\r\n\xEF\xBD\xB1");
+    g_PictureList.Records.resize(2);
+    g_PictureList.Records[0].Number = 2;
+    g_PictureList.Records[0].Name = "Picture/sign.png";
+    g_PictureList.Records[1].Number = 4;
+    g_PictureList.Records[1].IsText = 1;
+    g_PictureList.Records[1].Name = "unused";
+    g_PictureList.Records[1].Text.SourceText = "Hello";
+    g_PictureList.RebuildIndex();
     RunCommon(c.line);
+    g_PictureList = PictureList();
     EXPECT_EQ(g_VariableStore.ReadString(Str(1)), c.dest) << c.what;
     EXPECT_EQ(g_VariableStore.ReadString(Str(2)), c.source) << c.what;
     if (c.v1) {

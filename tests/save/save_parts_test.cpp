@@ -11,6 +11,7 @@
 #include "fixture/game_folder_writer.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
+#include "pictures/picture_list.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -62,6 +63,12 @@ class SavePartsTest : public ::testing::Test {
     variables_.StringVariables = {"text"};
     player_.X = 3;
     player_.Y = 4;
+    // A picture of a figure: a live read loads no file for it.
+    pictures_.Records.resize(1);
+    pictures_.Records[0].Number = 4;
+    pictures_.Records[0].Name = "<SQUARE>";
+    pictures_.Records[0].IsWindow = 1;
+    pictures_.Records[0].X = 12;
     DbTable table;
     table.slots = {1000};
     table.rows = {DbRow{{42}, {}}};
@@ -73,7 +80,7 @@ class SavePartsTest : public ::testing::Test {
     ResetDataGlobals();
   }
 
-  SaveParts Parts() { return SaveParts{&variables_, &player_, &db_, {}}; }
+  SaveParts Parts() { return SaveParts{&variables_, &player_, &db_, {}, &pictures_}; }
 
   // The variable store's record as set up, laid out field by field.
   static std::vector<uint8_t> VariablesRecord() {
@@ -89,11 +96,18 @@ class SavePartsTest : public ::testing::Test {
     return out.TakeBytes();
   }
 
+  std::vector<uint8_t> PictureRecordBytes() const {
+    SaveWriter out;
+    pictures_.Records[0].WriteSave(out);
+    return out.TakeBytes();
+  }
+
   test::TempDir dir_;
   std::vector<int32_t> restoredSeeds_;
   VariableStore variables_{VariableStore::EmptyTag{}};
   Game_Player player_;
   Database db_;
+  PictureList pictures_;
 };
 
 TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
@@ -105,6 +119,8 @@ TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
 
   Bytes expected;
   expected.Add(VariablesRecord()).Add(PlayerRecord());
+  // The picture part: one record behind its int16 count.
+  expected.U8(1).U8(0).Add(PictureRecordBytes());
   // The database marker, one table (its lead, name source, one int slot and
   // one row), then the replay flag: no record.
   expected.U8(0x6F).I32(1).I32(-2).I32(0).I32(1).I32(1000).I32(1).I32(42);
@@ -126,7 +142,8 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     VariableStore variables{VariableStore::EmptyTag{}};
     Game_Player player;
     Database db;
-    SaveParts parts{&variables, &player, &db, {}};
+    PictureList pictures;
+    SaveParts parts{&variables, &player, &db, {}, &pictures};
     int replayAt = -1;
     std::vector<uint8_t> writtenMeanwhile;
     SaveReader in(body);
@@ -154,7 +171,20 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     EXPECT_EQ(player.Y, 4);
     EXPECT_EQ(db.GetInt(0, 0, 0), 42);
     EXPECT_EQ(db.GetTypeName(0), "Stock") << "definitions come from the current game";
+    ASSERT_EQ(pictures.Records.size(), 1u);
+    EXPECT_EQ(pictures.Records[0].Number, 4);
+    EXPECT_EQ(pictures.Records[0].X, 12);
+    EXPECT_EQ(pictures.Records[0].NoImage, live ? 0 : 1) << "only a live read takes up the images";
   }
+  // Without a picture list the part is an empty one, read and dropped.
+  SaveParts bare{&variables_, &player_, &db_, {}};
+  SaveWriter out2;
+  WriteSaveParts(out2, bare);
+  const std::vector<uint8_t> bareBody = out2.TakeBytes();
+  SaveReader in2(bareBody);
+  ReadSaveParts(in2, bare, false);
+  EXPECT_FALSE(in2.Failed());
+  EXPECT_EQ(in2.Position(), in2.Size() - 1) << "all but the replay flag, which no reader took";
 }
 
 TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {

@@ -142,7 +142,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
       "SystemState::ApplyTone",  // the characters' brightness
       "SystemState::ApplyTone",
       "SystemState::ApplyScreenFilter",
-      "AcquirePictureImage",  // the first drawn frame takes the map capture
+      "ReloadPictureImagesByName",  // the first drawn frame takes the map capture
       "DrawPictureLayer(0)",   "MessageWindow::Draw",
       "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "GameStateBlock::DrawTransition",
       "SystemState::ApplyScreenFilter",

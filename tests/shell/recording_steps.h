@@ -63,8 +63,8 @@ class RecordingSteps : public ShellSteps {
     Note("DrawPictureLayer(" + std::to_string(layer) + ")");
     ShellSteps::DrawPictureLayer(layer);
   }
-  void AcquirePictureImage(const char* name) override {
-    Note("AcquirePictureImage"); ShellSteps::AcquirePictureImage(name);
+  void ReloadPictureImagesByName(const std::string& name) override {
+    Note("ReloadPictureImagesByName"); ShellSteps::ReloadPictureImagesByName(name);
   }
 
   void PlaySound(int kind, int entry, int fade, int start, int seOption) override {

@@ -11,6 +11,8 @@
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
 #include "fixture/game_folder_writer.h"
+#include "message/control_expansion.h"
+#include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -180,6 +182,19 @@ TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
   g_MessageLanguage = 1;
   EXPECT_NE(StartUpCaptionText(2).find(" //||"), std::string::npos) << StartUpCaptionText(2);
   g_BasicData = BasicDataRecord();
+}
+
+TEST_F(StartUpTest, TheMessageCodeOfAPictureInsertsItsNameOnceTheGameRuns) {
+  std::string expanded;
+  duringPlay_ = [&] {
+    g_PictureList.Records.resize(1);
+    g_PictureList.Records[0].Number = 3;
+    g_PictureList.Records[0].Name = "Picture/sign.png";
+    g_PictureList.RebuildIndex();
+    expanded = ExpandControlCodes(-1, -1, 0, false, false, "", "", false, "[\\pic[3]\\pic[4]]");
+  };
+  RunGame("", 1);
+  EXPECT_EQ(expanded, "[Picture/sign.png<<NotFound>>]");
 }
 
 TEST_F(StartUpTest, TheCaptionIsOnTheWindowAfterStartUp) {

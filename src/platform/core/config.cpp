@@ -32,6 +32,12 @@ EnvConfig ReadEnvConfig() {
   c.inputScript = Env("NARV_INPUT_SCRIPT");
   c.hasDisplay = !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty() ||
                  Env("SDL_VIDEODRIVER") == "offscreen";
+  const std::string maxBytes = Env("NARV_HTTP_MAX_BYTES");
+  if (!maxBytes.empty()) {
+    char* end = nullptr;
+    const long long v = std::strtoll(maxBytes.c_str(), &end, 10);
+    if (end && *end == '\0' && v > 0) c.httpMaxResponseBytes = v;
+  }
   return c;
 }
 

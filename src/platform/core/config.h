@@ -1,6 +1,7 @@
 // Environment settings read once per platform start.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace narv::platform {
@@ -15,6 +16,8 @@ struct EnvConfig {
   std::string lang;              // NARV_LANG, may be empty
   std::string inputScript;       // NARV_INPUT_SCRIPT
   bool hasDisplay = false;       // DISPLAY or WAYLAND_DISPLAY set
+  // NARV_HTTP_MAX_BYTES: the largest HTTP response body a request accepts.
+  int64_t httpMaxResponseBytes = int64_t{64} << 20;
 };
 
 EnvConfig ReadEnvConfig();

@@ -17,6 +17,7 @@ enum HandleKind : int {
   kKindFont = 4,
   kKindMask = 5,
   kKindKeyInput = 6,
+  kKindHttp = 7,
   kKindFile = 17,
   kKindCount = 32,
 };

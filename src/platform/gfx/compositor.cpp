@@ -429,12 +429,16 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   // The a1 mask: the covered span of every row, clipped to the target.
   const auto at = [&](double u, double v) { return Point{d.a * u + d.b * v + d.tx, d.c * u + d.d * v + d.ty}; };
   const Point corners[4] = {at(0, 0), at(d.sw, 0), at(d.sw, d.sh), at(0, d.sh)};
+  for (int i = 0; d.shape && i < d.shapeCorners; ++i) {
+    if (!std::isfinite(d.shape[i].x) || !std::isfinite(d.shape[i].y)) return -1;
+  }
   struct Span {
     int y, x1, x2;
   };
   std::vector<Span> spans;
   int bx = t.w, ex = 0;
-  ForConvexSpans(corners, 4, t.h, [&](int y, int x1, int x2) {
+  const bool ownShape = d.shape && d.shapeCorners >= 3;
+  ForConvexSpans(ownShape ? d.shape : corners, ownShape ? d.shapeCorners : 4, t.h, [&](int y, int x1, int x2) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, t.w);
     if (x1 >= x2) return;
@@ -478,13 +482,52 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   }
   pixman_image_set_transform(view.image, &tr);
   pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
+  pixman_image_set_repeat(view.image, d.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
 
   uint32_t* data = nullptr;
   ImageRef scratch;
   scratch.image = ScratchImage(w, h, &data);
   if (!scratch.image) return -1;
-  CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
+  if (nearest && !bright && !g_pixmanOnly) {
+    // Only the covered pixels are sampled, as pixman's nearest affine
+    // fetch does: each scratch row starts from its first pixel's centre,
+    // rounded once, and steps by the matrix column.
+    const uint32_t alphaOr = alpha ? 0 : 0xFF000000u;
+    const int64_t m00 = tr.matrix[0][0], m01 = tr.matrix[0][1], m02 = tr.matrix[0][2];
+    const int64_t m10 = tr.matrix[1][0], m11 = tr.matrix[1][1], m12 = tr.matrix[1][2];
+    const uint32_t* base = buf.Row(vy) + vx;
+    const ptrdiff_t stride = buf.Width();
+    const auto repeat = [](int64_t i, int64_t size) {
+      i %= size;
+      return i < 0 ? i + size : i;
+    };
+    for (const Span& sp : spans) {
+      const int j = sp.y - by, i1 = sp.x1 - bx;
+      const int64_t centreY = (int64_t{j} << 16) + 0x8000;
+      // 16.16 fixed point, stepped in 32 bits as pixman steps it.
+      uint32_t u = static_cast<uint32_t>(((m00 * 0x8000 + m01 * centreY + (m02 << 16) + 0x8000) >> 16) + m00 * i1 -
+                                         pixman_fixed_e);
+      uint32_t v = static_cast<uint32_t>(((m10 * 0x8000 + m11 * centreY + (m12 << 16) + 0x8000) >> 16) + m10 * i1 -
+                                         pixman_fixed_e);
+      const uint32_t du = static_cast<uint32_t>(m00), dv = static_cast<uint32_t>(m10);
+      uint32_t* out = data + static_cast<size_t>(j) * w + i1;
+      uint32_t* const end = out + (sp.x2 - sp.x1);
+      const auto whole = [](uint32_t f) { return static_cast<int32_t>(f) >> 16; };
+      if (d.repeat) {
+        for (; out < end; u += du, v += dv) {
+          *out++ = base[repeat(whole(v), d.sh) * stride + repeat(whole(u), d.sw)] | alphaOr;
+        }
+      } else {
+        const int32_t lastU = d.sw - 1, lastV = d.sh - 1;
+        for (; out < end; u += du, v += dv) {
+          const int32_t su = std::clamp(whole(u), 0, lastU), sv = std::clamp(whole(v), 0, lastV);
+          *out++ = base[static_cast<ptrdiff_t>(sv) * stride + su] | alphaOr;
+        }
+      }
+    }
+  } else {
+    CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
+  }
 
   MarkDrawn(t.buffer, t.x + bx, t.y + by, t.x + ex, t.y + by + h);
   for (const Span& s : spans) {

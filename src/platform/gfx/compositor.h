@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/gfx/convex_spans.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/span_loops.h"
 
@@ -75,11 +76,19 @@ int DrawImage(const ImageDraw& d);
 // (a u + b v + tx, c u + d v + ty). Destination pixels whose centres lie
 // inside the placed rectangle are drawn, hard-edged; each samples the source
 // at its inverse-mapped centre with the current sampling.
+//
+// With `shape` set, the pixels drawn are those whose centres lie inside that
+// convex polygon of target points (n corners) instead of the placed
+// rectangle; with `repeat` the rectangle's pixels repeat beyond its edges
+// (tiles), otherwise its edge pixels do.
 struct PlacedImageDraw {
   const ImageRecord* image = nullptr;
   int sx = 0, sy = 0, sw = 0, sh = 0;
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   bool useAlpha = true;
+  const Point* shape = nullptr;
+  int shapeCorners = 0;
+  bool repeat = false;
 };
 int DrawImagePlaced(const PlacedImageDraw& d);
 

@@ -1,0 +1,46 @@
+// The rules every show and move of a picture shares: keep values, the
+// placement of map-linked and relative positions, the hand-over of a running
+// tween, the anchor compensation, the colour conversion and the pattern
+// check.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace narv {
+
+class PictureRecord;
+
+// A pattern, opacity, zoom or angle argument that leaves its target as it is.
+inline constexpr int32_t kPictureKeep = -1'000'000;
+// A colour argument with this bit leaves the colour as it is.
+inline constexpr int32_t kPictureKeepColour = 0x1000000;
+// The placement word: the blend index in bits 0-3 (15 keeps it), then these.
+inline constexpr int32_t kPictureMapLinked = 256;
+inline constexpr int32_t kPictureTiledEdges = 512;
+// The colour of a command that gives none: every channel at 100.
+inline constexpr int32_t kPictureNeutralColour = 0x646464;
+
+// Red, green and blue offsets (-255..255) of a packed colour whose channels
+// are 0..200 with 100 unchanged.
+std::array<int32_t, 3> ConvertPictureColour(int32_t value);
+
+// Turns x, y into the stored position: a map-linked picture keeps map
+// pixels (the map's display offset added), one that stops being map-linked
+// loses the offset again when it moves relatively.
+void ApplyPicturePlacement(PictureRecord& record, int32_t placement, bool relative, int32_t& x, int32_t& y);
+
+// MoveFramesLeft lowered by the frame step, never below -1; the new value.
+int32_t LowerPictureFramesLeft(PictureRecord& record);
+// Makes every start the value shown now (with `left` frames of the running
+// tween remaining), so that a new tween starts where the picture is; with
+// `position` clear the position starts stay. Pattern, opacity and blend
+// starts follow only when the running tween has ended.
+void SettlePictureTween(PictureRecord& record, int32_t left, bool position);
+// Re-expresses the start position for the new anchor so that the picture
+// does not jump on screen when only its anchor changes.
+void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
+// False, after its report, when the pattern is beyond the image's cells.
+bool CheckPicturePattern(PictureRecord& record);
+
+}  // namespace narv

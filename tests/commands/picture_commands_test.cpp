@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/command_fixture.h"
+#include "commands/families.h"
+#include "interpreter/debug_watch.h"
+#include "interpreter/interpreter_host.h"
+#include "map/map_state.h"
+#include "pictures/picture_list.h"
+#include "pictures/picture_images.h"
+#include "state/game_state.h"
+
+namespace narv {
+namespace {
+
+using test::CommandTest;
+using test::Var;
+
+// A command line from its int arguments as the editor lays them out (index 0
+// the code) and an optional text.
+std::string Line(const std::vector<int32_t>& ints, const std::string& text = "") {
+  std::string line;
+  for (int32_t v : ints) line += (line.empty() ? "" : " ") + std::to_string(v);
+  if (!text.empty()) line += " : " + text;
+  return line;
+}
+
+struct DebugLog {
+  bool open = false;
+  std::string text;
+};
+DebugLog* g_Log = nullptr;
+
+class PictureCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    ResetGameStateGlobals();
+    g_GameStateBlock.RunState = 1;
+    ResetPictureListGlobals();
+    g_MapState.displayX = g_MapState.displayY = 0;
+    commands::RegisterPictureCommands();
+    g_Log = &log_;
+    g_InterpreterHost.debugWindowOpen = [] { return g_Log->open; };
+    g_InterpreterHost.appendDebugText = [](const char* utf8) { g_Log->text += utf8; };
+  }
+  void TearDown() override {
+    g_Log = nullptr;
+    g_WatchedPictures.clear();
+    ResetPictureListGlobals();
+    ResetGameStateGlobals();
+    CommandTest::TearDown();
+  }
+  static PictureRecord* Find(int32_t number) {
+    for (PictureRecord& r : g_PictureList.Records) {
+      if (r.Number == number) return &r;
+    }
+    return nullptr;
+  }
+  static std::vector<int32_t> Numbers() {
+    std::vector<int32_t> out;
+    for (const PictureRecord& r : g_PictureList.Records) out.push_back(r.Number);
+    return out;
+  }
+  DebugLog log_;
+};
+
+// The option word of the picture command from its fields.
+int32_t Word(int operation, int source, int bits8, int bits12, int relative = 0, int zoomMode = 0,
+             int32_t flags = 0) {
+  return operation | (source << 4) | (bits8 << 8) | (bits12 << 12) | (relative << 16) | (zoomMode << 20) | flags;
+}
+constexpr int32_t kRange = 1 << 24, kMapLinked = 1 << 25, kTiled = 1 << 27;
+
+// A window-form figure loads no image, so every argument can be followed
+// into the record without a game folder.
+TEST_F(PictureCommandTest, ShowPassesEveryArgumentFromItsPlace) {
+  SetV(0, 21);  // x read through a variable
+  SetV(1, 250);
+  SetV(2, -5);
+  //                    code word                              num fr  w   h  pat op  x       y   zoom ang sv colour
+  RunCommon(Line({150, Word(0, 3, 2, 1, 0, 0, kRange | kTiled), 4, 30, 80, 40, 1, 200, Var(0), 7, 150, 900, 0,
+                  (1 << 25), 0, 3, 2000001, 2000002, 120},
+                 "<SQUARE>"));
+  ASSERT_EQ(Numbers(), (std::vector<int32_t>{3, 4})) << "the range runs from the smaller number";
+  const PictureRecord& r = *Find(3);
+  EXPECT_EQ(r.IsWindow, 1);
+  EXPECT_EQ(r.FigureKind, 0);
+  EXPECT_EQ(r.SplitX, 80);
+  EXPECT_EQ(r.SplitY, 40);
+  EXPECT_EQ(r.X, 21);
+  EXPECT_EQ(r.Y, 7);
+  EXPECT_EQ(r.Opacity, 200);
+  EXPECT_EQ(r.Blend, 2) << "bits 8-11 are the blend";
+  EXPECT_EQ(r.Anchor, 1) << "bits 12-15 are the anchor";
+  EXPECT_EQ(r.WindowTiledEdges, 1);
+  EXPECT_EQ(r.ScrollsWithMap, 0) << "the tiled-edges bit wins over the map bit";
+  EXPECT_EQ(r.ZoomX, 150);
+  EXPECT_EQ(r.ZoomY, 150);
+  EXPECT_EQ(r.Angle, 900);
+  EXPECT_EQ(r.MoveFrames, 30);
+  // Channels from variables, limited to 0..200: (200, 0, 120).
+  EXPECT_EQ(r.ColorR, 254);
+  EXPECT_EQ(r.ColorG, -254);
+  EXPECT_EQ(r.ColorB, 51);
+}
+
+TEST_F(PictureCommandTest, ZoomModesColourDefaultAndDelay) {
+  struct Case {
+    int zoomMode;
+    double zoomX, zoomY;
+  };
+  const Case cases[] = {{0, 50, 50}, {1, 100, 50}, {2, 50, 100}, {3, 50, 70}, {4, 100, 100}, {7, 100, 100}};
+  for (const Case& c : cases) {
+    ResetPictureListGlobals();
+    std::vector<int32_t> ints{150, Word(0, 3, 0, 0, 0, c.zoomMode), 1, 0, 10, 10, 1, 255, 0, 0, 50, 0, 0,
+                              0x646464, 0, 0, 0, 0, 0, 70};
+    RunCommon(Line(ints, "<CIRCLE>"));
+    ASSERT_NE(Find(1), nullptr);
+    EXPECT_EQ(Find(1)->ZoomX, c.zoomX) << c.zoomMode;
+    EXPECT_EQ(Find(1)->ZoomY, c.zoomY) << c.zoomMode;
+  }
+  // Thirteen ints: no colour word (neutral) and no delay.
+  ResetPictureListGlobals();
+  RunCommon(Line({150, Word(0, 3, 0, 0), 2, 0, 10, 10, 1, 255, 5, 6, 100, 0, 0}, "<LINE>"));
+  ASSERT_NE(Find(2), nullptr);
+  EXPECT_EQ(Find(2)->ColorR, 0);
+  EXPECT_EQ(Find(2)->FigureKind, 1);
+  // Int 14 is the delay: the show only queues itself.
+  RunCommon(Line({150, Word(0, 3, 0, 0), 2, 0, 10, 10, 1, 255, 50, 60, 100, 0, 0, 0x646464, 4}, "<SQUARE>"));
+  ASSERT_EQ(Find(2)->DelayedCommands.size(), 1u);
+  EXPECT_EQ(Find(2)->DelayedCommands[0][0], 4);
+  EXPECT_EQ(Find(2)->DelayedCommands[0][4], 50);
+  EXPECT_EQ(Find(2)->FigureKind, 1) << "nothing changes before the delay ends";
+}
+
+TEST_F(PictureCommandTest, WindowNameFromAStringVariableAndMapLinkedRelativeShows) {
+  g_VariableStore.WriteString(3'000'000, nullptr, "<TRI-UP>");
+  g_MapState.displayX = 400;  // 100 pixels
+  RunCommon(Line({150, Word(0, 4, 0, 0, 0, 0, kMapLinked), 9, 0, 30, 30, 1, 255, 10, 5, 100, 0, 3'000'000},
+                 "ignored"));
+  ASSERT_NE(Find(9), nullptr);
+  EXPECT_EQ(Find(9)->FigureKind, 3);
+  EXPECT_EQ(Find(9)->FigureParam, 4);
+  EXPECT_EQ(Find(9)->ScrollsWithMap, 1);
+  EXPECT_EQ(Find(9)->X, 110);
+  // Relative (bits 16-19 = 1) on a picture that stays map-linked.
+  RunCommon(Line({150, Word(0, 3, 0, 0, 1, 0, kMapLinked), 9, 0, 30, 30, 1, 255, 10, 5, 100, 0, 0}, "<TRI-UP>"));
+  EXPECT_EQ(Find(9)->X, 120);
+  EXPECT_EQ(Find(9)->Y, 10);
+}
+
+TEST_F(PictureCommandTest, EraseAndDelayResetWorkOnTheShownNumbersOfARange) {
+  for (int32_t n : {5, 7, 10}) {
+    RunCommon(Line({150, Word(0, 3, 0, 0), n, 0, 10, 10, 1, 255, 0, 0, 100, 0, 0, 0x646464, 0}, "<SQUARE>"));
+    RunCommon(Line({150, Word(0, 3, 0, 0), n, 0, 10, 10, 1, 255, 0, 0, 100, 0, 0, 0x646464, 9}, "<SQUARE>"));
+  }
+  // Delay reset over 9..6 (int 3 is the range's end).
+  RunCommon(Line({150, Word(3, 0, 0, 0, 0, 0, kRange), 9, 6}));
+  EXPECT_EQ(Find(5)->DelayedCommands.size(), 1u);
+  EXPECT_TRUE(Find(7)->DelayedCommands.empty());
+  EXPECT_TRUE(Find(7)->DelayedStrings.empty());
+  EXPECT_EQ(Find(10)->DelayedCommands.size(), 1u);
+  // Erase 4..7 at once (int 6 is the range's end).
+  RunCommon(Line({150, Word(2, 0, 0, 0, 0, 0, kRange), 4, 0, 0, 0, 7}));
+  EXPECT_EQ(Find(5)->Erased, 1);
+  EXPECT_EQ(Find(7)->Erased, 1);
+  EXPECT_EQ(Find(10)->Erased, 0);
+  EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 7, 10})) << "numbers without a picture are skipped";
+}
+
+TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen) {
+  log_.open = true;
+  g_WatchedPictures = {2, 4, 40};
+  RunCommon(Line({150, Word(1, 0, 0, 0, 0, 0, kRange), 1, 0, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0x646464, 3, 5}));
+  const std::string tail = "\r\n    -->[ｺﾓﾝ0/0行]\r\n";
+  EXPECT_EQ(log_.text, "# PictureWatch=> 2 <Move(D3)>" + tail + "# PictureWatch=> 4 <Move(D3)>" + tail);
+  log_.text.clear();
+  RunCommon(Line({150, Word(2, 0, 0, 0), 40, 0}));
+  EXPECT_EQ(log_.text, "# PictureWatch=> 40 <Delete>" + tail);
+  log_.open = false;
+  log_.text.clear();
+  RunCommon(Line({150, Word(3, 0, 0, 0), 40}));
+  EXPECT_EQ(log_.text, "");
+}
+
+TEST_F(PictureCommandTest, ScreenToneAndFlash) {
+  ScreenEffects& e = g_SystemState.effects;
+  e.tone = {10, 20, 30};
+  // Percentages in the option word: red bits 0-7, green 8-15, blue 16-23.
+  RunCommon(Line({151, 0 | (100 << 8) | (200 << 16), 0}));
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-255, 0, 255}));
+  EXPECT_EQ(e.toneStart, (std::array<int16_t, 3>{10, 20, 30})) << "the change starts from the current tone";
+  EXPECT_EQ(e.toneFramesLeft, 1) << "0 frames: done after one step";
+  EXPECT_EQ(e.toneFrames, 1);
+  // Six ints: the percentages are read from ints 3-5 in place of the word's.
+  SetV(4, 150);
+  RunCommon(Line({151, 100 | (100 << 8) | (100 << 16), 29, 50, Var(4), 1000}));
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 255})) << "a channel beyond 200 is held at 255";
+  EXPECT_EQ(e.toneFramesLeft, 30);
+  // Bit 24: a flash, its colour 255 above the tone value.
+  RunCommon(Line({151, (1 << 24) | 100 | (0 << 8) | (200 << 16), 9}));
+  EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{255, 0, 510}));
+  EXPECT_EQ(e.flash.framesLeft, 10);
+  EXPECT_EQ(e.flash.frames, 10);
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 255})) << "a flash leaves the tone";
+}
+
+}  // namespace
+}  // namespace narv
