@@ -12,6 +12,7 @@
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
 #include "map/map_state.h"
+#include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/recording_steps.h"
 #include "shell/shell_globals.h"
@@ -45,7 +46,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
     int32_t timeOffset = -1, keyRepeatDelay = -1, frameSkip = -1, zoom = -1;
     float drawStep = 0.0f;
     uint8_t directionFix = 1, restartPending = 1;
-    bool frequencyKept = true, stringKept = true, storeOnFreshState = false;
+    bool frequencyKept = true, stringKept = true, storeOnFreshState = false, pictureKept = true;
     size_t commonEvents = 0;
     int transitionScreen = -1;
     bool oldScreenLives = true, newScreenLives = false;
@@ -72,8 +73,13 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       // Back to the title, as the return-to-title command asks.
       g_GameStateBlock.RunState = 0;
     } else if (pass == 2) {
-      // The frame loop has ended; the reload comes next.
+      // The frame loop has ended; the reload comes next. A picture shown
+      // now is one the reload must not keep.
       steps.clear();
+      PictureRecord shown;
+      shown.Number = 7;
+      g_PictureList.Records.push_back(shown);
+      g_PictureList.RebuildIndex();
     } else if (pass == 3) {
       after.timeOffset = g_GameStateBlock.TimeOffsetSeconds;
       after.keyRepeatDelay = g_SystemState.keyRepeatDelay;
@@ -87,6 +93,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       after.stringKept = std::find(strings.begin(), strings.end(), "from the last play") != strings.end();
       after.storeOnFreshState = g_VariableStore.LinkedSystemState == &g_SystemState;
       after.commonEvents = g_CommonEvents.size();
+      after.pictureKept = !g_PictureList.Records.empty();
       after.transitionScreen = g_GameStateBlock.transition.TransitionScreen;
       after.oldScreenLives = ImageLives(before.transitionScreen);
       after.newScreenLives = ImageLives(after.transitionScreen);
@@ -100,13 +107,15 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
   EXPECT_EQ(r.exitCode, 0);
 
   // Renewed: the state block, the system state, the variable store, the
-  // map and the hero, the sound manager, the common events from their file.
+  // map and the hero, the pictures, the sound manager, the common events
+  // from their file.
   EXPECT_EQ(after.timeOffset, 0);
   EXPECT_EQ(after.keyRepeatDelay, 16);
   EXPECT_EQ(after.zoom, 100);
   EXPECT_EQ(after.directionFix, 0);
   EXPECT_FALSE(after.frequencyKept);
   EXPECT_FALSE(after.stringKept);
+  EXPECT_FALSE(after.pictureKept);
   EXPECT_TRUE(after.storeOnFreshState) << "the store reaches the fresh system state";
   EXPECT_EQ(after.commonEvents, before.commonEvents);
   EXPECT_FALSE(after.oldScreenLives) << "the old block's screens are freed";
