@@ -6,6 +6,7 @@ narv_packages_build=(
   libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libvorbis-dev libopusfile-dev libmpg123-dev libtheora-dev libogg-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfluidsynth-dev libcurl4-openssl-dev
   fluid-soundfont-gm timgm6mb-soundfont
 )

@@ -3,6 +3,7 @@
 #include "commands/families.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
+#include "net/download.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -12,6 +13,7 @@ void ConnectInterpreterHost() {
   InterpreterHost& h = g_InterpreterHost;
   h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
   h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
+  h.downloadWaitHolds = &DownloadWaitHolds;
   h.stringInputWaits = &StringInputWaits;
   h.cancelStringInput = &CloseStringInput;
   h.transferHolds = [] {

@@ -35,6 +35,9 @@ void RegisterSpecialCommands();
 // frame). The save command runs it after a load.
 bool ExecuteTransition();
 
+// The variable+ operation command (code 124), of the variable family.
+bool OperateVariablePlus(EventInterpreter& in);
+
 // The string operation command (code 122), shared with the variable family.
 bool OperateStringCommand(EventInterpreter& in);
 // The runner's view of an open string input: true while the player is still

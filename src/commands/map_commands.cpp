@@ -2,6 +2,8 @@
 // moves during events, tiles, the party, shaking and scrolling.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
@@ -287,9 +289,167 @@ bool ShakeScreen(EventInterpreter& in) {
   return true;
 }
 
-// These commands do nothing yet: the map and the party stay as they are.
-bool OverwriteMapChips(EventInterpreter&) { return true; }
-bool OperateParty(EventInterpreter&) { return true; }
+// ---- Map chips --------------------------------------------------------------
+
+// One chip into a rectangle of a layer of the current map, the autotiles
+// around it reshaped. A chip read from a variable is a tile index already.
+bool OverwriteMapChips(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  const int32_t layer = in.ReadInt(Arg(c, 1));
+  const int32_t x = in.ReadInt(Arg(c, 2)), y = in.ReadInt(Arg(c, 3));
+  const int32_t width = in.ReadInt(Arg(c, 4)), height = in.ReadInt(Arg(c, 5));
+  const int32_t stored = Arg(c, 6);
+  int64_t chip = in.ReadInt(stored);
+  if (stored < kLiteralChipBelow) {
+    chip = ConvertTileChipNumber(static_cast<int>(chip));
+  } else if ((g_BasicData.DataVersion() < kWideAutotileVersion || g_BasicData.textIsUtf8 == 0) && chip >= 16) {
+    chip += 16;
+  }
+  if (layer < 1 || layer > 3) return true;
+  if (!g_MapState.OverwriteChips(layer - 1, x, y, width, height, chip)) return true;
+  if (g_SystemState.mapView.tileImageMode == 1) g_GameStateBlock.tileRefresh = 1;
+  return true;
+}
+
+// ---- Party -------------------------------------------------------------------
+
+constexpr int kPartyPlaces = 6;
+enum PartyOperation { kEmptyPlace = 0, kInsertAt = 1, kSetPlace = 2, kRemoveByName = 3, kPartyWide = 4 };
+enum PartyWide {
+  kCompact = 0, kEmptyAll = 1, kGather = 2, kInStepOn = 3, kInStepOff = 4, kHide = 5, kShow = 6,
+  kRemember = 7, kRestore = 8, kCopyHeroOn = 9, kCopyHeroOff = 10,
+};
+constexpr int32_t kNameFromVariable = 1 << 8;
+constexpr const char* kPlaceTooLow = "キャラ操作エラー：「0」人目以下の値が指定されました";
+constexpr const char* kPlaceTooLowDetail = "この指定は「1」人目以上でなければなりません";
+constexpr const char* kPlaceTooHigh = "キャラ操作エラー：「7」人目以上の値が指定されました";
+constexpr const char* kPlaceTooHighDetail = "この指定は「6」人目以下でなければなりません";
+
+// Place 1 is the hero, places 2 to 6 the followers; null for a follower
+// the hero does not have.
+Game_Character* PartyPlace(int place) {
+  if (place == 1) return &g_Player;
+  const size_t k = static_cast<size_t>(place - 2);
+  return place >= 2 && k < g_Player.Followers.size() ? &g_Player.Followers[k] : nullptr;
+}
+std::string PlaceGraphic(int place) {
+  const Game_Character* c = PartyPlace(place);
+  return c ? c->ChipFileName : std::string();
+}
+void SetPlaceGraphic(int place, std::string name) {
+  if (Game_Character* c = PartyPlace(place)) c->SetGraphic(std::move(name));
+}
+
+bool ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  bool changed = false;
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+    changed = true;
+  }
+  return changed;
+}
+
+// A graphic name keeps single backslashes only: literal-backslash escapes
+// and doubled backslashes fold into one, until none is left.
+std::string PlainGraphicName(std::string name) {
+  static const std::string kEscapedBackslash("\x01\x02\x01", 3);
+  for (;;) {
+    const bool escapes = ReplaceAll(name, kEscapedBackslash, "\\");
+    const bool doubled = ReplaceAll(name, "\\\\", "\\");
+    if (!escapes && !doubled) return name;
+  }
+}
+
+std::string PartyGraphicName(EventInterpreter& in, const EventCommand& c) {
+  if (!(Arg(c, 1) & kNameFromVariable)) return PlainGraphicName(Text(c, 0));
+  std::string name = in.ReadString(Arg(c, 3));
+  // A number variable may hold the ID of the string variable.
+  if (name == "<<ERROR>>") name = in.ReadString(in.ReadInt(Arg(c, 3)));
+  return PlainGraphicName(std::move(name));
+}
+
+void RunPartyWide(int operation) {
+  Game_Player& hero = g_Player;
+  PartySettings& party = g_SystemState.party;
+  switch (operation) {
+    case kCompact: {
+      std::vector<std::string> kept;
+      for (int p = 1; p <= kPartyPlaces; ++p) {
+        if (std::string g = PlaceGraphic(p); !g.empty()) kept.push_back(std::move(g));
+      }
+      if (kept.empty()) break;
+      for (int p = 1; p <= kPartyPlaces; ++p) {
+        const size_t k = static_cast<size_t>(p - 1);
+        SetPlaceGraphic(p, k < kept.size() ? kept[k] : std::string());
+      }
+      break;
+    }
+    case kEmptyAll:
+      for (int p = 1; p <= kPartyPlaces; ++p) SetPlaceGraphic(p, "");
+      break;
+    case kGather: hero.GatherFollowers(); break;
+    case kInStepOn: hero.FollowInStep = 1; hero.InStepDirection = 0; break;
+    case kInStepOff: hero.FollowInStep = 0; hero.InStepDirection = 0; break;
+    case kHide:
+    case kShow:
+      for (int p = 1; p <= kPartyPlaces; ++p) {
+        if (Game_Character* c = PartyPlace(p)) c->Opacity = operation == kHide ? 0 : 255;
+      }
+      break;
+    case kRemember:
+      party.rememberedPartyGraphics.assign(kPartyPlaces, std::string());
+      for (int p = 1; p <= kPartyPlaces; ++p) party.rememberedPartyGraphics[static_cast<size_t>(p - 1)] = PlaceGraphic(p);
+      break;
+    case kRestore:
+      for (int p = 1; p <= kPartyPlaces; ++p) {
+        const size_t k = static_cast<size_t>(p - 1);
+        SetPlaceGraphic(p, k < party.rememberedPartyGraphics.size() ? party.rememberedPartyGraphics[k] : std::string());
+      }
+      break;
+    case kCopyHeroOn: party.followersCopyHero = 1; break;
+    case kCopyHeroOff: party.followersCopyHero = 0; break;
+    default: break;
+  }
+}
+
+bool OperateParty(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  // The followers take the party's shadow again, and their sprites load it.
+  for (Game_Character& f : g_Player.Followers) {
+    f.LoadedShadowNumber = -1;
+    if (!f.ExtraBytes.empty()) f.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber);
+  }
+  const int32_t options = Arg(c, 1);
+  const int operation = options & 0xF;
+  int32_t place = 0;
+  if (operation == kEmptyPlace || operation == kInsertAt || operation == kSetPlace) {
+    place = in.ReadInt(Arg(c, 2));
+    if (place < 1 || place > kPartyPlaces) {
+      const bool low = place < 1;
+      ReportError(true, LocalizeMessage(low ? kPlaceTooLow : kPlaceTooHigh),
+                  LocalizeMessage(low ? kPlaceTooLowDetail : kPlaceTooHighDetail), FormatEventLocation());
+      return true;
+    }
+  }
+  std::string graphic;
+  if (operation == kInsertAt || operation == kSetPlace || operation == kRemoveByName) graphic = PartyGraphicName(in, c);
+  switch (operation) {
+    case kEmptyPlace: SetPlaceGraphic(place, ""); break;
+    case kInsertAt:
+      for (int p = kPartyPlaces - 1; p >= place; --p) SetPlaceGraphic(p + 1, PlaceGraphic(p));
+      SetPlaceGraphic(place, graphic);
+      break;
+    case kSetPlace: SetPlaceGraphic(place, graphic); break;
+    case kRemoveByName:
+      for (int p = 1; p <= kPartyPlaces; ++p) {
+        if (PlaceGraphic(p) == graphic) SetPlaceGraphic(p, "");
+      }
+      break;
+    case kPartyWide: RunPartyWide((options >> 4) & 0xF); break;
+    default: break;
+  }
+  return true;
+}
 
 // ---- The runner's view of the map -----------------------------------------
 

@@ -276,8 +276,6 @@ bool OperateVariablePseudo(EventInterpreter& in) {
   return true;
 }
 
-// This command does nothing yet: no value changes.
-bool OperateVariablePlus(EventInterpreter&) { return true; }
 }  // namespace
 
 void RegisterVariableCommands() {

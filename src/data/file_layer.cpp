@@ -191,7 +191,9 @@ int64_t ProviderRead(void* buffer, int64_t n, uintptr_t stream) {
 
 int ProviderClose(uintptr_t stream) { return DxDeleteHandle(static_cast<int>(stream)); }
 
-constexpr DxStreamProvider kProvider = {&ProviderOpen, &ProviderRead, &ProviderClose};
+int ProviderSeek(uintptr_t stream, int64_t pos) { return FileLayer::SeekFile(static_cast<int>(stream), pos, 0); }
+
+constexpr DxStreamProvider kProvider = {&ProviderOpen, &ProviderRead, &ProviderClose, &ProviderSeek};
 
 void Terminate() {
   Layer& l = L();

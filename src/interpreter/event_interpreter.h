@@ -110,7 +110,7 @@ class EventInterpreter {
   std::string textInputPrefix;
   int32_t textInputNoCancel = 0;
   int32_t keyInputWanted = 0;
-  int32_t downloadWait = 0;
+  int32_t downloadWait = 0;  // the ticket of the download the event waits for, 0 none
   int32_t routeWaitCharacter = kNoRouteWait;
   int32_t parallelRun = 0;
   const EventCommand* currentCommand = nullptr;

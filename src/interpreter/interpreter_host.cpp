@@ -4,6 +4,7 @@ namespace narv {
 namespace {
 const int kNotJustLoaded = 0;
 int g_UnconnectedResetHistory = 0;
+const int kNoPosErrorStop = 0;
 
 bool Never() { return false; }
 bool NeverFor(EventInterpreter&) { return false; }
@@ -17,6 +18,7 @@ constexpr InterpreterHost kUnconnectedHost{
     .stringInputWaits = &NeverFor,
     .cancelStringInput = &NothingFor,
     .transitionHolds = &Never,
+    .downloadWaitHolds = [](int32_t) { return false; },
     .routeWaitHolds = &NeverFor,
     .anyForcedRoute = &Never,
     .scrollRemains = &Never,
@@ -35,6 +37,7 @@ constexpr InterpreterHost kUnconnectedHost{
     .clearDebugText = &Nothing,
     .shutDown = &Nothing,
     .resetHistory = &g_UnconnectedResetHistory,
+    .posErrorStop = &kNoPosErrorStop,
 };
 }  // namespace
 

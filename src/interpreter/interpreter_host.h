@@ -24,6 +24,10 @@ struct InterpreterHost {
   // Closes an open string input as a cancelled one.
   void (*cancelStringInput)(EventInterpreter&);
   bool (*transitionHolds)();   // a transition the event waits for runs
+  // The download an interpreter waits for (by the ticket the download gave
+  // it) still runs. The download never writes into the interpreter, which
+  // may be gone (a map change) or moved before it ends.
+  bool (*downloadWaitHolds)(int32_t ticket);
   bool (*routeWaitHolds)(EventInterpreter&);  // the awaited character still follows its route
   bool (*anyForcedRoute)();   // the hero, a follower or a map event follows a forced route
   bool (*scrollRemains)();    // the screen scroll has distance left
@@ -52,6 +56,9 @@ struct InterpreterHost {
   // How the game last returned to the title: 0 not yet, 1 by the reset
   // key, 2 by the return-to-title command.
   int* resetHistory;
+  // Test play's position-error marker: bit 0 set, the position warnings of
+  // the variable+ command stay silent.
+  const int* posErrorStop;
 };
 
 extern InterpreterHost g_InterpreterHost;

@@ -83,7 +83,10 @@ void EventInterpreter::RunFrame() {
     }
 
     if (textInputHandle != 0 && host.stringInputWaits(*this)) return;
-    if (downloadWait != 0) return;
+    if (downloadWait != 0) {
+      if (host.downloadWaitHolds(downloadWait)) return;
+      downloadWait = 0;
+    }
     if (messageWait) return;
     if (host.transitionHolds()) return;
     if (routeWaitCharacter != kNoRouteWait) {

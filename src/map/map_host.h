@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace narv {
@@ -14,6 +15,9 @@ struct MapHost {
   // The first tile row the tile drawer draws in its image-list mode; unset,
   // characters are placed as if it drew from row -1.
   int (*firstVisibleTileRow)() = nullptr;
+  // A text's display escapes back in their source form (the backdrops'
+  // file names come from system strings); unset, names are used as stored.
+  std::string (*escapesToSource)(std::string_view text) = nullptr;
 };
 extern MapHost g_MapHost;
 

@@ -224,7 +224,4 @@ void MapState::ReloadTileLayers(int mapId) {
   map.layers = std::move(fresh.layers);
 }
 
-void BackdropLayer::UpdatePanoramaScroll() {}
-void BackdropLayer::UpdateFogScroll() {}
-
 }  // namespace narv

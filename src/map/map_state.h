@@ -12,6 +12,7 @@
 #include "data/tile_set.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/parallel_common_event.h"
+#include "map/backdrop_layer.h"
 #include "map/character_sprite.h"
 #include "map/event_cells.h"
 #include "map/game_character.h"
@@ -56,6 +57,11 @@ struct MapState {
   // words, which also become the table the chip setting resets to.
   void UseTileSet(const narv::TileSet& set);
   void RefreshEvents();
+  // Writes the tile of attribute index `chip` into a rectangle of a tile
+  // layer (0-2), cut at the map's right and bottom edges, and works out the
+  // autotile shapes on the rectangle's border and the ring around it again.
+  // False, changing nothing, for a layer, chip or corner outside the map.
+  bool OverwriteChips(int layer, int32_t x, int32_t y, int32_t width, int32_t height, int64_t chip);
 
   int32_t Width() const { return map.info.width; }
   int32_t Height() const { return map.info.height; }
@@ -111,13 +117,13 @@ struct MapState {
   EventCellIndex eventCells;
 };
 
-// The drawing pieces of the map screen that the scene owns.
-class BackdropLayer {
- public:
-  void UpdatePanoramaScroll();
-  void UpdateFogScroll();
-  int images[2] = {-1, -1};
-};
+// The shape of an autotile cell from its 3 x 3 block: `same[(dx + 1) + 3 x
+// (dy + 1)]` tells whether that neighbour is the same autotile (or lies
+// outside the map). One digit per quarter, top-left (thousands) to
+// bottom-right (units): 4 closed on all three sides, 3 open only at the
+// corner, 1 open sideways, 2 open up or down, 0 open both ways.
+int32_t ComputeAutotileShape(const std::array<bool, 9>& same);
+
 
 // While set, an event whose active page is picked again keeps its current
 // graphic and movement settings, so state restored from a save survives a

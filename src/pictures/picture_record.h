@@ -56,6 +56,12 @@ class PictureRecord {
   void ApplyImageFilter(const std::vector<int32_t>& filter);
   // The effect command on this picture.
   void ApplyEffect(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3, int32_t frames);
+  // One property of the picture as it stands this frame (0-22; any other
+  // index answers -1): position, size, pattern, opacity, angle, zoom, the
+  // mouse over it, visibility, typed-out text, free corners and movie time.
+  // Asking whether the mouse is over it (8) lays the picture out for this
+  // frame first, which updates where it was last drawn.
+  int32_t GetProperty(int32_t index);
 
   int32_t Image = 0;
   int32_t PreviousImage = 0;

@@ -119,6 +119,7 @@ int64_t DxGetTickMicros() noexcept;
 int DxWait(int ms) noexcept;
 int DxLogWrite(const char* s) noexcept;
 #include "platform/dx_images.h"
+#include "platform/dx_movies.h"
 #include "platform/dx_keys.h"
 #include "platform/dx_files.h"
 #include "platform/dx_text.h"

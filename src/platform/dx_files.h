@@ -84,12 +84,16 @@ int DxGetUseAsyncLoad() noexcept;
 // ---- The file layer's road for the platform's own loaders ---------------------
 // Images, rule images, sounds and font files named by path are read through
 // the provider, so a file that an archive stands in for loads as a loose one
-// does. Without a provider (or with null) they read loose files.
+// does. Without a provider (or with null) they read loose files. Movies
+// read their streams piecewise while they play, seeking within them.
 struct DxStreamProvider {
   // An open stream and its size, or 0 when the file cannot be opened.
   uintptr_t (*open)(const char* path, int64_t* size);
   // Up to n bytes at the stream's position; fewer at the end, -1 on failure.
   int64_t (*read)(void* buf, int64_t n, uintptr_t stream);
   int (*close)(uintptr_t stream);
+  // Moves to an absolute byte position, 0 on success. May be null: a stream
+  // that cannot seek is read again from its start to go back.
+  int (*seek)(uintptr_t stream, int64_t pos);
 };
 void DxSetStreamProvider(const DxStreamProvider* provider) noexcept;

@@ -52,6 +52,9 @@ int SvcOsPlatformId() noexcept;
 // Physical memory free for use, in bytes: the system's available memory, or
 // a fixed figure in headless runs (8 GiB unless a test sets another).
 uint64_t SvcAvailablePhysicalMemory() noexcept;
+// The memory the process holds in physical memory now (its resident set),
+// in bytes; 0 when the system does not tell.
+uint64_t SvcProcessWorkingSet() noexcept;
 
 // Ends the process with the code after shutting the platform down. Tests
 // install a hook (see testing.h) that sees the code instead; it is the one

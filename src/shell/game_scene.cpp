@@ -55,8 +55,11 @@ void GameScene::RebuildCharacterSprites() {
   eventSprites.clear();
   eventSprites.reserve(g_MapState.events.size());
   for (Game_Event& e : g_MapState.events) eventSprites.emplace_back(&e);
-  // A fresh tile drawer loads the map's tile set.
+  // A fresh tile drawer loads the map's tile set; fresh backdrops choose
+  // their images again at their next draw, from the cache as it is now.
   tileDrawer = TileLayerDrawer();
+  panorama = BackdropLayer();
+  fog = BackdropLayer();
 }
 
 DrawOrderCast GameScene::CurrentCast() const {
@@ -114,6 +117,9 @@ void GameScene::Draw() {
   SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
   s.ToneBrightness();
+  // The layers leave their blend behind; what follows starts from none.
+  DrawPanorama(panorama);
+  DxSetDrawBlendMode(0, 255);
   // The pictures numbered -100,000 and below lie under the map; the list is
   // sorted, so the walk stops at the first picture above them.
   for (PictureRecord& picture : g_PictureList.Records) {
@@ -153,6 +159,8 @@ void GameScene::Draw() {
       tileDrawer.DrawLayers(1, kDrawCodeRowBase - code);
     } else if (code == kDrawCodeEnd) {
       tileDrawer.DrawLayers(2, -1);
+      DrawFog(fog);
+      DxSetDrawBlendMode(0, 255);
       return;
     }
   }

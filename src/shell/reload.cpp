@@ -8,6 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
+#include "net/download.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
 #include "pictures/picture_list.h"
@@ -153,6 +154,9 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     }
     scene->RunHandler(g_GameStateBlock.RunState);
     if (g_GameStateBlock.RunState == 0) {
+      // Back to the title: a download still running belongs to the game
+      // being left.
+      AbortDownload();
       g_GameStateBlock.RestartPending = 1;
       if (!ReloadTitleAndData(*scene, false)) {
         ShutDown(1);

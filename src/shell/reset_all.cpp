@@ -1,4 +1,5 @@
 #include "catalogue/message_catalogue.h"
+#include "commands/event_commands.h"
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
 #include "map/map_state.h"
@@ -25,6 +26,7 @@ void ResetAllSubsystems() {
   ResetSoundGlobals();
   ResetSaveGlobals();
   ResetNetGlobals();
+  ResetCommandGlobals();
   ResetShellGlobals();
 }
 

@@ -5,6 +5,8 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "map/cached_map_graphics.h"
+#include "map/map_host.h"
+#include "message/control_escape.h"
 #include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
@@ -34,8 +36,6 @@ namespace narv {
   X(int, g_WindowMaximised, 0)              \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_FrameSkip, 0)                    \
-  X(std::string, g_Proxy, {})               \
-  X(std::string, g_ProxyPort, {})           \
   X(int, g_ScreenShotFlag, 1)               \
   X(int, g_F12Reset, 1)                     \
   X(int, g_DisplayNumber, 0)                \
@@ -72,6 +72,7 @@ void AppendToDebugLog(const char* utf8) {
 void ConnectShellGraphics() {
   SetBaseMessageGraphics(&CachedMessageImages());
   SetMapGraphics(&CachedMapImages());
+  g_MapHost.escapesToSource = [](std::string_view text) { return EscapesToSourceCodes(text); };
 }
 
 void ConnectShellToInterpreter() {
@@ -90,6 +91,7 @@ void ConnectShellToInterpreter() {
   };
   h.shutDown = [] { ShutDown(0); };
   h.resetHistory = &g_ResetHistory;
+  h.posErrorStop = &g_PosErrorStop;
 }
 
 #undef NARV_RESET_GLOBAL

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/download.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -63,8 +64,7 @@ inline int& g_SoftMode = g_RunSettings.softMode;
 inline int& g_WindowMode = g_RunSettings.windowMode;
 inline int& g_SoundMode = g_RunSettings.soundMode;
 extern int g_FrameSkip;
-extern std::string g_Proxy;
-extern std::string g_ProxyPort;
+// Proxy and ProxyPort are the downloads' g_Proxy and g_ProxyPort.
 extern int g_ScreenShotFlag;
 extern int g_F12Reset;
 extern int g_DisplayNumber;

@@ -24,6 +24,7 @@
 #include "platform/dx.h"
 #include "platform/dx_sound.h"
 #include "platform/services.h"
+#include "shell/game_scene.h"
 #include "shell/input_state.h"
 #include "shell/key_assignment.h"
 #include "shell/random_source.h"
@@ -320,8 +321,8 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
       h.Moving = between ? 1 : 0;
       return h.Moving;
     }
-    case 43: case 45: case 46: case 47: case 48: return 0;  // no download runs
-    case 44: case 51: return -1;
+    case 43: case 44: case 45: case 46: case 47: case 48: return g_DownloadProgress[n - 43];
+    case 51: return g_LastHttpStatus.load();
     case 52: case 53: case 54: return GetKeyAssignment(n - 52, true, &s);
     case 55: case 56: case 57: return GetKeyAssignment(n - 55, false, &s);
     case 61: return s.mapView.fogNumber;
@@ -404,8 +405,15 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 52: case 53: case 54: SetKeyAssignment(value, n - 52, true, &s); break;
     case 55: case 56: case 57: SetKeyAssignment(value, n - 55, false, &s); break;
-    case 61: s.mapView.fogNumber = value; break;
-    case 66: s.mapView.panoramaNumber = value; break;
+    case 61:
+      s.mapView.fogNumber = value;
+      // The live fog changes at once.
+      if (&s == &live && g_Scene) SelectFog(g_Scene->fog);
+      break;
+    case 66:
+      s.mapView.panoramaNumber = value;
+      if (&s == &live && g_Scene) SelectPanorama(g_Scene->panorama);
+      break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
       DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);

@@ -85,6 +85,14 @@ class SoundManager {
   // Enters a handle for a row of a kind's list (a sound restored by name).
   void SetRowHandle(int kind, int row, int handle);
 
+  // What events ask of the current music (kind BGM or BGS): its row when
+  // it is one of the list's own rows, else -1; its play position and its
+  // length in milliseconds, 0 while none plays. MIDI music answers with the
+  // external player's figures.
+  int32_t CurrentListRow(int kind) const;
+  int32_t PlayPositionMs(int kind) const;
+  int32_t PlayLengthMs(int kind) const;
+
   std::map<int32_t, int32_t> EntryHandles[3];
   std::map<int32_t, int32_t> BaseFrequencies;
   std::map<int32_t, int32_t> LoopStarts;

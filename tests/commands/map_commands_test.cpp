@@ -641,3 +641,243 @@ TEST_F(SetMoveRouteTest, TheHeroAndTheFollowersTakeRoutesToo) {
 
 }  // namespace
 }  // namespace narv
+
+namespace narv {
+namespace {
+
+// ---- Map chip overwrite ------------------------------------------------------
+
+constexpr int32_t kPlainTile = 7;  // a base-image tile no autotile matches
+
+class MapChipsTest : public MapCommandTest {
+ protected:
+  void SetUp() override {
+    MapCommandTest::SetUp();
+    MapSize(10, 8);
+    g_MapState.tileAttributes.assign(kAutotileSlots + 32, 0);
+    for (auto& column : g_MapState.map.layers[1]) column.assign(8, kPlainTile);
+  }
+  static int32_t Cell(int x, int y) { return g_MapState.map.layers[1][static_cast<size_t>(x)][static_cast<size_t>(y)]; }
+  static std::string Chips(int x, int y, int w, int h, int32_t chip) {
+    return "242 2 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+           std::to_string(h) + " " + std::to_string(chip);
+  }
+};
+
+TEST_F(MapChipsTest, ComputeAutotileShapeReadsEachQuarterFromItsThreeNeighbours) {
+  struct Case {
+    const char* what;
+    std::array<bool, 9> same;
+    int32_t shape;
+  };
+  const Case cases[] = {
+      {"alone", {false, false, false, false, true, false, false, false, false}, 0},
+      {"surrounded", {true, true, true, true, true, true, true, true, true}, 4444},
+      {"surrounded but for the corners", {false, true, false, true, true, true, false, true, false}, 3333},
+      {"a vertical strip", {false, true, false, false, true, false, false, true, false}, 1111},
+      {"a horizontal strip", {false, false, false, true, true, true, false, false, false}, 2222},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ComputeAutotileShape(c.same), c.shape);
+  }
+}
+
+TEST_F(MapChipsTest, AnAutotileFillIsReshapedOnItsBorder) {
+  RunCommon(Chips(3, 2, 3, 3, 4));  // autotile slot 4: autotile 5
+  EXPECT_EQ(Cell(4, 3), 504'444) << "the centre keeps every quarter inside";
+  EXPECT_EQ(Cell(3, 2), 500'214) << "top-left corner";
+  EXPECT_EQ(Cell(4, 2), 502'244) << "top edge";
+  EXPECT_EQ(Cell(5, 4), 504'120) << "bottom-right corner";
+  EXPECT_EQ(Cell(2, 2), kPlainTile) << "the ring's plain tiles stay";
+  EXPECT_EQ(Cell(6, 5), kPlainTile);
+
+  RunCommon(Chips(6, 3, 1, 1, 2));  // a single autotile 3 beside the block
+  EXPECT_EQ(Cell(6, 3), 300'000) << "a lone cell of another autotile";
+  EXPECT_EQ(Cell(5, 3), 504'141) << "its neighbour stays open to the right: autotile 3 is not autotile 5";
+}
+
+TEST_F(MapChipsTest, TheMapEdgeCountsAsTheSameAutotile) {
+  RunCommon(Chips(0, 0, 1, 1, 2));
+  EXPECT_EQ(Cell(0, 0), 304'120);
+}
+
+TEST_F(MapChipsTest, JoiningWaterReshapesTheNeighbours) {
+  RunCommon(Chips(2, 2, 1, 1, 3));
+  RunCommon(Chips(3, 2, 1, 1, 3));
+  EXPECT_EQ(Cell(2, 2), 400'202) << "the first cell now joins to the right";
+  EXPECT_EQ(Cell(3, 2), 402'020);
+}
+
+TEST_F(MapChipsTest, RectanglesAreCutAtTheMapAndOutsideCornersDoNothing) {
+  RunCommon(Chips(8, 6, 5, 5, 10));  // base chip 10: tile index 34, value 2
+  EXPECT_EQ(Cell(8, 6), 2);
+  EXPECT_EQ(Cell(9, 7), 2);
+  RunCommon(Chips(10, 0, 1, 1, 10));
+  RunCommon(Chips(0, -1, 1, 1, 10));
+  RunCommon("242 4 0 0 1 1 10");
+  SetV(1, 400);  // a variable holding an index past the table
+  RunCommon("242 2 0 0 1 1 2000001");
+  EXPECT_EQ(Cell(0, 0), kPlainTile);
+  EXPECT_EQ(g_MapState.map.layers[0][0][0], 0);
+}
+
+TEST_F(MapChipsTest, AutotileOneAroundTheRectangleKeepsItsValue) {
+  g_MapState.map.layers[1][4][4] = 100'123;
+  RunCommon(Chips(4, 3, 1, 1, 2));
+  EXPECT_EQ(Cell(4, 4), 100'123);
+}
+
+TEST_F(MapChipsTest, AChipFromAVariableIsATileIndex) {
+  SetV(1, 40);  // tile index 40: base tile 8
+  RunCommon("242 2 1 1 1 1 2000001");
+  EXPECT_EQ(Cell(1, 1), 8);
+  g_BasicData.textIsUtf8 = 0;  // narrow numbering: 16 and above move up by 16
+  SetV(1, 16);
+  RunCommon("242 2 1 1 1 1 2000001");
+  EXPECT_EQ(Cell(1, 1), 0);
+  EXPECT_EQ(g_GameStateBlock.tileRefresh, 0);
+  g_SystemState.mapView.tileImageMode = 1;
+  RunCommon("242 2 1 1 1 1 2000001");
+  EXPECT_EQ(g_GameStateBlock.tileRefresh, 1);
+}
+
+// The command as stored, built argument by argument.
+TEST_F(MapChipsTest, ReadsItsSixArgumentsAsStored) {
+  AddCommonEvent(0, "");
+  EventCommand c;
+  c.arguments = {242, 2, 2'000'002, 1, 2, 1, 2};
+  g_CommonEvents[0].commands.insert(g_CommonEvents[0].commands.begin(), c);
+  SetV(2, 5);
+  RunAdded(0);
+  EXPECT_EQ(Cell(5, 1), 300'202);
+  EXPECT_EQ(Cell(6, 1), 302'020);
+  EXPECT_EQ(Cell(7, 1), kPlainTile);
+}
+
+// ---- Party -------------------------------------------------------------------
+
+class PartyTest : public MapCommandTest {
+ protected:
+  void SetUp() override {
+    MapCommandTest::SetUp();
+    g_Player = Game_Player();
+  }
+  static void Party(std::vector<std::string> names) {
+    names.resize(6);
+    g_Player.SetGraphic(names[0]);
+    for (size_t k = 0; k < 5; ++k) g_Player.Followers[k].SetGraphic(names[k + 1]);
+  }
+  static std::vector<std::string> Party() {
+    std::vector<std::string> names{g_Player.ChipFileName};
+    for (const Game_Character& f : g_Player.Followers) names.push_back(f.ChipFileName);
+    return names;
+  }
+  static std::string Op(int operation, int place, const std::string& name = "") {
+    return "270 " + std::to_string(operation) + " " + std::to_string(place) + (name.empty() ? "" : " : " + name);
+  }
+  static std::string Wide(int operation) { return "270 " + std::to_string(4 | (operation << 4)) + " 0"; }
+};
+
+TEST_F(PartyTest, MembersAreSetInsertedRemovedAndCompacted) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::string line;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"insert at place 2", {"A", "B", "C", "", "", ""}, Op(1, 2, "G"), {"A", "G", "B", "C", "", ""}},
+      {"insert pushes place 6 out", {"A", "B", "C", "D", "E", "F"}, Op(1, 1, "G"), {"G", "A", "B", "C", "D", "E"}},
+      {"set place 4", {"A", "", "", "", "", ""}, Op(2, 4, "G"), {"A", "", "", "G", "", ""}},
+      {"empty place 1", {"A", "B", "", "", "", ""}, Op(0, 1), {"", "B", "", "", "", ""}},
+      {"remove by name, the hero too", {"A", "B", "A", "", "A", ""}, Op(3, 0, "A"), {"", "B", "", "", "", ""}},
+      {"compact", {"A", "", "B", "", "", "C"}, Wide(0), {"A", "B", "C", "", "", ""}},
+      {"empty all", {"A", "B", "", "", "", "C"}, Wide(1), {"", "", "", "", "", ""}},
+      {"an unknown operation", {"A", "B", "", "", "", ""}, Op(7, 1, "G"), {"A", "B", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Party(c.before);
+    RunCommon(c.line);
+    EXPECT_EQ(Party(), c.after);
+  }
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PartyTest, APlaceOutsideOneToSixIsReportedAndChangesNothing) {
+  Party({"A", "B"});
+  g_SystemState.party.partyShadowNumber = 4;
+  RunCommon(Op(2, 0, "G"));
+  RunCommon(Op(2, 7, "G"));
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_NE(reports_[0].message.find("「0」人目以下"), std::string::npos);
+  EXPECT_NE(reports_[0].location.find("「1」人目以上"), std::string::npos);
+  EXPECT_NE(reports_[1].message.find("「7」人目以上"), std::string::npos);
+  EXPECT_EQ(Party(), (std::vector<std::string>{"A", "B", "", "", "", ""}));
+  EXPECT_EQ(g_Player.Followers[2].ExtraBytes[0], 4) << "the followers took the party's shadow first";
+  EXPECT_EQ(g_Player.Followers[2].LoadedShadowNumber, -1);
+}
+
+TEST_F(PartyTest, NamesFoldTheirBackslashesAndMayComeFromVariables) {
+  RunCommon(Op(2, 1, "\\\\x"));
+  EXPECT_EQ(g_Player.ChipFileName, "\\x");
+  RunCommon(Op(2, 1, "\\\\\\x"));
+  EXPECT_EQ(g_Player.ChipFileName, "\\x");
+  g_VariableStore.WriteString(3'000'002, nullptr, std::string("a\x01\x02\x01" "b.png"));
+  RunCommon("270 258 2 3000002");  // set place 2 from string variable 2
+  EXPECT_EQ(g_Player.Followers[0].ChipFileName, "a\\b.png");
+  SetV(4, 3'000'002);  // a number variable holding the string variable's ID
+  RunCommon("270 258 3 2000004");
+  EXPECT_EQ(g_Player.Followers[1].ChipFileName, "a\\b.png");
+}
+
+TEST_F(PartyTest, PartyWideSwitches) {
+  Party({"A", "B", "C"});
+  g_Player.SetPosition(4, 4, 0);
+  g_Player.Followers[2].SetPosition(9, 9, 0);
+  RunCommon(Wide(2));
+  EXPECT_EQ(g_Player.Followers[2].X, g_Player.X) << "gathered on the hero";
+  EXPECT_EQ(g_Player.StepTrail.size(), 100u);
+
+  RunCommon(Wide(3));
+  EXPECT_EQ(g_Player.FollowInStep, 1);
+  g_Player.InStepDirection = 6;
+  RunCommon(Wide(4));
+  EXPECT_EQ(g_Player.FollowInStep, 0);
+  EXPECT_EQ(g_Player.InStepDirection, 0);
+
+  RunCommon(Wide(5));
+  EXPECT_EQ(g_Player.Opacity, 0);
+  EXPECT_EQ(g_Player.Followers[4].Opacity, 0);
+  RunCommon(Wide(6));
+  EXPECT_EQ(g_Player.Followers[4].Opacity, 255);
+
+  RunCommon(Wide(10));
+  EXPECT_EQ(g_SystemState.party.followersCopyHero, 0);
+  RunCommon(Wide(9));
+  EXPECT_EQ(g_SystemState.party.followersCopyHero, 1);
+
+  RunCommon(Wide(7));
+  EXPECT_EQ(g_SystemState.party.rememberedPartyGraphics, (std::vector<std::string>{"A", "B", "C", "", "", ""}));
+  Party({"X"});
+  g_SystemState.party.rememberedPartyGraphics.resize(2);
+  RunCommon(Wide(8));
+  EXPECT_EQ(Party(), (std::vector<std::string>{"A", "B", "", "", "", ""})) << "places the list lacks are emptied";
+}
+
+// The command as stored, built argument by argument.
+TEST_F(PartyTest, ReadsItsArgumentsAsStored) {
+  AddCommonEvent(0, "");
+  EventCommand c;
+  c.arguments = {270, 1, 2'000'005};
+  c.texts.push_back("G.png");
+  g_CommonEvents[0].commands.insert(g_CommonEvents[0].commands.begin(), c);
+  Party({"A", "B"});
+  SetV(5, 2);
+  RunAdded(0);
+  EXPECT_EQ(Party(), (std::vector<std::string>{"A", "G.png", "B", "", "", ""}));
+}
+
+}  // namespace
+}  // namespace narv

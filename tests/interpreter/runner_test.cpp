@@ -149,9 +149,13 @@ TEST_F(RunnerTest, WaitsHoldTheEventUntilTheyAreOver) {
   };
   static bool s_keyPolled = false;
   g_InterpreterHost.pollKeyInput = [](EventInterpreter&) { s_keyPolled = true; };
+  // The download's ticket is held while the download runs; the interpreter
+  // lets go of it itself once it ends.
+  static bool s_downloadRuns = false;
+  g_InterpreterHost.downloadWaitHolds = [](int32_t ticket) { return s_downloadRuns && ticket == 7; };
   const Flag flags[] = {
       {"message", [&] { main_.messageWait = 1; }, [&] { main_.messageWait = 0; }},
-      {"download", [&] { main_.downloadWait = 1; }, [&] { main_.downloadWait = 0; }},
+      {"download", [&] { main_.downloadWait = 7, s_downloadRuns = true; }, [&] { s_downloadRuns = false; }},
       {"key", [&] { main_.keyWait = 1; }, [&] { main_.keyWait = 0; }},
       {"just loaded", [&] { gameJustLoaded_ = 1; }, [&] { gameJustLoaded_ = 0; }},
       {"back to the title", [&] { g_GameStateBlock.RunState = 0; }, [&] { g_GameStateBlock.RunState = 1; }},

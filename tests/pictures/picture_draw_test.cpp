@@ -288,6 +288,24 @@ TEST_F(PictureDrawTest, EffectsMoveAndZoomThePlacement) {
   EXPECT_EQ(faded.DrawnLeft, 10);
 }
 
+// Effects whose frames or interval are 0 (as a save may hold them) count
+// them as 1 rather than dividing by nothing.
+TEST_F(PictureDrawTest, EffectsWithoutFramesDrawAsIfTheyHadOne) {
+  const std::vector<int> cell = Cells(10, 6, 10, 6, {{0, 0, 10, 6, kGrey}});
+  Clear(0);
+  PictureRecord p = Shown(1, cell, 10, 6, 10, 10);
+  p.ShakeX = 4, p.ShakeCount = 1, p.ShakeInterval = 0, p.ShakeCounter = 1;
+  p.FlashColor = (200 << 16) | (100 << 8) | 100, p.FlashFrames = 0, p.FlashLeft = 1;
+  p.ToneColor = (100 << 16) | (100 << 8) | 100, p.ToneColorStart = 0, p.ToneFrames = 0, p.ToneLeft = 1;
+  p.GlowColor = p.FlashColor, p.GlowFrames = 1, p.GlowLeft = 1;
+  DrawPicture(p, 1);
+  EXPECT_EQ(p.DrawnLeft, 10 + 4) << "the shake at its full swing";
+  EXPECT_EQ(p.DrawnOpacity, 255);
+  // The flash at twice its strength (+510 red) and the tone at its start,
+  // black (-510 on each channel): the grey keeps only its red.
+  EXPECT_EQ(Back(15, 12), 0x640000u);
+}
+
 // Opacity blends the picture over what is there; zero opacity draws
 // nothing but still records the placement.
 TEST_F(PictureDrawTest, OpacityBlendsAndZeroDrawsNothing) {
@@ -437,7 +455,8 @@ TEST_F(PictureDrawTest, PicturesOffTheScreenAreCulled) {
 // Patterns pick the cell; a pattern animation beyond the cells shows the
 // last one; a cut-out shows only its rectangle of the cell.
 TEST_F(PictureDrawTest, PatternsAndCutOutsPickWhatIsShown) {
-  const std::vector<int> cells = Cells(20, 6, 10, 6, {{0, 0, 10, 6, kRed}, {10, 0, 5, 6, kBlue}, {15, 0, 5, 6, kGreen}});
+  const std::vector<int> cells =
+      Cells(20, 6, 10, 6, {{0, 0, 10, 6, kRed}, {10, 0, 5, 6, kBlue}, {15, 0, 5, 6, kGreen}});
   struct Case {
     int32_t pattern, animInterval, animPattern;
     uint32_t seen;

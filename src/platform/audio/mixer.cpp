@@ -144,6 +144,25 @@ std::unique_lock<std::mutex> Mixer::Lock() {
   return lock;
 }
 
+std::unique_lock<std::mutex> Mixer::LockBeforeCatchUp() { return std::unique_lock<std::mutex>(mu_); }
+
+int64_t Mixer::NowFrame() const {
+  if (device_ != 0) return mixFrame_;
+  if (!started_) return 0;
+  return (State().clock.Micros() - baseMicros_) * kMixRate / 1'000'000;
+}
+
+void Mixer::AddStream(std::shared_ptr<MixStream> stream) {
+  if (stream && std::find(streams_.begin(), streams_.end(), stream) == streams_.end()) {
+    streams_.push_back(std::move(stream));
+  }
+}
+
+void Mixer::RemoveStream(const MixStream* stream) {
+  streams_.erase(std::remove_if(streams_.begin(), streams_.end(), [&](const auto& p) { return p.get() == stream; }),
+                 streams_.end());
+}
+
 void Mixer::CatchUp() {
   if (device_ != 0) return;
   const int64_t now = State().clock.Micros();
@@ -157,6 +176,7 @@ void Mixer::CatchUp() {
   if (scratch_.size() < kBlock * 2) scratch_.resize(kBlock * 2);
   while (rendered_ < target) {
     const int n = static_cast<int>(std::min<int64_t>(kBlock, target - rendered_));
+    mixFrame_ = rendered_;
     Render(scratch_.data(), n);
     Sink(scratch_.data(), n);
     rendered_ += n;
@@ -182,6 +202,8 @@ void Mixer::Render(float* out, int frames) {
     ++i;
   }
   if (music_) music_(out, frames);
+  for (const auto& stream : streams_) stream->Render(out, frames, mixFrame_);
+  mixFrame_ += frames;
 }
 
 void Mixer::Sink(const float* p, int frames) {
@@ -251,6 +273,7 @@ void Mixer::Start(bool wantDevice) {
   started_ = true;
   baseMicros_ = State().clock.Micros();
   rendered_ = 0;
+  mixFrame_ = 0;
   stats_ = DeviceStats();
   if (!wantDevice || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
@@ -287,6 +310,7 @@ void Mixer::Stop() {
   stats_.open = false;
   sounds_.Clear();
   active_.clear();
+  streams_.clear();
   started_ = false;
   capturing_ = false;
   captured_.clear();

@@ -64,6 +64,17 @@ struct Sound {
   int64_t loopEnd = -1;      // frames; -1 = the end of the sound
 };
 
+// A source that renders into the mix by itself, such as a movie's sound
+// track. Render runs under the mixer lock (on the device's thread when there
+// is one) and adds `frames` stereo frames into out; `first` is the number of
+// the block's first frame in the mix, the timeline the source places its
+// samples on.
+class MixStream {
+ public:
+  virtual ~MixStream() = default;
+  virtual void Render(float* out, int frames, int64_t first) = 0;
+};
+
 // Adds `frames` stereo frames of music into `out`; runs under the mixer lock.
 using MusicRenderFn = void (*)(float* out, int frames);
 
@@ -79,6 +90,9 @@ class Mixer {
 
   // Takes the lock after rendering up to the present (without a device).
   std::unique_lock<std::mutex> Lock();
+  // Takes the lock without rendering, so a stream can first supply the
+  // samples for the time that has passed.
+  std::unique_lock<std::mutex> LockBeforeCatchUp();
 
   // Renders `frames` into out (overwritten), under the lock.
   void Render(float* out, int frames);
@@ -88,6 +102,13 @@ class Mixer {
   bool Playing(const Sound& s) const;
   int64_t VoicePosition(const Sound& s) const;
   void Activate(int handle);
+
+  // Streams, with the lock held. They are let go when the mixer stops.
+  void AddStream(std::shared_ptr<MixStream> stream);
+  void RemoveStream(const MixStream* stream);
+  // The mix frame that plays now: the clock's present without a device, the
+  // frames handed to the device with one.
+  int64_t NowFrame() const;
 
   // Device and clock.
   void Start(bool wantDevice);
@@ -113,6 +134,8 @@ class Mixer {
   std::mutex mu_;
   HandleTable<Sound> sounds_{kKindSound, 32768};
   std::vector<int> active_;
+  std::vector<std::shared_ptr<MixStream>> streams_;
+  int64_t mixFrame_ = 0;  // the number of the next frame Render makes
   std::vector<float> scratch_;
   uint64_t voiceOrder_ = 0;
   MusicRenderFn music_ = nullptr;

@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<const DxStreamProvider*> g_provider{nullptr};
 
-constexpr DxStreamProvider kLoose = {&DxFileOpenRead, &DxFileRead, &DxFileCloseRead};
+constexpr DxStreamProvider kLoose = {&DxFileOpenRead, &DxFileRead, &DxFileCloseRead, &DxFileSeek};
 
 }  // namespace
 
@@ -33,6 +33,11 @@ bool ReadGameFile(const char* path, std::vector<uint8_t>* out) {
   p->close(f);
   if (!ok) out->clear();
   return ok;
+}
+
+const DxStreamProvider& CurrentStreamProvider() {
+  const DxStreamProvider* p = g_provider.load();
+  return p ? *p : kLoose;
 }
 
 }  // namespace narv::platform

@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dx_files.h"
+
 namespace narv::platform {
 
 // The whole file into `out`; false when it cannot be opened or read whole.
 bool ReadGameFile(const char* path, std::vector<uint8_t>* out);
+
+// The provider game files are read through now: the file layer's, or the
+// loose files' when none is set.
+const DxStreamProvider& CurrentStreamProvider();
 
 }  // namespace narv::platform

@@ -435,7 +435,9 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   struct Span {
     int y, x1, x2;
   };
-  std::vector<Span> spans;
+  // Kept between draws: turned sprites are drawn by the hundred a frame.
+  static std::vector<Span> spans;
+  spans.clear();
   int bx = t.w, ex = 0;
   const bool ownShape = d.shape && d.shapeCorners >= 3;
   ForConvexSpans(ownShape ? d.shape : corners, ownShape ? d.shapeCorners : 4, t.h, [&](int y, int x1, int x2) {
@@ -455,10 +457,6 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   const bool bright = state.brightR != 255 || state.brightG != 255 || state.brightB != 255;
   const bool alpha = d.useAlpha && buf.HasAlpha();
   const int vx = d.image->x + d.sx, vy = d.image->y + d.sy;
-  ImageRef view;
-  view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh, buf.Row(vy) + vx,
-                                        buf.StrideBytes());
-  if (!view.image) return -1;
   // Scratch pixel (i, j) is target point (bx + i, by + j); its centre maps
   // back through the inverse placement.
   const double ia = d.d / det, ib = -d.b / det, ic = -d.c / det, id = d.a / det;
@@ -480,9 +478,6 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
     tr.matrix[0][2] += pixman_fixed_e;
     tr.matrix[1][2] += pixman_fixed_e;
   }
-  pixman_image_set_transform(view.image, &tr);
-  pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(view.image, d.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
 
   uint32_t* data = nullptr;
   ImageRef scratch;
@@ -519,6 +514,16 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
         }
       } else {
         const int32_t lastU = d.sw - 1, lastV = d.sh - 1;
+        // A span whose two ends sample inside the image samples inside it
+        // all along, so it needs no clamping.
+        const int n = sp.x2 - sp.x1;
+        const uint32_t uEnd = u + du * static_cast<uint32_t>(n - 1), vEnd = v + dv * static_cast<uint32_t>(n - 1);
+        const auto inside = [](int32_t a, int32_t last) { return a >= 0 && a <= last; };
+        if (inside(whole(u), lastU) && inside(whole(uEnd), lastU) && inside(whole(v), lastV) &&
+            inside(whole(vEnd), lastV)) {
+          for (; out < end; u += du, v += dv) *out++ = base[whole(v) * stride + whole(u)] | alphaOr;
+          continue;
+        }
         for (; out < end; u += du, v += dv) {
           const int32_t su = std::clamp(whole(u), 0, lastU), sv = std::clamp(whole(v), 0, lastV);
           *out++ = base[static_cast<ptrdiff_t>(sv) * stride + su] | alphaOr;
@@ -526,6 +531,13 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
       }
     }
   } else {
+    ImageRef view;
+    view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh, buf.Row(vy) + vx,
+                                          buf.StrideBytes());
+    if (!view.image) return -1;
+    pixman_image_set_transform(view.image, &tr);
+    pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(view.image, d.repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_PAD);
     CopyBrightened(view.image, 0, 0, scratch.image, w, h, bright);
   }
 

@@ -100,15 +100,9 @@ std::shared_ptr<PixelBuffer> DecodeFile(const char* path) {
 Surface SurfaceOf(const ImageRecord& r) { return Surface{r.buffer.get(), r.x, r.y, r.w, r.h}; }
 }  // namespace
 
-int DxLoadImageFile(const char* path, int) noexcept {
-  try {
-    auto pixels = DecodeFile(path);
-    return pixels ? AddWholeImage(std::move(pixels), path) : -1;
-  } catch (...) {
-    return -1;
-  }
-}
+// DxLoadImageFile, which also makes movie images, is in movies/.
 
+// Memory bytes make still images only: a movie plays from its file.
 int DxCreateImageFromMemory(const void* p, int size, int, int, int, int) noexcept {
   try {
     auto pixels = DecodeBytes(p, size);

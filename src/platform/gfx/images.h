@@ -12,12 +12,15 @@
 
 namespace narv::platform {
 
+class Movie;  // the decoder of a movie image (movies/)
+
 struct ImageRecord {
   std::shared_ptr<PixelBuffer> buffer;
   int x = 0, y = 0, w = 0, h = 0;  // the view inside the buffer
   bool drawable = false;           // screen and blank images may be draw targets
   int parent = 0;                  // the handle a sub-image was cut from
   std::string sourcePath;          // where the pixels were loaded from, if a file
+  std::shared_ptr<Movie> movie;    // a movie image's decoder: its frames land in buffer
 };
 
 constexpr int kImageCapacity = 65536;

@@ -7,6 +7,7 @@
 #include "platform/core/shutdown.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/movies/movie.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
 #include "platform/testing/input_script.h"
@@ -173,6 +174,9 @@ int DxProcessMessages() noexcept {
   s.backend->Pump(s);
   // Each pump moves virtual time on a little, so a busy wait on the clock ends.
   if (OnMainThread()) s.clock.Advance(100);
+  // Movies move on to the present first, so their sound is there when the
+  // mixer renders the time that passed.
+  AdvanceMovies();
   // Without a device the mixer follows the clock: once a frame it renders
   // the time that has passed.
   audio::TheMixer().Lock();

@@ -131,3 +131,20 @@ uint64_t SvcAvailablePhysicalMemory() noexcept {
   std::fclose(f);
   return kb * 1024;
 }
+
+uint64_t SvcProcessWorkingSet() noexcept {
+  // "VmRSS:   123456 kB" in the process's own status.
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  uint64_t kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long v;
+    if (std::sscanf(line, "VmRSS: %llu kB", &v) == 1) {
+      kb = v;
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb * 1024;
+}
