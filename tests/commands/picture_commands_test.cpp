@@ -152,6 +152,38 @@ TEST_F(PictureCommandTest, WindowNameFromAStringVariableAndMapLinkedRelativeShow
   EXPECT_EQ(Find(9)->Y, 10);
 }
 
+// The text source expands the command's string for the running event when
+// the command runs, so a delayed show keeps the values of that moment.
+TEST_F(PictureCommandTest, ATextShowExpandsItsStringAndShowsStringPicturesOverTheRange) {
+  SetV(1, 42);
+  //                    code word                                   num fr  w  h  pat op   x   y  zoom ang sv colour  delay last
+  RunCommon(Line({150, Word(0, 2, 1, 1, 0, 0, kRange | kMapLinked), 6, 12, 0, 0, 1, 180, 30, 40, 90, 0, 0, 0x646464, 0, 5},
+                 "n=\\v[1]"));
+  ASSERT_EQ(Numbers(), (std::vector<int32_t>{5, 6}));
+  for (int32_t n : {5, 6}) {
+    const PictureRecord& r = *Find(n);
+    EXPECT_EQ(r.IsText, 1);
+    EXPECT_EQ(r.Text.SourceText, "n=42");
+    EXPECT_EQ(r.X, 30);
+    EXPECT_EQ(r.Y, 40);
+    EXPECT_EQ(r.Opacity, 180);
+    EXPECT_EQ(r.OpacityStart, 0);
+    EXPECT_EQ(r.Blend, 1);
+    EXPECT_EQ(r.Anchor, 1);
+    EXPECT_EQ(r.ZoomX, 90);
+    EXPECT_EQ(r.MoveFrames, 12);
+    EXPECT_EQ(r.ScrollsWithMap, 1);
+  }
+  // With a delay the entry holds the text as it was expanded.
+  RunCommon(Line({150, Word(0, 2, 0, 0), 7, 0, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0x646464, 3}, "n=\\v[1]"));
+  SetV(1, 7);
+  ASSERT_NE(Find(7), nullptr);
+  ASSERT_EQ(Find(7)->DelayedStrings.size(), 1u);
+  EXPECT_EQ(Find(7)->DelayedStrings[0][0], "n=42");
+  EXPECT_EQ(Find(7)->DelayedCommands[0][1], 1) << "the text kind of the queue";
+  EXPECT_EQ(Find(7)->IsText, 0);
+}
+
 TEST_F(PictureCommandTest, EraseAndDelayResetWorkOnTheShownNumbersOfARange) {
   for (int32_t n : {5, 7, 10}) {
     RunCommon(Line({150, Word(0, 3, 0, 0), n, 0, 10, 10, 1, 255, 0, 0, 100, 0, 0, 0x646464, 0}, "<SQUARE>"));
