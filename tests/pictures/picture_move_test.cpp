@@ -153,6 +153,22 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
   EXPECT_EQ(reports_.size(), 1u);
 }
 
+TEST_F(PictureMoveTest, AStringPictureIsMeasuredAgainWhenItMoves) {
+  PictureRecord p;
+  p.Number = 4;
+  p.ShowText(0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, "Hi");
+  ASSERT_EQ(p.IsText, 1);
+  const int32_t narrow = p.CellWidth;
+  ASSERT_GT(narrow, 0);
+  p.Text.SourceText = "Hi there, a longer text";
+  EXPECT_EQ(p.CellWidth, narrow);
+  p.Move(5, 5, 99, K, 15, 4, K, K, K, kKeepColour, 0, 0);
+  EXPECT_GT(p.CellWidth, narrow);
+  EXPECT_GT(p.CellHeight, 0);
+  EXPECT_EQ(p.MoveFrames, 4) << "a string picture's pattern is not checked";
+  EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(PictureMoveTest, ADelayedMoveIsQueuedAndRunsOnItsFrame) {
   PictureRecord p = Standing(0, 0);
   p.Move(30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 3, 1);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "data/data_report.h"
+#include "message/message_resources.h"
 #include "picture/pictures.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
@@ -25,6 +26,8 @@ void PicturesTest::SetUp() {
   ResetGameStateGlobals();
   ResetPictureGlobals();
   ResetPictureListGlobals();
+  // Font handles die with the platform between tests: none may be kept.
+  ResetMessageResources();
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
@@ -35,6 +38,7 @@ void PicturesTest::TearDown() {
   SetErrorReporter({});
   ResetPictureListGlobals();
   ResetPictureGlobals();
+  ResetMessageResources();
   ResetGameStateGlobals();
   g_RunSettings = RunSettings();
   PlatformTest::TearDown();
