@@ -254,6 +254,52 @@ __attribute__((target("avx2"))) void OverSpanAvx2(const SpanSource& src, uint32_
   }
 }
 
+// One register of samples of the affine walk at lanes u, v.
+__attribute__((target("avx2"))) inline __m256i SampleAffine8(const AffineWalk& w, __m256i u, __m256i v,
+                                                             __m256i lastU, __m256i lastV, __m256i stride,
+                                                             __m256i alphaOr) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i su = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastU);
+  const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastV);
+  const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sv, stride), su);
+  return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(w.base), at, 4), alphaOr);
+}
+
+__attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du = _mm256_set1_epi32(static_cast<int>(w.du)), dv = _mm256_set1_epi32(static_cast<int>(w.dv));
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.u)), _mm256_mullo_epi32(lanes, du));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.v)), _mm256_mullo_epi32(lanes, dv));
+  const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3);
+  const __m256i lastU = _mm256_set1_epi32(w.lastU), lastV = _mm256_set1_epi32(w.lastV);
+  const __m256i stride = _mm256_set1_epi32(w.stride), alphaOr = _mm256_set1_epi32(static_cast<int>(w.alphaOr));
+  int i = 0;
+  for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
+    if (_mm256_testz_si256(s, s)) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
+      _mm256_storeu_si256(out, s);
+      continue;
+    }
+    _mm256_storeu_si256(out, Over8(s, _mm256_loadu_si256(out), p16, scaled));
+  }
+  if (i < n) {
+    // Every lane is clamped inside the image, so the whole register may be
+    // read; only the pixels of the span are written back.
+    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
+    alignas(32) uint32_t d8[8] = {};
+    const int rest = n - i;
+    std::copy_n(dst + i, rest, d8);
+    const __m256i r = Over8(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
+    std::copy_n(d8, rest, dst + i);
+  }
+}
+
 template <int kMode>
 void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
   const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
@@ -341,6 +387,12 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
   if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
   if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
   OverSpanAvx2<Walk::kForward>(src, dst, n, param);
+#endif
+}
+
+void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param) {
+#ifdef NARV_X86
+  if (n > 0) OverAffineAvx2(walk, dst, n, param);
 #endif
 }
 
