@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/dispatcher.h"
@@ -55,7 +54,6 @@ void ReportFailedDbAccess(const EventInterpreter& in) {
 }
 
 void EventInterpreter::RunFrame() {
-  g_CallTrace.Note("EventInterpreter::RunFrame");
   const InterpreterHost& host = g_InterpreterHost;
   if (*host.gameJustLoaded) return;
   NoteRunning(*this);

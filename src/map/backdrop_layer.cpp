@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/database.h"
 #include "map/map_host.h"
@@ -265,11 +264,9 @@ void BackdropLayer::LoadPanorama() { LoadByName(*this, Panorama()); }
 void BackdropLayer::LoadFog() { LoadByName(*this, Fog()); }
 
 void BackdropLayer::UpdatePanoramaScroll() {
-  g_CallTrace.Note("BackdropLayer::UpdatePanoramaScroll");
   Scroll(*this, Panorama(), false);
 }
 void BackdropLayer::UpdateFogScroll() {
-  g_CallTrace.Note("BackdropLayer::UpdateFogScroll");
   Scroll(*this, Fog(), true);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "data/data_file.h"
 #include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
@@ -187,9 +186,6 @@ void Game_Player::WalkByInput(const HeroInput& in) {
 }
 
 void Game_Player::Update(int inputMode, int updateMode) {
-  static constexpr const char* kNames[2][2] = {{"Game_Player::Update(0,0)", "Game_Player::Update(0,1)"},
-                                               {"Game_Player::Update(1,0)", "Game_Player::Update(1,1)"}};
-  g_CallTrace.Note(kNames[inputMode != 0][updateMode != 0]);
   const bool m0 = IsMoving();
   const int32_t x0 = X, y0 = Y;
   const bool keysFree = !m0 && !EventRunning() && !ForcedRouteActive && !KeysBlockedByScreen();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/call_trace.h"
 #include "data/common_event.h"
 #include "data/database.h"
 #include "interpreter/variable_store.h"
@@ -105,7 +104,6 @@ void MapState::Reset() {
 }
 
 void MapState::LoadMap(int mapId) {
-  g_CallTrace.Note("MapState::LoadMap");
   currentMapId = mapId;
   if (!map.Load(MapFileName(mapId))) {
     g_GameStateBlock.RunState = -1;
@@ -201,7 +199,6 @@ void StartMapSoundOf(int kind, int mapId) {
 }  // namespace
 
 void MapState::StartMapSound() {
-  g_CallTrace.Note("MapState::StartMapSound");
   // A map without a settings row has no sound to start.
   if (currentMapId < 0 || currentMapId >= g_SystemDb.GetRowCount(kMapSettingsType)) return;
   StartMapSoundOf(kSoundBgm, currentMapId);
@@ -217,7 +214,6 @@ void MapState::UseTileSet(const narv::TileSet& set) {
 }
 
 void MapState::ReloadTileLayers(int mapId) {
-  g_CallTrace.Note("MapState::ReloadTileLayers");
   currentMapId = mapId;
   MapData fresh;
   if (!fresh.Load(MapFileName(mapId))) {
@@ -227,6 +223,5 @@ void MapState::ReloadTileLayers(int mapId) {
   }
   map.layers = std::move(fresh.layers);
 }
-
 
 }  // namespace narv

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
@@ -83,7 +82,6 @@ int32_t ScrollSpeed(int code, int64_t m, double d, int64_t tile) {
 }  // namespace
 
 void MapState::Update() {
-  g_CallTrace.Note("MapState::Update");
   g_CommandStepCounter = 0;
   if (refreshPending) RefreshEvents();
 

@@ -7,7 +7,6 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
@@ -140,7 +139,6 @@ MessageWindow::~MessageWindow() {
 }
 
 void MessageWindow::LoadImages() {
-  g_CallTrace.Note("MessageWindow::LoadImages");
   if (CursorImage != -1) DxDeleteHandle(CursorImage);
   OpenDelay = 0;
   Showing = WaitingKey = 0;
@@ -185,7 +183,6 @@ bool MessageWindow::ClosingInput() const {
 }
 
 void MessageWindow::Update() {
-  g_CallTrace.Note("MessageWindow::Update");
   GameStateBlock& b = g_GameStateBlock;
   MessageText& t = Text();
   b.message.MessageTyped = 0;
@@ -240,7 +237,6 @@ void MessageWindow::Update() {
 }
 
 void MessageWindow::Close() {
-  g_CallTrace.Note("MessageWindow::Close");
   GameStateBlock& b = g_GameStateBlock;
   WaitingKey = 0;
   Text().SourceText.clear();
@@ -256,7 +252,6 @@ void MessageWindow::Close() {
 }
 
 void MessageWindow::Draw() {
-  g_CallTrace.Note("MessageWindow::Draw");
   const SystemState& s = g_SystemState;
   if (HasCursor && WaitingKey && CursorImage != -1) {
     if (MessageSoftMode()) DxSetDrawBlendMode(1, 254);
@@ -311,7 +306,6 @@ void ChoiceWindow::FreeImages() {
 }
 
 void ChoiceWindow::LoadImages() {
-  g_CallTrace.Note("ChoiceWindow::LoadImages");
   FreeImages();
   const std::string windowName = SkinName(kChoiceWindowRow);
   const std::string cursorName = SkinName(kChoiceCursorRow);
@@ -405,7 +399,6 @@ ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
 }
 
 void ChoiceWindow::Reset() {
-  g_CallTrace.Note("ChoiceWindow::Reset");
   GameStateBlock& b = g_GameStateBlock;
   Showing = 0;
   text.SourceText.clear();
@@ -446,7 +439,6 @@ void ChoiceWindow::StepCursor(int direction) {
 }
 
 void ChoiceWindow::Update() {
-  g_CallTrace.Note("ChoiceWindow::Update");
   GameStateBlock& b = g_GameStateBlock;
   const SystemState& s = g_SystemState;
   BlinkPhase = (BlinkPhase + kBlinkStep) % kBlinkPeriod;
@@ -534,7 +526,6 @@ void ChoiceWindow::Update() {
 }
 
 void ChoiceWindow::Draw() {
-  g_CallTrace.Note("ChoiceWindow::Draw");
   if (!Opened) return;
   const int scale = MessageScreenScale();
   if (Alpha != 0 && HasWindow) {

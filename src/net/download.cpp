@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "data/path_helpers.h"
@@ -264,7 +263,6 @@ void DownloadState::JoinEndedWorker() {
 bool DownloadWaitHolds(int32_t ticket) { return g_DownloadState.Busy && ticket == g_DownloadState.Ticket(); }
 
 void PollDownload() {
-  g_CallTrace.Note("PollDownload");
   DownloadState& d = g_DownloadState;
   const int32_t total = d.TotalSize;
   g_DownloadProgress = {d.BytesRead, total == kUnknownDownloadSize ? -1 : total, d.BytesPerSecond,

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "data/call_trace.h"
 #include "picture/picture_host.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -83,7 +82,6 @@ int Take(Capture c) {
 }  // namespace
 
 void SystemState::StepEffects() {
-  g_CallTrace.Note("SystemState::StepEffects");
   const int k = PictureFrameStep();
   if (effects.toneFramesLeft >= 0) {
     const int frames = effects.toneFrames > 0 ? effects.toneFrames : 1;
@@ -104,7 +102,6 @@ void SystemState::StepEffects() {
 }
 
 void SystemState::ApplyTone(int additive, int reset, int* brightness) {
-  g_CallTrace.Note("SystemState::ApplyTone");
   if (reset) {
     DxSetDrawBright(255, 255, 255);
     return;
@@ -137,11 +134,12 @@ void SystemState::DrawFlash() const {
 }
 
 void SystemState::EnsureFilterScreen() {
-  if (effects.filterScreen == -1) effects.filterScreen = DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0);
+  if (effects.filterScreen == -1) {
+    effects.filterScreen.Reset(DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0));
+  }
 }
 
 void SystemState::ApplyScreenFilter(int stage) {
-  g_CallTrace.Note("SystemState::ApplyScreenFilter");
   // Filters switched on without a filter screen draw straight to the back
   // screen and filter nothing, rather than drawing into no target.
   const bool on = effects.filtersOn == 1 && effects.filterScreen != -1;

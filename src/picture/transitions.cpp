@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/call_trace.h"
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "picture/picture_host.h"
@@ -135,7 +134,6 @@ void GameStateBlock::StepTransition(int frameStep) {
 }
 
 void GameStateBlock::DrawTransition() {
-  g_CallTrace.Note("GameStateBlock::DrawTransition");
   if (!transition.TransitionActive) return;
   DxSetDrawBright(255, 255, 255);
   if (transition.TransitionFramesLeft >= 0 && transition.TransitionFrames > 0) {
@@ -174,7 +172,6 @@ void GameStateBlock::DrawTransition() {
 void GameStateBlock::FreezeScreen() { CaptureInto(transition.FrozenScreen); }
 
 void GameStateBlock::UpdateCursorClip(int setting) {
-  g_CallTrace.Note("GameStateBlock::UpdateCursorClip");
   if (setting != -1) CursorClipSetting = setting >= 2 ? 1 : (setting < 0 ? 0 : setting);
   if (PictureWindowMode() != 0 && CursorClipSetting && CursorClipEnabled) {
     const double r = DxGetWindowScale();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
@@ -267,7 +266,6 @@ bool LoadPrivatePictureImage(PictureRecord& record, const std::string& name, int
 }
 
 void ReloadPictureImagesByName(const std::string& name) {
-  g_CallTrace.Note("AcquirePictureImage");
   const std::string wanted = Upper(name);
   PictureImageCache& cache = g_PictureImageCache;
   for (size_t i = cache.Names.size(); i-- > 0;) {

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
@@ -200,7 +199,6 @@ void CopyPictures(int32_t first, int32_t last, int32_t source, bool move) {
 }
 
 void UpdatePictures() {
-  g_CallTrace.Note("UpdatePictures");
   std::vector<PictureRecord>& records = g_PictureList.Records;
   size_t kept = 0;
   for (size_t i = 0; i < records.size(); ++i) {
@@ -215,8 +213,6 @@ void UpdatePictures() {
 }
 
 void DrawPictureLayer(int layer) {
-  static constexpr const char* kNames[] = {"DrawPictureLayer(-1)", "DrawPictureLayer(0)", "DrawPictureLayer(1)"};
-  if (layer >= -1 && layer <= 1) g_CallTrace.Note(kNames[layer + 1]);
   if (layer >= -2 && layer <= 1) {
     std::vector<PictureRecord>& records = g_PictureList.Records;
     const int32_t start = LayerStart(layer);

@@ -11,6 +11,7 @@
 #include "shell/midi_player_loader.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
+#include "shell/shell_steps.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -90,9 +91,9 @@ void PaceCatchingUp(GameScene& scene, Pacing& p) {
   }
 }
 
-void CloseWindows(GameScene& scene) {
-  scene.messageWindow.Close();
-  scene.choiceWindow.Reset();
+void CloseWindows(GameScene& scene, ShellSteps& steps) {
+  steps.CloseMessageWindow(scene.messageWindow);
+  steps.ResetChoiceWindow(scene.choiceWindow);
 }
 
 // Tells the observer a pass ended, however it ended.
@@ -104,10 +105,11 @@ struct PassNotice {
 
 void FrameLoop(GameScene& scene) {
   GameStateBlock& b = g_GameStateBlock;
+  ShellSteps& steps = CurrentShellSteps();
 
   scene.drawAccumulator = 0.0f;
   scene.lastStartMs = DxGetTickMs();
-  scene.RebuildCharacterSprites();
+  steps.RebuildCharacterSprites(scene);
   scene.nominalInterval = static_cast<int>(g_FrameStep * 16.6 + 0.5);
   scene.tripleInterval = static_cast<int>(g_FrameStep * 16.6 * 3.0 + 0.5);
   scene.frameInterval = scene.nominalInterval;
@@ -145,7 +147,7 @@ void FrameLoop(GameScene& scene) {
       g_ReplayActive = 0;
       g_ReplayFinished = 0;
       b.RunState = 0;
-      CloseWindows(scene);
+      CloseWindows(scene, steps);
       return;
     }
 
@@ -159,10 +161,10 @@ void FrameLoop(GameScene& scene) {
     CountFpsAndPlayTime(true);
 
     if (b.RunState != 1) {
-      CloseWindows(scene);
+      CloseWindows(scene, steps);
       if (g_MidiPlayerApi.stop) g_MidiPlayerApi.stop(0);
-      g_SoundManager.StopSe(0);
-      g_SoundManager.ReleaseLoaded(1);
+      steps.StopSe(0);
+      steps.ReleaseLoadedSounds(true);
       return;
     }
 

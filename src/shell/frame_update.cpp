@@ -7,17 +7,16 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
-#include "net/download.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
-#include "save/save_manager.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
 #include "shell/reload.h"
 #include "shell/shell_globals.h"
+#include "shell/shell_steps.h"
 #include "shell/start_services.h"
 #include "sound/sound_manager.h"
 
@@ -57,11 +56,11 @@ int ResumeRow(int kind) {
 }
 
 // A finished parallel common event starts again from its first line.
-void RunParallelCommonEvents() {
+void RunParallelCommonEvents(ShellSteps& steps) {
   for (ParallelCommonEventSlot& slot : g_MapState.parallelCommonEvents) {
     if (slot.interpreters.empty()) continue;
     if (!RearmParallelCommonEvent(slot, g_MapState.currentMapId)) continue;
-    slot.interpreters.front().RunFrame();
+    steps.RunInterpreter(slot.interpreters.front());
   }
 }
 
@@ -73,29 +72,29 @@ bool UpdateStopped() {
 
 // The main interpreter and the parallel common events; false when the frame
 // goes no further.
-bool RunInterpreters() {
-  g_MainInterpreter.RunFrame();
-  RunParallelCommonEvents();
+bool RunInterpreters(ShellSteps& steps) {
+  steps.RunInterpreter(g_MainInterpreter);
+  RunParallelCommonEvents(steps);
   return !UpdateStopped();
 }
 
 // Everything after the hero: the transfer, windows, pictures, fades, timers,
 // cursor clip and screen effects.
-void UpdateAfterHero(GameScene& scene) {
+void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   GameStateBlock& b = g_GameStateBlock;
-  if (b.TransferPending) scene.ApplyTransfer();
-  scene.choiceWindow.Update();
-  scene.messageWindow.Update();
-  UpdatePictures();
-  g_SoundManager.UpdateFades();
+  if (b.TransferPending) steps.ApplyTransfer(scene);
+  steps.UpdateChoiceWindow(scene.choiceWindow);
+  steps.UpdateMessageWindow(scene.messageWindow);
+  steps.UpdatePictures();
+  steps.UpdateSoundFades();
   b.StepTransition(g_FrameStep);
-  if (DxIsWindowActive()) b.UpdateCursorClip(-1);
-  g_SystemState.StepEffects();
+  if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
+  steps.StepEffects();
 }
 
-void ScrollBackdrops(GameScene& scene) {
-  scene.panorama.UpdatePanoramaScroll();
-  scene.fog.UpdateFogScroll();
+void ScrollBackdrops(GameScene& scene, ShellSteps& steps) {
+  steps.ScrollPanorama(scene);
+  steps.ScrollFog(scene);
 }
 
 // The length of this pass's update phase replaces its start time.
@@ -109,26 +108,27 @@ void EndUpdateTiming() {
 void GameScene::UpdateFrame() {
   GameStateBlock& b = g_GameStateBlock;
   SystemState& s = g_SystemState;
+  ShellSteps& steps = CurrentShellSteps();
 
-  if (g_MapState.currentMapId == -1) ApplyTransfer();
+  if (g_MapState.currentMapId == -1) steps.ApplyTransfer(*this);
   if (b.RunState == -1) return;
 
   if (b.RestartPending) {
     b.StringInputOpen = 0;
     s.textInputResult = -1;
-    choiceWindow.Reset();
+    steps.ResetChoiceWindow(choiceWindow);
     ClearGraphicCache();
-    RebuildCharacterSprites();
-    choiceWindow.LoadImages();
-    messageWindow.Close();
-    messageWindow.LoadImages();
+    steps.RebuildCharacterSprites(*this);
+    steps.LoadChoiceWindowImages(choiceWindow);
+    steps.CloseMessageWindow(messageWindow);
+    steps.LoadMessageWindowImages(messageWindow);
     b.RestartPending = 0;
     g_GameJustLoaded = 0;
 
     const int bgm = ResumeRow(kSoundBgm);
     const int bgs = ResumeRow(kSoundBgs);
-    g_SoundManager.Play(kSoundBgm, bgm, kRestartFadeFrames, 0, -1);
-    g_SoundManager.Play(kSoundBgs, bgs, kRestartFadeFrames, 0, -1);
+    steps.PlaySound(kSoundBgm, bgm, kRestartFadeFrames, 0, -1);
+    steps.PlaySound(kSoundBgs, bgs, kRestartFadeFrames, 0, -1);
 
     LinkDatabases();
     if (g_CommonEvents.empty()) g_CommonEvents.emplace_back();
@@ -141,11 +141,11 @@ void GameScene::UpdateFrame() {
       return;
     }
     g_VariableStore.SpeedUpCommonEvents();
-    if (b.tileReload) g_MapState.ReloadTileLayers(g_MapState.currentMapId);
+    if (b.tileReload) steps.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);
     b.EndHoldingTransition();
     g_RefreshKeepsEventSettings = 1;
-    g_MapState.Update();
+    steps.UpdateMap();
     g_RefreshKeepsEventSettings = 0;
     if (b.clearAndFlip) {
       DxClearDrawScreen();
@@ -166,23 +166,23 @@ void GameScene::UpdateFrame() {
   // interpreters, so an event started by touch sees the hero's new position
   // in the same frame.
   if (g_BasicData.DataVersion() > 230) {
-    g_MapState.Update();
-    g_Player.Update(0, 1);
-    ScrollBackdrops(*this);
-    PollDownload();
-    if (!RunInterpreters()) return EndUpdateTiming();
-    g_Player.Update(1, 0);
-    UpdateAfterHero(*this);
+    steps.UpdateMap();
+    steps.UpdateHero(0, 1);
+    ScrollBackdrops(*this, steps);
+    steps.PollDownload();
+    if (!RunInterpreters(steps)) return EndUpdateTiming();
+    steps.UpdateHero(1, 0);
+    UpdateAfterHero(*this, steps);
   } else {
-    g_MapState.Update();
-    if (!RunInterpreters()) return EndUpdateTiming();
-    g_Player.Update(1, 1);
-    UpdateAfterHero(*this);
-    ScrollBackdrops(*this);
-    PollDownload();
+    steps.UpdateMap();
+    if (!RunInterpreters(steps)) return EndUpdateTiming();
+    steps.UpdateHero(1, 1);
+    UpdateAfterHero(*this, steps);
+    ScrollBackdrops(*this, steps);
+    steps.PollDownload();
   }
 
-  FlushDeferredSaves();
+  steps.FlushDeferredSaves();
   EndUpdateTiming();
 
   originX = g_MapState.displayX / 4;
@@ -197,7 +197,7 @@ void GameScene::UpdateFrame() {
 
   presentPending = 1;
   const int64_t drawStart = DxGetTickMicros();
-  s.ApplyScreenFilter(0);
+  steps.ApplyScreenFilter(0);
   DxClearDrawScreen();
   drawAccumulator = 0.0f;
   DxSetDrawMode(0);
@@ -207,12 +207,12 @@ void GameScene::UpdateFrame() {
   if (!b.transition.TransitionCapturePending) {
     s.ToneBrightness();
     if (s.MapSceneLive) {
-      Draw();
+      steps.DrawMapScene(*this);
     } else {
       DxSetDrawBlendMode(0, 255);
       DxDrawImage(0, 0, b.transition.FrozenScreen, 0);
     }
-    s.ApplyTone(1, 0, nullptr);
+    steps.ApplyTone(1, 0, nullptr);
     DxSetDrawBright(255, 255, 255);
     DxSetDrawMode(g_DrawSamplingMode);
     // A one-pixel box in each blend mode leaves the blender in a known state.
@@ -220,24 +220,24 @@ void GameScene::UpdateFrame() {
     DxDrawBox(0, 0, 1, 1, 0, 1);
     DxSetDrawBlendMode(0, 255);
 
-    s.ApplyScreenFilter(1);
+    steps.ApplyScreenFilter(1);
     // The map screenshot picture is taken before the upper pictures and
     // windows are drawn.
-    if (s.CaptureScreen(1) == 1) ReloadPictureImagesByName("<MAP_SCREENSHOT>");
+    if (s.CaptureScreen(1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
 
-    DrawPictureLayer(0);
+    steps.DrawPictureLayer(0);
     DxSetDrawBright(255, 255, 255);
-    messageWindow.Draw();
-    choiceWindow.Draw();
-    DrawPictureLayer(1);
+    steps.DrawMessageWindow(messageWindow);
+    steps.DrawChoiceWindow(choiceWindow);
+    steps.DrawPictureLayer(1);
     DxSetDrawMode(0);
 
     s.DrawFlash();
   }
-  b.DrawTransition();
+  steps.DrawTransition();
 
   DrawStatusOverlay();
-  s.ApplyScreenFilter(2);
+  steps.ApplyScreenFilter(2);
   if (DebugWindow::IsOpen()) DebugWindow::Refresh();
 
   b.eventSpriteReload = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "picture/pictures.h"
@@ -11,6 +10,7 @@
 #include "platform/dx.h"
 #include "shell/frame_loop.h"
 #include "shell/shell_globals.h"
+#include "shell/shell_steps.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -26,8 +26,7 @@ void RunFrameLoop(GameScene& scene) { FrameLoop(scene); }
 
 GameScene::GameScene() {
   drawOrder.SetTileSizeByte(g_BasicData.Option(kOptionTileSize));
-  messageWindow.LoadImages();
-  choiceWindow.LoadImages();
+  ReloadWindowImages();
   runStateHandlers = {&DoNothing, &RunFrameLoop};
   g_Scene = this;
   g_MessageWindow = &messageWindow;
@@ -43,13 +42,13 @@ GameScene::~GameScene() {
 }
 
 void GameScene::ReloadWindowImages() {
-  messageWindow.LoadImages();
-  choiceWindow.LoadImages();
+  ShellSteps& steps = CurrentShellSteps();
+  steps.LoadMessageWindowImages(messageWindow);
+  steps.LoadChoiceWindowImages(choiceWindow);
 }
 
 // Each sprite is built anew, which loads its images and draws it once.
 void GameScene::RebuildCharacterSprites() {
-  g_CallTrace.Note("GameScene::RebuildCharacterSprites");
   heroSprite = CharacterSprite(&g_Player);
   followerSprites.clear();
   for (Game_Character& f : g_Player.Followers) followerSprites.emplace_back(&f);
@@ -115,8 +114,8 @@ int DrawOffsetY(const DrawOrderView& v) {
 }  // namespace
 
 void GameScene::Draw() {
-  g_CallTrace.Note("GameScene::Draw");
   SystemState& s = g_SystemState;
+  ShellSteps& steps = CurrentShellSteps();
   s.ToneBrightness();
   // The layers leave their blend behind; what follows starts from none.
   DrawPanorama(panorama);
@@ -135,7 +134,7 @@ void GameScene::Draw() {
   g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale;
   tileDrawer.DrawLayers(0, -1);
   DxSetDrawMode(g_DrawSamplingMode);
-  DrawPictureLayer(-1);
+  steps.DrawPictureLayer(-1);
   DxSetDrawMode(0);
   if (s.mapView.tileSampling == 1) DxSetDrawMode(1);
   s.ToneBrightness();
@@ -145,7 +144,7 @@ void GameScene::Draw() {
   cast.hero = &cast.heroCharacter;
   drawOrder.Reset(view, cast);
   int bright[3] = {255, 255, 255};
-  s.ApplyTone(0, 0, bright);
+  steps.ApplyTone(0, 0, bright);
   const int y = DrawOffsetY(view);
   for (;;) {
     DxSetDrawBright(bright[0], bright[1], bright[2]);
@@ -196,14 +195,14 @@ void PlaceHeroAfterTransfer() {
 }  // namespace
 
 void GameScene::ApplyTransfer() {
-  g_CallTrace.Note("GameScene::ApplyTransfer");
+  ShellSteps& steps = CurrentShellSteps();
   g_GameStateBlock.TransferPending = 0;
   const bool changed = g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
   if (changed) {
-    g_SoundManager.ReleaseLoaded(0);
-    g_MapState.LoadMap(g_GameStateBlock.TransferMapId);
+    steps.ReleaseLoadedSounds(false);
+    steps.LoadMap(g_GameStateBlock.TransferMapId);
     if (g_GameStateBlock.RunState == -1) return;
-    g_MapState.StartMapSound();
+    steps.StartMapSound();
   }
   PlaceHeroAfterTransfer();
   // The pages are chosen again with the hero in its new place. The events
@@ -211,9 +210,9 @@ void GameScene::ApplyTransfer() {
   // there runs at once; on the same map they have had theirs already.
   g_MapState.refreshPending = 1;
   if (changed) {
-    g_MapState.Update();
+    steps.UpdateMap();
     ClearGraphicCache();
-    RebuildCharacterSprites();
+    steps.RebuildCharacterSprites(*this);
   }
   g_Player.GatherFollowers();
 }

@@ -19,6 +19,7 @@
 #include "shell/replay_record.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
+#include "shell/shell_steps.h"
 #include "shell/start_services.h"
 #include "shell/startup.h"
 #include "sound/sound_manager.h"
@@ -59,10 +60,11 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   SetWindowTitleText(2);
 
-  for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) g_SoundManager.Play(kind, -1, 0, 0, -1);
-  for (int i = 0; i < 3; ++i) g_SoundManager.UpdateFades();
+  ShellSteps& steps = CurrentShellSteps();
+  for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) steps.PlaySound(kind, -1, 0, 0, -1);
+  for (int i = 0; i < 3; ++i) steps.UpdateSoundFades();
   ResetSoundForReload();
-  g_SoundManager.UpdateFades();
+  steps.UpdateSoundFades();
 
   g_GameJustLoaded = 0;
   if (!g_ReplayActive) {
@@ -165,7 +167,7 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     }
   }
   scene.reset();
-  FlushDeferredSaves();
+  CurrentShellSteps().FlushDeferredSaves();
   if (windowClosed) ShutDown();
   return g_GameStateBlock.QuitAfterFailedLoad ? -1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "catalogue/message_catalogue.h"
@@ -94,7 +95,7 @@ int StartUp(const std::string& commandLine) {
   LogInTestPlay("ゲーム基本情報ファイル読み込み完了\n");
 
   SetUpDisplayFirstHalf();
-  g_StateScreenSettings = {g_ScreenWidth / g_ScreenScale, g_TileSize, g_ScreenScale, g_BasicData.DataVersion()};
+  g_RunSettings.choicePadding = g_BasicData.DataVersion() < 230 ? -999 : 14 / std::max(1, g_ScreenScale);
   g_SystemState.ResetDefaults();
   const int startMarker = ReadGameIni();
   SetUpDisplaySecondHalf();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/call_trace.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_manager.h"
@@ -43,7 +42,6 @@ void SoundManager::PlaySe(int entry, int delay, int option) {
 }
 
 void SoundManager::StopSe(int option) {
-  g_CallTrace.Note("SoundManager::StopSe");
   for (size_t i = 0; i < SeQueueHandles.size();) {
     if (option != -1 && SeQueueOptions[i] != option) {
       ++i;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "catalogue/message_catalogue.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
@@ -142,7 +141,6 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
 }
 
 bool SoundManager::ReleaseLoaded(bool all) {
-  g_CallTrace.Note("SoundManager::ReleaseLoaded");
   for (int kind = 0; kind < 3; ++kind) {
     const int rows = ActiveSoundLists().Rows(kind);
     for (auto& [entry, h] : EntryHandles[kind]) {

@@ -5,7 +5,6 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
-#include "data/call_trace.h"
 #include "data/data_report.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -45,7 +44,6 @@ static int AdjustMaster(int m) {
 }
 
 void SoundManager::Play(int kind, int entry, int fade, int start, int seOption) {
-  g_CallTrace.Note("SoundManager::Play", kind, entry);
   const int mode = SoundMode();
   if ((kind == kSoundBgm || kind == kSoundBgs) && mode != 2 && mode != 3) {
     if (entry > -2) (kind == kSoundBgm ? g_SystemState.sound.CurrentBgmEntry : g_SystemState.sound.CurrentBgsEntry) = entry;
@@ -297,7 +295,6 @@ void SoundManager::PlayBgs(int entry, int fade, int start) {
 }
 
 void SoundManager::UpdateFades() {
-  g_CallTrace.Note("SoundManager::UpdateFades");
   VolumeCurveFactor = NewData() ? 2.5 : 1.0;
   if (BgmFadeCounter != -1) FadeBgm();
   if (BgsFadeCounter != -1) FadeBgs();

@@ -1,19 +1,22 @@
 #include "state/game_state.h"
 
+#include <algorithm>
+
 #include "platform/dx.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
+// Defined ahead of the records: their constructors read it, and globals of
+// one file are built in the order they stand.
+RunSettings g_RunSettings;
 GameStateBlock g_GameStateBlock;
 SystemState g_SystemState;
 
 void ResetGameStateGlobals() {
-  g_StateScreenSettings = StateScreenSettings();
   g_GameStateBlock = GameStateBlock();
   g_SystemState = SystemState();
 }
-
-StateScreenSettings g_StateScreenSettings;
 
 void CaptureHandle::Reset(int handle) noexcept {
   if (handle_ != -1 && handle_ != handle) DxDeleteHandle(handle_);
@@ -23,9 +26,9 @@ void CaptureHandle::Reset(int handle) noexcept {
 SystemState::SystemState() { ResetDefaults(); }
 
 void SystemState::ResetDefaults() {
-  const StateScreenSettings& s = g_StateScreenSettings;
-  const int wg = s.gameWidth;
-  const double t = s.tileSize;
+  const RunSettings& run = g_RunSettings;
+  const int wg = run.screenWidth / std::max(1, run.screenScale);  // game pixels, before the display scale
+  const double t = run.tileSize;
   defaultFontSize = wg < 640 ? 12 : (wg < 800 ? 22 : 28);
   frameCounter = 0;
   sound.BgmVolumeSetting = sound.BgsVolumeSetting = sound.SeVolumeSetting = 100;
@@ -43,8 +46,7 @@ void SystemState::ResetDefaults() {
   effects.filtersOn = 0;
   effects.sceneFilter = ScreenFilterSet();
   effects.screenFilter = ScreenFilterSet();
-  const int pad = s.dataVersion < 230 ? -999 : 14 / (s.screenScale > 0 ? s.screenScale : 1);
-  message.choicePadX = message.choicePadY = pad;
+  message.choicePadX = message.choicePadY = run.choicePadding;
   message.messageLanguageOverride = -1;
   reservedText138.clear();
   message.FontRequests.fill(std::string());

@@ -174,7 +174,7 @@ struct SystemState {
   // Ends with ResetDefaults.
   SystemState();
   // The defaults that depend on the screen, the tile size and the data
-  // version (g_StateScreenSettings), and those every start resets.
+  // version (as the run settings give them), and those every start resets.
   void ResetDefaults();
 
   // Screen effects, defined by narv_picture.
@@ -198,20 +198,10 @@ struct SystemState {
   int CaptureScreen(int kind);
 };
 
-// What the screen-dependent defaults of SystemState depend on; start-up
-// fills it once the screen, the tile size and the data version are known.
-struct StateScreenSettings {
-  int gameWidth = 640;  // game pixels, before the display scale
-  int tileSize = 16;
-  int screenScale = 1;
-  int dataVersion = 0;
-};
-extern StateScreenSettings g_StateScreenSettings;
-
 extern GameStateBlock g_GameStateBlock;
 extern SystemState g_SystemState;
-// Both records and the screen settings back to their start values. The run
-// settings are the shell's to fill and to reset.
+// Both records back to their start values. The run settings they read are
+// the shell's to fill and to reset.
 void ResetGameStateGlobals();
 
 }  // namespace narv

@@ -2,8 +2,8 @@
 // flash, the screen filters and the two screen captures. The picture library
 // (narv_picture) owns them: SystemState's effect operations step, draw and
 // capture them; commands and system values only set their targets. The
-// captures' images are freed with the record that holds them (CaptureHandle,
-// defined with the records' resets).
+// images of the captures and the filter screen are freed with the record
+// that holds them (CaptureHandle, defined with the records' resets).
 #pragma once
 
 #include <array>
@@ -22,13 +22,15 @@ struct ScreenFilterSet {
   int32_t blurFramesLeft = 0, blurFrames = 0;
 };
 
-// An image or soft-image handle of a screen capture, freed by the record
-// that holds it when it is replaced or when the record goes. A capture
-// belongs to the screen of the running game and is never saved, so a copy
-// of a record (a save snapshot, or the live record taking a snapshot's
-// content) holds none: no image is freed twice, and a record left without
-// its capture takes it again at the next chance, as a capture of -1 always
-// is. Moving a record hands its captures over.
+// An image or soft-image handle of a screen capture or of the filter
+// screen, freed by the record that holds it when it is replaced or when the
+// record goes. Such an image belongs to the screen of the running game and
+// is never saved, so a copy of a record (a save snapshot, or the live record
+// taking a snapshot's content) holds none: no image is freed twice, and a
+// record left without its capture takes it again at the next chance, as a
+// capture of -1 always is; a record left without its filter screen makes it
+// again with SystemState::EnsureFilterScreen, as reading a save that has
+// the filters on does. Moving a record hands its images over.
 class CaptureHandle {
  public:
   CaptureHandle() = default;
@@ -68,9 +70,10 @@ struct ScreenEffects {
     int16_t framesLeft = -1;          // the flash shows while above 0
     int16_t frames = -1;
   } flash;
-  // The off-screen target the frame is drawn into while filters are on, and
-  // the filters applied after the map scene and to the finished frame.
-  int filterScreen = -1;
+  // The off-screen target the frame is drawn into while filters are on
+  // (owned by the record, -1 none), and the filters applied after the map
+  // scene and to the finished frame.
+  CaptureHandle filterScreen;
   uint8_t filtersOn = 0;
   ScreenFilterSet sceneFilter;
   ScreenFilterSet screenFilter;

@@ -12,6 +12,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -101,22 +102,25 @@ TEST(MapStateRecord, ConstructionAndReset) {
 
 TEST(SystemStateDefaults, FollowTheScreenAndTileSize) {
   struct Case {
-    StateScreenSettings s;
-    int32_t font, ruby, padX;
+    int screenWidth, screenScale, tileSize, choicePadding;
+    int32_t font, ruby;
     int16_t pageCursorX, pageCursorOffsetY, keyInputX, keyInputY;
   };
   const Case cases[] = {
-      {{320, 16, 2, 250}, 12, 5, 7, 160, 68, 75, 200},
-      {{640, 32, 1, 250}, 22, 10, 14, 320, 137, 150, 400},
-      {{800, 48, 1, 229}, 28, 10, -999, 480, 206, 225, 600},
+      {640, 2, 16, 7, 12, 5, 160, 68, 75, 200},  // a 320 x 240 game, doubled
+      {640, 1, 32, 14, 22, 10, 320, 137, 150, 400},
+      {800, 1, 48, -999, 28, 10, 480, 206, 225, 600},
   };
   for (const Case& c : cases) {
-    g_StateScreenSettings = c.s;
+    g_RunSettings.screenWidth = c.screenWidth;
+    g_RunSettings.screenScale = c.screenScale;
+    g_RunSettings.tileSize = c.tileSize;
+    g_RunSettings.choicePadding = c.choicePadding;
     const SystemState st;
-    EXPECT_EQ(st.defaultFontSize, c.font) << c.s.gameWidth;
+    EXPECT_EQ(st.defaultFontSize, c.font) << c.screenWidth;
     EXPECT_EQ(st.message.RubyFontSize, c.ruby);
-    EXPECT_EQ(st.message.choicePadX, c.padX);
-    EXPECT_EQ(st.message.choicePadY, c.padX);
+    EXPECT_EQ(st.message.choicePadX, c.choicePadding);
+    EXPECT_EQ(st.message.choicePadY, c.choicePadding);
     EXPECT_EQ(st.message.pageCursorX, c.pageCursorX);
     EXPECT_EQ(st.message.pageCursorOffsetY, c.pageCursorOffsetY);
     EXPECT_EQ(st.keyInputTextX, c.keyInputX);
@@ -124,7 +128,7 @@ TEST(SystemStateDefaults, FollowTheScreenAndTileSize) {
     EXPECT_EQ(st.mapView.fogOpacity, 255);
     EXPECT_EQ(st.party.followerShadowNumbers[4], -1);
   }
-  g_StateScreenSettings = StateScreenSettings();
+  g_RunSettings = RunSettings();
 }
 
 }  // namespace

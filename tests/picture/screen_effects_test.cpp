@@ -261,6 +261,35 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   live(0, 0);
 }
 
+// The filter screen is the record's as its captures are: replacing the
+// record (a reload, a load) or letting it go frees the image, and a copy
+// holds none, so the image is never freed twice.
+TEST_F(ScreenEffectsTest, TheFilterScreenIsFreedWithTheRecordThatOwnsIt) {
+  const int images = DxGetImageHandleCount();
+  s.effects.filtersOn = 1;
+  s.EnsureFilterScreen();
+  const int screen = s.effects.filterScreen;
+  ASSERT_NE(screen, -1);
+  s.EnsureFilterScreen();
+  EXPECT_EQ(DxGetImageHandleCount(), images + 1) << "made once";
+  {
+    const SystemState snapshot(s);
+    EXPECT_EQ(snapshot.effects.filterScreen, -1);
+    EXPECT_EQ(snapshot.effects.filtersOn, 1) << "the settings are copied";
+  }
+  int w = 0, h = 0;
+  EXPECT_EQ(DxGetImageSize(screen, &w, &h), 0) << "the copy freed nothing of the original";
+  s = SystemState();
+  EXPECT_EQ(s.effects.filterScreen, -1);
+  EXPECT_EQ(DxGetImageHandleCount(), images) << "the replaced record's screen is freed";
+  {
+    SystemState local;
+    local.EnsureFilterScreen();
+    EXPECT_EQ(DxGetImageHandleCount(), images + 1);
+  }
+  EXPECT_EQ(DxGetImageHandleCount(), images) << "a record that goes frees its screen";
+}
+
 TEST_F(ScreenEffectsTest, AFreshRecordRunsNoToneChangeAndHoldsAnEnteredTextInput) {
   const SystemState fresh;
   EXPECT_EQ(fresh.effects.toneFramesLeft, -1);

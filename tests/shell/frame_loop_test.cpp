@@ -19,8 +19,8 @@
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
-#include "support/call_recorder.h"
 #include "support/test_support.h"
+#include "shell/recording_steps.h"
 
 namespace narv {
 namespace {
@@ -154,16 +154,16 @@ TEST_F(FrameLoopTest, LeavingTheLoop) {
   };
   for (const Case& c : cases) {
     StartCase();
-    test::CallRecorder trace;
+    test::RecordingSteps steps;
     Run(100, [&](int pass) {
       if (pass == 2) {
         c.atPass2();
-        trace.clear();
+        steps.clear();
       }
     });
     EXPECT_EQ(passes_.size(), c.runState == 1 ? 2u : 3u) << c.what;
     EXPECT_EQ(g_GameStateBlock.RunState, c.runState) << c.what;
-    const auto& calls = trace.calls();
+    const auto& calls = steps.calls();
     const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has("SoundManager::StopSe"), c.leavingSteps) << c.what;
     EXPECT_EQ(has("MessageWindow::Close"), c.runState == 0) << c.what;

@@ -25,8 +25,8 @@
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
-#include "support/call_recorder.h"
 #include "support/test_support.h"
+#include "shell/recording_steps.h"
 
 namespace narv {
 namespace {
@@ -39,7 +39,7 @@ class FrameUpdateTest : public test::PlatformTest {
     ResetAllSubsystems();
     PlatformTest::TearDown();
   }
-  // A fresh platform and subsystems, a scene on the map, and the trace.
+  // A fresh platform and subsystems, a scene on the map, and the recording steps.
   void StartCase() {
     scene_.reset();
     PlatformTest::SetUp();
@@ -51,7 +51,7 @@ class FrameUpdateTest : public test::PlatformTest {
     ASSERT_EQ(DxInit(), 0);
     scene_ = std::make_unique<GameScene>();
     g_GameStateBlock.RunState = 1;
-    trace_.clear();
+    steps_.clear();
   }
 
   void SetDataVersion(int version) {
@@ -61,14 +61,14 @@ class FrameUpdateTest : public test::PlatformTest {
 
   // The calls of one update, without the drawing part.
   std::vector<std::string> UpdateCalls() {
-    std::vector<std::string> calls = trace_.calls();
+    std::vector<std::string> calls = steps_.calls();
     const auto draw = std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter");
     calls.erase(draw, calls.end());
     return calls;
   }
 
   std::unique_ptr<GameScene> scene_;
-  test::CallRecorder trace_;
+  test::RecordingSteps steps_;
 };
 
 TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
@@ -121,10 +121,10 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     g_MapState.refreshPending = 0;
     g_GameStateBlock.TransferPending = 1;
     g_GameStateBlock.TransferMapId = 1;
-    trace_.clear();
+    steps_.clear();
     scene_->drawThisFrame = 0;
     scene_->UpdateFrame();
-    EXPECT_EQ(trace_.calls(), c.calls) << "data version " << c.version;
+    EXPECT_EQ(steps_.calls(), c.calls) << "data version " << c.version;
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   scene_->drawThisFrame = 1;
   scene_->drawAccumulator = 1.0f;
   scene_->UpdateFrame();
-  std::vector<std::string> calls = trace_.calls();
+  std::vector<std::string> calls = steps_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
   const std::vector<std::string> expected = {
       "SystemState::ApplyScreenFilter", "GameScene::Draw",
@@ -142,7 +142,7 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
       "SystemState::ApplyTone",  // the characters' brightness
       "SystemState::ApplyTone",
       "SystemState::ApplyScreenFilter",
-      "AcquirePictureImage",  // the first drawn frame takes the map capture
+      "ReloadPictureImagesByName",  // the first drawn frame takes the map capture
       "DrawPictureLayer(0)",   "MessageWindow::Draw",
       "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "GameStateBlock::DrawTransition",
       "SystemState::ApplyScreenFilter",
@@ -151,10 +151,10 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   EXPECT_EQ(scene_->presentPending, 1);
   EXPECT_EQ(scene_->drawAccumulator, 0.0f);
 
-  trace_.clear();
+  steps_.clear();
   g_GameStateBlock.transition.TransitionCapturePending = 1;
   scene_->UpdateFrame();
-  calls = trace_.calls();
+  calls = steps_.calls();
   calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
   EXPECT_EQ(calls, (std::vector<std::string>{"SystemState::ApplyScreenFilter", "GameStateBlock::DrawTransition",
                                              "SystemState::ApplyScreenFilter"}))
@@ -182,7 +182,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
     scene_->presentPending = 1;
     g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros();
     scene_->UpdateFrame();
-    const auto& calls = trace_.calls();
+    const auto& calls = steps_.calls();
     const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has("GameScene::Draw"), c.drawn) << c.what;
     EXPECT_EQ(has("MessageWindow::Update"), c.windowsUpdated) << c.what;
@@ -216,7 +216,7 @@ TEST_F(FrameUpdateTest, FinishedParallelCommonEventStartsAgainInTheSameFrame) {
   EXPECT_EQ(it.branchSlots[3], 0);
   EXPECT_EQ(it.waitFrames, 4) << "it ran in the same frame";
   EXPECT_EQ(slots[2].interpreters[0].commands, nullptr);
-  EXPECT_EQ(std::count(trace_.calls().begin(), trace_.calls().end(), "EventInterpreter::RunFrame"), 2)
+  EXPECT_EQ(std::count(steps_.calls().begin(), steps_.calls().end(), "EventInterpreter::RunFrame"), 2)
       << "the main interpreter and the re-armed one";
 }
 
@@ -277,10 +277,10 @@ TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
     g_SystemState.sound.CurrentBgmName = c.fileName;
     g_GameStateBlock.RestartPending = 1;
     g_GameStateBlock.sound.SpareRowCursor[0] = 0;
-    trace_.clear();
+    steps_.clear();
     scene_->UpdateFrame();
     const std::string play = "SoundManager::Play(0," + std::to_string(c.played) + ")";
-    EXPECT_NE(std::find(trace_.calls().begin(), trace_.calls().end(), play), trace_.calls().end()) << c.what;
+    EXPECT_NE(std::find(steps_.calls().begin(), steps_.calls().end(), play), steps_.calls().end()) << c.what;
     EXPECT_EQ(g_GameStateBlock.sound.SpareRowCursor[0], c.played == 20 ? 1 : 0) << c.what;
     EXPECT_NE(g_SystemState.sound.CurrentBgmEntry, c.row == 4 ? -100 : c.row) << "the saved row was put aside, so the play is a new one: " << c.what;
     EXPECT_EQ(g_GameStateBlock.RestartPending, 0) << c.what;
@@ -292,7 +292,7 @@ TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   g_GameStateBlock.TransferMapId = 3;
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
-  EXPECT_EQ(trace_.calls().front(), "GameScene::ApplyTransfer");
+  EXPECT_EQ(steps_.calls().front(), "GameScene::ApplyTransfer");
 }
 
 // A transfer on the same map: the hero lands standing, with its animation

@@ -138,6 +138,37 @@ TEST_F(StartUpTest, FrameSkipFromTheSettingsIsClamped) {
   }
 }
 
+// The fresh system state of the title load takes its screen-dependent
+// defaults from the game's screen, tile size and data version.
+TEST_F(StartUpTest, TheSystemStateDefaultsFollowTheGamesScreenTilesAndDataVersion) {
+  struct Case {
+    int width, height, tile, version;
+    int choicePad, pageCursorX, fontSize;
+    const char* what;
+  };
+  const Case cases[] = {
+      {320, 240, 16, 250, 7, 160, 12, "a doubled 320 x 240 game of 16-pixel tiles"},
+      {640, 480, 32, 230, 14, 320, 22, "version 230 has the margins"},
+      {800, 600, 48, 229, -999, 480, 28, "older data keeps the old choice layout"},
+  };
+  for (const Case& c : cases) {
+    StartCase();
+    narv::fixture::BasicDataFile file;
+    file.optionBytes[narv::kOptionTileSize] = static_cast<int8_t>(c.tile);
+    file.settings[narv::kSettingWidth] = static_cast<int16_t>(c.width);
+    file.settings[narv::kSettingHeight] = static_cast<int16_t>(c.height);
+    file.settings[narv::kSettingDataVersion] = static_cast<int16_t>(c.version);
+    ASSERT_TRUE(game_.Bytes("Data/BasicData/Game.dat", narv::fixture::EncodeBasicData(file)));
+    SystemState seen;
+    duringPlay_ = [&] { seen = g_SystemState; };
+    RunGame("", 1);
+    EXPECT_EQ(seen.message.choicePadX, c.choicePad) << c.what;
+    EXPECT_EQ(seen.message.choicePadY, c.choicePad) << c.what;
+    EXPECT_EQ(seen.message.pageCursorX, c.pageCursorX) << c.what;
+    EXPECT_EQ(seen.defaultFontSize, c.fontSize) << c.what;
+  }
+}
+
 TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
   g_MessageLanguage = 0;
   g_BasicData.strings[0] = "My <TITLE_PLUS>Game";
