@@ -157,6 +157,10 @@ TEST_F(FastPaths, ImageDrawsMatchTheReference) {
        }},
       {"turned", [&] { DxDrawImageRotatedScaledXY(30, 20, 8, 6, 1.5, 0.75, 0.6, sheet_, 1); }},
       {"turned sub-image, mirrored, clipped", [&] { DxDrawImageRotated(2, 3, 2.0, -2.2, cell_, 1, 1); }},
+      {"turned opaque image, and an alpha image turned opaque", [&] {
+         DxDrawImageRotatedScaledXYF(25.5f, 14.0f, 3, 4, 1.3, 0.9, 2.5, opaqueSheet_, 1, 1, 0);
+         DxDrawImageRotatedScaledXY(-3, 30, 10, 2, 0.7, 1.6, -0.9, sheet_, 0, 0, 1);
+       }},
       {"turned opaque image, bright, bilinear", [&] {
          DxSetDrawMode(1);
          DxSetDrawBright(200, 90, 255);

@@ -479,6 +479,34 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
     tr.matrix[1][2] += pixman_fixed_e;
   }
 
+  // The common turned sprite: nearest samples combined over the target
+  // span by span, with no scratch pass between.
+  if (nearest && !bright && !d.repeat && !g_pixmanOnly && PixmanOp(mode) == PIXMAN_OP_OVER &&
+      !IsHandCombined(mode) && HaveWideOver()) {
+    MarkDrawn(t.buffer, t.x + bx, t.y + by, t.x + ex, t.y + by + h);
+    if (param <= 0) return 0;
+    AffineWalk walk;
+    walk.base = buf.Row(vy) + vx;
+    walk.stride = buf.Width();
+    walk.du = static_cast<uint32_t>(tr.matrix[0][0]);
+    walk.dv = static_cast<uint32_t>(tr.matrix[1][0]);
+    walk.lastU = d.sw - 1;
+    walk.lastV = d.sh - 1;
+    walk.alphaOr = alpha ? 0 : 0xFF000000u;
+    const int64_t m00 = tr.matrix[0][0], m01 = tr.matrix[0][1], m02 = tr.matrix[0][2];
+    const int64_t m10 = tr.matrix[1][0], m11 = tr.matrix[1][1], m12 = tr.matrix[1][2];
+    for (const Span& sp : spans) {
+      const int j = sp.y - by, i1 = sp.x1 - bx;
+      const int64_t centreY = (int64_t{j} << 16) + 0x8000;
+      walk.u = static_cast<uint32_t>(((m00 * 0x8000 + m01 * centreY + (m02 << 16) + 0x8000) >> 16) + m00 * i1 -
+                                     pixman_fixed_e);
+      walk.v = static_cast<uint32_t>(((m10 * 0x8000 + m11 * centreY + (m12 << 16) + 0x8000) >> 16) + m10 * i1 -
+                                     pixman_fixed_e);
+      OverSpanAffine(walk, t.buffer->Row(t.y + sp.y) + t.x + sp.x1, sp.x2 - sp.x1, static_cast<uint32_t>(param));
+    }
+    return 0;
+  }
+
   uint32_t* data = nullptr;
   ImageRef scratch;
   scratch.image = ScratchImage(w, h, &data);

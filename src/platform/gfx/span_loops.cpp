@@ -254,6 +254,132 @@ __attribute__((target("avx2"))) void OverSpanAvx2(const SpanSource& src, uint32_
   }
 }
 
+// One register of samples of the affine walk at lanes u, v.
+__attribute__((target("avx2"))) inline __m256i SampleAffine8(const AffineWalk& w, __m256i u, __m256i v,
+                                                             __m256i lastU, __m256i lastV, __m256i stride,
+                                                             __m256i alphaOr) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i su = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastU);
+  const __m256i sv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastV);
+  const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(sv, stride), su);
+  return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(w.base), at, 4), alphaOr);
+}
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return have;
+}
+
+// Over8 sixteen pixels a register.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Div255z(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(0x80)), _mm512_set1_epi16(0x101));
+}
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i s, __m512i d, __m512i param,
+                                                                  bool scaled) {
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i sLo = _mm512_unpacklo_epi8(s, zero), sHi = _mm512_unpackhi_epi8(s, zero);
+  if (scaled) {
+    sLo = Div255z(_mm512_mullo_epi16(sLo, param));
+    sHi = Div255z(_mm512_mullo_epi16(sHi, param));
+    s = _mm512_packus_epi16(sLo, sHi);
+  }
+  const __m512i ff = _mm512_set1_epi16(0xFF);
+  const __m512i iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
+  const __m512i iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
+  const __m512i dLo = Div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), iaLo));
+  const __m512i dHi = Div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), iaHi));
+  return _mm512_adds_epu8(s, _mm512_packus_epi16(dLo, dHi));
+}
+
+// The affine walk sixteen pixels a register; returns how many pixels it
+// combined, a multiple of 16, with the walk moved on past them.
+__attribute__((target("avx512f,avx512bw"))) int OverAffine16(AffineWalk* w, uint32_t* dst, int n, uint32_t param) {
+  const bool scaled = param < 255;
+  const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
+  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i du = _mm512_set1_epi32(static_cast<int>(w->du)), dv = _mm512_set1_epi32(static_cast<int>(w->dv));
+  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w->u)), _mm512_mullo_epi32(lanes, du));
+  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w->v)), _mm512_mullo_epi32(lanes, dv));
+  const __m512i du16 = _mm512_slli_epi32(du, 4), dv16 = _mm512_slli_epi32(dv, 4);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lastU = _mm512_set1_epi32(w->lastU), lastV = _mm512_set1_epi32(w->lastV);
+  const __m512i stride = _mm512_set1_epi32(w->stride), alphaOr = _mm512_set1_epi32(static_cast<int>(w->alphaOr));
+  int i = 0;
+  for (; i + 16 <= n; i += 16, u = _mm512_add_epi32(u, du16), v = _mm512_add_epi32(v, dv16)) {
+    const __m512i su = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), lastU);
+    const __m512i sv = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), lastV);
+    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(sv, stride), su);
+    const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(at, reinterpret_cast<const int*>(w->base), 4), alphaOr);
+    if (_mm512_test_epi32_mask(s, s) == 0) continue;
+    uint32_t* out = dst + i;
+    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
+      _mm512_storeu_si512(out, s);
+      continue;
+    }
+    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+  }
+  w->u += w->du * static_cast<uint32_t>(i);
+  w->v += w->dv * static_cast<uint32_t>(i);
+  return i;
+}
+
+// A forward source sixteen pixels a register; returns how many pixels it
+// combined, a multiple of 16.
+__attribute__((target("avx512f,avx512bw"))) int OverForward16(const uint32_t* src, uint32_t* dst, int n,
+                                                              uint32_t param) {
+  const bool scaled = param < 255;
+  const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
+  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i s = _mm512_loadu_si512(src + i);
+    if (_mm512_test_epi32_mask(s, s) == 0) continue;
+    uint32_t* out = dst + i;
+    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
+      _mm512_storeu_si512(out, s);
+      continue;
+    }
+    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du = _mm256_set1_epi32(static_cast<int>(w.du)), dv = _mm256_set1_epi32(static_cast<int>(w.dv));
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.u)), _mm256_mullo_epi32(lanes, du));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.v)), _mm256_mullo_epi32(lanes, dv));
+  const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3);
+  const __m256i lastU = _mm256_set1_epi32(w.lastU), lastV = _mm256_set1_epi32(w.lastV);
+  const __m256i stride = _mm256_set1_epi32(w.stride), alphaOr = _mm256_set1_epi32(static_cast<int>(w.alphaOr));
+  int i = 0;
+  for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
+    if (_mm256_testz_si256(s, s)) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
+      _mm256_storeu_si256(out, s);
+      continue;
+    }
+    _mm256_storeu_si256(out, Over8(s, _mm256_loadu_si256(out), p16, scaled));
+  }
+  if (i < n) {
+    // Every lane is clamped inside the image, so the whole register may be
+    // read; only the pixels of the span are written back.
+    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
+    alignas(32) uint32_t d8[8] = {};
+    const int rest = n - i;
+    std::copy_n(dst + i, rest, d8);
+    const __m256i r = Over8(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
+    std::copy_n(d8, rest, dst + i);
+  }
+}
+
 template <int kMode>
 void SpanByWalk(uint32_t p, const SpanSource& src, uint32_t* dst, int n) {
   const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(src.alphaOr));
@@ -340,7 +466,26 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #ifdef NARV_X86
   if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
   if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
+  if (n >= 16 && HaveAvx512()) {
+    const int done = OverForward16(src.pixels, dst, n, param);
+    if (done == n) return;
+    SpanSource rest = src;
+    rest.pixels += done;
+    return OverSpanAvx2<Walk::kForward>(rest, dst + done, n - done, param);
+  }
   OverSpanAvx2<Walk::kForward>(src, dst, n, param);
+#endif
+}
+
+void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param) {
+#ifdef NARV_X86
+  if (n >= 16 && HaveAvx512()) {
+    AffineWalk rest = walk;
+    const int done = OverAffine16(&rest, dst, n, param);
+    if (done < n) OverAffineAvx2(rest, dst + done, n - done, param);
+    return;
+  }
+  if (n > 0) OverAffineAvx2(walk, dst, n, param);
 #endif
 }
 

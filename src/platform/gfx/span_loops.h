@@ -36,4 +36,18 @@ bool HaveWideOver();
 // no alphaOr.
 void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
 
+// Nearest samples along an affine walk, combined as OverSpanWide combines
+// them, without a pass through memory between: pixel i reads
+// base[sv * stride + su], su and sv the whole parts of the 16.16 values
+// u + i du and v + i dv (stepped in 32 bits), each clamped to 0..lastU and
+// 0..lastV; alphaOr is ORed into every sample. Only when HaveWideOver().
+struct AffineWalk {
+  const uint32_t* base = nullptr;
+  int32_t stride = 0;
+  uint32_t u = 0, v = 0, du = 0, dv = 0;
+  int32_t lastU = 0, lastV = 0;
+  uint32_t alphaOr = 0;
+};
+void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param);
+
 }  // namespace narv::platform
