@@ -55,17 +55,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
       ColorGStart = Settle(ColorG, ColorGStart, left, total);
       ColorBStart = Settle(ColorB, ColorBStart, left, total);
     } else {
-      XStart = X;
-      YStart = Y;
-      PatternStart = Pattern;
-      OpacityStart = Opacity;
-      ZoomXStart = ZoomX;
-      ZoomYStart = ZoomY;
-      BlendStart = Blend;
-      AngleStart = Angle;
-      ColorRStart = ColorR;
-      ColorGStart = ColorG;
-      ColorBStart = ColorB;
+      ResetPictureStarts(*this, true);
     }
     AnchorStart = static_cast<int16_t>(Anchor);
     // A map-linked picture takes map pixels as they stand.
@@ -86,15 +76,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
     } else {
       CornerXStart = CornerX;
       CornerYStart = CornerY;
-      PatternStart = Pattern;
-      OpacityStart = Opacity;
-      ZoomXStart = ZoomX;
-      ZoomYStart = ZoomY;
-      BlendStart = Blend;
-      AngleStart = Angle;
-      ColorRStart = ColorR;
-      ColorGStart = ColorG;
-      ColorBStart = ColorB;
+      ResetPictureStarts(*this, false);
     }
     AnchorStart = static_cast<int16_t>(Anchor);
     double shiftX = x, shiftY = y;

@@ -135,21 +135,42 @@ void SettlePictureTween(PictureRecord& r, int32_t left, bool position) {
     r.ColorGStart = Current(r.ColorG, r.ColorGStart, left, total);
     r.ColorBStart = Current(r.ColorB, r.ColorBStart, left, total);
   } else {
-    if (position) {
-      r.XStart = r.X;
-      r.YStart = r.Y;
-    }
-    r.PatternStart = r.Pattern;
-    r.OpacityStart = r.Opacity;
-    r.ZoomXStart = r.ZoomX;
-    r.ZoomYStart = r.ZoomY;
-    r.BlendStart = r.Blend;
-    r.AngleStart = r.Angle;
-    r.ColorRStart = r.ColorR;
-    r.ColorGStart = r.ColorG;
-    r.ColorBStart = r.ColorB;
+    ResetPictureStarts(r, position);
   }
   r.AnchorStart = static_cast<int16_t>(r.Anchor);
+}
+
+void ResetPictureStarts(PictureRecord& r, bool position) {
+  if (position) {
+    r.XStart = r.X;
+    r.YStart = r.Y;
+  }
+  r.PatternStart = r.Pattern;
+  r.OpacityStart = r.Opacity;
+  r.ZoomXStart = r.ZoomX;
+  r.ZoomYStart = r.ZoomY;
+  r.BlendStart = r.Blend;
+  r.AngleStart = r.Angle;
+  r.ColorRStart = r.ColorR;
+  r.ColorGStart = r.ColorG;
+  r.ColorBStart = r.ColorB;
+}
+
+void SetPictureTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
+                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour) {
+  if (pattern != kPictureKeep) r.Pattern = pattern;
+  if (opacity != kPictureKeep) r.Opacity = opacity;
+  if (blend != 15) r.Blend = blend;
+  if (zoomX != kPictureKeep) r.ZoomX = zoomX;
+  if (zoomY != kPictureKeep) r.ZoomY = zoomY;
+  if (angle != kPictureKeep) r.Angle = angle;
+  r.Anchor = static_cast<uint16_t>(anchor);
+  if ((colour & kPictureKeepColour) == 0) {
+    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
+    r.ColorR = c[0];
+    r.ColorG = c[1];
+    r.ColorB = c[2];
+  }
 }
 
 void CompensatePictureAnchor(PictureRecord& r, int32_t anchor) {
@@ -378,20 +399,8 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
     if (PreviousImage != 0) CompensatePictureAnchor(*this, anchor);
   }
 
-  if (pattern != kPictureKeep) Pattern = pattern;
-  if (opacity != kPictureKeep) Opacity = opacity;
-  if ((placement & 15) != 15) Blend = placement & 15;
-  if (zoomX != kPictureKeep) ZoomX = zoomX;
-  if (zoomY != kPictureKeep) ZoomY = zoomY;
-  if (angle != kPictureKeep) Angle = angle;
-  Anchor = static_cast<uint16_t>(anchor);
+  SetPictureTargets(*this, pattern, opacity, placement & 15, zoomX, zoomY, angle, anchor, colour);
   const bool keepColour = (colour & kPictureKeepColour) != 0;
-  if (!keepColour) {
-    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
-    ColorR = c[0];
-    ColorG = c[1];
-    ColorB = c[2];
-  }
 
   if (PreviousImage == 0) {
     // Nothing showed before: only the opacity fades in, from 0.

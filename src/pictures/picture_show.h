@@ -37,6 +37,13 @@ int32_t LowerPictureFramesLeft(PictureRecord& record);
 // `position` clear the position starts stay. Pattern, opacity and blend
 // starts follow only when the running tween has ended.
 void SettlePictureTween(PictureRecord& record, int32_t left, bool position);
+// Every start takes its target, as when no tween runs; with `position`
+// clear the position starts stay.
+void ResetPictureStarts(PictureRecord& record, bool position);
+// The targets of a show: each value unless it is its keep value (15 for the
+// blend, the keep bit for the colour), and the anchor.
+void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
+                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour);
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);

@@ -1,7 +1,6 @@
 // A string picture: a prepared rich text in the picture's own text object,
 // typed out at the string pictures' speed and sized to the laid-out text so
 // that the anchor and the mouse test see the box the text fills.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,20 +65,8 @@ void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opac
 
   X = x + (relative ? XStart : 0);
   Y = y + (relative ? YStart : 0);
-  if (pattern != kPictureKeep) Pattern = pattern;
-  if (opacity != kPictureKeep) Opacity = opacity;
-  if (blend != 15) Blend = blend;
-  if (zoomX != kPictureKeep) ZoomX = zoomX;
-  if (zoomY != kPictureKeep) ZoomY = zoomY;
-  if (angle != kPictureKeep) Angle = angle;
-  Anchor = static_cast<uint16_t>(anchor);
+  SetPictureTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, anchor, colour);
   const bool keepColour = (colour & kPictureKeepColour) != 0;
-  if (!keepColour) {
-    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
-    ColorR = c[0];
-    ColorG = c[1];
-    ColorB = c[2];
-  }
 
   // A text always starts afresh: it fades in from opacity 0 where it is
   // shown, never moving in from where an earlier picture stood. A keep

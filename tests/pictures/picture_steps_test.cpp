@@ -222,7 +222,9 @@ TEST_F(PictureStepsTest, ShakesStopAfterTheirSwingsUnlessCountedFromAHundredThou
       ++updates;
     }
     EXPECT_EQ(p.ShakeCount > 0 ? -1 : updates, c.updatesToStop);
-    if (c.count >= 100'000) EXPECT_GE(p.ShakeCount, 100'000);
+    if (c.count >= 100'000) {
+      EXPECT_GE(p.ShakeCount, 100'000);
+    }
   }
 }
 
