@@ -138,12 +138,18 @@ TEST(DamagedCommonEvents, EveryFailedLoadEndsWithAFailureCodeAfterItsBox) {
     ASSERT_TRUE(narv::fixture::WriteDescription("gamedat Data/BasicData/Game.dat <<END\noption 20 0\nEND\n", game,
                                                 &error))
         << error;
-    if (!c.bytes.empty()) ASSERT_TRUE(game.Text("Data/BasicData/CommonEvent.dat", c.bytes));
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(game.Text("Data/BasicData/CommonEvent.dat", c.bytes));
+    }
     if (c.removeStartMap) fs::remove(game.PathOf("Data/MapData/Map000.mps"));
     const RunResult r = RunHeadless("--frames 30 " + game.Root().string(), dir);
     EXPECT_EQ(r.code, c.code) << r.err;
-    if (c.shown) EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
-    if (c.notShown) EXPECT_EQ(r.err.find(c.notShown), std::string::npos) << r.err;
+    if (c.shown) {
+      EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    }
+    if (c.notShown) {
+      EXPECT_EQ(r.err.find(c.notShown), std::string::npos) << r.err;
+    }
   }
 }
 
