@@ -11,7 +11,9 @@
 #include "fixture/game_folder_writer.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
+#include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "state/game_state.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -80,7 +82,7 @@ class SavePartsTest : public ::testing::Test {
     ResetDataGlobals();
   }
 
-  SaveParts Parts() { return SaveParts{&variables_, &player_, &db_, {}, &pictures_}; }
+  SaveParts Parts() { return SaveParts{&map_, &system_, &variables_, &player_, &db_, {}, &pictures_}; }
 
   // The variable store's record as set up, laid out field by field.
   static std::vector<uint8_t> VariablesRecord() {
@@ -105,6 +107,8 @@ class SavePartsTest : public ::testing::Test {
   test::TempDir dir_;
   std::vector<int32_t> restoredSeeds_;
   VariableStore variables_{VariableStore::EmptyTag{}};
+  MapState map_;
+  SystemState system_;
   Game_Player player_;
   Database db_;
   PictureList pictures_;
@@ -143,7 +147,9 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     Game_Player player;
     Database db;
     PictureList pictures;
-    SaveParts parts{&variables, &player, &db, {}, &pictures};
+    MapState map;
+    SystemState system;
+    SaveParts parts{&map, &system, &variables, &player, &db, {}, &pictures};
     int replayAt = -1;
     std::vector<uint8_t> writtenMeanwhile;
     SaveReader in(body);
@@ -177,7 +183,7 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     EXPECT_EQ(pictures.Records[0].NoImage, live ? 0 : 1) << "only a live read takes up the images";
   }
   // Without a picture list the part is an empty one, read and dropped.
-  SaveParts bare{&variables_, &player_, &db_, {}};
+  SaveParts bare{&map_, &system_, &variables_, &player_, &db_, {}};
   SaveWriter out2;
   WriteSaveParts(out2, bare);
   const std::vector<uint8_t> bareBody = out2.TakeBytes();
@@ -200,7 +206,9 @@ TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {
   Database db;
   db.tables.resize(3);
   bool replayReaderFailed = false;
-  SaveParts parts{&variables, &player, &db, [&](SaveReader& r) {
+  MapState map;
+  SystemState system;
+  SaveParts parts{&map, &system, &variables, &player, &db, [&](SaveReader& r) {
                     replayReaderFailed = r.Failed();
                     return false;
                   }};
