@@ -65,6 +65,8 @@ class SavePartsTest : public ::testing::Test {
     variables_.StringVariables = {"text"};
     player_.X = 3;
     player_.Y = 4;
+    map_.displayX = 640;
+    system_.playTimeSeconds = 77;
     // A picture of a figure: a live read loads no file for it.
     pictures_.Records.resize(1);
     pictures_.Records[0].Number = 4;
@@ -98,6 +100,14 @@ class SavePartsTest : public ::testing::Test {
     return out.TakeBytes();
   }
 
+  // The map and the system part as their owners write them.
+  std::vector<uint8_t> MapAndSystemParts() const {
+    SaveWriter out;
+    map_.WriteSave(out, system_);
+    system_.WriteSave(out);
+    return out.TakeBytes();
+  }
+
   std::vector<uint8_t> PictureRecordBytes() const {
     SaveWriter out;
     pictures_.Records[0].WriteSave(out);
@@ -122,7 +132,7 @@ TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
   WriteSaveParts(out, parts);
 
   Bytes expected;
-  expected.Add(VariablesRecord()).Add(PlayerRecord());
+  expected.Add(MapAndSystemParts()).Add(VariablesRecord()).Add(PlayerRecord());
   // The picture part: one record behind its int16 count.
   expected.U8(1).U8(0).Add(PictureRecordBytes());
   // The database marker, one table (its lead, name source, one int slot and
@@ -173,6 +183,8 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"});
     EXPECT_EQ(restoredSeeds_, live ? std::vector<int32_t>{kSeed} : std::vector<int32_t>{})
         << "only a live load restores the seed";
+    EXPECT_EQ(map.displayX, 640);
+    EXPECT_EQ(system.playTimeSeconds, 77);
     EXPECT_EQ(player.X, 3);
     EXPECT_EQ(player.Y, 4);
     EXPECT_EQ(db.GetInt(0, 0, 0), 42);
@@ -199,7 +211,7 @@ TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {
   WriteSaveParts(out, source);
   const std::vector<uint8_t> body = out.TakeBytes();
   // Cut inside the hero part.
-  const size_t keep = VariablesRecord().size() + 10;
+  const size_t keep = MapAndSystemParts().size() + VariablesRecord().size() + 10;
 
   VariableStore variables{VariableStore::EmptyTag{}};
   Game_Player player;
