@@ -86,6 +86,4 @@ void RemoveStaleSaveTemporaries() {}
 
 void ResetSaveGlobals() { g_SaveManager = SaveManager(); }
 
-void FlushDeferredSaves() {}
-
 }  // namespace narv
