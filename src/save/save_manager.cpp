@@ -4,6 +4,7 @@
 
 #include "data/path_helpers.h"
 #include "platform/services_files.h"
+#include "platform/services_write.h"
 
 namespace narv {
 
@@ -54,12 +55,6 @@ void SaveManager::ClearCache() {
   KnownAbsent.clear();
 }
 
-bool SaveManager::WriteSaveFile(bool, const std::string&) { return false; }
-
-bool SaveManager::LoadSaveFile(int, bool, bool, const std::string&) { return false; }
-
-bool SaveManager::CheckSaveHeader(SaveReader&) { return false; }
-
 std::string SavePath(int slot, const std::string& baseName) {
   std::string name = baseName;
   if (slot != 0) {
@@ -71,18 +66,25 @@ std::string SavePath(int slot, const std::string& baseName) {
   return GetExeFolder() + name;
 }
 
-bool SaveNameIsContained(const std::string&) { return false; }
-
-bool SaveGame(int, const std::string&) { return false; }
-
-bool WriteSaveHeader(SaveWriter&) { return true; }
-
-void ReadSaveBody(SaveReader&, SaveSnapshot&, bool) {}
+bool SaveNameIsContained(const std::string& relativeName) {
+  if (relativeName.empty() || relativeName[0] == '/' || relativeName[0] == '\\') return false;
+  if (relativeName.find(':') != std::string::npos || relativeName.find("..") != std::string::npos) return false;
+  // Links on the way are followed: one that leads out of the game folder
+  // refuses the name as ".." would.
+  return SvcPathStaysInside(GetExeFolder().c_str(), relativeName.c_str());
+}
 
 void SetSaveHost(SaveHost host) { g_SaveHost = std::move(host); }
 SaveHost& CurrentSaveHost() { return g_SaveHost; }
 
-void RemoveStaleSaveTemporaries() {}
+void RemoveStaleSaveTemporaries() {
+  // The game folder and the folder of the default save names; a write into
+  // any other folder clears that folder's leftovers before it writes.
+  const std::string game = GetExeFolder();
+  if (game.empty()) return;
+  SvcRemoveStaleTemporaries(game.c_str());
+  SvcRemoveStaleTemporaries((game + "Save").c_str());
+}
 
 void ResetSaveGlobals() { g_SaveManager = SaveManager(); }
 

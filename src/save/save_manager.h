@@ -118,8 +118,12 @@ struct SaveHost {
   std::function<void(const std::vector<uint8_t>& replayPart)> startReplay;
   // Whether an input replay plays back: saving then writes nothing.
   std::function<bool()> replayActive;
+  // A live load reads the save's replay part into the live record.
+  std::function<bool(SaveReader&)> readLiveReplay;
   // Before a live load: the common events read again (test play).
   std::function<void()> reloadCommonEvents;
+  // A live load took the save's frame-skip setting (0..2).
+  std::function<void(int frameSkip)> frameSkipChanged;
 };
 void SetSaveHost(SaveHost host);
 SaveHost& CurrentSaveHost();
