@@ -88,6 +88,4 @@ void RemoveStaleSaveTemporaries() {
 
 void ResetSaveGlobals() { g_SaveManager = SaveManager(); }
 
-void FlushDeferredSaves() {}
-
 }  // namespace narv
