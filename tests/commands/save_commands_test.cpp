@@ -11,7 +11,9 @@
 #include "commands/command_fixture.h"
 #include "commands/families.h"
 #include "data/common_event.h"
+#include "data/database.h"
 #include "data/event_command.h"
+#include "fixture/game_folder_writer.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/variable_store.h"
 #include "platform/services.h"
@@ -67,8 +69,14 @@ class SaveCommandTest : public test::CommandTest {
       *g_JustLoadedFlag = 1;
     };
     SvcSetExeFolder(dir_.Str());
+    // The databases a save's variable database and a load into the
+    // running game take from the game.
+    fixture::GameFolderWriter game(dir_.Path());
+    ASSERT_TRUE(fixture::WriteMinimalDatabases(game));
+    g_DatabaseFolder = dir_.Str() + "/Data/";
   }
   void TearDown() override {
+    g_DatabaseFolder = "Data/";
     g_MainInterpreter = EventInterpreter();
     ResetSaveGlobals();
     SvcSetExeFolder("");
@@ -96,7 +104,12 @@ class SaveCommandTest : public test::CommandTest {
   static void SetS(int n, const std::string& text) { g_VariableStore.WriteString(Str(n), nullptr, text); }
   static std::string S(int n) { return g_VariableStore.ReadString(Str(n)); }
   fs::path File(const std::string& relative) const { return dir_.Path() / relative; }
-  static size_t Marked() { return g_SaveManager.DeferredWrites.size(); }
+  // The saves whose values wait for the flush.
+  static size_t Marked() {
+    size_t n = 0;
+    for (const auto& [path, mark] : g_SaveManager.DeferredWrites) n += mark == 1 ? 1 : 0;
+    return n;
+  }
 
   test::TempDir dir_;
 };
@@ -126,7 +139,7 @@ TEST_F(SaveCommandTest, AValueWrittenIntoASaveIsReadBackAndReachesTheFileAtTheFl
 
 TEST_F(SaveCommandTest, ANameFromAStringVariableHasItsBackslashesFolded) {
   // The escape and a doubled backslash name the same file as one backslash.
-  SetS(1, std::string("Save\x01\x02\x01Named.sav", 15));
+  SetS(1, "Save" + std::string("\x01\x02\x01", 3) + "Named.sav");
   SetS(2, "Save\\\\Named.sav");
   SetS(3, "Save\\Named.sav");
   SetV(1, 5);
@@ -220,8 +233,10 @@ TEST_F(SaveCommandTest, ALoadEndsTheMainEventAndEveryEventItCalled) {
   EXPECT_EQ(V(3), 0);
   EXPECT_FALSE(g_MainInterpreter.Running());
   // A load that finds no save changes nothing and ends nothing.
+  // The next frame's restart handling lowers the flags the load raised.
   g_JustLoadedMarks = 0;
   gameJustLoaded_ = 0;
+  g_GameStateBlock.RestartPending = 0;
   Run({SaveLoad(1, 8), Set(4, 1)});
   EXPECT_EQ(g_JustLoadedMarks, 0);
   EXPECT_EQ(V(4), 1);

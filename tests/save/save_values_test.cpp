@@ -12,6 +12,9 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "data/data_reset.h"
+#include "data/database.h"
+#include "fixture/database_writer.h"
+#include "fixture/game_folder_writer.h"
 #include "interpreter/variable_store.h"
 #include "platform/services.h"
 #include "save/save_manager.h"
@@ -36,6 +39,14 @@ class SaveValuesTest : public test::PlatformTest {
     ResetDataGlobals();
     ResetSaveGlobals();
     SvcSetExeFolder(dir_.Str());
+    // A save's variable database takes its definitions from the game.
+    fixture::GameFolderWriter game(dir_.Path());
+    fixture::DatabaseFile definitions;
+    definitions.types.resize(1);
+    definitions.types[0].name = "Stock";
+    definitions.types[0].fields = {{"count", false, 0, {}}};
+    ASSERT_TRUE(fixture::WriteDatabase(game, "BasicData/CDataBase", definitions));
+    g_DatabaseFolder = dir_.Str() + "/";
     SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
                         reports_.push_back({flush, m, l, d});
                       },
@@ -50,6 +61,7 @@ class SaveValuesTest : public test::PlatformTest {
   }
   void TearDown() override {
     GetVariableServices() = VariableServices();
+    g_DatabaseFolder = "Data/";
     SetErrorReporter({});
     ResetSaveGlobals();
     ResetDataGlobals();
