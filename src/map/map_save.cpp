@@ -113,7 +113,9 @@ bool MapState::RestoreFromSave(SaveReader& in, bool reload) {
     for (auto& layer : map.layers) {
       layer.assign(static_cast<size_t>(width), std::vector<int32_t>(static_cast<size_t>(height), 0));
     }
-    g_GameStateBlock.tileReload = leftOut ? 1 : 0;
+    // The request belongs to the running game: a snapshot's copy leaves
+    // the live map's restart alone.
+    if (reload) g_GameStateBlock.tileReload = leftOut ? 1 : 0;
     if (!leftOut) {
       for (auto& layer : map.layers) {
         for (std::vector<int32_t>& column : layer) {

@@ -254,8 +254,16 @@ TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   ASSERT_GE(bytes.size(), head.b.size());
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(head.b.size())), head.b);
 
+  // Into a snapshot: the live game's restart is not asked to do anything.
+  MapState snapshot;
+  ASSERT_TRUE(Read(snapshot, bytes, kSaveFormatVersion));
+  EXPECT_EQ(g_GameStateBlock.tileReload, 0);
+  ASSERT_EQ(snapshot.map.layers[0].size(), 3u);
+  EXPECT_EQ(snapshot.map.layers[0][2][1], 0) << "the cells stay empty";
+
+  // Into the running game (the save names no map, so none is loaded).
   MapState map;
-  ASSERT_TRUE(Read(map, bytes, kSaveFormatVersion));
+  ASSERT_TRUE(Read(map, bytes, kSaveFormatVersion, true));
   EXPECT_EQ(g_GameStateBlock.tileReload, 1) << "the next restart reloads the layers";
   ASSERT_EQ(map.map.layers[0].size(), 3u);
   EXPECT_EQ(map.map.layers[0][2][1], 0) << "the cells stay empty until then";
@@ -264,7 +272,7 @@ TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   system.skipTileLayersInSave = 0;
   SaveWriter full;
   source.WriteSave(full, system);
-  ASSERT_TRUE(Read(map, full.TakeBytes(), kSaveFormatVersion));
+  ASSERT_TRUE(Read(map, full.TakeBytes(), kSaveFormatVersion, true));
   EXPECT_EQ(g_GameStateBlock.tileReload, 0);
   EXPECT_EQ(map.map.layers[0][2][1], 42);
 }
