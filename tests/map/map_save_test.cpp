@@ -341,7 +341,7 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
   EXPECT_EQ(snapshot.events.size(), 12u);
 }
 
-TEST_F(MapSaveTest, APartCutShortOrHoldingImpossibleSizesIsRefused) {
+TEST_F(MapSaveTest, APartCutShortChangedOrHoldingImpossibleSizesIsRefusedOrReadWithinItsData) {
   const std::vector<uint8_t> bytes = MapPart(PartSpec());
   // Cut at every length.
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
@@ -350,6 +350,21 @@ TEST_F(MapSaveTest, APartCutShortOrHoldingImpossibleSizesIsRefused) {
     EXPECT_FALSE(map.RestoreFromSave(in, false)) << keep;
     EXPECT_TRUE(in.Failed()) << keep;
     EXPECT_LE(in.Position(), in.Size());
+  }
+
+  // Any one byte changed: the reader may take other values, but it never
+  // reads past the data, and a part it takes reads back whole.
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}}) {
+      std::vector<uint8_t> bad = bytes;
+      bad[at] ^= flip;
+      MapState map;
+      SaveReader in(bad);
+      const bool ok = map.RestoreFromSave(in, false);
+      EXPECT_EQ(ok, !in.Failed()) << at;
+      EXPECT_LE(in.Position(), in.Size()) << at;
+      EXPECT_LE(map.events.size(), 2u + bad.size() / 40) << at;
+    }
   }
 
   // The same head with one size or count replaced. Offsets: 12 width, 16
