@@ -50,6 +50,7 @@ struct PartSpec {
   int32_t mapId = 3, displayX = 1200, displayY = -40;
   int32_t width = 2, height = 3;
   bool layersLeftOut = false;
+  std::string base = "base.png";
   std::vector<int32_t> attributes{0x11, 0x22, 0x33};
   std::vector<int32_t> eventXs{4, 9};
   std::vector<int32_t> extra{-5, 6};
@@ -86,7 +87,7 @@ std::vector<uint8_t> MapPart(const PartSpec& s) {
       }
     }
   }
-  p.Text("base.png");
+  p.Text(s.base);
   const int names = s.version < 115 ? 7 : s.version < 138 ? 15 : 31;
   for (int i = 0; i < names; ++i) p.Text(AutotileName(i));
   p.I32(static_cast<int32_t>(s.attributes.size()));
@@ -235,6 +236,18 @@ TEST_F(MapSaveTest, OlderFormatsReadTheirOwnLayout) {
       EXPECT_EQ(map.tileAttributes, spec.attributes);
     }
   }
+}
+
+TEST_F(MapSaveTest, NamesOfACodePageSaveBecomeUtf8) {
+  PartSpec spec;
+  spec.base = "\x82\xa0.png";  // a hiragana letter in the game's code page
+  const std::vector<uint8_t> bytes = MapPart(spec);
+  MapState map;
+  SaveReader in(bytes);
+  in.SetTextIsUtf8(false);
+  ASSERT_TRUE(map.RestoreFromSave(in, false));
+  EXPECT_EQ(map.baseTileImageName, "\xe3\x81\x82.png");
+  EXPECT_EQ(map.autotileImageNames[3], AutotileName(3));
 }
 
 TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
