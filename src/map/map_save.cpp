@@ -1,7 +1,5 @@
 // The map part of a save: where the hero's map stands, its tiles, the names
 // and words of its tile set, its events as characters and the zoom.
-#include <algorithm>
-
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
 #include "data/data_report.h"
@@ -26,8 +24,8 @@ constexpr int kSavedAutotileNames = 31;
 // Older attribute lists held 16 autotile words; the plain tiles now start
 // at 32, so 16 empty words go in at 16.
 constexpr size_t kOldAutotileWords = 16;
-// The fewest bytes a character record of any save format takes: the numbers
-// and flags before the routes, two empty routes and the fields after them.
+// No character record of any save format is shorter: even the oldest with
+// an empty name and empty routes takes over 70 bytes.
 constexpr int kMinCharacterRecord = 40;
 
 bool ReadName(SaveReader& in, std::string* out) {
@@ -54,7 +52,8 @@ bool MapState::WriteSave(SaveWriter& out, const SystemState& system) const {
   } else {
     for (const auto& layer : map.layers) {
       for (int32_t x = 0; x < width; ++x) {
-        const std::vector<int32_t>* column = static_cast<size_t>(x) < layer.size() ? &layer[static_cast<size_t>(x)] : nullptr;
+        const size_t cx = static_cast<size_t>(x);
+        const std::vector<int32_t>* column = cx < layer.size() ? &layer[cx] : nullptr;
         for (int32_t y = 0; y < height; ++y) {
           out.WriteInt32(column && static_cast<size_t>(y) < column->size() ? (*column)[static_cast<size_t>(y)] : 0);
         }
@@ -113,7 +112,9 @@ bool MapState::RestoreFromSave(SaveReader& in, bool reload) {
     for (auto& layer : map.layers) {
       layer.assign(static_cast<size_t>(width), std::vector<int32_t>(static_cast<size_t>(height), 0));
     }
-    g_GameStateBlock.tileReload = leftOut ? 1 : 0;
+    // The request belongs to the running game: a snapshot's copy leaves
+    // the live map's restart alone.
+    if (reload) g_GameStateBlock.tileReload = leftOut ? 1 : 0;
     if (!leftOut) {
       for (auto& layer : map.layers) {
         for (std::vector<int32_t>& column : layer) {

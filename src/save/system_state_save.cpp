@@ -1,9 +1,8 @@
 // The system state's part of a save: every saved setting of the screen, the
 // windows, the party, the input and the music, in the order saves hold them.
-// Each format added its fields at the end, so an older save simply stops
+// Nearly every format added its fields at the end, so an older save stops
 // earlier; the reader reads a field only from the format that has it.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -49,8 +48,8 @@ class SystemPartWriter {
   SaveWriter& out_;
 };
 
-// Reads fields while the data lasts; after the first short read every later
-// read fails too, so a caller tests `ok` once at the end of a group.
+// Reads fields in the forms saves hold them; each read answers whether it
+// fitted, and after a short read every later one fails too.
 class SystemPartReader {
  public:
   explicit SystemPartReader(SaveReader& in) : in_(in) {}
@@ -191,7 +190,8 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   w.I32(e.sceneFilter.hueMode);
   w.I32(e.screenFilter.hueMode);
   for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
-    for (int32_t v : {f->hueTarget, f->satTarget, f->brightTarget, f->blurTarget, f->hsbFramesLeft, f->blurFramesLeft}) {
+    for (int32_t v :
+         {f->hueTarget, f->satTarget, f->brightTarget, f->blurTarget, f->hsbFramesLeft, f->blurFramesLeft}) {
       w.I32(v);
     }
   }
@@ -267,7 +267,8 @@ bool SystemState::ReadSave(SaveReader& in) {
   for (int32_t i = 0; i < count; ++i) {
     int32_t v = 0;
     if (!r.I32(&v)) return false;
-    if (static_cast<size_t>(i) < party.followerShadowNumbers.size()) party.followerShadowNumbers[static_cast<size_t>(i)] = v;
+    const size_t at = static_cast<size_t>(i);
+    if (at < party.followerShadowNumbers.size()) party.followerShadowNumbers[at] = v;
   }
   for (int32_t* v : {&m.choiceCursorBlend, &mapView.panoramaParallax, &mapView.fogParallax, &decideKeyRepeat,
                      &cancelKeyRepeat}) {

@@ -50,6 +50,7 @@ struct PartSpec {
   int32_t mapId = 3, displayX = 1200, displayY = -40;
   int32_t width = 2, height = 3;
   bool layersLeftOut = false;
+  std::string base = "base.png";
   std::vector<int32_t> attributes{0x11, 0x22, 0x33};
   std::vector<int32_t> eventXs{4, 9};
   std::vector<int32_t> extra{-5, 6};
@@ -86,7 +87,7 @@ std::vector<uint8_t> MapPart(const PartSpec& s) {
       }
     }
   }
-  p.Text("base.png");
+  p.Text(s.base);
   const int names = s.version < 115 ? 7 : s.version < 138 ? 15 : 31;
   for (int i = 0; i < names; ++i) p.Text(AutotileName(i));
   p.I32(static_cast<int32_t>(s.attributes.size()));
@@ -237,6 +238,18 @@ TEST_F(MapSaveTest, OlderFormatsReadTheirOwnLayout) {
   }
 }
 
+TEST_F(MapSaveTest, NamesOfACodePageSaveBecomeUtf8) {
+  PartSpec spec;
+  spec.base = "\x82\xa0.png";  // a hiragana letter in the game's code page
+  const std::vector<uint8_t> bytes = MapPart(spec);
+  MapState map;
+  SaveReader in(bytes);
+  in.SetTextIsUtf8(false);
+  ASSERT_TRUE(map.RestoreFromSave(in, false));
+  EXPECT_EQ(map.baseTileImageName, "\xe3\x81\x82.png");
+  EXPECT_EQ(map.autotileImageNames[3], AutotileName(3));
+}
+
 TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   MapState source;
   source.map.info.width = 3;
@@ -254,8 +267,16 @@ TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   ASSERT_GE(bytes.size(), head.b.size());
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(head.b.size())), head.b);
 
+  // Into a snapshot: the live game's restart is not asked to do anything.
+  MapState snapshot;
+  ASSERT_TRUE(Read(snapshot, bytes, kSaveFormatVersion));
+  EXPECT_EQ(g_GameStateBlock.tileReload, 0);
+  ASSERT_EQ(snapshot.map.layers[0].size(), 3u);
+  EXPECT_EQ(snapshot.map.layers[0][2][1], 0) << "the cells stay empty";
+
+  // Into the running game (the save names no map, so none is loaded).
   MapState map;
-  ASSERT_TRUE(Read(map, bytes, kSaveFormatVersion));
+  ASSERT_TRUE(Read(map, bytes, kSaveFormatVersion, true));
   EXPECT_EQ(g_GameStateBlock.tileReload, 1) << "the next restart reloads the layers";
   ASSERT_EQ(map.map.layers[0].size(), 3u);
   EXPECT_EQ(map.map.layers[0][2][1], 0) << "the cells stay empty until then";
@@ -264,7 +285,7 @@ TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   system.skipTileLayersInSave = 0;
   SaveWriter full;
   source.WriteSave(full, system);
-  ASSERT_TRUE(Read(map, full.TakeBytes(), kSaveFormatVersion));
+  ASSERT_TRUE(Read(map, full.TakeBytes(), kSaveFormatVersion, true));
   EXPECT_EQ(g_GameStateBlock.tileReload, 0);
   EXPECT_EQ(map.map.layers[0][2][1], 42);
 }
@@ -333,7 +354,7 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
   EXPECT_EQ(snapshot.events.size(), 12u);
 }
 
-TEST_F(MapSaveTest, APartCutShortOrHoldingImpossibleSizesIsRefused) {
+TEST_F(MapSaveTest, APartCutShortChangedOrHoldingImpossibleSizesIsRefusedOrReadWithinItsData) {
   const std::vector<uint8_t> bytes = MapPart(PartSpec());
   // Cut at every length.
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
@@ -342,6 +363,21 @@ TEST_F(MapSaveTest, APartCutShortOrHoldingImpossibleSizesIsRefused) {
     EXPECT_FALSE(map.RestoreFromSave(in, false)) << keep;
     EXPECT_TRUE(in.Failed()) << keep;
     EXPECT_LE(in.Position(), in.Size());
+  }
+
+  // Any one byte changed: the reader may take other values, but it never
+  // reads past the data, and a part it takes reads back whole.
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}}) {
+      std::vector<uint8_t> bad = bytes;
+      bad[at] ^= flip;
+      MapState map;
+      SaveReader in(bad);
+      const bool ok = map.RestoreFromSave(in, false);
+      EXPECT_EQ(ok, !in.Failed()) << at;
+      EXPECT_LE(in.Position(), in.Size()) << at;
+      EXPECT_LE(map.events.size(), 2u + bad.size() / 40) << at;
+    }
   }
 
   // The same head with one size or count replaced. Offsets: 12 width, 16

@@ -459,7 +459,7 @@ TEST_F(SystemStateSaveTest, ALoadedStateSetsTheFilterScreenAndTheMessageLanguage
   EXPECT_EQ(g_MessageLanguage, 0);
 }
 
-TEST_F(SystemStateSaveTest, APartCutShortIsRefused) {
+TEST_F(SystemStateSaveTest, APartCutShortOrChangedIsRefusedOrReadWithinItsData) {
   const std::vector<uint8_t> bytes = SystemPart(kSaveFormatVersion);
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
     SystemState s;
@@ -467,6 +467,20 @@ TEST_F(SystemStateSaveTest, APartCutShortIsRefused) {
     EXPECT_FALSE(s.ReadSave(in)) << keep;
     EXPECT_TRUE(in.Failed()) << keep;
   }
+  // Any one byte changed: never a read past the data.
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const uint8_t flip : {uint8_t{0xFF}, uint8_t{0x80}}) {
+      std::vector<uint8_t> bad = bytes;
+      bad[at] ^= flip;
+      SystemState s;
+      SaveReader in(bad);
+      const bool ok = s.ReadSave(in);
+      EXPECT_EQ(ok, !in.Failed()) << at;
+      EXPECT_LE(in.Position(), in.Size()) << at;
+      EXPECT_LE(s.party.rememberedPartyGraphics.size(), bad.size() / 4) << at;
+    }
+  }
+
   // A list count the data cannot hold fails before anything is made.
   Bytes huge;
   huge.b = SystemPart(99);
