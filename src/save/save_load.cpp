@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kDamagedSave = "セーブデータが破損しています、.brokenファイルに置き換えました";
 constexpr const char* kCheckByteDiffers =
     "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。";
-constexpr const char* kNoVariableDb = "マップならびに可変DB情報が保存されていないセーブデータはロードできません";
 
 // The whole file by its full path; false when it cannot be opened.
 bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -249,9 +248,7 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
       break;
     case LoadOutcome::kShort:
       // Too short to be a save at all, or cut inside its header: the file
-      // keeps its name and the path's snapshot goes back to new.
-      Snapshots.insert_or_assign(path, SaveSnapshot());
-      return false;
+      // keeps its name. A refused header has renamed it and reported.
     case LoadOutcome::kHeaderRefused:
       Snapshots.insert_or_assign(path, SaveSnapshot());
       return false;
@@ -264,14 +261,18 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
       return false;
     }
     case LoadOutcome::kCheckByte: {
+      // A sum that differs: renamed aside and refused with its box; the
+      // game goes on.
       Snapshots.insert_or_assign(path, SaveSnapshot());
-      const std::string renamed = RenameRefusedSave(path, ".broken");
+      RenameRefusedSave(path, ".broken");
       std::vector<uint8_t>().swap(file);
       ReportError(true, FormatMessageText(LocalizeMessage(kCheckByteDiffers), path.c_str()), "", "");
       return false;
     }
     case LoadOutcome::kNoVariableDb:
-      ReportError(true, LocalizeMessage(kNoVariableDb), path, CurrentEventLocation());
+      // The running game needs the saved variable database: the save is
+      // refused, keeping its name, and the game goes on.
+      ReportError(true, LocalizeMessage("【セーブエラー】"), path, CurrentEventLocation());
       return false;
   }
 

@@ -157,7 +157,8 @@ class SaveFileTest : public test::PlatformTest {
   // start marker, the title and version, the map and system parts as a new
   // game's, the variables, the hero, no pictures, no database tables, no
   // replay record and the end marker.
-  std::vector<uint8_t> HandBuiltFile(const std::string& title, uint16_t version, const uint8_t key[3]) {
+  std::vector<uint8_t> HandBuiltFile(const std::string& title, uint16_t version, const uint8_t key[3],
+                                     const std::vector<uint8_t>& replayPart = {0}, bool withTable = true) {
     Bytes f;
     for (int i = 0; i < 20; ++i) f.U8(static_cast<uint8_t>(i * 5 % 128));
     f.b[0] = key[0];
@@ -181,9 +182,10 @@ class SaveFileTest : public test::PlatformTest {
     Game_Player().WriteSave(hero);
     f.Add(hero.TakeBytes());
     f.U16(0);            // no pictures
-    f.U8(0x6F).I32(1);   // the database marker, one table
-    f.I32(-2).I32(0).I32(1).I32(1000).I32(1).I32(42);  // lead, name source, one int slot, one row
-    f.U8(0);             // no replay record
+    f.U8(0x6F).I32(withTable ? 1 : 0);  // the database marker, the table count
+    // Lead, name source, one int slot, one row.
+    if (withTable) f.I32(-2).I32(0).I32(1).I32(1000).I32(1).I32(42);
+    f.Add(replayPart);   // as a rule the flag 0: no replay record
     f.U8(0x19);
     if (key[0] || key[1] || key[2]) {
       f.b[2] = HandSum(f.b, 20, f.b.size());
@@ -414,12 +416,6 @@ TEST_F(SaveFileTest, CutAndFlippedSavesNeverChangeTheRunningGame) {
 }
 
 TEST_F(SaveFileTest, RefusedAndDamagedSavesAreRenamedWithoutReplacingAFile) {
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> (*make)(SaveFileTest&);
-    const char* suffix;
-    const char* message;
-  };
   const uint8_t key[3] = {3, 4, 5};
   const std::vector<uint8_t> otherGame = HandBuiltFile("Other", 140, key);
   const std::vector<uint8_t> newer = HandBuiltFile(kTitle, 141, key);
@@ -473,7 +469,58 @@ TEST_F(SaveFileTest, RefusedAndDamagedSavesAreRenamedWithoutReplacingAFile) {
     EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
     EXPECT_TRUE(reports_.empty()) << Shown();
   }
-  (void)sizeof(Case);
+}
+
+TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
+  // A stand-in for the shell's record: its flag, a count, that many bytes.
+  std::vector<uint8_t> started;
+  int starts = 0;
+  SaveHost host;
+  host.skipReplay = [](SaveReader& in) {
+    uint8_t flag = 0, b = 0;
+    int32_t n = 0;
+    if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!in.ReadByte(&b)) return false;
+    }
+    return true;
+  };
+  host.startReplay = [&](const std::vector<uint8_t>& part) {
+    started = part;
+    ++starts;
+  };
+  SetSaveHost(host);
+  const uint8_t key[3] = {9, 8, 7};
+  const std::vector<uint8_t> record = {1, 2, 0, 0, 0, 0xAA, 0xBB};
+  WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, record));
+  g_GameStateBlock.RunState = 1;
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, false, true, "Save/SaveData")) << Shown();
+  EXPECT_EQ(started, record);
+  EXPECT_EQ(g_GameStateBlock.RunState, 0) << "back to the title";
+
+  // A file without a record leaves the record the path's snapshot had.
+  WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key));
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, false, true, "Save/SaveData"));
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(started, record);
+
+  // Without a reader of the record the file cannot be taken whole.
+  SetSaveHost({});
+  WriteBytes(game_ / "Save/SaveData02.sav", HandBuiltFile(kTitle, 140, key, record));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(2, false, false, "Save/SaveData"));
+}
+
+TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesOn) {
+  const uint8_t key[3] = {1, 2, 3};
+  WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, {0}, false));
+  SetLiveMarks();
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+  ExpectLiveMarks();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0].message, "[Save Error]");
+  EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
+  // Read for its values, the same save is sound.
+  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
 }
 
 TEST_F(SaveFileTest, NamesOutsideTheGameFolderAreRefused) {

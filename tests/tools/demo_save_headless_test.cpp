@@ -17,9 +17,9 @@ TEST(DemoGame, TheHeroSavesAtTheStone) {
   narv::fixture::GameFolderWriter game(dir.Path() / "game");
   std::string error;
   ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
-  // Left up to the stone and talk; the decide key then picks "Save here"
+  // Down to the stone and talk; the decide key then picks "Save here"
   // once the choice is open, and closes the stone's answer.
-  ASSERT_TRUE(game.Text("input.txt", "10 key LEFT down\n60 key LEFT up\n70 tap Z\n480 tap Z\n560 tap Z\n620 tap Z\n"
+  ASSERT_TRUE(game.Text("input.txt", "10 key DOWN down\n60 key DOWN up\n70 tap Z\n480 tap Z\n560 tap Z\n620 tap Z\n"
                                      "1100 tap Z\n1180 tap Z\n"));
   const narv::test::RunResult r =
       RunHeadless("--frames 1250 --input " + game.PathOf("input.txt").string() + " " + game.Root().string(), dir);
