@@ -326,6 +326,9 @@ TEST_F(SaveFileTest, SaveChangeLoadBringsTheSavedGameBack) {
   g_PictureList.Records[0].Name = "<SQUARE>";
   g_PictureList.Records[0].X = 33;
   g_SystemState.sound.CurrentBgmName = "field.ogg";
+  g_SystemState.effects.tone = {-40, 20, 60};
+  g_Player.Followers.resize(2);
+  g_Player.Followers[1].X = 12;
   ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
 
   g_VariableStore.VariableSets[1] = {1};
@@ -334,6 +337,8 @@ TEST_F(SaveFileTest, SaveChangeLoadBringsTheSavedGameBack) {
   g_Player.X = 0;
   g_PictureList.Records.clear();
   g_SystemState.sound.CurrentBgmName.clear();
+  g_SystemState.effects.tone = {0, 0, 0};
+  g_Player.Followers.clear();
   g_SaveManager.ClearCache();
 
   ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
@@ -345,6 +350,9 @@ TEST_F(SaveFileTest, SaveChangeLoadBringsTheSavedGameBack) {
   ASSERT_EQ(g_PictureList.Records.size(), 1u);
   EXPECT_EQ(g_PictureList.Records[0].X, 33);
   EXPECT_EQ(g_SystemState.sound.CurrentBgmName, "field.ogg");
+  EXPECT_EQ(g_SystemState.effects.tone, (std::array<int16_t, 3>{-40, 20, 60}));
+  ASSERT_EQ(g_Player.Followers.size(), 2u);
+  EXPECT_EQ(g_Player.Followers[1].X, 12);
   EXPECT_EQ(g_SystemState.currentSaveNumber, 1);
   EXPECT_EQ(g_SystemState.saveLoadResult, 1);
   EXPECT_EQ(g_VariableStore.LinkedSystemState, &g_SystemState);
