@@ -329,6 +329,8 @@ constexpr MessageRow kMessageRows[] = {
      "The save data is damaged; it has been replaced with a .broken file"},
     {"マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します",
      "Loaded save data that holds no map or variable DB data; the game will end"},
+    {"マップならびに可変DB情報が保存されていないセーブデータはロードできません",
+     "Save data that holds no map or variable DB data cannot be loaded"},
     {"ERROR -1番目以下のデータを読みに行っています",
      "ERROR Reading data below index -1"},
     {"エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください",

@@ -153,7 +153,7 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
   static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
   g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
   g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
-  if (host.frameSkipChanged) host.frameSkipChanged(g_SystemState.frameSkip);
+  if (host.adoptFrameSkip) host.adoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();
 

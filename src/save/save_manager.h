@@ -122,8 +122,9 @@ struct SaveHost {
   std::function<bool(SaveReader&)> readLiveReplay;
   // Before a live load: the common events read again (test play).
   std::function<void()> reloadCommonEvents;
-  // A live load took the save's frame-skip setting (0..2).
-  std::function<void(int frameSkip)> frameSkipChanged;
+  // A live load took a new system state: the run's frame-skip setting
+  // follows it (already clamped to 0..2).
+  std::function<void()> adoptFrameSkip;
 };
 void SetSaveHost(SaveHost host);
 SaveHost& CurrentSaveHost();

@@ -43,6 +43,9 @@ void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
 void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
   parts.map->RestoreFromSave(in, live);
   parts.system->ReadSave(in);
+  // Into the running game the state also sets the pointer, the filter
+  // screen and the message language it names.
+  if (live) parts.system->ApplyLoadedSettings();
 
   parts.variables->ReadSave(in, live);
   parts.player->ReadSave(in);
