@@ -192,7 +192,9 @@ TEST_F(SaveCommandTest, ANameThatLeadsOutOfTheGameFolderIsRefusedByEveryCommand)
 
 TEST_F(SaveCommandTest, ASaveByNumberGoesToItsSlotFile) {
   SetS(1, "Save\\\\Mine.sav");
-  Run({SaveLoad(0, 3), SaveLoad(0, 12), SaveLoad(0, Str(1)), SaveLoad(7, 4)});
+  SetV(5, 7);
+  Run({SaveLoad(0, 3), SaveLoad(0, 12), SaveLoad(0, Str(1)), SaveLoad(0, Var(5)), SaveLoad(7, 4)});
+  EXPECT_GT(fs::file_size(File("Save/SaveData07.sav")), 0u) << "a slot held by a variable";
   EXPECT_GT(fs::file_size(File("Save/SaveData03.sav")), 0u);
   EXPECT_GT(fs::file_size(File("Save/SaveData12.sav")), 0u);
   EXPECT_GT(fs::file_size(File("Save/Mine.sav")), 0u);
