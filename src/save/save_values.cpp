@@ -129,6 +129,9 @@ void FlushDeferredSaves() {
   static bool flushing = false;
   if (flushing) return;
   flushing = true;
+  struct Lower {
+    ~Lower() { flushing = false; }
+  } lower;
   SaveManager& m = g_SaveManager;
   std::vector<std::string> marked;
   for (const auto& [path, mark] : m.DeferredWrites) {
@@ -137,12 +140,13 @@ void FlushDeferredSaves() {
   // In byte order of the paths. A write that fails keeps its mark, so the
   // next flush tries it again; the snapshot keeps the values meanwhile.
   std::vector<std::string> failed;
+  // A mark whose snapshot is gone has nothing to write: writing it would put
+  // a fresh, empty save over the file.
   for (const std::string& path : marked) {
-    if (!m.WriteSaveFile(false, path)) failed.push_back(path);
+    if (m.Snapshots.count(path) != 0 && !m.WriteSaveFile(false, path)) failed.push_back(path);
   }
   m.DeferredWrites.clear();
   for (const std::string& path : failed) m.DeferredWrites[path] = 1;
-  flushing = false;
 }
 
 std::string FoldSaveNameBackslashes(std::string name) {

@@ -137,6 +137,18 @@ TEST_F(SaveCommandTest, AValueWrittenIntoASaveIsReadBackAndReachesTheFileAtTheFl
   EXPECT_TRUE(reports_.empty()) << reports_.front().message;
 }
 
+TEST_F(SaveCommandTest, AUserDatabaseCellWrittenThroughASaveIsTheRunningGamesAndStillMarksTheSave) {
+  constexpr int32_t kUserCell = 1'000'000'000 + 2 * 1'000'000 + 1 * 100 + 0;  // type 2, row 1, field 0
+  SetV(1, 33);
+  Run({WriteValue(Var(1), 4, kUserCell), ReadValue(Var(2), 4, kUserCell)});
+  EXPECT_EQ(g_UserDb.GetInt(2, 1, 0), 33) << "the user database is not part of a save";
+  EXPECT_EQ(V(2), 33);
+  EXPECT_EQ(Marked(), 1u);
+  FlushDeferredSaves();
+  EXPECT_GT(fs::file_size(File("Save/SaveData04.sav")), 0u);
+  EXPECT_TRUE(reports_.empty()) << reports_.front().message;
+}
+
 TEST_F(SaveCommandTest, ANameFromAStringVariableHasItsBackslashesFolded) {
   // The escape and a doubled backslash name the same file as one backslash.
   SetS(1, "Save" + std::string("\x01\x02\x01", 3) + "Named.sav");
@@ -180,7 +192,9 @@ TEST_F(SaveCommandTest, ANameThatLeadsOutOfTheGameFolderIsRefusedByEveryCommand)
 
 TEST_F(SaveCommandTest, ASaveByNumberGoesToItsSlotFile) {
   SetS(1, "Save\\\\Mine.sav");
-  Run({SaveLoad(0, 3), SaveLoad(0, 12), SaveLoad(0, Str(1)), SaveLoad(7, 4)});
+  SetV(5, 7);
+  Run({SaveLoad(0, 3), SaveLoad(0, 12), SaveLoad(0, Str(1)), SaveLoad(0, Var(5)), SaveLoad(7, 4)});
+  EXPECT_GT(fs::file_size(File("Save/SaveData07.sav")), 0u) << "a slot held by a variable";
   EXPECT_GT(fs::file_size(File("Save/SaveData03.sav")), 0u);
   EXPECT_GT(fs::file_size(File("Save/SaveData12.sav")), 0u);
   EXPECT_GT(fs::file_size(File("Save/Mine.sav")), 0u);

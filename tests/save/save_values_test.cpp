@@ -122,6 +122,19 @@ TEST_F(SaveValuesTest, ASlotAndTheFileNameItStandsForShareOneEntry) {
   EXPECT_TRUE(fs::exists(File("Save/SaveData120.sav")));
 }
 
+TEST_F(SaveValuesTest, OneFileNamedInTwoCasesIsTwoEntriesWrittenInByteOrder) {
+  WriteSavedString(0, kString1, "upper", "Save/Case.sav");
+  WriteSavedString(0, kString1, "lower", "save/Case.sav");
+  EXPECT_EQ(g_SaveManager.Snapshots.size(), 2u);
+  EXPECT_EQ(ReadSavedString(0, kString1, "Save/Case.sav"), "upper");
+  FlushDeferredSaves();
+  // Both reach the one file on disk; "save/" sorts after "Save/" and is
+  // written last.
+  g_SaveManager = SaveManager();
+  EXPECT_EQ(ReadSavedString(0, kString1, "Save/Case.sav"), "lower");
+  EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(SaveValuesTest, RefusedIdsAndNegativeSlotsTouchNoFile) {
   // A damaged file would be renamed and reported by any load.
   fs::create_directories(File("Save"));
