@@ -19,6 +19,7 @@ void ShutDown(int exitCode) {
   AbortDownload();
   ReleasePreloadedArchives();
   DxDeleteMaskScreen();
+  DxDeleteAllMasks();
   DxDeleteAllImages(0);
   DxDeleteAllSoftImages();
   DxDeleteAllFonts();

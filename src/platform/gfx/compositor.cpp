@@ -6,6 +6,7 @@
 
 #include "platform/gfx/convex_spans.h"
 #include "platform/gfx/span_loops.h"
+#include "platform/masks/mask_layer.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -227,6 +228,7 @@ void FillSolid(const Surface& s, int x1, int y1, int x2, int y2, uint32_t argb) 
 
 void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t argb) {
   if (n <= 0) return;
+  const MaskedDraw masked;
   DrawnArea covered;
   covered.None();
   for (int i = 0; i < n; ++i) covered.Add(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
@@ -289,6 +291,8 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
   const int w = static_cast<int>(x2 - x1), h = static_cast<int>(y2 - y1);
   const int mx = static_cast<int>(x1 - x), my = static_cast<int>(y1 - y);
   const int bx = s.x + static_cast<int>(x1), by = s.y + static_cast<int>(y1);
+  const MaskedDraw masked;
+  MarkDrawn(s.buffer, bx, by, bx + w, by + h);
   const int mode = State().draw.blendMode, param = EffectiveParam();
   if (IsHandCombined(mode)) {
     const auto* bits = reinterpret_cast<const uint8_t*>(pixman_image_get_data(coverage));
@@ -323,6 +327,7 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
 }
 
 int DrawImage(const ImageDraw& d) {
+  const MaskedDraw masked;
   const Surface t = CurrentTargetMarkedByDraw();
   if (!t || !d.image || !d.image->buffer) return -1;
   if (d.sw <= 0 || d.sh <= 0 || d.x1 == d.x2 || d.y1 == d.y2) return 0;
@@ -418,6 +423,7 @@ int DrawImage(const ImageDraw& d) {
 }
 
 int DrawImagePlaced(const PlacedImageDraw& d) {
+  const MaskedDraw masked;
   const Surface t = CurrentTargetMarkedByDraw();
   if (!t || !d.image || !d.image->buffer) return -1;
   if (d.sw <= 0 || d.sh <= 0) return 0;

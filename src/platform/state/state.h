@@ -13,6 +13,7 @@
 #include "platform/gfx/front_buffer.h"
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/input/devices.h"
+#include "platform/masks/mask_layer.h"
 #include "platform/state/recorded_window.h"
 
 namespace narv::platform {
@@ -57,6 +58,7 @@ struct PlatformState {
   PlatformWindowState window;
   WindowExtras extras;
   InputDevices input;
+  MaskScreen maskScreen;
 
   bool started = false;   // between DxInit and DxEnd
   bool closed = false;    // the window is gone (sticky)
