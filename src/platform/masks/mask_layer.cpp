@@ -1,6 +1,7 @@
 #include "platform/masks/mask_layer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dx.h"
 #include "platform/gfx/decoders.h"
@@ -26,6 +27,9 @@ struct OpenDraw {
   std::vector<uint32_t> pixels;
 };
 OpenDraw g_open;
+
+constexpr uint64_t kEightPassing = uint64_t{kMaskBlocks == 0 ? 1u : 0u} * 0x0101010101010101u;
+constexpr uint64_t kEightBlocked = uint64_t{kMaskBlocks} * 0x0101010101010101u;
 
 // Bright pixels are 1: the luminance of the stored colour, so transparent
 // pixels count as dark.
@@ -78,8 +82,17 @@ MaskedDraw::~MaskedDraw() {
     for (int y = b.y1; y < b.y2; ++y, kept += w) {
       uint32_t* row = buf.Row(y);
       const uint8_t* bits = layer.bits.data() + static_cast<size_t>(y - g_open.oy) * layer.w - g_open.ox;
-      for (int x = b.x1; x < b.x2; ++x) {
+      int x = b.x1;
+      while (x < b.x2) {
+        // Eight pixels at a time where the layer has runs of one value.
+        uint64_t eight;
+        if (x + 8 <= b.x2 && (std::memcpy(&eight, bits + x, 8), eight == kEightPassing || eight == kEightBlocked)) {
+          if (eight == kEightBlocked) std::memcpy(row + x, kept + (x - b.x1), 8 * sizeof(uint32_t));
+          x += 8;
+          continue;
+        }
         if (bits[x] == kMaskBlocks) row[x] = kept[x - b.x1];
+        ++x;
       }
     }
   }
