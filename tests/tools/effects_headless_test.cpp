@@ -20,7 +20,7 @@ using narv::test::RunHeadless;
 using narv::test::RunResult;
 
 // A 20 x 15 map of grass with one grey tile at (12, 9), a grey statue
-// (event 2) at tile (10, 7), and event 1 running `commands` as the game
+// without a shadow (event 2) at tile (10, 7), and event 1 running `commands` as the game
 // starts.
 std::string Game(const std::string& commands) {
   return R"GAME(dir Data/BasicData
@@ -46,6 +46,7 @@ trigger 1
 )GAME" + commands + R"GAME(cmd 173 -1 0
 event 2 10 7 Statue
 graphic CharaChip/Statue.png
+pagebytes 255 0 0
 END
 )GAME" R"GAME(image Data/MapChip/Tiles.png <<END
 size 256 32
