@@ -21,7 +21,9 @@ constexpr int kPictures = 1000;
 // Long enough never to run out while the benchmark runs.
 constexpr int32_t kLongFrames = 1 << 30;
 
-// effects: 0 none; 1 a white flash and a red tone on every picture.
+// effects: 0 none; 1 a white flash and a red tone on every picture (the
+// case the goal names); 2 the flash alone; 3 the red tone alone; 4 a dark
+// tone, which only lowers the brightness.
 void FillList(int image, int effects) {
   g_RunSettings = RunSettings();
   g_BasicData = BasicDataRecord();
