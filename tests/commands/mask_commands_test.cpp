@@ -6,7 +6,6 @@
 
 #include "commands/command_fixture.h"
 #include "commands/families.h"
-#include "commands/mask_commands.h"
 #include "map/map_state.h"
 #include "picture/pictures.h"
 #include "pictures/picture_list.h"
@@ -20,15 +19,8 @@ using test::CommandTest;
 using test::Var;
 using Ops = std::vector<std::array<int32_t, 3>>;
 
-// The effect command's mask and display options as the command reaches
-// them: target 3 in bits 0-3 of its first argument, the option in bits 4-11.
-bool EffectTarget3(EventInterpreter& in) {
-  const int32_t word = in.currentCommand->arguments[1];
-  if ((word & 0xF) == 3) commands::ApplyMaskEffect(in, (word >> 4) & 0xFF);
-  return true;
-}
-
-// "290 WORD FRAMES A B P1 P2 P3 : text", as the editor lays the command out.
+// "290 WORD FRAMES A B P1 P2 P3 : text", as the editor lays the command
+// out: target 3 in bits 0-3 of the word, the option in bits 4-11.
 std::string Effect(int code, int32_t a, int32_t b, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0,
                    const std::string& text = "") {
   std::string line = "290 " + std::to_string(3 | (code << 4)) + " 0 " + std::to_string(a) + " " +
@@ -48,7 +40,7 @@ class MaskCommandTest : public CommandTest {
     ResetPictureGlobals();
     ResetMapGlobals();
     commands::ConnectMapHooks();
-    RegisterCommand(290, &EffectTarget3, CommandExit::kResult);
+    commands::RegisterEffectCommands();
     for (int32_t n : {5, 10, 15, 20, 25}) {
       g_PictureList.Records.emplace_back();
       g_PictureList.Records.back().Number = n;
