@@ -307,6 +307,7 @@ void ReloadPictureImages(int mode) {
       for (const std::vector<int32_t>& f : filters) record.ApplyImageFilter(f);
     }
   }
+  RebuildMaskLayer();
 }
 
 }  // namespace narv

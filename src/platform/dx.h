@@ -68,6 +68,10 @@ int DxSetDrawBlendMode(int mode, int param) noexcept;
 int DxGetDrawBlendMode(int* mode, int* param) noexcept;
 int DxSetDrawBright(int r, int g, int b) noexcept;
 int DxGetDrawBright(int* r, int* g, int* b) noexcept;
+// Light per channel (0..255) that image draws under the alpha blend add to
+// what they draw, as an additive draw of the same image under that
+// brightness would, in the same pass; other draws leave it out.
+int DxSetDrawLight(int r, int g, int b) noexcept;
 int DxSetDrawMode(int mode) noexcept;
 int DxGetDrawMode() noexcept;
 unsigned DxGetColor(int r, int g, int b) noexcept;
@@ -75,10 +79,22 @@ unsigned DxGetColor(int r, int g, int b) noexcept;
 int DxDrawBox(int x1, int y1, int x2, int y2, unsigned col, int fill) noexcept;
 
 // ---- Masks ----------------------------------------------------------------
+// One layer the size of the back buffer, all passing when made; fills and
+// mask images set its pixels to 0 (drawing passes) or 1 (drawing is
+// blocked). While masking is on and the layer exists, every draw, into any
+// target, leaves the pixels under a 1 as they were (the layer's top-left
+// corner on the target's).
 int DxCreateMaskScreen() noexcept;
 int DxDeleteMaskScreen() noexcept;
+int DxFillMaskScreen(int v) noexcept;  // 0, or 1 for any other value
 int DxSetUseMaskScreen(int on) noexcept;
+// A mask image from an image file: pixels of luminance 128 and up are 1.
+int DxLoadMaskFile(const char* path) noexcept;
+int DxGetMaskSize(int m, int* w, int* h) noexcept;
 int DxDeleteAllMasks() noexcept;
+// Mode 0 copies the whole mask rectangle into the layer at (x, y); mode 1
+// sets only the layer pixels under the mask's 1-pixels.
+int DxDrawMask(int x, int y, int m, int mode) noexcept;
 
 // ---- Sound (the family is in dx_sound.h) and fonts --------------------------
 // Every sound, duplicates included.

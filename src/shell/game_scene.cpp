@@ -45,6 +45,10 @@ void GameScene::ReloadWindowImages() {
   ShellSteps& steps = CurrentShellSteps();
   steps.LoadMessageWindowImages(messageWindow);
   steps.LoadChoiceWindowImages(choiceWindow);
+  // The mask layer is made with the windows; a layer that exists keeps
+  // what was drawn into it.
+  DxCreateMaskScreen();
+  DxSetUseMaskScreen(0);
 }
 
 // Each sprite is built anew, which loads its images and draws it once.

@@ -24,6 +24,7 @@ void ShutDown(int exitCode) {
   AbortDownload();
   ReleasePreloadedArchives();
   DxDeleteMaskScreen();
+  DxDeleteAllMasks();
   DxDeleteAllImages(0);
   DxDeleteAllSoftImages();
   DxDeleteAllFonts();

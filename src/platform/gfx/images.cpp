@@ -1,6 +1,7 @@
 #include "platform/gfx/images.h"
 
 #include "platform/dx.h"
+#include "platform/masks/mask_layer.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -47,6 +48,7 @@ Surface CurrentTargetMarkedByDraw() {
 }
 
 void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2) {
+  KeepUnderMask(buffer, x1, y1, x2, y2);
   auto& s = State();
   if (buffer == s.back.get()) s.backDrawn.Add(x1, y1, x2, y2);
 }

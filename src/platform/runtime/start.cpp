@@ -7,6 +7,7 @@
 #include "platform/core/shutdown.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/masks/mask_layer.h"
 #include "platform/movies/movie.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
@@ -167,7 +168,10 @@ int DxProcessMessages() noexcept {
   auto& s = State();
   if (!s.started || s.closed) return -1;
   if (s.pendingReset != 0) {
-    if (s.pendingReset == 2) SpoilLoadedImagesForReset();
+    if (s.pendingReset == 2) {
+      SpoilLoadedImagesForReset();
+      LoseMasksForReset();
+    }
     s.pendingReset = 0;
     if (s.restoreCallback) s.restoreCallback();
   }

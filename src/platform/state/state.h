@@ -13,6 +13,7 @@
 #include "platform/gfx/front_buffer.h"
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/input/devices.h"
+#include "platform/masks/mask_layer.h"
 #include "platform/state/recorded_window.h"
 
 namespace narv::platform {
@@ -35,6 +36,9 @@ struct Options {
 struct DrawState {
   int blendMode = 0, blendParam = 255;
   int brightR = 255, brightG = 255, brightB = 255;
+  // Light added on top of the brightness by image draws under the alpha
+  // blend, 0..255 a channel (0 none).
+  int lightR = 0, lightG = 0, lightB = 0;
   int sampling = 0;
   int target = kDxBackScreen;
   bool useMask = false;
@@ -57,6 +61,7 @@ struct PlatformState {
   PlatformWindowState window;
   WindowExtras extras;
   InputDevices input;
+  MaskScreen maskScreen;
 
   bool started = false;   // between DxInit and DxEnd
   bool closed = false;    // the window is gone (sticky)

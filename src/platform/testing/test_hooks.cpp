@@ -65,6 +65,7 @@ bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
 void PlatformTest_Reset() {
   DxEnd();
   Images().Clear();
+  DxDeleteAllMasks();
   DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
   audio::TheMixer().ResetForTests();

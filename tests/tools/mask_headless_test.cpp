@@ -1,0 +1,210 @@
+// A headless game whose event masks a picture with the effect command: the
+// layer filled to block, a mask image of bars drawn into it centred on the
+// picture, and the picture put under the mask beside an unmasked copy.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixture/game_folder_writer.h"
+#include "support/test_support.h"
+#include "tools/headless_run.h"
+
+namespace {
+
+using narv::test::FramePixels;
+using narv::test::RunHeadless;
+using narv::test::RunResult;
+
+// A 20 x 15 map of grass with one grey tile at (12, 9), and event 1
+// running `commands` as the game starts.
+std::string Game(const std::string& commands) {
+  return R"GAME(dir Data/BasicData
+gamedat Data/BasicData/Game.dat <<END
+string 0 Masks
+option 0 32
+option 3 0
+END
+commonevents Data/BasicData/CommonEvent.dat <<END
+event Nothing
+END
+map Data/MapData/Start.mps <<END
+name Start
+size 20 15
+fill 0 1
+tile 0 12 9 3
+fill 1 100000
+fill 2 100000
+event 1 2 2 Director
+trigger 0
+page
+trigger 1
+)GAME" + commands + R"GAME(cmd 173 -1 0
+END
+)GAME" R"GAME(image Data/MapChip/Tiles.png <<END
+size 256 32
+cell 32 32
+colours - 4CA040 D8C078 A0A0A0 8C8C8C 2E7D32 - -
+END
+image Data/Picture/Card.png <<END
+size 200 120
+colours C02020
+END
+image Data/Mask/Bars.png <<END
+size 200 120
+cell 40 120
+colours 000000 FFFFFF 000000 FFFFFF 000000
+END
+sound Data/Sound/tune.wav wav frames=22050
+tilesets Data/BasicData/TileSetData.dat <<END
+set Tiles
+image 0 MapChip/Tiles.png
+END
+database Data/BasicData/SysDataBase <<END
+type Maps
+field string file
+field int bgm
+field int bgs
+field int loop
+field int panorama
+data Start
+row MapData/Start.mps | 0 | -2 | 0 | -2
+type BGM list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+data Tune
+row Sound/tune.wav | 100 | 100 | 0
+type BGS list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+type SE list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+type Type 4
+field int value
+type Type 5
+field int value
+type Type 6
+field int value
+type Start position
+field int map
+field int x
+field int y
+data Hero start
+row 0 | 4 | 5
+type Type 8
+field int value
+type Shadows
+field string file
+data Round
+row CharaChip/Shadow.png
+type Window images
+field string file
+field int frames
+data Page cursor
+row SystemFile/PageCursor.png | 3
+data Choice window
+row SystemFile/ChoiceWindow.png | 1
+data Choice cursor
+row SystemFile/ChoiceCursor.png | 1
+type Type 11
+field int value
+type Colours
+field int red
+field int green
+field int blue
+row 255 | 255 | 255
+row 255 | 120 | 120
+row 120 | 160 | 255
+row 120 | 255 | 120
+row 255 | 230 | 100
+row 200 | 120 | 255
+row 100 | 230 | 230
+row 160 | 160 | 160
+row 255 | 180 | 80
+row 255 | 140 | 200
+row 255 | 255 | 255
+row 255 | 255 | 255
+row 80 | 120 | 200
+row 255 | 255 | 200
+type Type 13
+field int value
+type Normal variables
+field int value
+rows 100
+type Type 15
+field int value
+type Type 16
+field int value
+type Type 17
+field int value
+type Type 18
+field int value
+type Type 19
+field int value
+type Type 20
+field int value
+type Type 21
+field int value
+type Type 22
+field int value
+type Type 23
+field int value
+END
+
+database Data/BasicData/DataBase <<END
+END
+database Data/BasicData/CDataBase <<END
+END
+)GAME";
+}
+
+constexpr uint32_t kGrass = 0x4CA040, kCard = 0xC02020;
+
+TEST(MaskGame, AMaskedPictureBesideItsUnmaskedCopy) {
+  // Pictures 1 and 2: the same card at (40, 40) and (300, 40). Then the
+  // layer blocks everything (option 4), the bars are copied in centred on
+  // (140, 100), the first card's middle (option 5, centring 1), and
+  // picture 1 enters the mask (option 1).
+  const std::string commands =
+      "cmd 150 0 1 0 1 1 1 255 40 40 100 0 0 6579300 0 : Picture/Card.png\n"
+      "cmd 150 0 2 0 1 1 1 255 300 40 100 0 0 6579300 0 : Picture/Card.png\n"
+      "cmd 290 67 0 0 0 0 0 0\n"
+      "cmd 290 83 0 0 0 140 100 1 : Mask/Bars.png\n"
+      "cmd 290 19 0 1 1 0 0 0\n";
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription(Game(commands), game, &error)) << error;
+  const std::filesystem::path shot = dir.Path() / "frame.png";
+  const RunResult r = RunHeadless("--frames 12 --capture 10:" + shot.string() + " " + game.Root().string(), dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+  const FramePixels f = narv::test::ReadPngPixels(shot);
+  ASSERT_FALSE(f.Empty());
+  // With NARV_CAPTURE_DIR set, the frame is kept there to look at.
+  if (const char* keep = std::getenv("NARV_CAPTURE_DIR")) {
+    std::filesystem::copy_file(shot, std::filesystem::path(keep) / "masked-picture-by-command.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // Through the dark bars the card shows, under the bright ones the grass
+  // stays; the copy is whole.
+  const struct {
+    int x;
+    uint32_t rgb;
+  } row[] = {{45, kCard}, {75, kCard}, {85, kGrass}, {115, kGrass}, {125, kCard}, {165, kGrass}, {235, kCard},
+             {245, kGrass}};
+  for (const auto& p : row) EXPECT_EQ(f.At(p.x, 100), p.rgb) << "x " << p.x;
+  for (int x : {305, 385, 495}) EXPECT_EQ(f.At(x, 100), kCard) << "the copy at x " << x;
+  EXPECT_EQ(f.At(100, 35), kGrass) << "above the card";
+}
+
+}  // namespace
