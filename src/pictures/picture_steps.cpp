@@ -252,9 +252,6 @@ void PictureRecord::RestoreSharedImage() {
   Filters.clear();
 }
 
-// Filters are not applied yet: a picture shows its image as loaded.
-void PictureRecord::ApplyImageFilter(const std::vector<int32_t>&) {}
-
 // The picture effects do not run yet: the command leaves the picture as it is.
 void PictureRecord::ApplyEffect(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
