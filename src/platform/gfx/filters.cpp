@@ -66,8 +66,10 @@ void ForEachPixel(const ImageRecord& rec, F&& f) {
 }
 
 // Machines with wider vector units get their own build of the blur's
-// loops, chosen when the program starts.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// loops, chosen when the program starts. Sanitizer builds keep one build:
+// the choice runs before their runtime has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define NARV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #define NARV_INLINE inline __attribute__((always_inline))
 #else
