@@ -277,6 +277,9 @@ std::vector<float>& BlurScratch() {
   thread_local std::vector<float> scratch;
   return scratch;
 }
+// More than this (32 MB, a screen of about 1920 x 1080) is given back after
+// the blur that needed it.
+constexpr size_t kKeptScratch = size_t{8} << 20;
 
 // Separable Gaussian blur, edges clamped, on straight colour with the alpha
 // blurred alike. Rows are kept as interleaved channels, so every inner loop
@@ -336,6 +339,7 @@ void Gaussian(const ImageRecord& rec, int width, int strength) {
     BlurColumns(plain, n, stride, h, y, k.data(), radius, centres[0]);
     finishRow(y, centres[0]);
   }
+  if (scratch.size() > kKeptScratch) std::vector<float>().swap(scratch);
 }
 
 // A signed percentage offset: toward 0 below zero, toward full above it.
