@@ -63,7 +63,12 @@ class PictureRecord {
   void ReleaseImage();
   // Drops a private filtered copy and shows the shared image again.
   void RestoreSharedImage();
-  // Applies one entry of Filters to the image, making it private first.
+  // Gives the picture its own copy of its image, cut into cells of its own,
+  // unless it has one already; the shared image and cells are kept back.
+  void MakeImagePrivate();
+  // Applies one entry of Filters (the kind, then its arguments) to the
+  // picture's own copy, making it first; figures and string pictures are
+  // left alone. Filters add up: each works on the result of the ones before.
   void ApplyImageFilter(const std::vector<int32_t>& filter);
   // The effect command on this picture: starts effect `code` (0-27) with
   // its arguments; `frames` counts frames at 60 a second.

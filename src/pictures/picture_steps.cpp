@@ -251,9 +251,6 @@ void PictureRecord::RestoreSharedImage() {
   Filters.clear();
 }
 
-// Filters are not applied yet: a picture shows its image as loaded.
-void PictureRecord::ApplyImageFilter(const std::vector<int32_t>&) {}
-
 void PictureRecord::Update() {
   const int step = PictureFrameStep();
 

@@ -58,5 +58,43 @@ TEST_F(FilterTest, BlurSpreadsADotAndBadArgumentsFail) {
   EXPECT_EQ(DxFilterImage(777, 6), -1);
 }
 
+// A blur too narrow to mix pixels only takes each pixel to straight colour
+// and back, which must come out as the levels filter's identity does, for
+// every alpha and colour, in the rows' paired pixels and in the odd one at
+// the end of a row. A wide blur of a two-colour image sums its weights to
+// one: each side far from the edge keeps its colour.
+TEST_F(FilterTest, BlurKeepsWhatItDoesNotMixAndItsWeightsSumToOne) {
+  ASSERT_EQ(DxInit(), 0);
+  const int w = 257, h = 256;
+  const int blur = MakeImage(w, h, 0, true), levels = MakeImage(w, h, 0, true);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = static_cast<uint32_t>(y), c = static_cast<uint32_t>(x % 256) * a / 255;
+      const uint32_t p = a << 24 | c << 16 | (a - c) << 8 | c / 2;
+      SetImagePixel(blur, x, y, p);
+      SetImagePixel(levels, x, y, p);
+    }
+  }
+  ASSERT_EQ(DxFilterImage(blur, 1, 8, 1), 0);
+  ASSERT_EQ(DxFilterImage(levels, 7, 0, 255, 100, 0, 255), 0);
+  int differing = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) differing += ImagePixel(blur, x, y) != ImagePixel(levels, x, y);
+  }
+  EXPECT_EQ(differing, 0);
+
+  for (const bool alpha : {false, true}) {
+    const int img = MakeImage(101, 9, alpha ? 0x80402010u : 0xFF402010u, alpha);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 50; x < 101; ++x) SetImagePixel(img, x, y, alpha ? 0x80101020u : 0xFF102040u);
+    }
+    ASSERT_EQ(DxFilterImage(img, 1, 32, 3360), 0);
+    EXPECT_EQ(ImagePixel(img, 0, 4), alpha ? 0x80402010u : 0xFF402010u) << alpha;
+    EXPECT_EQ(ImagePixel(img, 100, 4), alpha ? 0x80101020u : 0xFF102040u) << alpha;
+    EXPECT_NE(ImagePixel(img, 49, 4), ImagePixel(img, 50, 4)) << "mixed near the border, the same on both sides";
+    DxDeleteHandle(img);
+  }
+}
+
 }  // namespace
 }  // namespace narv::test

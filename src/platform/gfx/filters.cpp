@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/dx.h"
@@ -17,14 +18,32 @@ struct Rgba {
   int r, g, b, a;
 };
 
+// Straight colour of a premultiplied channel c under alpha a, for every
+// pair: one table lookup in place of a division per channel.
+struct StraightTable {
+  std::array<uint8_t, 256 * 256> v{};
+  StraightTable() {
+    for (int a = 1; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) v[static_cast<size_t>(a) << 8 | c] = static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+    }
+  }
+  uint8_t operator()(uint32_t a, uint32_t c) const { return v[a << 8 | c]; }
+};
+
+const StraightTable& Straight() {
+  static const StraightTable table;
+  return table;
+}
+
 Rgba Unpack(uint32_t p, bool alpha) {
   Rgba c{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF),
          alpha ? static_cast<int>(p >> 24) : 255};
   if (alpha && c.a != 255) {
-    if (c.a == 0) return {0, 0, 0, 0};
-    c.r = std::min(255, (c.r * 255 + c.a / 2) / c.a);
-    c.g = std::min(255, (c.g * 255 + c.a / 2) / c.a);
-    c.b = std::min(255, (c.b * 255 + c.a / 2) / c.a);
+    const StraightTable& t = Straight();
+    const uint32_t a = static_cast<uint32_t>(c.a);
+    c.r = t(a, static_cast<uint32_t>(c.r));
+    c.g = t(a, static_cast<uint32_t>(c.g));
+    c.b = t(a, static_cast<uint32_t>(c.b));
   }
   return c;
 }
@@ -46,48 +65,281 @@ void ForEachPixel(const ImageRecord& rec, F&& f) {
   }
 }
 
-// Separable blur with integer weights, edges clamped.
+// Machines with wider vector units get their own build of the blur's
+// loops, chosen when the program starts. Sanitizer builds keep one build:
+// the choice runs before their runtime has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define NARV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define NARV_INLINE inline __attribute__((always_inline))
+#else
+#define NARV_VECTOR_CLONES
+#define NARV_INLINE inline
+#endif
+
+// Eight channels at once; the compiler splits the type into the halves a
+// narrower vector unit holds.
+typedef float Lanes __attribute__((vector_size(32)));
+constexpr size_t kLanes = sizeof(Lanes) / sizeof(float);
+// Channels summed together in registers before they are stored: 16 pixels.
+constexpr size_t kVectors = 8;
+constexpr size_t kBlock = kLanes * kVectors;
+
+// One block of kBlock channels: out = k[0] c + the sum over the taps i of
+// k[i] (lo_i + hi_i), where `at(i, side)` points at the channels i steps
+// before (side -1) or after (side 1) the block.
+template <typename At>
+NARV_INLINE void BlurBlock(const float* k, int radius, const float* centre, At at, float* out) {
+  Lanes acc[kVectors], lo, hi;
+  for (size_t v = 0; v < kVectors; ++v) {
+    std::memcpy(&lo, centre + v * kLanes, sizeof lo);
+    acc[v] = k[0] * lo;
+  }
+  for (int i = 1; i <= radius; ++i) {
+    const float* before = at(i, -1);
+    const float* after = at(i, 1);
+    const float ki = k[i];
+    for (size_t v = 0; v < kVectors; ++v) {
+      std::memcpy(&lo, before + v * kLanes, sizeof lo);
+      std::memcpy(&hi, after + v * kLanes, sizeof hi);
+      acc[v] += ki * (lo + hi);
+    }
+  }
+  std::memcpy(out, acc, sizeof acc);
+}
+
+// The same for one channel.
+template <typename At>
+NARV_INLINE float BlurOne(const float* k, int radius, const float* centre, At at) {
+  float acc = k[0] * *centre;
+  for (int i = 1; i <= radius; ++i) acc += k[i] * (*at(i, -1) + *at(i, 1));
+  return acc;
+}
+
+// The vertical pass of row y over rows of n channels `stride` apart; rows
+// past the edges are the edge rows.
+NARV_VECTOR_CLONES void BlurColumns(const float* plain, size_t n, size_t stride, int h, int y, const float* k,
+                                    int radius, float* out) {
+  const auto rowAt = [&](int i, int side) {
+    return plain + stride * static_cast<size_t>(side < 0 ? std::max(y - i, 0) : std::min(y + i, h - 1));
+  };
+  const float* centre = plain + stride * static_cast<size_t>(y);
+  size_t j = 0;
+  for (; j + kBlock <= n; j += kBlock) {
+    BlurBlock(k, radius, centre + j, [&](int i, int side) { return rowAt(i, side) + j; }, out + j);
+  }
+  for (; j < n; ++j) out[j] = BlurOne(k, radius, centre + j, [&](int i, int side) { return rowAt(i, side) + j; });
+}
+
+// The vertical pass of rows y and y + 1 together: each row read serves
+// both, which nearly halves what the pass reads.
+NARV_VECTOR_CLONES void BlurColumnPair(const float* plain, size_t n, size_t stride, int h, int y, const float* k,
+                                       int radius, float* out0, float* out1) {
+  constexpr size_t kPair = kVectors / 2;
+  const auto weight = [&](int d) { return d >= -radius && d <= radius ? k[std::abs(d)] : 0.0f; };
+  size_t j = 0;
+  for (; j + kPair * kLanes <= n; j += kPair * kLanes) {
+    Lanes acc0[kPair] = {}, acc1[kPair] = {}, v;
+    for (int d = -radius; d <= radius + 1; ++d) {
+      const float* row = plain + stride * static_cast<size_t>(std::clamp(y + d, 0, h - 1)) + j;
+      const float w0 = weight(d), w1 = weight(d - 1);
+      for (size_t b = 0; b < kPair; ++b) {
+        std::memcpy(&v, row + b * kLanes, sizeof v);
+        acc0[b] += w0 * v;
+        acc1[b] += w1 * v;
+      }
+    }
+    std::memcpy(out0 + j, acc0, sizeof acc0);
+    std::memcpy(out1 + j, acc1, sizeof acc1);
+  }
+  for (; j < n; ++j) {
+    float a0 = 0, a1 = 0;
+    for (int d = -radius; d <= radius + 1; ++d) {
+      const float v = plain[stride * static_cast<size_t>(std::clamp(y + d, 0, h - 1)) + j];
+      a0 += weight(d) * v;
+      a1 += weight(d - 1) * v;
+    }
+    out0[j] = a0;
+    out1[j] = a1;
+  }
+}
+
+// The horizontal pass of one row padded with `radius` copies of its end
+// pixels on each side; `centre` is its first own channel.
+NARV_VECTOR_CLONES void BlurLine(const float* centre, size_t n, const float* k, int radius, float* out) {
+  size_t j = 0;
+  for (; j + kBlock <= n; j += kBlock) {
+    BlurBlock(k, radius, centre + j, [&](int i, int side) { return centre + j + side * 4 * i; }, out + j);
+  }
+  for (; j < n; ++j) out[j] = BlurOne(k, radius, centre + j, [&](int i, int side) { return centre + j + side * 4 * i; });
+}
+
+typedef uint8_t LaneBytes __attribute__((vector_size(kLanes)));
+typedef int32_t LaneInts __attribute__((vector_size(sizeof(Lanes))));
+
+// Helpers take and give vectors by reference: they are always inlined, and
+// a vector passed by value would have a different calling convention in
+// each build of the functions that use them.
+
+// Two pixels' channels as b, g, r, a, b, g, r, a.
+NARV_INLINE void LoadPixels(const uint32_t* p, Lanes& out) {
+  LaneBytes bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  out = __builtin_convertvector(bytes, Lanes);
+}
+
+// Each pixel's alpha in all four of its lanes.
+NARV_INLINE void SpreadAlpha(const Lanes& v, Lanes& out) { out = Lanes{v[3], v[3], v[3], v[3], v[7], v[7], v[7], v[7]}; }
+
+// The four channels of each pixel, shifted to their places, joined into
+// lanes 0 and 4.
+NARV_INLINE void JoinChannels(LaneInts& p) {
+#if defined(__clang__)
+  p |= __builtin_shufflevector(p, p, 1, 0, 3, 2, 5, 4, 7, 6);
+  p |= __builtin_shufflevector(p, p, 2, 3, 0, 1, 6, 7, 4, 5);
+#else
+  p |= __builtin_shuffle(p, LaneInts{1, 0, 3, 2, 5, 4, 7, 6});
+  p |= __builtin_shuffle(p, LaneInts{2, 3, 0, 1, 6, 7, 4, 5});
+#endif
+}
+
+constexpr Lanes kColourLanes = {1, 1, 1, 0, 1, 1, 1, 0};
+constexpr Lanes kAlphaLanes = {0, 0, 0, 1, 0, 0, 0, 1};
+
+// One row of premultiplied pixels as straight colour, each channel
+// (c x 255 + a / 2) / a as a whole number, and 0 where a is 0; an image
+// without alpha is opaque.
+NARV_VECTOR_CLONES void UnpackRow(const uint32_t* src, int w, bool alpha, float* out) {
+  int x = 0;
+  for (; x + 2 <= w; x += 2, out += kLanes) {
+    Lanes v, a;
+    LoadPixels(src + x, v);
+    if (!alpha) {
+      v = v * kColourLanes + 255 * kAlphaLanes;
+    } else {
+      SpreadAlpha(v, a);
+      const Lanes half = __builtin_convertvector(__builtin_convertvector(a * 0.5f, LaneInts), Lanes);
+      const Lanes divisor = a > 0 ? a : Lanes{} + 1;
+      Lanes c = __builtin_convertvector(__builtin_convertvector((v * 255 + half) / divisor, LaneInts), Lanes);
+      c = c > 255 ? Lanes{} + 255 : c;
+      c = a > 0 ? c : Lanes{};
+      v = c * kColourLanes + a * kAlphaLanes;
+    }
+    std::memcpy(out, &v, sizeof v);
+  }
+  for (; x < w; ++x, out += 4) {
+    const Rgba c = Unpack(src[x], alpha);
+    out[0] = static_cast<float>(c.b);
+    out[1] = static_cast<float>(c.g);
+    out[2] = static_cast<float>(c.r);
+    out[3] = static_cast<float>(c.a);
+  }
+}
+
+// One row of straight colour back into pixels: each channel rounded and
+// limited to 0..255, then premultiplied as (c x a + 127) / 255.
+NARV_VECTOR_CLONES void PackRow(const float* in, int w, bool alpha, uint32_t* dst) {
+  int x = 0;
+  for (; x + 2 <= w; x += 2, in += kLanes) {
+    Lanes v;
+    std::memcpy(&v, in, sizeof v);
+    v += 0.5f;
+    v = v < 0 ? Lanes{} : v;
+    v = v > 255 ? Lanes{} + 255 : v;
+    v = __builtin_convertvector(__builtin_convertvector(v, LaneInts), Lanes);
+    if (!alpha) {
+      v = v * kColourLanes + 255 * kAlphaLanes;
+    } else {
+      // The quotient is never within 0.5 / 255 of the next whole number,
+      // so the reciprocal's rounding cannot change the result.
+      Lanes a;
+      SpreadAlpha(v, a);
+      const Lanes c = __builtin_convertvector(
+          __builtin_convertvector((v * a + 127.5f) * (1.0f / 255), LaneInts), Lanes);
+      v = c * kColourLanes + a * kAlphaLanes;
+    }
+    LaneInts p = __builtin_convertvector(v, LaneInts) << LaneInts{0, 8, 16, 24, 0, 8, 16, 24};
+    JoinChannels(p);
+    dst[x] = static_cast<uint32_t>(p[0]);
+    dst[x + 1] = static_cast<uint32_t>(p[4]);
+  }
+  for (; x < w; ++x, in += 4) {
+    dst[x] = Pack(Rgba{static_cast<int>(in[2] + 0.5f), static_cast<int>(in[1] + 0.5f), static_cast<int>(in[0] + 0.5f),
+                       alpha ? static_cast<int>(in[3] + 0.5f) : 255},
+                  alpha);
+  }
+}
+
+// Working memory of the blur, kept between calls: a blur runs every frame
+// while a screen filter blurs, and fresh pages for each call cost more than
+// the blur's own arithmetic.
+std::vector<float>& BlurScratch() {
+  thread_local std::vector<float> scratch;
+  return scratch;
+}
+// More than this (32 MB, a screen of about 1920 x 1080) is given back after
+// the blur that needed it.
+constexpr size_t kKeptScratch = size_t{8} << 20;
+
+// Separable Gaussian blur, edges clamped, on straight colour with the alpha
+// blurred alike. Rows are kept as interleaved channels, so every inner loop
+// runs along a row.
 void Gaussian(const ImageRecord& rec, int width, int strength) {
   if (strength <= 0 || rec.w <= 0 || rec.h <= 0) return;
   const double sigma = strength / 100.0;
   const int radius = std::max(1, width / 2);
-  std::vector<int> k(radius + 1);
-  int sum = 0;
-  for (int i = 0; i <= radius; ++i) {
-    k[i] = static_cast<int>(std::lround(std::exp(-(i * i) / (2 * sigma * sigma)) * 4096));
-    sum += i == 0 ? k[i] : 2 * k[i];
+  // Weights that sum to 1, so a flat image stays flat.
+  std::vector<float> k(static_cast<size_t>(radius) + 1);
+  {
+    std::vector<double> g(k.size());
+    double total = 0;
+    for (size_t i = 0; i < g.size(); ++i) {
+      const double d = static_cast<double>(i);
+      g[i] = std::exp(-(d * d) / (2 * sigma * sigma));
+      total += i == 0 ? g[i] : 2 * g[i];
+    }
+    for (size_t i = 0; i < g.size(); ++i) k[i] = static_cast<float>(g[i] / total);
   }
+
   const bool alpha = rec.buffer->HasAlpha();
   const int w = rec.w, h = rec.h;
-  std::vector<Rgba> a(static_cast<size_t>(w) * h), b(a.size());
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = rec.buffer->Row(rec.y + y) + rec.x;
-    for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = Unpack(row[x], alpha);
-  }
-  auto pass = [&](const std::vector<Rgba>& in, std::vector<Rgba>& out, int dx, int dy) {
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        int r = 0, g = 0, bl = 0, al = 0;
-        for (int i = -radius; i <= radius; ++i) {
-          const int sx = std::clamp(x + i * dx, 0, w - 1), sy = std::clamp(y + i * dy, 0, h - 1);
-          const Rgba& p = in[static_cast<size_t>(sy) * w + sx];
-          const int kw = k[static_cast<size_t>(std::abs(i))];
-          r += p.r * kw;
-          g += p.g * kw;
-          bl += p.b * kw;
-          al += p.a * kw;
-        }
-        out[static_cast<size_t>(y) * w + x] = {(r + sum / 2) / sum, (g + sum / 2) / sum, (bl + sum / 2) / sum,
-                                                (al + sum / 2) / sum};
-      }
+  const size_t n = static_cast<size_t>(w) * 4;  // channels in a row
+  const size_t pad = static_cast<size_t>(radius) * 4;
+  // Rows a little longer than their channels: rows a multiple of 4 KiB
+  // apart would all compete for the same few cache sets.
+  const size_t stride = n + 16;
+  const size_t size = stride * static_cast<size_t>(h);
+  std::vector<float>& scratch = BlurScratch();
+  if (scratch.size() < size + 3 * (n + 2 * pad)) scratch.resize(size + 3 * (n + 2 * pad));
+  float* plain = scratch.data();
+  float* lines = plain + size;
+  float* blurred = lines + 2 * (n + 2 * pad);
+
+  // Straight colour in the order b, g, r, a.
+  for (int y = 0; y < h; ++y) UnpackRow(rec.buffer->Row(rec.y + y) + rec.x, w, alpha, plain + stride * static_cast<size_t>(y));
+
+  // Two padded lines for the vertical pass's two rows.
+  float* centres[2] = {lines + pad, lines + pad + (n + 2 * pad)};
+  const auto finishRow = [&](int y, float* centre) {
+    float* line = centre - pad;
+    for (size_t j = 0; j < pad; ++j) {
+      line[j] = centre[j % 4];
+      centre[n + j] = centre[n - 4 + j % 4];
     }
+    BlurLine(centre, n, k.data(), radius, blurred);
+    PackRow(blurred, w, alpha, rec.buffer->Row(rec.y + y) + rec.x);
   };
-  pass(a, b, 1, 0);
-  pass(b, a, 0, 1);
-  for (int y = 0; y < h; ++y) {
-    uint32_t* row = rec.buffer->Row(rec.y + y) + rec.x;
-    for (int x = 0; x < w; ++x) row[x] = Pack(a[static_cast<size_t>(y) * w + x], alpha);
+  int y = 0;
+  for (; y + 2 <= h; y += 2) {
+    BlurColumnPair(plain, n, stride, h, y, k.data(), radius, centres[0], centres[1]);
+    finishRow(y, centres[0]);
+    finishRow(y + 1, centres[1]);
   }
+  if (y < h) {
+    BlurColumns(plain, n, stride, h, y, k.data(), radius, centres[0]);
+    finishRow(y, centres[0]);
+  }
+  if (scratch.size() > kKeptScratch) std::vector<float>().swap(scratch);
 }
 
 // A signed percentage offset: toward 0 below zero, toward full above it.
