@@ -160,6 +160,17 @@ TEST_F(PictureFreeTest, AMapLinkedFreeShowStoresEveryCornerInMapPixels) {
   ShowFree(r, {1, 2, 1, 2, 1, 2, 1, 2}, 0, "a.png", 1, kPictureMapLinked, 1);
   EXPECT_EQ(r.CornerX, (Corners{111, 161, 101, 151}));
   EXPECT_EQ(r.CornerY, (Corners{27, 22, 62, 57}));
+
+  // A screen picture that becomes map-linked by a relative show: every
+  // corner gets the offset, not only the first one.
+  PictureRecord screen;
+  screen.Number = 2;
+  ShowFree(screen, {0, 0, 10, 0, 0, 10, 10, 10}, 0);
+  screen.Update();
+  ShowFree(screen, {1, 1, 1, 1, 1, 1, 1, 1}, 0, "a.png", 1, kPictureMapLinked, 1);
+  EXPECT_EQ(screen.ScrollsWithMap, 1);
+  EXPECT_EQ(screen.CornerX, (Corners{101, 111, 101, 111}));
+  EXPECT_EQ(screen.CornerY, (Corners{21, 21, 31, 31}));
 }
 
 TEST_F(PictureFreeTest, AFreeShowOfTheSameFileAgainTweensFromTheCornersShownNow) {
