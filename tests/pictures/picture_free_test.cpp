@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/basic_data.h"
+#include "data/save_stream.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
@@ -303,6 +304,25 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
   EXPECT_EQ(r.Anchor, 6);
   EXPECT_EQ(r.CornerX, (Corners{12, 16, 20, 24})) << "relative to the corners the move left";
   EXPECT_EQ(r.MoveFrames, 9);
+}
+
+TEST_F(PictureFreeTest, AFreeCornerPictureReadFromASaveWhileItMovesStandsAtItsCorners) {
+  PictureRecord r;
+  r.Number = 1;
+  ShowFree(r, kSkewed, 0);
+  r.Update();
+  MoveFree(r, {0, 0, 20, 0, 0, 20, 20, 20}, 30);
+  r.Update();
+  SaveWriter out;
+  ASSERT_TRUE(r.WriteSave(out));
+  SaveReader in(out.Bytes());
+  PictureRecord back;
+  ASSERT_TRUE(back.ReadSave(in, false));
+  EXPECT_EQ(back.FreeCorners, 1);
+  EXPECT_EQ(back.MoveFramesLeft, 29);
+  EXPECT_EQ(back.CornerX, (Corners{0, 20, 0, 20}));
+  EXPECT_EQ(back.CornerXStart, back.CornerX) << "the save holds no corner starts";
+  EXPECT_EQ(back.CornerYStart, back.CornerY);
 }
 
 TEST_F(PictureFreeTest, AShowOfTheCommandRangeMakesFreeCornerPictures) {
