@@ -30,6 +30,7 @@ void InstallEventCommands() {
   commands::RegisterScreenCommands();
   commands::RegisterVariableCommands();
   commands::RegisterPictureCommands();
+  commands::RegisterEffectCommands();
   commands::RegisterSoundCommands();
   commands::RegisterSaveCommands();
   commands::RegisterDatabaseCommands();

@@ -23,6 +23,7 @@ void RegisterMessageCommands();
 void RegisterScreenCommands();
 void RegisterVariableCommands();
 void RegisterPictureCommands();
+void RegisterEffectCommands();
 void RegisterSoundCommands();
 void RegisterSaveCommands();
 void RegisterDatabaseCommands();

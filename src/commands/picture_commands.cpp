@@ -1,4 +1,4 @@
-// Picture, screen-tone and effect commands.
+// Picture and screen-tone commands.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "message/control_expansion.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_watch.h"
 #include "state/game_state.h"
 
 namespace narv::commands {
@@ -39,13 +40,7 @@ void TracePictureOperation(int operation, int32_t delay, int32_t first, int32_t 
   if (operation <= kErase && delay >= 1) word += std::string("(") + LocalizeMessage("D") + std::to_string(delay) + ")";
   for (int32_t number : g_WatchedPictures) {
     if (number < first || number > last) continue;
-    std::string line = FormatMessageText(LocalizeMessage("# PictureWatch=> %d <%s>"), number, word.c_str());
-    line += "\r\n    -->[";
-    if (g_RunningMapEventId != -1) line += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
-    if (g_RunningCommonEventId != -1) line += FormatMessageText(LocalizeMessage("ｺﾓﾝ%d/"), g_RunningCommonEventId);
-    line += FormatMessageText(LocalizeMessage("%d行]"), g_RunningLine);
-    line += "\r\n";
-    g_InterpreterHost.appendDebugText(line.c_str());
+    g_InterpreterHost.appendDebugText((FormatPictureWatchLine(number, word) + "\r\n").c_str());
   }
 }
 
@@ -221,14 +216,12 @@ bool ChangeScreenTone(EventInterpreter& in) {
   return true;
 }
 
-bool ApplyEffect(EventInterpreter&) { return true; }
 }  // namespace
 
 void RegisterPictureCommands() {
   RegisterFamily({
       {Code::Picture, &OperatePicture, CommandExit::kNext},
       {Code::ScreenTone, &ChangeScreenTone, CommandExit::kResult},
-      {Code::Effect, &ApplyEffect, CommandExit::kResult},
   });
 }
 

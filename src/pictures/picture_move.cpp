@@ -32,9 +32,8 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
     DelayedCommands.push_back(
         {delay, kDelayedMove, x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, relative ? 1 : 0});
     std::vector<std::string> strings{std::string()};
-    // The watch line of the debug window goes with the entry; no picture is
-    // described for the watch yet, so the line is empty.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+    // The watch line of the debug window goes with the entry.
+    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(1));
     DelayedStrings.push_back(std::move(strings));
     return;
   }

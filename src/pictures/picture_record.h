@@ -79,8 +79,13 @@ class PictureRecord {
   void RestoreSharedImage();
   // Applies one entry of Filters to the image, making it private first.
   void ApplyImageFilter(const std::vector<int32_t>& filter);
-  // The effect command on this picture.
+  // The effect command on this picture: starts effect `code` (0-27) with
+  // its arguments; `frames` counts frames at 60 a second.
   void ApplyEffect(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3, int32_t frames);
+  // The watch line of a delayed show (kind 0), move (1) or erase (2) of
+  // this picture; empty unless the debug window is open and the picture's
+  // number is watched.
+  std::string DescribeForWatch(int kind) const;
   // One property of the picture as it stands this frame (0-22; any other
   // index answers -1): position, size, pattern, opacity, angle, zoom, the
   // mouse over it, visibility, typed-out text, free corners and movie time.

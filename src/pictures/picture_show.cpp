@@ -267,9 +267,8 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
     DelayedCommands.push_back({delay, form, splitX, splitY, x, y, pattern, opacity, placement, frames, zoomX, zoomY,
                                angle, anchor, colour, relative ? 1 : 0});
     std::vector<std::string> strings{name};
-    // The watch line of the debug window goes with the entry; no picture is
-    // described for the watch yet, so the line is empty.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+    // The watch line of the debug window goes with the entry.
+    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
     DelayedStrings.push_back(std::move(strings));
     return;
   }

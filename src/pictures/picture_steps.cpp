@@ -218,9 +218,8 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
   if (delay >= 1) {
     DelayedCommands.push_back({delay, kDelayedErase, frames, colour});
     std::vector<std::string> strings{std::string()};
-    // The watch line of the debug window goes with the entry; no picture is
-    // described for the watch yet, so the line is empty.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+    // The watch line of the debug window goes with the entry.
+    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(2));
     DelayedStrings.push_back(std::move(strings));
     return;
   }
@@ -273,9 +272,6 @@ void PictureRecord::RestoreSharedImage() {
 
 // Filters are not applied yet: a picture shows its image as loaded.
 void PictureRecord::ApplyImageFilter(const std::vector<int32_t>&) {}
-
-// The picture effects do not run yet: the command leaves the picture as it is.
-void PictureRecord::ApplyEffect(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 void PictureRecord::Update() {
   const int step = PictureFrameStep();

@@ -295,7 +295,8 @@ TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen
   log_.open = true;
   g_WatchedPictures = {2, 4, 40};
   RunCommon(Line({150, Word(1, 0, 0, 0, 0, 0, kRange), 1, 0, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0x646464, 3, 5}));
-  const std::string tail = "\r\n    -->[ｺﾓﾝ0/0行]\r\n";
+  // Four blanks, then the event's place from its own leading blank.
+  const std::string tail = "\r\n     -->[ｺﾓﾝ0/0行]\r\n";
   EXPECT_EQ(log_.text, "# PictureWatch=> 2 <Move(D3)>" + tail + "# PictureWatch=> 4 <Move(D3)>" + tail);
   log_.text.clear();
   RunCommon(Line({150, Word(2, 0, 0, 0), 40, 0}));

@@ -1,0 +1,15 @@
+// The picture watch of test play: the debug-log line of one operation on a
+// watched picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace narv {
+
+// "# PictureWatch=> 12 <New/D>", a line break, four blanks and where the
+// running event stands (" -->[MapEv3/5行]"); the word is given already
+// looked up. No line break at the end.
+std::string FormatPictureWatchLine(int32_t number, const std::string& word);
+
+}  // namespace narv
