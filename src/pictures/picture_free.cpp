@@ -32,12 +32,12 @@ constexpr int32_t kDelayedMoveFree = 6;
 // size, whatever the command passes.
 constexpr int kUprightFreeShowsSince = 312;
 
-void QueueWithWatchLine(PictureRecord& r, std::vector<int32_t> entry, std::string text) {
+// `operation` names the watch line's word: 0 a show, 1 a move.
+void QueueWithWatchLine(PictureRecord& r, std::vector<int32_t> entry, std::string text, int operation) {
   r.DelayedCommands.push_back(std::move(entry));
   std::vector<std::string> strings{std::move(text)};
-  // The watch line of the debug window goes with the entry; no picture is
-  // described for the watch yet, so the line is empty.
-  if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.emplace_back();
+  // The watch line of the debug window goes with the entry.
+  if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(operation));
   r.DelayedStrings.push_back(std::move(strings));
 }
 
@@ -107,7 +107,7 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
     QueueWithWatchLine(*this,
                        {delay, kDelayedShowFree, splitX, splitY, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity,
                         placement, frames, zoomX, zoomY, angle, anchor, colour, relative ? 1 : 0},
-                       name);
+                       name, 0);
     return;
   }
 
@@ -201,7 +201,7 @@ void PictureRecord::MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
     QueueWithWatchLine(*this,
                        {delay, kDelayedMoveFree, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity, blend, frames, zoomX,
                         zoomY, angle, colour, relative ? 1 : 0},
-                       std::string());
+                       std::string(), 1);
     return;
   }
   if (IsText || IsWindow) {

@@ -9,6 +9,8 @@
 
 #include "data/basic_data.h"
 #include "data/save_stream.h"
+#include "interpreter/debug_watch.h"
+#include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
@@ -39,6 +41,8 @@ class PictureFreeTest : public PicturesTest {
     WriteCells("four.png", 64, 32, 16, 32, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
   }
   void TearDown() override {
+    g_WatchedPictures.clear();
+    ResetInterpreterHost();
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();
     PicturesTest::TearDown();
@@ -304,6 +308,21 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
   EXPECT_EQ(r.Anchor, 6);
   EXPECT_EQ(r.CornerX, (Corners{12, 16, 20, 24})) << "relative to the corners the move left";
   EXPECT_EQ(r.MoveFrames, 9);
+}
+
+TEST_F(PictureFreeTest, InTestPlayADelayedFreeShowOrMoveKeepsTheWatchLineOfItsKind) {
+  g_RunSettings.testPlay = 1;
+  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  g_WatchedPictures = {1};
+  PictureRecord r;
+  r.Number = 1;
+  ShowFree(r, kSkewed, 0, "a.png", 1, 0, 0, 2);
+  MoveFree(r, kSkewed, 0, 0, 2);
+  ASSERT_EQ(r.DelayedStrings.size(), 2u);
+  ASSERT_EQ(r.DelayedStrings[0].size(), 2u);
+  ASSERT_EQ(r.DelayedStrings[1].size(), 2u);
+  EXPECT_NE(r.DelayedStrings[0][1].find("<New/"), std::string::npos) << r.DelayedStrings[0][1];
+  EXPECT_NE(r.DelayedStrings[1][1].find("<Move/"), std::string::npos) << r.DelayedStrings[1][1];
 }
 
 TEST_F(PictureFreeTest, AFreeCornerPictureReadFromASaveWhileItMovesStandsAtItsCorners) {
