@@ -344,6 +344,23 @@ TEST_F(PictureFreeTest, AFreeCornerPictureReadFromASaveWhileItMovesStandsAtItsCo
   EXPECT_EQ(back.CornerYStart, back.CornerY);
 }
 
+TEST_F(PictureFreeTest, CornersFarOffTheScreenAreDrawnAtAnyScreenScale) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    g_RunSettings.screenScale = scale;
+    PictureRecord r;
+    r.Number = 1;
+    constexpr int32_t kFar = 2'000'000'000;
+    ShowFree(r, {-kFar, -kFar, kFar, -kFar, -kFar, kFar, kFar, kFar}, 0);
+    DrawPicture(r, 1);
+    EXPECT_EQ(r.DrawnCornerX[3], kFar);
+    ShowFree(r, {0, 0, kFar, 1, 0, 2, kFar, 3}, 0);
+    DrawPicture(r, 1);
+    EXPECT_EQ(r.GetProperty(15), kFar);
+  }
+  g_RunSettings.screenScale = 1;
+}
+
 TEST_F(PictureFreeTest, AShowOfTheCommandRangeMakesFreeCornerPictures) {
   ShowFreePictures(4, 6, 1, 1, 0, 0, 20, 0, 0, 20, 20, 20, 1, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, "a.png");
   ASSERT_EQ(g_PictureList.Records.size(), 3u);
