@@ -21,7 +21,9 @@ constexpr int kPictures = 1000;
 // Long enough never to run out while the benchmark runs.
 constexpr int32_t kLongFrames = 1 << 30;
 
-// effects: 0 none; 1 a white flash and a red tone on every picture.
+// effects: 0 none; 1 a white flash and a red tone on every picture (the
+// case the goal names); 2 the flash alone; 3 the red tone alone; 4 a dark
+// tone, which only lowers the brightness.
 void FillList(int image, int effects) {
   g_RunSettings = RunSettings();
   g_BasicData = BasicDataRecord();
@@ -46,10 +48,9 @@ void FillList(int image, int effects) {
     p.Anchor = p.AnchorStart = 1;
     p.Opacity = p.OpacityStart = 255;
     p.MoveFrames = 1;
-    if (effects == 1) {
-      p.ApplyEffect(0, 200, 200, 200, kLongFrames);
-      p.ApplyEffect(1, 120, -60, -60, kLongFrames);
-    }
+    if (effects == 1 || effects == 2) p.ApplyEffect(0, 200, 200, 200, kLongFrames);
+    if (effects == 1 || effects == 3) p.ApplyEffect(1, 120, -60, -60, kLongFrames);
+    if (effects == 4) p.ApplyEffect(1, -60, -60, -60, kLongFrames);
     g_PictureList.Records.push_back(std::move(p));
   }
   g_PictureList.RebuildIndex();
@@ -66,6 +67,6 @@ void BM_PictureEffectsFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPictures);
   g_PictureList = PictureList();
 }
-BENCHMARK(BM_PictureEffectsFrame)->ArgName("effects")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureEffectsFrame)->ArgName("effects")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -638,13 +638,22 @@ void DrawPicture(PictureRecord& p, int draw) {
     bright[c] = v * limit[c] / 255;
   }
   DxSetDrawBright(bright[0], bright[1], bright[2]);
-  DrawOnce(p, pl);
 
   // Colours above neutral add light on top of the multiplied first pass.
   const bool brighter = p.ColorR + colourOffset[0] > 0 || p.ColorG + colourOffset[1] > 0 ||
                         p.ColorB + colourOffset[2] > 0 || p.ColorRStart + colourOffset[0] > 0 ||
                         p.ColorGStart + colourOffset[1] > 0 || p.ColorBStart + colourOffset[2] > 0;
-  if (brighter) {
+  // An image under the alpha blend takes that light in its one draw, as a
+  // flashing or toned picture would otherwise be drawn twice.
+  const bool lightInDraw = brighter && mode == 1 && (pl.kind == Placement::kImage || pl.kind == Placement::kFreeCorners);
+  if (lightInDraw) {
+    DxSetDrawLight(std::max(0, colour[0] + colourOffset[0]), std::max(0, colour[1] + colourOffset[1]),
+                   std::max(0, colour[2] + colourOffset[2]));
+  }
+  DrawOnce(p, pl);
+  if (lightInDraw) {
+    DxSetDrawLight(0, 0, 0);
+  } else if (brighter) {
     DxSetDrawBright(std::max(0, colour[0] + colourOffset[0]), std::max(0, colour[1] + colourOffset[1]),
                     std::max(0, colour[2] + colourOffset[2]));
     DxSetDrawBlendMode(2, param);

@@ -68,6 +68,10 @@ int DxSetDrawBlendMode(int mode, int param) noexcept;
 int DxGetDrawBlendMode(int* mode, int* param) noexcept;
 int DxSetDrawBright(int r, int g, int b) noexcept;
 int DxGetDrawBright(int* r, int* g, int* b) noexcept;
+// Light per channel (0..255) that image draws under the alpha blend add to
+// what they draw, as an additive draw of the same image under that
+// brightness would, in the same pass; other draws leave it out.
+int DxSetDrawLight(int r, int g, int b) noexcept;
 int DxSetDrawMode(int mode) noexcept;
 int DxGetDrawMode() noexcept;
 unsigned DxGetColor(int r, int g, int b) noexcept;

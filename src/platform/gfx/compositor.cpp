@@ -1,10 +1,12 @@
 #include "platform/gfx/compositor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "platform/gfx/convex_spans.h"
+#include "platform/gfx/lit_spans.h"
 #include "platform/gfx/span_loops.h"
 #include "platform/state/state.h"
 
@@ -169,6 +171,28 @@ void CopyBrightened(pixman_image_t* src, int x, int y, pixman_image_t* scratch, 
   pixman_image_composite32(PIXMAN_OP_SRC, src, mask.image, scratch, x, y, 0, 0, 0, 0, w, h);
 }
 
+bool Lit(const DrawState& d) { return d.lightR > 0 || d.lightG > 0 || d.lightB > 0; }
+
+// An image draw with light that no single pass takes runs twice: under its
+// brightness, then adding the light as the brightness of an additive draw.
+// Only the alpha blend takes light.
+template <typename Draw>
+int DrawInTwoPasses(Draw draw) {
+  auto& d = State().draw;
+  const DrawState saved = d;
+  d.lightR = d.lightG = d.lightB = 0;
+  int r = draw();
+  if (saved.blendMode == kBlendAlpha && r == 0) {
+    d.brightR = saved.lightR;
+    d.brightG = saved.lightG;
+    d.brightB = saved.lightB;
+    d.blendMode = kBlendAdd;
+    r = draw();
+  }
+  d = saved;
+  return r;
+}
+
 struct ImageRef {
   pixman_image_t* image = nullptr;
   ~ImageRef() {
@@ -327,6 +351,16 @@ int DrawImage(const ImageDraw& d) {
   if (!t || !d.image || !d.image->buffer) return -1;
   if (d.sw <= 0 || d.sh <= 0 || d.x1 == d.x2 || d.y1 == d.y2) return 0;
   if (!std::isfinite(d.x1) || !std::isfinite(d.x2) || !std::isfinite(d.y1) || !std::isfinite(d.y2)) return -1;
+  {
+    // The lit blit takes unscaled alpha draws; any other draw with light
+    // runs twice.
+    const auto& st = State().draw;
+    if (Lit(st) && !(st.blendMode == kBlendAlpha && !st.useMask && !g_pixmanOnly && HaveLitOver() &&
+                     d.x2 - d.x1 == d.sw && d.y2 - d.y1 == d.sh && d.x1 == std::floor(d.x1) &&
+                     d.y1 == std::floor(d.y1))) {
+      return DrawInTwoPasses([&] { return DrawImage(d); });
+    }
+  }
   PixelBuffer& buf = *d.image->buffer;
 
   // Destination pixels whose centres lie in [lo, hi), clipped to the target.
@@ -396,6 +430,18 @@ int DrawImage(const ImageDraw& d) {
     }
   }
 
+  if (Lit(state)) {
+    MarkDrawn(t.buffer, bx, by, bx + w, by + h);
+    if (param <= 0) return 0;
+    const std::array<uint16_t, 3> bright{static_cast<uint16_t>(state.brightR + state.lightR),
+                                         static_cast<uint16_t>(state.brightG + state.lightG),
+                                         static_cast<uint16_t>(state.brightB + state.lightB)};
+    for (int y = 0; y < h; ++y) {
+      LitOverSpan(RowOf(src, y), t.buffer->Row(by + y) + bx, w, static_cast<uint32_t>(param), bright);
+    }
+    return 0;
+  }
+
   // The scratch pass: only when brightness changes, or when a hand-combined
   // mode needs the transformed pixels in memory.
   ImageRef scratch;
@@ -418,6 +464,7 @@ int DrawImage(const ImageDraw& d) {
 }
 
 int DrawImagePlaced(const PlacedImageDraw& d) {
+  if (Lit(State().draw)) return DrawInTwoPasses([&] { return DrawImagePlaced(d); });
   const Surface t = CurrentTargetMarkedByDraw();
   if (!t || !d.image || !d.image->buffer) return -1;
   if (d.sw <= 0 || d.sh <= 0) return 0;

@@ -109,6 +109,14 @@ int DxSetDrawBright(int r, int g, int b) noexcept {
   return 0;
 }
 
+int DxSetDrawLight(int r, int g, int b) noexcept {
+  auto& d = State().draw;
+  d.lightR = std::clamp(r, 0, 255);
+  d.lightG = std::clamp(g, 0, 255);
+  d.lightB = std::clamp(b, 0, 255);
+  return 0;
+}
+
 int DxGetDrawBright(int* r, int* g, int* b) noexcept {
   const auto& d = State().draw;
   if (r) *r = d.brightR;

@@ -35,6 +35,9 @@ struct Options {
 struct DrawState {
   int blendMode = 0, blendParam = 255;
   int brightR = 255, brightG = 255, brightB = 255;
+  // Light added on top of the brightness by image draws under the alpha
+  // blend, 0..255 a channel (0 none).
+  int lightR = 0, lightG = 0, lightB = 0;
   int sampling = 0;
   int target = kDxBackScreen;
   bool useMask = false;

@@ -1,0 +1,158 @@
+#include "platform/gfx/lit_spans.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define NARV_X86 1
+#endif
+
+namespace narv::platform {
+namespace {
+
+#ifdef NARV_X86
+// The multiplier of a brightness 0..510: 256 b / 255, rounded.
+int16_t LiftFactor(int b) { return static_cast<int16_t>((std::clamp(b, 0, 510) * 256 + 127) / 255); }
+
+__attribute__((target("avx2"))) inline __m256i Div255(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(0x80)), _mm256_set1_epi16(0x101));
+}
+
+// Eight pixels: the source scaled by the parameter, its colours by the
+// brightness, then laid over the target. A channel s times a brightness b
+// of 0..510 is (257 s x f) >> 16 with f = 256 b / 255 rounded, which keeps
+// s at b = 255 and stays within a pixel of s x b / 255 elsewhere; the
+// alpha lanes take 256 and keep the alpha as it is.
+__attribute__((target("avx2"))) inline __m256i Lift(__m256i s16, __m256i factor) {
+  return _mm256_mulhi_epu16(_mm256_or_si256(s16, _mm256_slli_epi16(s16, 8)), factor);
+}
+
+__attribute__((target("avx2"))) inline __m256i LitOver8(__m256i s, __m256i d, __m256i param, bool scaled,
+                                                        __m256i factor, bool opaque) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+  if (scaled) {
+    sLo = Div255(_mm256_mullo_epi16(sLo, param));
+    sHi = Div255(_mm256_mullo_epi16(sHi, param));
+  }
+  const __m256i cLo = Lift(sLo, factor), cHi = Lift(sHi, factor);
+  // An opaque source hides the target: the pack saturates the lit colours.
+  if (opaque) return _mm256_packus_epi16(cLo, cHi);
+  const __m256i ff = _mm256_set1_epi16(0xFF);
+  const __m256i iaLo = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
+  const __m256i iaHi = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
+  const __m256i dLo = Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), iaLo));
+  const __m256i dHi = Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), iaHi));
+  // At most 511 + 255 a lane: the pack saturates to 255.
+  return _mm256_packus_epi16(_mm256_add_epi16(cLo, dLo), _mm256_add_epi16(cHi, dHi));
+}
+
+__attribute__((target("avx2"))) void LitOverAvx2(const SpanSource& src, uint32_t* dst, int n, uint32_t param,
+                                                 const std::array<uint16_t, 3>& bright) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
+  int16_t f[3];
+  for (int c = 0; c < 3; ++c) f[c] = LiftFactor(bright[static_cast<size_t>(c)]);
+  // Lanes of one pixel: blue, green, red, alpha.
+  const __m256i factor = _mm256_setr_epi16(f[2], f[1], f[0], 256, f[2], f[1], f[0], 256, f[2], f[1], f[0], 256,
+                                           f[2], f[1], f[0], 256);
+  const __m256i alphaOr = _mm256_set1_epi32(static_cast<int>(src.alphaOr));
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.pixels + i)), alphaOr);
+    // Transparent pixels leave the target as it is.
+    if (_mm256_testz_si256(s, s)) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+    const bool opaque =
+        !scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1;
+    _mm256_storeu_si256(out, LitOver8(s, opaque ? s : _mm256_loadu_si256(out), p16, scaled, factor, opaque));
+  }
+  if (i < n) {
+    alignas(32) uint32_t s8[8] = {}, d8[8] = {};
+    const int rest = n - i;
+    for (int k = 0; k < rest; ++k) s8[k] = src.pixels[i + k] | src.alphaOr;
+    std::copy_n(dst + i, rest, d8);
+    const __m256i r = LitOver8(_mm256_load_si256(reinterpret_cast<const __m256i*>(s8)),
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled, factor, false);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
+    std::copy_n(d8, rest, dst + i);
+  }
+}
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return have;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Div255z(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(0x80)), _mm512_set1_epi16(0x101));
+}
+
+// The same sixteen pixels a register; returns how many pixels it combined,
+// a multiple of 16.
+__attribute__((target("avx512f,avx512bw"))) int LitOver16(const SpanSource& src, uint32_t* dst, int n,
+                                                          uint32_t param, const int16_t f[3]) {
+  const bool scaled = param < 255;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
+  const __m512i factor = _mm512_set1_epi64(static_cast<long long>(uint64_t{256} << 48 | uint64_t(uint16_t(f[0])) << 32 |
+                                                                  uint64_t(uint16_t(f[1])) << 16 | uint16_t(f[2])));
+  const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(src.alphaOr));
+  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i ff = _mm512_set1_epi16(0xFF);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src.pixels + i), alphaOr);
+    if (_mm512_test_epi32_mask(s, s) == 0) continue;
+    uint32_t* out = dst + i;
+    __m512i sLo = _mm512_unpacklo_epi8(s, zero), sHi = _mm512_unpackhi_epi8(s, zero);
+    if (scaled) {
+      sLo = Div255z(_mm512_mullo_epi16(sLo, p16));
+      sHi = Div255z(_mm512_mullo_epi16(sHi, p16));
+    }
+    __m512i cLo = _mm512_mulhi_epu16(_mm512_or_si512(sLo, _mm512_slli_epi16(sLo, 8)), factor);
+    __m512i cHi = _mm512_mulhi_epu16(_mm512_or_si512(sHi, _mm512_slli_epi16(sHi, 8)), factor);
+    if (scaled || _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) != 0xFFFF) {
+      const __m512i d = _mm512_loadu_si512(out);
+      const __m512i iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
+      const __m512i iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
+      cLo = _mm512_add_epi16(cLo, Div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), iaLo)));
+      cHi = _mm512_add_epi16(cHi, Div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), iaHi)));
+    }
+    _mm512_storeu_si512(out, _mm512_packus_epi16(cLo, cHi));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+bool HaveLitOver() {
+#ifdef NARV_X86
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+#else
+  return false;
+#endif
+}
+
+void LitOverSpan(const SpanSource& src, uint32_t* dst, int n, uint32_t param, const std::array<uint16_t, 3>& bright) {
+#ifdef NARV_X86
+  if (n >= 16 && HaveAvx512()) {
+    int16_t f[3];
+    for (int c = 0; c < 3; ++c) f[c] = LiftFactor(bright[static_cast<size_t>(c)]);
+    const int done = LitOver16(src, dst, n, param, f);
+    if (done == n) return;
+    SpanSource rest = src;
+    rest.pixels += done;
+    return LitOverAvx2(rest, dst + done, n - done, param, bright);
+  }
+  LitOverAvx2(src, dst, n, param, bright);
+#else
+  (void)src, (void)dst, (void)n, (void)param, (void)bright;
+#endif
+}
+
+}  // namespace narv::platform
