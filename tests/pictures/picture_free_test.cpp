@@ -16,6 +16,8 @@
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures_fixture.h"
+#include "platform/dx.h"
+#include "platform/gfx/images.h"
 
 namespace narv::test {
 namespace {
@@ -359,6 +361,34 @@ TEST_F(PictureFreeTest, CornersFarOffTheScreenAreDrawnAtAnyScreenScale) {
     EXPECT_EQ(r.GetProperty(15), kFar);
   }
   g_RunSettings.screenScale = 1;
+}
+
+uint32_t ScreenPixel(int x, int y) { return platform::BackBufferSurface().buffer->Row(y)[x] & 0xFFFFFF; }
+
+TEST_F(PictureFreeTest, AFreeCornerPictureIsColouredAsAPictureOnItsPosition) {
+  // The same grey picture over the whole 64 x 48 screen, on its position
+  // and on its corners, reddened (colour 200, 100, 100) and then flashed
+  // blue: both draws give the same pixels.
+  const auto drawn = [&](bool corners, int32_t flash) {
+    PictureRecord r;
+    r.Number = 1;
+    if (corners) {
+      ShowFree(r, {0, 0, 64, 0, 0, 48, 64, 48}, 0);
+    } else {
+      r.ShowImage(1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png");
+    }
+    r.Move(0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1);  // relative: stays
+    if (flash) r.ApplyEffect(0, 100, 100, flash, 10);
+    DxClearDrawScreen();
+    DrawPicture(r, 1);
+    return std::array<uint32_t, 2>{ScreenPixel(10, 10), ScreenPixel(50, 40)};
+  };
+  for (int32_t flash : {0, 200}) {
+    SCOPED_TRACE(flash);
+    const std::array<uint32_t, 2> plain = drawn(false, flash), free = drawn(true, flash);
+    EXPECT_EQ(free, plain);
+    EXPECT_GT((plain[0] >> 16) & 0xFF, 0x80u) << std::hex << plain[0];
+  }
 }
 
 TEST_F(PictureFreeTest, AShowOfTheCommandRangeMakesFreeCornerPictures) {
