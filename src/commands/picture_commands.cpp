@@ -136,21 +136,35 @@ bool OperatePicture(EventInterpreter& in) {
         break;
       }
       if (source != 0 && source != 1 && source != 3 && source != 4) break;
-      if ((source == 0 || source == 1) && (word & kFreeCornersBit)) break;  // free corners are not shown yet
       const std::string name =
           source == 0 || source == 3 ? Text(*c, 0) : FileNameFromVariable(in, Arg(*c, 12), source == 1);
+      if ((source == 0 || source == 1) && (word & kFreeCornersBit)) {
+        // Four corner points stand for the position, the zoom and the angle.
+        ShowFreePictures(first, last, read(4), read(5), read(8), read(9), read(20), read(21), read(22), read(23),
+                         read(24), read(25), read(6), read(7), placement, read(3), kPictureKeep, kPictureKeep,
+                         kPictureKeep, anchor, colour, delay, relative, name);
+        break;
+      }
       ShowPictures(first, last, read(4), read(5), read(8), read(9), read(6), read(7), placement, read(3), zoomX,
                    zoomY, read(11), anchor, colour, delay, relative, source >= 3, name);
       break;
     }
     case kMove: {
-      if (word & kFreeCornersBit) break;  // free corners are not moved yet
       // The blend alone: the map-link and tiled-edge bits belong to a show.
       const int32_t blend = (word >> 8) & 15;
       const int32_t x = read(8), y = read(9), pattern = read(6), opacity = read(7), frames = read(3),
                     angle = read(11);
+      const bool free = (word & kFreeCornersBit) != 0;
+      const std::array<int32_t, 6> corners =
+          free ? std::array<int32_t, 6>{read(20), read(21), read(22), read(23), read(24), read(25)}
+               : std::array<int32_t, 6>{};
       ForEachPicture(first, last, [&](PictureRecord& r) {
-        r.Move(x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative);
+        if (free) {
+          r.MoveFree(x, y, corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], pattern, opacity,
+                     blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour, delay, relative);
+        } else {
+          r.Move(x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative);
+        }
         r.MovedMapId = g_MapState.currentMapId;
         r.MovedMapEventId = g_RunningMapEventId;
         r.MovedCommonEventId = g_RunningCommonEventId;

@@ -156,8 +156,9 @@ void DrawCell(const PictureRecord& p, const Placement& pl, int handle) {
     handle = temporary;
   }
   if (pl.kind == Placement::kFreeCorners) {
-    const auto x = [&](int k) { return static_cast<float>(pl.cornerX[k] * s); };
-    const auto y = [&](int k) { return static_cast<float>(pl.cornerY[k] * s); };
+    // In floating point: a corner far off the screen must not overflow.
+    const auto x = [&](int k) { return static_cast<float>(pl.cornerX[k]) * static_cast<float>(s); };
+    const auto y = [&](int k) { return static_cast<float>(pl.cornerY[k]) * static_cast<float>(s); };
     DxDrawImageQuadF(x(0), y(0), x(1), y(1), x(3), y(3), x(2), y(2), handle, 1);
   } else if (!pl.rotated) {
     DxDrawImageStretched(pl.left * s, pl.top * s, pl.right * s, pl.bottom * s, handle, 1);

@@ -148,6 +148,16 @@ void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, i
   });
 }
 
+void ShowFreePictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1,
+                      int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity,
+                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
+                      int32_t colour, int32_t delay, uint8_t relative, const std::string& name) {
+  ShowOverRange(first, last, [&](PictureRecord& record) {
+    record.ShowImageFree(splitX, splitY, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity, placement, frames, zoomX,
+                         zoomY, angle, anchor, colour, delay, relative, 5, name);
+  });
+}
+
 void ShowTextPictures(int32_t first, int32_t last, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
                       int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
                       int32_t colour, int32_t delay, uint8_t relative, const std::string& text) {

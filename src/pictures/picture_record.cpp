@@ -206,6 +206,10 @@ bool PictureRecord::ReadSave(SaveReader& in, bool reload) {
     for (double& v : CornerY) {
       if (!ReadDouble(in, &v)) return false;
     }
+    // The save holds no corner starts: a free-corner picture read while it
+    // moves stands at its corners rather than gliding from nowhere.
+    CornerXStart = CornerX;
+    CornerYStart = CornerY;
   }
   if (version >= kSinceBlink) {
     if (!ReadInts(in, {&BlinkColor, &BlinkPeriod, &BlinkCounter, &BlinkMode})) return false;

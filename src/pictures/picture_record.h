@@ -48,6 +48,20 @@ class PictureRecord {
   // of 1 or more only queues the move.
   void Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX,
             int32_t zoomY, int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
+  // ShowImage of an image file placed by four corner points (top-left,
+  // top-right, bottom-left, bottom-right) in place of a position; a
+  // picture that was not placed so starts from the box it was last drawn
+  // in. `kind` only names the queue kind of a delayed show.
+  void ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
+                     int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity, int32_t placement,
+                     int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour,
+                     int32_t delay, uint8_t relative, int32_t kind, std::string name);
+  // Move to four corner points; a picture that was not placed so starts
+  // from the box it covers now. A string, window or figure picture has no
+  // corners and moves its position to the first point instead.
+  void MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX, int32_t zoomY,
+                int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
   // Puts a prepared rich text on the picture, typed out at the string
   // pictures' speed and sized to the text; it always fades in from
   // opacity 0 at (x, y). A delay of 1 or more only queues the show.

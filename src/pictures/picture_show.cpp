@@ -192,6 +192,73 @@ bool CheckPicturePattern(PictureRecord& r) {
   return false;
 }
 
+bool CheckPictureSplit(PictureRecord& r, int32_t& splitX, int32_t& splitY) {
+  if (splitX < 1 || splitY < 1) {
+    if (PictureTestPlay()) {
+      Report(FormatMessageText(LocalizeMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"), r.Number,
+                               splitX, splitY),
+             LocalizeMessage("ディレイを使用していた場合は↓と位置が変わることがあります"), FormatEventLocation());
+    }
+    splitX = std::max(splitX, 1);
+    splitY = std::max(splitY, 1);
+  }
+  const int64_t cells = static_cast<int64_t>(splitX) * splitY;
+  if (cells >= 10'000) {
+    Report(FormatMessageText(LocalizeMessage("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"), r.Number, splitX,
+                             splitY),
+           LocalizeMessage("このピクチャは表示されません。分割数は1万個以内にしてください！"), FormatEventLocation());
+    r.Erased = 1;
+    return false;
+  }
+  if (DxGetImageHandleCount() + cells >= 32'000) {
+    Report(LocalizeMessage("総スプライト数が32000を超えました！　これ以上は正常に表示されません。表示中のピクチャや、"
+                           "ピクチャの分割数を減らしてください"),
+           FormatEventLocation(), "");
+    r.Erased = 1;
+    return false;
+  }
+  return true;
+}
+
+bool LoadFirstFormSource(PictureRecord& r, std::string& name, int32_t splitX, int32_t splitY) {
+  if (StartsWith(name, "<CUT/X") && name.size() >= 14) {
+    const std::string_view text(name);
+    size_t at = 6;
+    const int32_t a = LeadingInt(TakeUntil(text, at, "-"));
+    const int32_t b = LeadingInt(TakeUntil(text, at, "/Y"));
+    const int32_t c = LeadingInt(TakeUntil(text, at, "-"));
+    bool closed = false;
+    const int32_t d = LeadingInt(TakeUntil(text, at, ">", &closed));
+    r.CutOut = 1;
+    r.CutX = a;
+    r.CutWidth = b - a;
+    r.CutY = c;
+    r.CutHeight = d - c;
+    if (closed) name = name.substr(at);
+  }
+  if (StartsWith(name, "<SCREENSHOT>")) {
+    r.CaptureKind = 2;
+    g_SystemState.effects.screenCaptureRequest = 1;
+    if (g_SystemState.CaptureScreen(2) == 1) ReloadPictureImagesByName(name);
+    LoadPictureImage(r, name, splitX, splitY);
+  } else if (!LoadPictureImage(r, name, splitX, splitY)) {
+    r.Erased = 1;
+    return false;
+  }
+  if (r.CutOut == 1) {
+    const int32_t w = r.CellWidth, h = r.CellHeight;
+    // A cut-out never starts before the image nor shrinks below one pixel,
+    // whatever the name asked for.
+    r.CutX = std::max(std::min(r.CutX, w - 1), 0);
+    r.CutY = std::max(std::min(r.CutY, h - 1), 0);
+    r.CutWidth = std::max(std::min(r.CutWidth, std::max(w - r.CutX, 1)), 1);
+    r.CutHeight = std::max(std::min(r.CutHeight, std::max(h - r.CutY, 1)), 1);
+    r.CellWidth = std::min(r.CutWidth, w);
+    r.CellHeight = std::min(r.CutHeight, h);
+  }
+  return true;
+}
+
 void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
                               int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
                               int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, int32_t form,
@@ -218,32 +285,7 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
   RestoreSharedImage();
   SamplingOption = g_SystemState.sharpPictureScaling;
 
-  if (!secondForm) {
-    if (splitX < 1 || splitY < 1) {
-      if (PictureTestPlay()) {
-        Report(FormatMessageText(LocalizeMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"), Number,
-                                 splitX, splitY),
-               LocalizeMessage("ディレイを使用していた場合は↓と位置が変わることがあります"), FormatEventLocation());
-      }
-      splitX = std::max(splitX, 1);
-      splitY = std::max(splitY, 1);
-    }
-    const int64_t cells = static_cast<int64_t>(splitX) * splitY;
-    if (cells >= 10'000) {
-      Report(FormatMessageText(LocalizeMessage("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"), Number, splitX,
-                               splitY),
-             LocalizeMessage("このピクチャは表示されません。分割数は1万個以内にしてください！"), FormatEventLocation());
-      Erased = 1;
-      return;
-    }
-    if (DxGetImageHandleCount() + cells >= 32'000) {
-      Report(LocalizeMessage("総スプライト数が32000を超えました！　これ以上は正常に表示されません。表示中のピクチャや、"
-                             "ピクチャの分割数を減らしてください"),
-             FormatEventLocation(), "");
-      Erased = 1;
-      return;
-    }
-  }
+  if (!secondForm && !CheckPictureSplit(*this, splitX, splitY)) return;
 
   ApplyPicturePlacement(*this, placement, relative != 0, x, y);
   WindowTiledEdges = (placement & kPictureTiledEdges) ? 1 : 0;
@@ -292,42 +334,8 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
       Erased = 1;
       return;
     }
-  } else {
-    if (StartsWith(name, "<CUT/X") && name.size() >= 14) {
-      const std::string_view text(name);
-      size_t at = 6;
-      const int32_t a = LeadingInt(TakeUntil(text, at, "-"));
-      const int32_t b = LeadingInt(TakeUntil(text, at, "/Y"));
-      const int32_t c = LeadingInt(TakeUntil(text, at, "-"));
-      bool closed = false;
-      const int32_t d = LeadingInt(TakeUntil(text, at, ">", &closed));
-      CutOut = 1;
-      CutX = a;
-      CutWidth = b - a;
-      CutY = c;
-      CutHeight = d - c;
-      if (closed) name = name.substr(at);
-    }
-    if (StartsWith(name, "<SCREENSHOT>")) {
-      CaptureKind = 2;
-      g_SystemState.effects.screenCaptureRequest = 1;
-      if (g_SystemState.CaptureScreen(2) == 1) ReloadPictureImagesByName(name);
-      LoadPictureImage(*this, name, splitX, splitY);
-    } else if (!LoadPictureImage(*this, name, splitX, splitY)) {
-      Erased = 1;
-      return;
-    }
-    if (CutOut == 1) {
-      const int32_t w = CellWidth, h = CellHeight;
-      // A cut-out never starts before the image nor shrinks below one pixel,
-      // whatever the name asked for.
-      CutX = std::max(std::min(CutX, w - 1), 0);
-      CutY = std::max(std::min(CutY, h - 1), 0);
-      CutWidth = std::max(std::min(CutWidth, std::max(w - CutX, 1)), 1);
-      CutHeight = std::max(std::min(CutHeight, std::max(h - CutY, 1)), 1);
-      CellWidth = std::min(CutWidth, w);
-      CellHeight = std::min(CutHeight, h);
-    }
+  } else if (!LoadFirstFormSource(*this, name, splitX, splitY)) {
+    return;
   }
 
   if (secondForm) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace narv {
 
@@ -49,5 +50,15 @@ void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, 
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
 // False, after its report, when the pattern is beyond the image's cells.
 bool CheckPicturePattern(PictureRecord& record);
+// The split checks of a show of an image file: a split below 1 is raised
+// to 1 (reported in test play); false, after the report and with the
+// picture erased, when the cells are too many for one picture or for the
+// handles left.
+bool CheckPictureSplit(PictureRecord& record, int32_t& splitX, int32_t& splitY);
+// The source of a show of an image file: a cut-out name is read and
+// shortened to its file, a capture is taken, the image is loaded with the
+// split and a cut-out is held inside it. False, with the picture erased,
+// when the image does not load.
+bool LoadFirstFormSource(PictureRecord& record, std::string& name, int32_t splitX, int32_t splitY);
 
 }  // namespace narv

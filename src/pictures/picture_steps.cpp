@@ -24,6 +24,8 @@ enum DelayedKind : int32_t {
   kDelayedMove = 2,
   kDelayedErase = 3,
   kDelayedShowSecondForm = 4,
+  kDelayedShowFree = 5,
+  kDelayedMoveFree = 6,
 };
 
 // A queued show: [delay, kind, splitX, splitY, x, y, pattern, opacity,
@@ -37,6 +39,13 @@ constexpr size_t kShowTextEntrySize = 14;
 constexpr size_t kMoveEntrySize = 13;
 // A queued erase: [delay, 3, frames, colour].
 constexpr size_t kEraseEntrySize = 4;
+// A queued free show: [delay, 5, splitX, splitY, x0, y0, x1, y1, x2, y2,
+// x3, y3, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor,
+// colour, relative].
+constexpr size_t kShowFreeEntrySize = 22;
+// A queued free move: [delay, 6, x0, y0, x1, y1, x2, y2, x3, y3, pattern,
+// opacity, blend, frames, zoomX, zoomY, angle, colour, relative].
+constexpr size_t kMoveFreeEntrySize = 19;
 
 // Runs one due entry of the queue with no delay. An entry too short for
 // its kind (a damaged save) and a kind without an operation run nothing.
@@ -62,8 +71,18 @@ void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::strin
       if (e.size() < kEraseEntrySize) return;
       r.Erase(e[2], 0, e[3]);
       return;
+    case kDelayedShowFree:
+      if (e.size() < kShowFreeEntrySize) return;
+      r.ShowImageFree(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16],
+                      e[17], e[18], e[19], e[20], 0, static_cast<uint8_t>(e[21] != 0), kind, std::move(text));
+      return;
+    case kDelayedMoveFree:
+      if (e.size() < kMoveFreeEntrySize) return;
+      r.MoveFree(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16],
+                 e[17], 0, static_cast<uint8_t>(e[18] != 0));
+      return;
     default:
-      return;  // the free-corner kinds have no operation yet
+      return;
   }
 }
 

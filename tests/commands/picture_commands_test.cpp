@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,49 @@ TEST_F(PictureCommandTest, MoveGivesTheShownPicturesOfARangeTheirNewTargets) {
             (std::vector<int32_t>{3, 2, 7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 1}));
   EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
   EXPECT_EQ(r.X, 30) << "nothing moves before the delay ends";
+}
+
+TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPlaces) {
+  constexpr int32_t kFree = 1 << 26, K = -1000000;
+  SetV(0, 77);  // a corner read through a variable
+  // A delayed free show of 2..3 queues on each number exactly what the show
+  // will get: the split, the four corners (ints 8-9 and 20-25), the
+  // placement (blend 2 and the map bit), kept zooms and angle, anchor 4.
+  //              code word                                           num fr  w  h  pat op   x0 y0 zoom ang sv
+  RunCommon(Line({150, Word(0, 0, 2, 4, 0, 0, kRange | kMapLinked | kFree), 2, 12, 2, 1, 2, 200, 1, 2, 150, 450, 0,
+                  // colour dl  end r  g  b  zoomY x1      y1 x2 y2 x3 y3
+                  0x646464, 5, 3, 0, 0, 0, 0, Var(0), 4, 5, 6, 7, 8},
+                 "a.png"));
+  ASSERT_EQ(Numbers(), (std::vector<int32_t>{2, 3}));
+  for (int32_t n : {2, 3}) {
+    const PictureRecord& r = *Find(n);
+    SCOPED_TRACE(n);
+    ASSERT_EQ(r.DelayedCommands.size(), 1u);
+    EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{5, 5, 2, 1, 1, 2, 77, 4, 5, 6, 7, 8, 2, 200, 2 + 256, 12, K,
+                                                          K, K, 4, 0x646464, 0}));
+    EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{"a.png"}}));
+  }
+
+  // A free move on a shown image picture: the corners from the same places,
+  // the blend from bits 8-11, zooms and angle kept.
+  PictureRecord& shown = *Find(2);
+  shown.Image = 9;
+  shown.NoImage = 0;
+  shown.ZoomX = shown.ZoomXStart = shown.ZoomY = shown.ZoomYStart = 120;
+  //              code word                     num fr  w  h  pat op   x0  y0  zoom ang sv colour    dl
+  RunCommon(Line({150, Word(1, 0, 1, 0, 0, 0, kFree), 2, 6, 0, 0, 1, 90, 10, 20, 300, 900, 0, 0x646464, 0,
+                  // end r  g  b  zoomY x1  y1  x2  y2  x3  y3
+                  0, 0, 0, 0, 0, 30, 20, 10, 40, 30, 40}));
+  EXPECT_EQ(shown.FreeCorners, 1);
+  EXPECT_EQ(shown.CornerX, (std::array<double, 4>{10, 30, 10, 30}));
+  EXPECT_EQ(shown.CornerY, (std::array<double, 4>{20, 20, 40, 40}));
+  EXPECT_EQ(shown.Opacity, 90);
+  EXPECT_EQ(shown.Blend, 1);
+  EXPECT_EQ(shown.ZoomX, 120) << "the command keeps the zoom";
+  EXPECT_EQ(shown.Angle, 0) << "and the angle";
+  EXPECT_EQ(shown.MoveFrames, 6);
+  EXPECT_EQ(shown.MovedLine, 0) << "the move records where it ran";
+  EXPECT_EQ(Find(3)->FreeCorners, 0) << "only the numbers of the range";
 }
 
 TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen) {

@@ -2,8 +2,14 @@
 // shows them, sizes, visibility and the properties only some pictures have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "data/basic_data.h"
 #include "map/map_state.h"
 #include "pictures/picture_record.h"
+#include "state/input_state.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -14,10 +20,40 @@ class PicturePropertyTest : public test::PlatformTest {
   void SetUp() override {
     test::PlatformTest::SetUp();
     ResetMapGlobals();
+    g_RunSettings = RunSettings();
+    g_RunSettings.screenWidth = 640;
+    g_RunSettings.screenHeight = 480;
+    SetDataVersion(320);
   }
   void TearDown() override {
+    g_Input = InputState();
+    g_BasicData = BasicDataRecord();
+    g_RunSettings = RunSettings();
     ResetMapGlobals();
     test::PlatformTest::TearDown();
+  }
+  static void SetDataVersion(int version) {
+    g_BasicData = BasicDataRecord();
+    g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), kSettingDataVersion + 1), 0);
+    g_BasicData.settings[kSettingDataVersion] = static_cast<int16_t>(version);
+  }
+  // Whether the mouse at (x, y) is over the picture.
+  static int32_t Over(PictureRecord& p, int32_t x, int32_t y) {
+    g_Input.mouseX = x;
+    g_Input.mouseY = y;
+    return p.GetProperty(8);
+  }
+  // A shown picture of a w x h cell standing at (x, y), anchored top-left.
+  static PictureRecord Standing(double x, double y, int32_t w, int32_t h) {
+    PictureRecord p;
+    p.Number = 1;
+    p.NoImage = 0;
+    p.X = p.XStart = x;
+    p.Y = p.YStart = y;
+    p.CellWidth = p.PreviousCellWidth = w;
+    p.CellHeight = p.PreviousCellHeight = h;
+    p.Opacity = p.OpacityStart = 255;
+    return p;
   }
 };
 
@@ -90,6 +126,107 @@ TEST_F(PicturePropertyTest, SizesVisibilityAndPropertiesOfOtherKinds) {
   EXPECT_EQ(f.GetProperty(1), 40);
   EXPECT_EQ(f.GetProperty(15), 50);
   EXPECT_EQ(f.GetProperty(20), 61);
+}
+
+TEST_F(PicturePropertyTest, TheMouseIsOverAPictureInsideTheBoxItIsDrawnIn) {
+  PictureRecord p = Standing(10, 20, 40, 20);
+  struct Case {
+    int32_t x, y, over;
+  };
+  for (const Case c : {Case{10, 20, 1}, Case{50, 40, 1}, Case{30, 30, 1}, Case{51, 30, 0}, Case{30, 41, 0},
+                       Case{9, 20, 0}}) {
+    EXPECT_EQ(Over(p, c.x, c.y), c.over) << c.x << ", " << c.y;
+  }
+  EXPECT_EQ(p.DrawnRight, 50) << "the layout of this frame was recorded";
+
+  // The box of this frame: half-way through a move to the right.
+  p.X = 110;
+  p.MoveFrames = 10;
+  p.MoveFramesLeft = 5;
+  EXPECT_EQ(Over(p, 30, 30), 0);
+  EXPECT_EQ(Over(p, 65, 30), 1);
+
+  p.Erased = 1;
+  EXPECT_EQ(Over(p, 65, 30), 0) << "an erased picture is under no mouse";
+}
+
+TEST_F(PicturePropertyTest, ATurnedPictureIsFoundByItsTurnedOutlineFromDataVersion230) {
+  // A 40 x 40 square turned by 45 degrees about its centre (120, 120) is a
+  // diamond: (102, 102) lies inside the unturned box but outside the diamond.
+  struct Case {
+    const char* what;
+    int version;
+    bool window;
+    int32_t turn;  // the extra rotation effect
+    int32_t angle, x, y, over;
+  };
+  for (const Case c : {
+           Case{"near a corner, turned", 230, false, 0, 450, 102, 102, 0},
+           Case{"the centre, turned", 230, false, 0, 450, 120, 120, 1},
+           Case{"on the diamond's point", 230, false, 0, 450, 120, 93, 1},
+           Case{"near a corner, old data", 229, false, 0, 450, 102, 102, 1},
+           Case{"near a corner, turned by the effect", 230, false, 450, 0, 102, 102, 0},
+           Case{"near a corner, a turned window", 230, true, 0, 450, 102, 102, 1},
+       }) {
+    SCOPED_TRACE(c.what);
+    SetDataVersion(c.version);
+    PictureRecord p = Standing(100, 100, 40, 40);
+    p.Angle = p.AngleStart = c.angle;
+    p.TurnAngle = p.TurnAngleStart = c.turn;
+    p.TurnFadeActive = c.turn != 0;
+    if (c.window) {
+      p.IsWindow = 1;
+      p.SplitX = p.SplitY = 40;
+    }
+    EXPECT_EQ(Over(p, c.x, c.y), c.over);
+  }
+}
+
+TEST_F(PicturePropertyTest, AFreeCornerPictureIsFoundInsideItsFourCorners) {
+  // A parallelogram leaning right: (5, 35) lies inside the box around its
+  // corners but outside the shape itself.
+  struct Case {
+    int version;
+    int32_t x, y, over;
+  };
+  for (const Case c : {Case{320, 30, 20, 1}, Case{320, 5, 35, 0}, Case{320, 55, 5, 0}, Case{320, 58, 39, 1},
+                       Case{229, 5, 35, 1}, Case{229, 61, 20, 0}}) {
+    SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    SetDataVersion(c.version);
+    PictureRecord p = Standing(0, 0, 10, 10);
+    p.FreeCorners = 1;
+    p.CornerX = p.CornerXStart = {0, 40, 20, 60};
+    p.CornerY = p.CornerYStart = {0, 0, 40, 40};
+    EXPECT_EQ(Over(p, c.x, c.y), c.over);
+    EXPECT_EQ(p.DrawnCornerX[3], 60) << "the drawn corners by corner index";
+    EXPECT_EQ(p.DrawnCornerY[1], 0);
+  }
+}
+
+TEST_F(PicturePropertyTest, AngleAndTypedTextAsThisFrameShowsThem) {
+  PictureRecord p;
+  p.Angle = 900;
+  p.AngleStart = 0;
+  p.MoveFrames = 10;
+  p.MoveFramesLeft = 3;
+  p.TurnAngle = p.TurnAngleStart = 450;
+  EXPECT_EQ(p.GetProperty(6), 630) << "the integer tween, without the extra rotation";
+
+  // Typed out once the position, one frame's typing on, reaches the end.
+  PictureRecord t;
+  t.IsText = 1;
+  t.Text.WorkText = std::string(10, 'a');
+  t.Text.TypingSpeed = 30;  // one byte a frame
+  struct Case {
+    double typePos;
+    int untyped;
+    int32_t done;
+  };
+  for (const Case c : {Case{9.9, 0, 0}, Case{10, 0, 1}, Case{8, 2, 1}, Case{0, 0, 0}}) {
+    t.Text.TypePos = c.typePos;
+    t.Text.UntypedBytes = c.untyped;
+    EXPECT_EQ(t.GetProperty(10), c.done) << c.typePos << " + " << c.untyped;
+  }
 }
 
 }  // namespace
