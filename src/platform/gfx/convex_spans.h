@@ -25,16 +25,61 @@ void ForConvexSpans(const Point* p, int n, int rows, F&& f) {
   if (!(top == top) || !(bottom == bottom)) return;  // not a number
   const int y1 = static_cast<int>(std::clamp(std::ceil(top - 0.5), -1.0, static_cast<double>(rows)));
   const int y2 = static_cast<int>(std::clamp(std::ceil(bottom - 0.5), -1.0, static_cast<double>(rows)));
-  for (int y = std::max(y1, 0); y < y2; ++y) {
+  const int from = std::max(y1, 0);
+  if (from >= y2) return;
+  // The first row of [from, y2] whose centre lies at or below v; y2 when
+  // none does. The centres are exact doubles, so the comparisons are the
+  // ones a per-row test would make.
+  const auto rowAt = [from, y2](double v) {
+    if (from + 0.5 >= v) return from;
+    if (!(y2 - 0.5 >= v)) return y2;
+    int c = static_cast<int>(std::ceil(v - 0.5));
+    while (c > from && c - 0.5 >= v) --c;
+    while (c < y2 && c + 0.5 < v) ++c;
+    return c;
+  };
+  // Each edge with the rows whose centres it crosses (from its upper end,
+  // included, to its lower end, not), found once rather than per row. An
+  // edge with a coordinate that is not a number gives no crossing.
+  struct Edge {
+    Point a, b;
+    int first, end;
+  };
+  constexpr int kMaxEdges = 8;
+  Edge edges[kMaxEdges];
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[i + 1 == n ? 0 : i + 1];
+    const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+    if (!(lo <= hi)) continue;
+    const int first = rowAt(lo), end = rowAt(hi);
+    if (first >= end) continue;
+    if (m == kMaxEdges) {
+      m = -1;  // more edges than kept: every edge is tested on every row
+      break;
+    }
+    edges[m++] = {a, b, first, end};
+  }
+  for (int y = from; y < y2; ++y) {
     const double yc = y + 0.5;
     double lo = INFINITY, hi = -INFINITY;
-    for (int i = 0; i < n; ++i) {
-      const Point& a = p[i];
-      const Point& b = p[(i + 1) % n];
-      if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
+    const auto cross = [&](const Point& a, const Point& b) {
       const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
       lo = std::min(lo, x);
       hi = std::max(hi, x);
+    };
+    if (m >= 0) {
+      for (int i = 0; i < m; ++i) {
+        if (y >= edges[i].first && y < edges[i].end) cross(edges[i].a, edges[i].b);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[i + 1 == n ? 0 : i + 1];
+        if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
+        cross(a, b);
+      }
     }
     // Far outside any target the span is pulled in, so it stays an int.
     constexpr double kFar = 1 << 30;
