@@ -293,78 +293,36 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i s, __m
   return _mm512_adds_epu8(s, _mm512_packus_epi16(dLo, dHi));
 }
 
-// One register of samples of the affine walk without a gather, for steps of
-// at most one pixel each way: the sixteen lanes then touch at most sixteen
-// columns, from the leftmost lane's, and sixteen rows. Rows are read two at
-// a time, sixteen pixels each, and every lane takes its pixel from the pair
-// by a permute. su0/suLast and sv0/svLast are the clamped coordinates of the
-// first and last lane that count; between them the walk is monotonic.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i SampleRows16(const AffineWalk& w, __m512i su, __m512i sv,
-                                                                        int32_t su0, int32_t suLast, int32_t sv0,
-                                                                        int32_t svLast) {
-  const int32_t left = std::min(su0, suLast), top = std::min(sv0, svLast), bottom = std::max(sv0, svLast);
-  // Only columns inside the image are read; the masked loads never touch
-  // the others.
-  const int32_t cols = w.lastU - left + 1;
-  const __mmask16 inside = cols >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << cols) - 1);
-  // Lane index into the table of rows top, top + 1, ...: 16 per row.
-  __m512i at = _mm512_add_epi32(_mm512_sub_epi32(su, _mm512_set1_epi32(left)),
-                                _mm512_slli_epi32(_mm512_sub_epi32(sv, _mm512_set1_epi32(top)), 4));
-  const ptrdiff_t stride = w.stride;
-  const uint32_t* row = w.base + top * stride + left;
-  const __m512i pair = _mm512_set1_epi32(32);
-  __m512i s = _mm512_setzero_si512();
-  for (int32_t r = top;; r += 2) {
-    const __m512i a = _mm512_maskz_loadu_epi32(inside, row);
-    const __m512i b = _mm512_maskz_loadu_epi32(inside, r < w.lastV ? row + stride : row);
-    s = _mm512_mask_mov_epi32(s, _mm512_cmplt_epu32_mask(at, pair), _mm512_permutex2var_epi32(a, at, b));
-    if (r + 2 > bottom) break;
-    at = _mm512_sub_epi32(at, pair);
-    row += 2 * stride;
-  }
-  return s;
-}
-
-// The affine walk sixteen pixels a register, the last register masked to
-// the span; kRows samples through SampleRows16 instead of a gather.
-template <bool kRows>
-__attribute__((target("avx512f,avx512bw"))) void OverAffine16(const AffineWalk& w, uint32_t* dst, int n,
-                                                              uint32_t param) {
+// The affine walk sixteen pixels a register, the last register of each
+// span masked to it. The constants are set once for all the spans of a draw.
+__attribute__((target("avx512f,avx512bw"))) void OverAffine16(const AffineWalk& w, const AffineSpan* spans,
+                                                              int count, uint32_t param) {
   const bool scaled = param < 255;
   const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
-  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i du = _mm512_set1_epi32(static_cast<int>(w.du)), dv = _mm512_set1_epi32(static_cast<int>(w.dv));
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w.u)), _mm512_mullo_epi32(lanes, du));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w.v)), _mm512_mullo_epi32(lanes, dv));
+  const __m512i duLanes = _mm512_mullo_epi32(lanes, du), dvLanes = _mm512_mullo_epi32(lanes, dv);
   const __m512i du16 = _mm512_slli_epi32(du, 4), dv16 = _mm512_slli_epi32(dv, 4);
   const __m512i zero = _mm512_setzero_si512();
   const __m512i lastU = _mm512_set1_epi32(w.lastU), lastV = _mm512_set1_epi32(w.lastV);
   const __m512i stride = _mm512_set1_epi32(w.stride), alphaOr = _mm512_set1_epi32(static_cast<int>(w.alphaOr));
-  const auto whole = [](uint32_t f, int32_t last) { return std::clamp(static_cast<int32_t>(f) >> 16, 0, last); };
-  uint32_t ub = w.u, vb = w.v;
-  for (int i = 0; i < n; i += 16, u = _mm512_add_epi32(u, du16), v = _mm512_add_epi32(v, dv16),
-           ub += w.du * 16u, vb += w.dv * 16u) {
-    const int count = std::min(n - i, 16);
-    const __mmask16 live = static_cast<__mmask16>((1u << count) - 1);
-    const __m512i su = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), lastU);
-    const __m512i sv = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), lastV);
-    __m512i s;
-    if constexpr (kRows) {
-      const uint32_t last = static_cast<uint32_t>(count - 1);
-      s = SampleRows16(w, su, sv, whole(ub, w.lastU), whole(ub + w.du * last, w.lastU), whole(vb, w.lastV),
-                       whole(vb + w.dv * last, w.lastV));
-    } else {
+  const int* base = reinterpret_cast<const int*>(w.base);
+  for (const AffineSpan* sp = spans; sp != spans + count; ++sp) {
+    __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(sp->u)), duLanes);
+    __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(sp->v)), dvLanes);
+    uint32_t* out = sp->dst;
+    for (int left = sp->n; left > 0; left -= 16, out += 16, u = _mm512_add_epi32(u, du16), v = _mm512_add_epi32(v, dv16)) {
+      const __mmask16 live = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+      const __m512i su = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), lastU);
+      const __m512i sv = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), lastV);
       // Every lane is clamped inside the image, so the whole register may
       // be read.
       const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(sv, stride), su);
-      s = _mm512_i32gather_epi32(at, reinterpret_cast<const int*>(w.base), 4);
+      const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(at, base, 4), alphaOr);
+      // No branch on the samples: over a clear pixel the target comes back
+      // unchanged, and an opaque pixel replaces it, so one blend serves all.
+      _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
     }
-    s = _mm512_or_si512(s, alphaOr);
-    // No branch on the samples: over a clear pixel the target comes back
-    // unchanged, and an opaque pixel replaces it, so one blend serves all.
-    uint32_t* out = dst + i;
-    _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
   }
 }
 
@@ -521,22 +479,16 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #endif
 }
 
-void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param) {
+void OverSpansAffine(const AffineWalk& walk, const AffineSpan* spans, int count, uint32_t param) {
 #ifdef NARV_X86
-  if (n <= 0) return;
-  if (HaveAvx512()) {
-    // Rows in place of a gather need steps of at most a pixel, and a walk
-    // whose 32-bit coordinates do not wrap along the span, so it stays
-    // monotonic.
-    const int64_t du = static_cast<int32_t>(walk.du), dv = static_cast<int32_t>(walk.dv);
-    const int64_t uEnd = static_cast<int32_t>(walk.u) + du * (n - 1), vEnd = static_cast<int32_t>(walk.v) + dv * (n - 1);
-    const auto fits = [](int64_t x) { return x >= INT32_MIN && x <= INT32_MAX; };
-    if (std::abs(du) <= 0x10000 && std::abs(dv) <= 0x2000 && fits(uEnd) && fits(vEnd)) {
-      return OverAffine16<true>(walk, dst, n, param);
-    }
-    return OverAffine16<false>(walk, dst, n, param);
+  if (HaveAvx512()) return OverAffine16(walk, spans, count, param);
+  AffineWalk one = walk;
+  for (int i = 0; i < count; ++i) {
+    if (spans[i].n <= 0) continue;
+    one.u = spans[i].u;
+    one.v = spans[i].v;
+    OverAffineAvx2(one, spans[i].dst, spans[i].n, param);
   }
-  OverAffineAvx2(walk, dst, n, param);
 #endif
 }
 
