@@ -276,21 +276,25 @@ bool HaveAvx512() {
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Div255z(__m512i x) {
   return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(0x80)), _mm512_set1_epi16(0x101));
 }
+// Each channel of p times f / 255, rounded as Div255, with f in both 16-bit
+// halves of every pixel: red and blue multiply in the low bytes of the
+// halves, alpha and green after a shift down, so no unpacking is needed.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Scale16(__m512i p, __m512i f) {
+  const __m512i rb = _mm512_and_si512(p, _mm512_set1_epi32(0x00FF00FF));
+  const __m512i ag = _mm512_srli_epi16(p, 8);
+  const __m512i rbScaled = Div255z(_mm512_mullo_epi16(rb, f));
+  const __m512i agScaled = Div255z(_mm512_mullo_epi16(ag, f));
+  return _mm512_or_si512(rbScaled, _mm512_slli_epi16(agScaled, 8));
+}
+// param is the parameter in every 16-bit lane, used when scaled.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i s, __m512i d, __m512i param,
                                                                   bool scaled) {
-  const __m512i zero = _mm512_setzero_si512();
-  __m512i sLo = _mm512_unpacklo_epi8(s, zero), sHi = _mm512_unpackhi_epi8(s, zero);
-  if (scaled) {
-    sLo = Div255z(_mm512_mullo_epi16(sLo, param));
-    sHi = Div255z(_mm512_mullo_epi16(sHi, param));
-    s = _mm512_packus_epi16(sLo, sHi);
-  }
-  const __m512i ff = _mm512_set1_epi16(0xFF);
-  const __m512i iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
-  const __m512i iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
-  const __m512i dLo = Div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), iaLo));
-  const __m512i dHi = Div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), iaHi));
-  return _mm512_adds_epu8(s, _mm512_packus_epi16(dLo, dHi));
+  if (scaled) s = Scale16(s, param);
+  // 255 - alpha of each (scaled) source pixel in both halves of the pixel.
+  const __m512i spread = _mm512_set4_epi32(static_cast<int>(0x800F800Fu), static_cast<int>(0x800B800Bu),
+                                           static_cast<int>(0x80078007u), static_cast<int>(0x80038003u));
+  const __m512i inverse = _mm512_xor_si512(_mm512_shuffle_epi8(s, spread), _mm512_set1_epi32(0x00FF00FF));
+  return _mm512_adds_epu8(s, Scale16(d, inverse));
 }
 
 // The affine walk sixteen pixels a register, the last register of each
