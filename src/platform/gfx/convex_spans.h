@@ -85,7 +85,13 @@ void ForConvexSpans(const Point* p, int n, int rows, F&& f) {
     constexpr double kFar = 1 << 30;
     lo = std::clamp(lo, -kFar, kFar);
     hi = std::clamp(hi, -kFar, kFar);
-    if (lo < hi) f(y, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)));
+    // ceil of a value well inside the int range: the truncation, and one
+    // more when that fell below it.
+    const auto ceilInt = [](double v) {
+      const int i = static_cast<int>(v);
+      return i + (static_cast<double>(i) < v ? 1 : 0);
+    };
+    if (lo < hi) f(y, ceilInt(lo - 0.5), ceilInt(hi - 0.5));
   }
 }
 
