@@ -84,6 +84,9 @@ void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource
   pixman_op_t op = PixmanOp(mode);
   if (param <= 0) return;
   if (WideOverServes(src, mode)) {
+    if (!src.rowIndex && !src.colIndex && src.step == 1) {
+      return OverRectWide(src.rows, src.rowPixels, dst.Row(by) + bx, dst.Width(), w, h, static_cast<uint32_t>(param));
+    }
     for (int y = 0; y < h; ++y) OverSpanWide(RowOf(src, y), dst.Row(by + y) + bx, w, static_cast<uint32_t>(param));
     return;
   }

@@ -325,30 +325,44 @@ __attribute__((target("avx512f,avx512bw"))) void OverAffine16(const AffineWalk& 
       const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(at, base, 4), alphaOr);
       // No branch on the samples: over a clear pixel the target comes back
       // unchanged, and an opaque pixel replaces it, so one blend serves all.
-      _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
+      if (left >= 16) {
+        _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+      } else {
+        _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
+      }
     }
   }
 }
 
-// A forward source sixteen pixels a register; returns how many pixels it
-// combined, a multiple of 16.
-__attribute__((target("avx512f,avx512bw"))) int OverForward16(const uint32_t* src, uint32_t* dst, int n,
-                                                              uint32_t param) {
+// h rows of n pixels of a forward source, sixteen a register, the last
+// register of each row masked to it.
+__attribute__((target("avx512f,avx512bw"))) void OverForward16(const uint32_t* src, ptrdiff_t srcStride,
+                                                               uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                                                               uint32_t param) {
   const bool scaled = param < 255;
   const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
   const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i s = _mm512_loadu_si512(src + i);
-    if (_mm512_test_epi32_mask(s, s) == 0) continue;
-    uint32_t* out = dst + i;
-    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
-      _mm512_storeu_si512(out, s);
-      continue;
+  const int whole = n & ~15;
+  const __mmask16 lastLive = static_cast<__mmask16>((1u << (n % 16)) - 1);
+  for (int y = 0; y < h; ++y, src += srcStride, dst += dstStride) {
+    for (int i = 0; i < whole; i += 16) {
+      const __m512i s = _mm512_loadu_si512(src + i);
+      // Transparent pixels leave the target, opaque ones replace it.
+      if (_mm512_test_epi32_mask(s, s) == 0) continue;
+      uint32_t* out = dst + i;
+      if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
+        _mm512_storeu_si512(out, s);
+        continue;
+      }
+      _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
     }
-    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+    if (lastLive) {
+      // Masked loads and stores never touch the pixels past the span.
+      const __m512i s = _mm512_maskz_loadu_epi32(lastLive, src + whole);
+      uint32_t* out = dst + whole;
+      _mm512_mask_storeu_epi32(out, lastLive, Over16(s, _mm512_maskz_loadu_epi32(lastLive, out), p16, scaled));
+    }
   }
-  return i;
 }
 
 __attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
@@ -472,14 +486,21 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #ifdef NARV_X86
   if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
   if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
-  if (n >= 16 && HaveAvx512()) {
-    const int done = OverForward16(src.pixels, dst, n, param);
-    if (done == n) return;
-    SpanSource rest = src;
-    rest.pixels += done;
-    return OverSpanAvx2<Walk::kForward>(rest, dst + done, n - done, param);
-  }
+  if (n >= 16 && HaveAvx512()) return OverForward16(src.pixels, 0, dst, 0, n, 1, param);
   OverSpanAvx2<Walk::kForward>(src, dst, n, param);
+#endif
+}
+
+void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                  uint32_t param) {
+#ifdef NARV_X86
+  if (n <= 0) return;
+  if (n >= 16 && HaveAvx512()) return OverForward16(src, srcStride, dst, dstStride, n, h, param);
+  SpanSource row;
+  for (int y = 0; y < h; ++y) {
+    row.pixels = src + y * srcStride;
+    OverSpanAvx2<Walk::kForward>(row, dst + y * dstStride, n, param);
+  }
 #endif
 }
 

@@ -3,6 +3,7 @@
 // same bits as the per-pixel reference it replaces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace narv::platform {
@@ -35,6 +36,10 @@ bool HaveWideOver();
 // HaveWideOver(), for a source that walks forward, mirrored or by index with
 // no alphaOr.
 void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
+// OverSpanWide of h rows of n pixels, walking forward, row y read from
+// src + y * srcStride and combined into dst + y * dstStride.
+void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                  uint32_t param);
 
 // Nearest samples along an affine walk, combined as OverSpanWide combines
 // them, without a pass through memory between. Each span is n pixels from
