@@ -12,6 +12,21 @@ struct Point {
   double x, y;
 };
 
+// One edge of a polygon for the row walk: it crosses rows [first, end), at
+// x = ax + (y + 0.5 - ay) * dx / dy.
+struct ConvexEdge {
+  double ax, ay, dx, dy;
+  int first, end;
+};
+// The covered pixels [x1, x2) of one row, when ok.
+struct ConvexRow {
+  int x1, x2;
+  bool ok;
+};
+// The rows y .. y + count - 1 of the polygon with these edges, four rows a
+// register where the processor allows, with the same arithmetic per row.
+void CrossRows(const ConvexEdge* edges, int m, int y, int count, ConvexRow* out);
+
 // Calls f(y, x1, x2) for every row y of [0, rows) the polygon covers, with
 // [x1, x2) the pixels of that row whose centres lie inside (not clipped on
 // x). The corners go round the polygon in either order.
@@ -41,12 +56,8 @@ void ForConvexSpans(const Point* p, int n, int rows, F&& f) {
   // Each edge with the rows whose centres it crosses (from its upper end,
   // included, to its lower end, not), found once rather than per row. An
   // edge with a coordinate that is not a number gives no crossing.
-  struct Edge {
-    Point a, b;
-    int first, end;
-  };
   constexpr int kMaxEdges = 8;
-  Edge edges[kMaxEdges];
+  ConvexEdge edges[kMaxEdges];
   int m = 0;
   for (int i = 0; i < n; ++i) {
     const Point& a = p[i];
@@ -59,39 +70,36 @@ void ForConvexSpans(const Point* p, int n, int rows, F&& f) {
       m = -1;  // more edges than kept: every edge is tested on every row
       break;
     }
-    edges[m++] = {a, b, first, end};
+    edges[m++] = {a.x, a.y, b.x - a.x, b.y - a.y, first, end};
+  }
+  if (m >= 0) {
+    constexpr int kBatch = 64;
+    ConvexRow batch[kBatch];
+    for (int y = from; y < y2; y += kBatch) {
+      const int count = std::min(kBatch, y2 - y);
+      CrossRows(edges, m, y, count, batch);
+      for (int k = 0; k < count; ++k) {
+        if (batch[k].ok) f(y + k, batch[k].x1, batch[k].x2);
+      }
+    }
+    return;
   }
   for (int y = from; y < y2; ++y) {
     const double yc = y + 0.5;
     double lo = INFINITY, hi = -INFINITY;
-    const auto cross = [&](const Point& a, const Point& b) {
+    for (int i = 0; i < n; ++i) {
+      const Point& a = p[i];
+      const Point& b = p[i + 1 == n ? 0 : i + 1];
+      if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
       const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
       lo = std::min(lo, x);
       hi = std::max(hi, x);
-    };
-    if (m >= 0) {
-      for (int i = 0; i < m; ++i) {
-        if (y >= edges[i].first && y < edges[i].end) cross(edges[i].a, edges[i].b);
-      }
-    } else {
-      for (int i = 0; i < n; ++i) {
-        const Point& a = p[i];
-        const Point& b = p[i + 1 == n ? 0 : i + 1];
-        if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
-        cross(a, b);
-      }
     }
     // Far outside any target the span is pulled in, so it stays an int.
     constexpr double kFar = 1 << 30;
     lo = std::clamp(lo, -kFar, kFar);
     hi = std::clamp(hi, -kFar, kFar);
-    // ceil of a value well inside the int range: the truncation, and one
-    // more when that fell below it.
-    const auto ceilInt = [](double v) {
-      const int i = static_cast<int>(v);
-      return i + (static_cast<double>(i) < v ? 1 : 0);
-    };
-    if (lo < hi) f(y, ceilInt(lo - 0.5), ceilInt(hi - 0.5));
+    if (lo < hi) f(y, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)));
   }
 }
 
