@@ -111,12 +111,21 @@ TEST(ConvexSpans, RandomPolygonsMatchTheRuleReadRowByRow) {
     return seed >> 8;
   };
   // Corners on a quarter-pixel grid land on centres and edges often;
-  // turned rectangles and triangles are the shapes drawn.
+  // turned rectangles and triangles are the shapes drawn, and polygons of
+  // many corners the general case.
   const auto grid = [&] { return static_cast<double>(static_cast<int>(next() % 240) - 40) / 4; };
   for (int i = 0; i < 3000; ++i) {
     std::vector<Point> p;
     if (i % 3 == 0) {
       p = {{grid(), grid()}, {grid(), grid()}, {grid(), grid()}};
+    } else if (i % 10 == 1) {
+      // More corners than the walk keeps edges for.
+      const int corners = 9 + static_cast<int>(next() % 8);
+      const double cx = grid(), cy = grid(), r = 1 + next() % 300 / 10.0;
+      for (int k = 0; k < corners; ++k) {
+        const double a = k * 6.283185307179586 / corners;
+        p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+      }
     } else {
       const double cx = grid() * 2, cy = grid(), angle = (next() % 36000) / 36000.0 * 6.283185307179586;
       const double w = 1 + next() % 400 / 10.0, h = 1 + next() % 400 / 10.0;

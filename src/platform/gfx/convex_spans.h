@@ -72,34 +72,35 @@ void ForConvexSpans(const Point* p, int n, int rows, F&& f) {
     }
     edges[m++] = {a.x, a.y, b.x - a.x, b.y - a.y, first, end};
   }
-  if (m >= 0) {
-    constexpr int kBatch = 64;
-    ConvexRow batch[kBatch];
-    for (int y = from; y < y2; y += kBatch) {
-      const int count = std::min(kBatch, y2 - y);
+  // Rows in batches, one call of f per covered row.
+  constexpr int kBatch = 64;
+  ConvexRow batch[kBatch];
+  for (int y = from; y < y2; y += kBatch) {
+    const int count = std::min(kBatch, y2 - y);
+    if (m >= 0) {
       CrossRows(edges, m, y, count, batch);
+    } else {
       for (int k = 0; k < count; ++k) {
-        if (batch[k].ok) f(y + k, batch[k].x1, batch[k].x2);
+        const double yc = y + k + 0.5;
+        double lo = INFINITY, hi = -INFINITY;
+        for (int i = 0; i < n; ++i) {
+          const Point& a = p[i];
+          const Point& b = p[i + 1 == n ? 0 : i + 1];
+          if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
+          const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+        // Far outside any target the span is pulled in, so it stays an int.
+        constexpr double kFar = 1 << 30;
+        lo = std::clamp(lo, -kFar, kFar);
+        hi = std::clamp(hi, -kFar, kFar);
+        batch[k] = {static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)), lo < hi};
       }
     }
-    return;
-  }
-  for (int y = from; y < y2; ++y) {
-    const double yc = y + 0.5;
-    double lo = INFINITY, hi = -INFINITY;
-    for (int i = 0; i < n; ++i) {
-      const Point& a = p[i];
-      const Point& b = p[i + 1 == n ? 0 : i + 1];
-      if (yc < std::min(a.y, b.y) || yc >= std::max(a.y, b.y)) continue;
-      const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-      lo = std::min(lo, x);
-      hi = std::max(hi, x);
+    for (int k = 0; k < count; ++k) {
+      if (batch[k].ok) f(y + k, batch[k].x1, batch[k].x2);
     }
-    // Far outside any target the span is pulled in, so it stays an int.
-    constexpr double kFar = 1 << 30;
-    lo = std::clamp(lo, -kFar, kFar);
-    hi = std::clamp(hi, -kFar, kFar);
-    if (lo < hi) f(y, static_cast<int>(std::ceil(lo - 0.5)), static_cast<int>(std::ceil(hi - 0.5)));
   }
 }
 
