@@ -75,6 +75,7 @@ class SaveReader {
   int Position() const { return pos_; }
   void Seek(int pos) { pos_ = pos; }
   int Size() const { return size_; }
+  const uint8_t* Data() const { return bytes_; }
   int Remaining() const { return pos_ < 0 || pos_ > size_ ? 0 : size_ - pos_; }
 
   // Raised by a read that would pass the end, or by a part reader that met

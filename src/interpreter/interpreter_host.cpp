@@ -15,6 +15,7 @@ void NothingFor(EventInterpreter&) {}
 // before anything runs, also one that never installs the command families.
 constexpr InterpreterHost kUnconnectedHost{
     .gameJustLoaded = &kNotJustLoaded,
+    .markGameJustLoaded = &Nothing,
     .stringInputWaits = &NeverFor,
     .cancelStringInput = &NothingFor,
     .transitionHolds = &Never,

@@ -17,6 +17,8 @@ struct EventCommand;
 struct InterpreterHost {
   // Flags of the shell, read on every pass.
   const int* gameJustLoaded;      // while up no interpreter runs
+  // Raises that flag: the save command has loaded a save in this frame.
+  void (*markGameJustLoaded)();
 
   // Step 3 of a frame: an open string input. True while it goes on waiting;
   // otherwise it has been finished (confirmed or cancelled).

@@ -7,3 +7,11 @@
 // disk and renames it over the target. False (the old file untouched) when
 // any step fails.
 bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcept;
+
+// Removes the temporary files that writes cut short (a crash, a kill) left
+// in a folder; a temporary that a running write holds is kept.
+void SvcRemoveStaleTemporaries(const char* folder) noexcept;
+
+// The bytes the user may still write on the volume that holds `path` (a
+// file or a folder; its nearest existing folder counts); -1 when unknown.
+long long SvcFreeDiskSpace(const char* path) noexcept;

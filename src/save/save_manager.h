@@ -1,11 +1,137 @@
-// Save files and their snapshot cache.
+// Save files and their snapshot cache. A snapshot is one save's content in
+// memory, of the types the live game uses; the manager keeps one for every
+// save file the running game saved, loaded or touched with a value command,
+// keyed by the file's full path text (compared byte for byte).
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/database.h"
+#include "data/save_stream.h"
+#include "interpreter/variable_store.h"
+#include "map/game_player.h"
+#include "map/map_state.h"
+#include "pictures/picture_list.h"
+#include "state/game_state.h"
 
 namespace narv {
 
-class SaveManager {};
+struct SaveSnapshot {
+  MapState Map;
+  SystemState System;
+  VariableStore Variables;
+  Game_Player Player;
+  PictureList Pictures;
+  Database VariableDb;
+  // The replay part as the file held it (its flag byte and the record that
+  // follows a flag of 1); empty stands for a new record. The record's type
+  // belongs to the shell, which reads these bytes when a replay starts.
+  std::vector<uint8_t> Replay;
+
+  // Every part new; the variables read system values from this snapshot's
+  // own state, and the snapshot does not stand for a file yet.
+  SaveSnapshot();
+  SaveSnapshot(const SaveSnapshot& other);
+  SaveSnapshot(SaveSnapshot&& other) noexcept;
+  SaveSnapshot& operator=(SaveSnapshot&& other) noexcept;
+  SaveSnapshot& operator=(const SaveSnapshot& other) = delete;
+
+  // A copied or moved snapshot keeps the source's link; its keeper calls this.
+  void LinkOwnSystem() { Variables.AttachSystemState(&System); }
+};
+
+class SaveManager {
+ public:
+  std::map<std::string, SaveSnapshot> Snapshots;
+  // True: the path's snapshot stands for its file, so a cache-mode load
+  // answers without reading it.
+  std::map<std::string, bool> CachedValid;
+  // True: the last look found no file there.
+  std::map<std::string, bool> KnownAbsent;
+  // The file the loader opened last; a refused header renames it.
+  std::string LastFileName;
+  // 1: a value command changed the path's snapshot and it waits for the
+  // next flush; 0: written since.
+  std::map<std::string, int> DeferredWrites;
+
+  // Drops the snapshots and both flag maps; the last name and the deferred
+  // marks stay.
+  void ClearCache();
+
+  // Writes the cached snapshot of `fullPath` (which must be in Snapshots)
+  // as a save file: built whole in memory, scrambled, written to a
+  // temporary file beside the target, flushed to disk and renamed over it.
+  // With `reportErrors` a failure is reported; true when the file was
+  // written.
+  bool WriteSaveFile(bool reportErrors, const std::string& fullPath);
+
+  // Reads the save of `slot` and `baseName` (see SavePath). Cache mode
+  // (neither flag) fills the path's snapshot, answered from the flags when
+  // they know; `live` also carries it into the running game; `replay` makes
+  // its replay record the live one and goes back to the title. The file is
+  // read and checked whole into a scratch snapshot first, so a refused or
+  // damaged save changes nothing of the running game. True when the path's
+  // snapshot now holds the file's content.
+  bool LoadSaveFile(int slot, bool live, bool replay, const std::string& baseName);
+
+  // Reads the title and the format version that follow the start marker;
+  // refuses (renaming the file named by LastFileName, with a report) a save
+  // of another game or of a newer format. A header cut short fails without
+  // a report.
+  bool CheckSaveHeader(SaveReader& in);
+};
 
 extern SaveManager g_SaveManager;
+
+// The full path of a save: the game folder followed by "%s%.2i.sav" of the
+// base name and the slot, or by the base name itself for slot 0.
+std::string SavePath(int slot, const std::string& baseName);
+
+// Whether a save's relative name stays inside the game folder: not empty,
+// not absolute, without ":" or "..", and no link on the way leads out.
+bool SaveNameIsContained(const std::string& relativeName);
+
+// Copies the live game into the snapshot of the slot's path and writes it.
+// True when written, and during a replay, when nothing is written.
+bool SaveGame(int slot, const std::string& baseName);
+
+// The game title and the format version at the writer's position.
+bool WriteSaveHeader(SaveWriter& out);
+
+// Reads the parts after the format version into the snapshot (`live`
+// clear) or into the running game (`live` set, the snapshot unused). Short
+// data shows only in the reader's error flag.
+void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live);
+
+// What the saves need of the shell above them; the shell installs it. An
+// empty member does nothing.
+struct SaveHost {
+  // Reads a replay part (flag byte and record) into a record of the
+  // shell's own and steps over it; false when the save ran short.
+  std::function<bool(SaveReader&)> skipReplay;
+  // A replay-mode load: the saved replay part (empty: a new record) becomes
+  // the live record, playback starts and the game goes back to the title.
+  std::function<void(const std::vector<uint8_t>& replayPart)> startReplay;
+  // Whether an input replay plays back: saving then writes nothing.
+  std::function<bool()> replayActive;
+  // A live load reads the save's replay part into the live record.
+  std::function<bool(SaveReader&)> readLiveReplay;
+  // Before a live load: the common events read again (test play).
+  std::function<void()> reloadCommonEvents;
+  // A live load took a new system state: the run's frame-skip setting
+  // follows it (already clamped to 0..2).
+  std::function<void()> adoptFrameSkip;
+};
+void SetSaveHost(SaveHost host);
+SaveHost& CurrentSaveHost();
+
+// Removes the temporary files that writes cut short (a crash, a kill) left
+// in the folders saves are written to. Called once at start-up.
+void RemoveStaleSaveTemporaries();
 
 // The saves' one reset.
 void ResetSaveGlobals();

@@ -78,6 +78,7 @@ void ConnectShellGraphics() {
 void ConnectShellToInterpreter() {
   InterpreterHost& h = g_InterpreterHost;
   h.gameJustLoaded = &g_GameJustLoaded;
+  h.markGameJustLoaded = [] { g_GameJustLoaded = 1; };
   h.debugWindowOpen = [] { return DebugWindow::IsOpen(); };
   h.appendDebugText = &AppendToDebugLog;
   h.clearDebugText = [] {

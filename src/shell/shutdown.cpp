@@ -4,6 +4,7 @@
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "save/save_manager.h"
 #include "shell/archive_discovery.h"
 #include "shell/game_ini.h"
 #include "shell/midi_player_loader.h"
@@ -15,6 +16,10 @@
 namespace narv {
 
 void ShutDown(int exitCode) {
+  // Values that events wrote into saves in this last frame would otherwise
+  // be lost with the process: the end-game command ends the program in the
+  // middle of a frame, before the frame's own flush.
+  FlushDeferredSaves();
   if (DebugWindow::IsOpen()) DebugWindow::Close();
   AbortDownload();
   ReleasePreloadedArchives();

@@ -23,7 +23,9 @@
 #include "shell/game_scene.h"
 #include "shell/midi_player_loader.h"
 #include "shell/private_fonts.h"
+#include "save/save_manager.h"
 #include "shell/reload.h"
+#include "shell/save_connection.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/system_box.h"
@@ -45,6 +47,7 @@ int StartUp(const std::string& commandLine) {
   InstallEventCommands();
   ConnectShellToInterpreter();
   ConnectShellGraphics();
+  ConnectSaves();
   // "\pic[n]" inserts the text or name of picture n.
   SetControlCodeHost({[](int number) { return GetPictureText(number); }});
   g_TestPlay = 0;
@@ -136,6 +139,7 @@ int StartUp(const std::string& commandLine) {
   RegisterPrivateFonts();
 
   SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  RemoveStaleSaveTemporaries();
   PreloadArchives();
 
   g_MainWindow = DxGetMainWindowHandle();

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "interpreter/event_interpreter.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
+#include "save/save_manager.h"
+#include "save/save_values.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
@@ -61,6 +65,24 @@ TEST_F(ErrorReporter, DroppedWhileRestartingOrNotRunning) {
     EXPECT_EQ(ErrorLog(), "");
     EXPECT_EQ(g_LastErrorText, "");
   }
+}
+
+TEST_F(ErrorReporter, AReportWithTheFlushFlagWritesPendingSaveValuesFirst) {
+  SvcSetExeFolder(game_.Root().string());
+  WriteSavedString(1, 3'000'001, "pending", "Save/SaveData");
+  const std::filesystem::path file = game_.PathOf("Save/SaveData01.sav");
+  testing::internal::CaptureStderr();
+  ReportError(false, "m", "l", "d");
+  EXPECT_EQ(std::filesystem::file_size(file), 0u) << "no flush flag";
+  g_GameStateBlock.RestartPending = 1;
+  ReportError(true, "m", "l", "d");
+  EXPECT_EQ(std::filesystem::file_size(file), 0u) << "a dropped report flushes nothing";
+  g_GameStateBlock.RestartPending = 0;
+  ReportError(true, "m", "l", "d");
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  EXPECT_TRUE(g_SaveManager.DeferredWrites.empty());
+  SvcSetExeFolder("");
 }
 
 TEST_F(ErrorReporter, TheGameFolderIsCutFromTheTexts) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,5 +102,43 @@ bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcep
     return ok;
   } catch (...) {
     return false;
+  }
+}
+
+void SvcRemoveStaleTemporaries(const char* folder) noexcept {
+  if (!folder || !*folder) return;
+  try {
+    // The folder itself as the target: the entry it names is the folder.
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    GameEntry entry;
+    if (!LocateGamePath(path, true, LastLink::kFollow, &entry)) return;
+    const int dir = ::openat(entry.folder.Get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    RemoveStaleTemporaries(dir);
+    ::close(dir);
+  } catch (...) {
+  }
+}
+
+long long SvcFreeDiskSpace(const char* path) noexcept {
+  if (!path || !*path) return -1;
+  try {
+    std::string at = path;
+    // The nearest folder on the way that exists: a save's folders may not
+    // have been made yet.
+    for (;;) {
+      struct statvfs fs;
+      if (::statvfs(at.c_str(), &fs) == 0) {
+        return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+      }
+      if (errno != ENOENT && errno != ENOTDIR) return -1;
+      while (!at.empty() && at.back() == '/') at.pop_back();
+      const size_t cut = at.rfind('/');
+      if (cut == std::string::npos) return -1;
+      at.resize(cut == 0 ? 1 : cut);
+    }
+  } catch (...) {
+    return -1;
   }
 }

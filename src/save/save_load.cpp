@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/message_catalogue.h"
+#include "data/basic_data.h"
+#include "data/data_file.h"
+#include "data/data_report.h"
+#include "data/database.h"
+#include "data/path_helpers.h"
+#include "data/scrambler.h"
+#include "data/text_helpers.h"
+#include "interpreter/event_location.h"
+#include "message/message_resources.h"
+#include "picture/graphic_cache.h"
+#include "platform/dx.h"
+#include "platform/services_files.h"
+#include "save/save_file.h"
+#include "sound/sound_manager.h"
+#include "state/run_settings.h"
+
+namespace narv {
+namespace {
+
+constexpr const char* kDamagedSave = "セーブデータが破損しています、.brokenファイルに置き換えました";
+constexpr const char* kCheckByteDiffers =
+    "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。";
+
+// The whole file by its full path; false when it cannot be opened.
+bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+  int64_t size = 0;
+  const uintptr_t f = DxFileOpenRead(path.c_str(), &size);
+  if (f == 0) return false;
+  bytes->assign(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
+  int64_t got = 0;
+  while (got < size) {
+    const int64_t n = DxFileRead(bytes->data() + got, size - got, f);
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes->resize(static_cast<size_t>(got));
+  DxFileCloseRead(f);
+  return true;
+}
+
+// Why a load was refused; each has its own report and rename.
+enum class LoadOutcome { kGood, kShort, kDamaged, kDamagedEnd, kHeaderRefused, kCheckByte, kNoVariableDb };
+
+
+}  // namespace
+
+std::string RenameRefusedSave(const std::string& path, const std::string& suffix) {
+  if (path.empty()) return {};
+  std::string candidate = path + suffix;
+  // A rename that fails for another reason than a taken name ends the
+  // search; the count bounds a folder that answers every name as taken.
+  for (int i = 0; i < 100; ++i, candidate += 'x') {
+    if (SvcRenameFile(path.c_str(), candidate.c_str(), false)) return candidate;
+    if (!SvcPathExists(candidate.c_str())) return {};
+  }
+  return {};
+}
+
+bool SaveManager::CheckSaveHeader(SaveReader& in) {
+  int16_t length = 0;
+  if (!in.ReadInt16(&length) || length < 0 || in.Remaining() < length) {
+    in.Fail();
+    return false;
+  }
+  std::string title;
+  for (int i = 0; i < length; ++i) {
+    uint8_t b = 0;
+    in.ReadByte(&b);
+    if (b == 0) {
+      in.Seek(in.Position() + (length - i - 1));
+      break;
+    }
+    title += static_cast<char>(b);
+  }
+  if (!in.TextIsUtf8()) {
+    const int row = std::clamp(g_LocaleRow, 0, static_cast<int>(g_LocaleTable.size()) - 1);
+    title = CodePageToUtf8KeepEscapes(title.c_str(), g_LocaleTable[static_cast<size_t>(row)]);
+  }
+  int16_t version = 0;
+  if (!in.ReadInt16(&version)) {
+    in.Fail();
+    return false;
+  }
+  in.SetFormatVersion(version);
+  const bool sameGame = title == g_BasicData.String(kStringTitle);
+  if (sameGame && version <= kSaveFormatVersion) return true;
+
+  const std::string renamed = RenameRefusedSave(LastFileName, ".anotherGame");
+  const std::string location =
+      sameGame ? std::string(LocalizeMessage("新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"))
+               : FormatMessageText(LocalizeMessage("異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
+                                   title.c_str());
+  ReportError(true, LocalizeMessage("【セーブエラー】"), location,
+              FormatMessageText(LocalizeMessage("ファイル 「%s」 を削除して下さい"),
+                                (renamed.empty() ? LastFileName : renamed).c_str()));
+  return false;
+}
+
+void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
+  if (!live) {
+    snapshot.Map.Reset();
+    snapshot.Pictures.Clear(false);
+    SaveParts parts = PartsOf(snapshot);
+    std::vector<uint8_t>* replay = &snapshot.Replay;
+    parts.readReplay = [replay](SaveReader& r) {
+      // The record's type is the shell's: its reader steps over it and
+      // the snapshot keeps the bytes. A flag other than 1 keeps what the
+      // snapshot had.
+      const int start = r.Position();
+      uint8_t flag = 0;
+      if (!r.ReadByte(&flag)) return false;
+      if (flag != 1) return true;
+      r.Seek(start);
+      SaveHost& host = CurrentSaveHost();
+      if (!host.skipReplay || !host.skipReplay(r)) {
+        r.Fail();
+        return false;
+      }
+      replay->assign(r.Data() + start, r.Data() + r.Position());
+      return true;
+    };
+    ReadSaveParts(in, parts, false);
+    return;
+  }
+
+  // The running game is put back to new before the save's state goes in.
+  g_SoundManager.Play(0, -1, 0, 0, -1);
+  g_SoundManager.Play(1, -1, 0, 0, -1);
+  g_SoundManager.SeQueueHandles.clear();
+  g_SoundManager.SeQueueDelays.clear();
+  g_SoundManager.SeQueueOptions.clear();
+  ClearGraphicCache();
+  DxDeleteAllImages();
+  g_GameStateBlock.CreateTransitionScreens();
+  g_GameStateBlock.RestartPending = 1;
+  g_MapState.Reset();
+  SelectDefaultFonts();
+  g_MessageResources.ClearFontHandles();
+  LoadMessageIcons();
+  g_SystemState = SystemState();
+  g_VariableStore = VariableStore();
+  g_Player = Game_Player();
+  g_PictureList.Clear(true);
+  g_VariableDb = Database();
+  SaveHost& host = CurrentSaveHost();
+  if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
+  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
+  g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
+  g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
+  if (host.adoptFrameSkip) host.adoptFrameSkip();
+  LoadDatabases(false);
+  BuildDatabaseNameIndex();
+
+  SaveParts parts;
+  parts.map = &g_MapState;
+  parts.system = &g_SystemState;
+  parts.variables = &g_VariableStore;
+  parts.player = &g_Player;
+  parts.pictures = &g_PictureList;
+  parts.variableDb = &g_VariableDb;
+  parts.readReplay = host.readLiveReplay;
+  ReadSaveParts(in, parts, true);
+  g_VariableStore.AttachSystemState(&g_SystemState);
+
+  if (g_Player.ExtraBytes.empty()) g_Player.ExtraBytes.resize(1);
+  g_Player.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber & 0xFF);
+  g_MapState.refreshPending = 1;
+  g_GameStateBlock.SetTransitionImage(g_SystemState.TransitionSettingIndex, g_SystemState.TransitionSettingFrames,
+                                      g_SystemState.TransitionSettingWait);
+  const auto& fonts = g_SystemState.message.FontRequests;
+  for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);
+  if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
+}
+
+bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::string& baseName) {
+  if (slot < 0) return false;
+  const std::string path = SavePath(slot, baseName);
+  const bool cacheMode = !live && !replay;
+  if (cacheMode) {
+    if (CachedValid[path]) return true;
+    if (KnownAbsent[path]) return false;
+  }
+  const std::string relative = path.substr(GetExeFolder().size());
+  if (!SaveNameIsContained(relative)) return false;
+
+  LastFileName = path;
+  std::vector<uint8_t> file;
+  if (!ReadSaveBytes(path, &file)) {
+    KnownAbsent[path] = true;
+    return false;
+  }
+  KnownAbsent[path] = false;
+
+  // Everything is read and checked into a scratch snapshot first: nothing
+  // of the cache or of the running game changes before the whole file has
+  // passed.
+  SaveSnapshot scratch;
+  if (auto old = Snapshots.find(path); old != Snapshots.end()) scratch.Replay = old->second.Replay;
+  LoadOutcome outcome = LoadOutcome::kGood;
+  std::string damagedLocation;
+  int bodyStart = 0;
+  bool utf8 = true;
+  int16_t version = kSaveFormatVersion;
+  if (file.size() < static_cast<size_t>(kSaveHeaderSize) + 1) {
+    outcome = LoadOutcome::kShort;
+  } else {
+    const uint8_t key[3] = {file[0], file[3], file[9]};
+    const uint8_t check = file[2];
+    const bool plain = key[0] == 0 && key[1] == 0 && key[2] == 0;
+    utf8 = file[6] == kSaveTextIsUtf8;
+    if (!plain) ScramblePasses(file.data(), kSaveHeaderSize, file.size(), 3, key);
+    SaveReader in(file);
+    in.SetTextIsUtf8(utf8);
+    in.Seek(kSaveHeaderSize);
+    uint8_t start = 0;
+    in.ReadByte(&start);
+    if (start != kSaveStartMarker) {
+      outcome = LoadOutcome::kDamagedEnd;
+    } else if (!CheckSaveHeader(in)) {
+      outcome = in.Failed() ? LoadOutcome::kShort : LoadOutcome::kHeaderRefused;
+    } else {
+      version = in.FormatVersion();
+      bodyStart = in.Position();
+      ReadSaveBody(in, scratch, false);
+      uint8_t end = 0;
+      if (in.Failed() || in.Position() < in.Size() - kSaveTrailingSlack) {
+        outcome = LoadOutcome::kDamaged;
+        damagedLocation = path;
+      } else if (!in.ReadByte(&end)) {
+        outcome = LoadOutcome::kShort;
+      } else if (end != kSaveEndMarker) {
+        outcome = LoadOutcome::kDamagedEnd;
+      } else if (!plain && ByteSum(file.data(), kSaveHeaderSize, static_cast<size_t>(in.Position())) != check) {
+        outcome = LoadOutcome::kCheckByte;
+      } else if (live && scratch.VariableDb.tables.empty()) {
+        outcome = LoadOutcome::kNoVariableDb;
+      }
+    }
+  }
+
+  switch (outcome) {
+    case LoadOutcome::kGood:
+      break;
+    case LoadOutcome::kShort:
+      // Too short to be a save at all, or cut inside its header: the file
+      // keeps its name. A refused header has renamed it and reported.
+    case LoadOutcome::kHeaderRefused:
+      Snapshots.insert_or_assign(path, SaveSnapshot());
+      return false;
+    case LoadOutcome::kDamaged:
+    case LoadOutcome::kDamagedEnd: {
+      Snapshots.insert_or_assign(path, SaveSnapshot());
+      RenameRefusedSave(path, ".broken");
+      std::vector<uint8_t>().swap(file);
+      ReportError(true, LocalizeMessage(kDamagedSave), outcome == LoadOutcome::kDamaged ? damagedLocation : "", "");
+      return false;
+    }
+    case LoadOutcome::kCheckByte: {
+      // A sum that differs: renamed aside and refused with its box; the
+      // game goes on.
+      Snapshots.insert_or_assign(path, SaveSnapshot());
+      RenameRefusedSave(path, ".broken");
+      std::vector<uint8_t>().swap(file);
+      ReportError(true, FormatMessageText(LocalizeMessage(kCheckByteDiffers), path.c_str()), "", "");
+      return false;
+    }
+    case LoadOutcome::kNoVariableDb:
+      // The running game needs the saved variable database: the save is
+      // refused, keeping its name, and the game goes on.
+      ReportError(true, LocalizeMessage("【セーブエラー】"), path, CurrentEventLocation());
+      return false;
+  }
+
+  if (live) {
+    // The file has passed whole: now the running game takes it over.
+    SaveReader in(file);
+    in.SetTextIsUtf8(utf8);
+    in.SetFormatVersion(version);
+    in.Seek(bodyStart);
+    ReadSaveBody(in, scratch, true);
+    g_SystemState.saveLoadResult = 1;
+    g_SystemState.currentSaveNumber = slot;
+    ClearCache();
+    return true;
+  }
+
+  SaveSnapshot& snapshot = Snapshots.insert_or_assign(path, std::move(scratch)).first->second;
+  snapshot.LinkOwnSystem();
+  snapshot.System.saveLoadResult = 1;
+  CachedValid[path] = true;
+  if (replay) {
+    g_GameStateBlock.RunState = 0;
+    SaveHost& host = CurrentSaveHost();
+    if (host.startReplay) host.startReplay(snapshot.Replay);
+  }
+  return true;
+}
+
+}  // namespace narv
