@@ -66,3 +66,14 @@ void BM_DrawBilinearStretched(benchmark::State& state) {
 BENCHMARK(BM_DrawBilinearStretched);
 
 }  // namespace
+
+// A 64x64 alpha sprite turned by the angle in degrees and zoomed by 1.2, as
+// turned pictures are: the cost per covered pixel follows how steeply the
+// sampling walk crosses the source rows.
+void BM_DrawTurnedSprite(benchmark::State& state) {
+  const int img = StartWithImage(64, 64, true);
+  const double angle = static_cast<double>(state.range(0)) * 3.14159265358979 / 180;
+  for (auto _ : state) DxDrawImageRotated(320, 240, 1.2, angle, img, 1);
+  state.SetItemsProcessed(state.iterations() * 77 * 77);
+}
+BENCHMARK(BM_DrawTurnedSprite)->Arg(3)->Arg(10)->Arg(30)->Arg(45)->Arg(80)->Arg(135);

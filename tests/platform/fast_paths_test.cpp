@@ -200,6 +200,29 @@ TEST_F(FastPaths, RandomStretchesAndPartsSampleAsPixmanDoes) {
   DxSetDrawBlendMode(0, 255);
 }
 
+// Random turns, zooms, mirrors and places, clipped or not, alpha and drawn
+// opaque, at full and part strength: the in-place walk must sample and blend
+// every span as the reference does, its last, partial register included.
+TEST_F(FastPaths, RandomTurnsSampleAsPixmanDoes) {
+  uint32_t seed = 9;
+  auto below = [&](int n) { return static_cast<int>(Next(&seed) % static_cast<uint32_t>(n)); };
+  const int images[] = {sheet_, cell_, opaqueSheet_};
+  for (const Mode& m : {Mode{0, 255}, Mode{1, 255}, Mode{1, 90}}) {
+    DxSetDrawBlendMode(m.mode, m.param);
+    for (int i = 0; i < 200; ++i) {
+      const float x = static_cast<float>(below(kW * 4) - kW) / 2, y = static_cast<float>(below(kH * 4) - kH) / 2;
+      const double sx = 0.3 + below(300) / 100.0, sy = 0.3 + below(300) / 100.0;
+      const double angle = below(62832) / 10000.0;
+      const int img = images[below(3)], trans = below(4) != 0, flipX = below(2), flipY = below(2);
+      ExpectSame("turned " + std::to_string(angle) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                     "), zoom " + std::to_string(sx) + " x " + std::to_string(sy) + ", image " + std::to_string(img) +
+                     ", mode " + std::to_string(m.mode) + "/" + std::to_string(m.param),
+                 [&] { DxDrawImageRotatedScaledXYF(x, y, 5.5f, 4, sx, sy, angle, img, trans, flipX, flipY); });
+    }
+  }
+  DxSetDrawBlendMode(0, 255);
+}
+
 TEST_F(FastPaths, FillsAndShapesMatchTheReference) {
   const unsigned colour = 0xC86432;
   const std::vector<Draw> draws = {

@@ -87,6 +87,9 @@ void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource
   pixman_op_t op = PixmanOp(mode);
   if (param <= 0) return;
   if (WideOverServes(src, mode)) {
+    if (!src.rowIndex && !src.colIndex && src.step == 1) {
+      return OverRectWide(src.rows, src.rowPixels, dst.Row(by) + bx, dst.Width(), w, h, static_cast<uint32_t>(param));
+    }
     for (int y = 0; y < h; ++y) OverSpanWide(RowOf(src, y), dst.Row(by + y) + bx, w, static_cast<uint32_t>(param));
     return;
   }
@@ -548,15 +551,21 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
     walk.alphaOr = alpha ? 0 : 0xFF000000u;
     const int64_t m00 = tr.matrix[0][0], m01 = tr.matrix[0][1], m02 = tr.matrix[0][2];
     const int64_t m10 = tr.matrix[1][0], m11 = tr.matrix[1][1], m12 = tr.matrix[1][2];
-    for (const Span& sp : spans) {
+    static std::vector<AffineSpan> walks;
+    walks.resize(spans.size());
+    for (size_t k = 0; k < spans.size(); ++k) {
+      const Span& sp = spans[k];
       const int j = sp.y - by, i1 = sp.x1 - bx;
       const int64_t centreY = (int64_t{j} << 16) + 0x8000;
-      walk.u = static_cast<uint32_t>(((m00 * 0x8000 + m01 * centreY + (m02 << 16) + 0x8000) >> 16) + m00 * i1 -
-                                     pixman_fixed_e);
-      walk.v = static_cast<uint32_t>(((m10 * 0x8000 + m11 * centreY + (m12 << 16) + 0x8000) >> 16) + m10 * i1 -
-                                     pixman_fixed_e);
-      OverSpanAffine(walk, t.buffer->Row(t.y + sp.y) + t.x + sp.x1, sp.x2 - sp.x1, static_cast<uint32_t>(param));
+      AffineSpan& out = walks[k];
+      out.u = static_cast<uint32_t>(((m00 * 0x8000 + m01 * centreY + (m02 << 16) + 0x8000) >> 16) + m00 * i1 -
+                                    pixman_fixed_e);
+      out.v = static_cast<uint32_t>(((m10 * 0x8000 + m11 * centreY + (m12 << 16) + 0x8000) >> 16) + m10 * i1 -
+                                    pixman_fixed_e);
+      out.dst = t.buffer->Row(t.y + sp.y) + t.x + sp.x1;
+      out.n = sp.x2 - sp.x1;
     }
+    OverSpansAffine(walk, walks.data(), static_cast<int>(walks.size()), static_cast<uint32_t>(param));
     return 0;
   }
 

@@ -1,6 +1,8 @@
 #include "platform/gfx/span_loops.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/gfx/compositor.h"
@@ -274,75 +276,93 @@ bool HaveAvx512() {
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Div255z(__m512i x) {
   return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(0x80)), _mm512_set1_epi16(0x101));
 }
+// Each channel of p times f / 255, rounded as Div255, with f in both 16-bit
+// halves of every pixel: red and blue multiply in the low bytes of the
+// halves, alpha and green after a shift down, so no unpacking is needed.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Scale16(__m512i p, __m512i f) {
+  const __m512i rb = _mm512_and_si512(p, _mm512_set1_epi32(0x00FF00FF));
+  const __m512i ag = _mm512_srli_epi16(p, 8);
+  const __m512i rbScaled = Div255z(_mm512_mullo_epi16(rb, f));
+  const __m512i agScaled = Div255z(_mm512_mullo_epi16(ag, f));
+  return _mm512_or_si512(rbScaled, _mm512_slli_epi16(agScaled, 8));
+}
+// param is the parameter in every 16-bit lane, used when scaled.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i s, __m512i d, __m512i param,
                                                                   bool scaled) {
-  const __m512i zero = _mm512_setzero_si512();
-  __m512i sLo = _mm512_unpacklo_epi8(s, zero), sHi = _mm512_unpackhi_epi8(s, zero);
-  if (scaled) {
-    sLo = Div255z(_mm512_mullo_epi16(sLo, param));
-    sHi = Div255z(_mm512_mullo_epi16(sHi, param));
-    s = _mm512_packus_epi16(sLo, sHi);
-  }
-  const __m512i ff = _mm512_set1_epi16(0xFF);
-  const __m512i iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
-  const __m512i iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
-  const __m512i dLo = Div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), iaLo));
-  const __m512i dHi = Div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), iaHi));
-  return _mm512_adds_epu8(s, _mm512_packus_epi16(dLo, dHi));
+  if (scaled) s = Scale16(s, param);
+  // 255 - alpha of each (scaled) source pixel in both halves of the pixel.
+  const __m512i spread = _mm512_set4_epi32(static_cast<int>(0x800F800Fu), static_cast<int>(0x800B800Bu),
+                                           static_cast<int>(0x80078007u), static_cast<int>(0x80038003u));
+  const __m512i inverse = _mm512_xor_si512(_mm512_shuffle_epi8(s, spread), _mm512_set1_epi32(0x00FF00FF));
+  return _mm512_adds_epu8(s, Scale16(d, inverse));
 }
 
-// The affine walk sixteen pixels a register; returns how many pixels it
-// combined, a multiple of 16, with the walk moved on past them.
-__attribute__((target("avx512f,avx512bw"))) int OverAffine16(AffineWalk* w, uint32_t* dst, int n, uint32_t param) {
+// The affine walk sixteen pixels a register, the last register of each
+// span masked to it. The constants are set once for all the spans of a draw.
+__attribute__((target("avx512f,avx512bw"))) void OverAffine16(const AffineWalk& w, const AffineSpan* spans,
+                                                              int count, uint32_t param) {
   const bool scaled = param < 255;
   const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
-  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i du = _mm512_set1_epi32(static_cast<int>(w->du)), dv = _mm512_set1_epi32(static_cast<int>(w->dv));
-  __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w->u)), _mm512_mullo_epi32(lanes, du));
-  __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(w->v)), _mm512_mullo_epi32(lanes, dv));
+  const __m512i du = _mm512_set1_epi32(static_cast<int>(w.du)), dv = _mm512_set1_epi32(static_cast<int>(w.dv));
+  const __m512i duLanes = _mm512_mullo_epi32(lanes, du), dvLanes = _mm512_mullo_epi32(lanes, dv);
   const __m512i du16 = _mm512_slli_epi32(du, 4), dv16 = _mm512_slli_epi32(dv, 4);
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i lastU = _mm512_set1_epi32(w->lastU), lastV = _mm512_set1_epi32(w->lastV);
-  const __m512i stride = _mm512_set1_epi32(w->stride), alphaOr = _mm512_set1_epi32(static_cast<int>(w->alphaOr));
-  int i = 0;
-  for (; i + 16 <= n; i += 16, u = _mm512_add_epi32(u, du16), v = _mm512_add_epi32(v, dv16)) {
-    const __m512i su = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), lastU);
-    const __m512i sv = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), lastV);
-    const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(sv, stride), su);
-    const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(at, reinterpret_cast<const int*>(w->base), 4), alphaOr);
-    if (_mm512_test_epi32_mask(s, s) == 0) continue;
-    uint32_t* out = dst + i;
-    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
-      _mm512_storeu_si512(out, s);
-      continue;
+  const __m512i lastU = _mm512_set1_epi32(w.lastU), lastV = _mm512_set1_epi32(w.lastV);
+  const __m512i stride = _mm512_set1_epi32(w.stride), alphaOr = _mm512_set1_epi32(static_cast<int>(w.alphaOr));
+  const int* base = reinterpret_cast<const int*>(w.base);
+  for (const AffineSpan* sp = spans; sp != spans + count; ++sp) {
+    __m512i u = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(sp->u)), duLanes);
+    __m512i v = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(sp->v)), dvLanes);
+    uint32_t* out = sp->dst;
+    for (int left = sp->n; left > 0; left -= 16, out += 16, u = _mm512_add_epi32(u, du16), v = _mm512_add_epi32(v, dv16)) {
+      const __mmask16 live = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+      const __m512i su = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), lastU);
+      const __m512i sv = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), lastV);
+      // Every lane is clamped inside the image, so the whole register may
+      // be read.
+      const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(sv, stride), su);
+      const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(at, base, 4), alphaOr);
+      // No branch on the samples: over a clear pixel the target comes back
+      // unchanged, and an opaque pixel replaces it, so one blend serves all.
+      if (left >= 16) {
+        _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+      } else {
+        _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
+      }
     }
-    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
   }
-  w->u += w->du * static_cast<uint32_t>(i);
-  w->v += w->dv * static_cast<uint32_t>(i);
-  return i;
 }
 
-// A forward source sixteen pixels a register; returns how many pixels it
-// combined, a multiple of 16.
-__attribute__((target("avx512f,avx512bw"))) int OverForward16(const uint32_t* src, uint32_t* dst, int n,
-                                                              uint32_t param) {
+// h rows of n pixels of a forward source, sixteen a register, the last
+// register of each row masked to it.
+__attribute__((target("avx512f,avx512bw"))) void OverForward16(const uint32_t* src, ptrdiff_t srcStride,
+                                                               uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                                                               uint32_t param) {
   const bool scaled = param < 255;
   const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
   const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i s = _mm512_loadu_si512(src + i);
-    if (_mm512_test_epi32_mask(s, s) == 0) continue;
-    uint32_t* out = dst + i;
-    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
-      _mm512_storeu_si512(out, s);
-      continue;
+  const int whole = n & ~15;
+  const __mmask16 lastLive = static_cast<__mmask16>((1u << (n % 16)) - 1);
+  for (int y = 0; y < h; ++y, src += srcStride, dst += dstStride) {
+    for (int i = 0; i < whole; i += 16) {
+      const __m512i s = _mm512_loadu_si512(src + i);
+      // Transparent pixels leave the target, opaque ones replace it.
+      if (_mm512_test_epi32_mask(s, s) == 0) continue;
+      uint32_t* out = dst + i;
+      if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
+        _mm512_storeu_si512(out, s);
+        continue;
+      }
+      _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
     }
-    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+    if (lastLive) {
+      // Masked loads and stores never touch the pixels past the span.
+      const __m512i s = _mm512_maskz_loadu_epi32(lastLive, src + whole);
+      uint32_t* out = dst + whole;
+      _mm512_mask_storeu_epi32(out, lastLive, Over16(s, _mm512_maskz_loadu_epi32(lastLive, out), p16, scaled));
+    }
   }
-  return i;
 }
 
 __attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
@@ -466,26 +486,34 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #ifdef NARV_X86
   if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
   if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
-  if (n >= 16 && HaveAvx512()) {
-    const int done = OverForward16(src.pixels, dst, n, param);
-    if (done == n) return;
-    SpanSource rest = src;
-    rest.pixels += done;
-    return OverSpanAvx2<Walk::kForward>(rest, dst + done, n - done, param);
-  }
+  if (n >= 16 && HaveAvx512()) return OverForward16(src.pixels, 0, dst, 0, n, 1, param);
   OverSpanAvx2<Walk::kForward>(src, dst, n, param);
 #endif
 }
 
-void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param) {
+void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                  uint32_t param) {
 #ifdef NARV_X86
-  if (n >= 16 && HaveAvx512()) {
-    AffineWalk rest = walk;
-    const int done = OverAffine16(&rest, dst, n, param);
-    if (done < n) OverAffineAvx2(rest, dst + done, n - done, param);
-    return;
+  if (n <= 0) return;
+  if (n >= 16 && HaveAvx512()) return OverForward16(src, srcStride, dst, dstStride, n, h, param);
+  SpanSource row;
+  for (int y = 0; y < h; ++y) {
+    row.pixels = src + y * srcStride;
+    OverSpanAvx2<Walk::kForward>(row, dst + y * dstStride, n, param);
   }
-  if (n > 0) OverAffineAvx2(walk, dst, n, param);
+#endif
+}
+
+void OverSpansAffine(const AffineWalk& walk, const AffineSpan* spans, int count, uint32_t param) {
+#ifdef NARV_X86
+  if (HaveAvx512()) return OverAffine16(walk, spans, count, param);
+  AffineWalk one = walk;
+  for (int i = 0; i < count; ++i) {
+    if (spans[i].n <= 0) continue;
+    one.u = spans[i].u;
+    one.v = spans[i].v;
+    OverAffineAvx2(one, spans[i].dst, spans[i].n, param);
+  }
 #endif
 }
 

@@ -3,6 +3,7 @@
 // same bits as the per-pixel reference it replaces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace narv::platform {
@@ -35,12 +36,17 @@ bool HaveWideOver();
 // HaveWideOver(), for a source that walks forward, mirrored or by index with
 // no alphaOr.
 void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
+// OverSpanWide of h rows of n pixels, walking forward, row y read from
+// src + y * srcStride and combined into dst + y * dstStride.
+void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
+                  uint32_t param);
 
 // Nearest samples along an affine walk, combined as OverSpanWide combines
-// them, without a pass through memory between: pixel i reads
-// base[sv * stride + su], su and sv the whole parts of the 16.16 values
-// u + i du and v + i dv (stepped in 32 bits), each clamped to 0..lastU and
-// 0..lastV; alphaOr is ORed into every sample. Only when HaveWideOver().
+// them, without a pass through memory between. Each span is n pixels from
+// dst whose pixel i reads base[sv * stride + su], su and sv the whole parts
+// of the 16.16 values u + i du and v + i dv (stepped in 32 bits), each
+// clamped to 0..lastU and 0..lastV; alphaOr is ORed into every sample. Only
+// when HaveWideOver().
 struct AffineWalk {
   const uint32_t* base = nullptr;
   int32_t stride = 0;
@@ -48,6 +54,12 @@ struct AffineWalk {
   int32_t lastU = 0, lastV = 0;
   uint32_t alphaOr = 0;
 };
-void OverSpanAffine(const AffineWalk& walk, uint32_t* dst, int n, uint32_t param);
+struct AffineSpan {
+  uint32_t* dst;
+  int n;
+  uint32_t u, v;
+};
+// Every span of one draw: walk's own u and v are not read.
+void OverSpansAffine(const AffineWalk& walk, const AffineSpan* spans, int count, uint32_t param);
 
 }  // namespace narv::platform
