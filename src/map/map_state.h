@@ -22,6 +22,10 @@
 
 namespace narv {
 
+class SaveReader;
+class SaveWriter;
+struct SystemState;
+
 // Attribute-word bits of a tile.
 enum TileAttributeBit : int32_t {
   kTileBlockDown = 0x1,   // with kTileQuarters: the lower-right quarter
@@ -57,6 +61,19 @@ struct MapState {
   // words, which also become the table the chip setting resets to.
   void UseTileSet(const narv::TileSet& set);
   void RefreshEvents();
+
+  // The map part of a save: the map id, the view origin, the tile layers
+  // (unless the system state leaves them out), the tile-set names and
+  // attribute words, one character record per event, the zoom and the extra
+  // values. The writer always writes the current form.
+  bool WriteSave(SaveWriter& out, const SystemState& system) const;
+  // Reads the part back, switching on the reader's format version. With
+  // `reload` set the saved map is loaded from its file first and the saved
+  // state laid over it (the live game); into a snapshot's copy the caller
+  // resets it first and passes false. False when the data ends early or
+  // holds impossible sizes: the reader has failed, and what was read before
+  // stays.
+  bool RestoreFromSave(SaveReader& in, bool reload);
   // Writes the tile of attribute index `chip` into a rectangle of a tile
   // layer (0-2), cut at the map's right and bottom edges, and works out the
   // autotile shapes on the rectangle's border and the ring around it again.

@@ -3,7 +3,9 @@
 #include "data/database.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
+#include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {
@@ -20,12 +22,8 @@ constexpr uint8_t kNoReplayRecord = 0;
 }  // namespace
 
 void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
-  // The map part comes first: the map id, the view origin, the tile layers,
-  // the tile-set names, one character record per map event and the zoom. Its
-  // writer is still to come.
-
-  // The system part: the screen and system state but its main interpreter.
-  // Its writer is still to come.
+  parts.map->WriteSave(out, *parts.system);
+  parts.system->WriteSave(out);
 
   parts.variables->WriteSave(out);
   parts.player->WriteSave(out);
@@ -43,11 +41,11 @@ void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
 }
 
 void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
-  // The map part: read back into the map state, the map loaded from its file
-  // first when live. Its reader is still to come.
-
-  // The system part, switching on the format version. Its reader is still to
-  // come.
+  parts.map->RestoreFromSave(in, live);
+  parts.system->ReadSave(in);
+  // Into the running game the state also sets the pointer, the filter
+  // screen and the message language it names.
+  if (live) parts.system->ApplyLoadedSettings();
 
   parts.variables->ReadSave(in, live);
   parts.player->ReadSave(in);

@@ -14,13 +14,21 @@ namespace narv {
 class Database;
 class VariableStore;
 class Game_Player;
+struct MapState;
 struct PictureList;
+struct SystemState;
 
 // The owners of one save's parts. Each operation walks them with a writer or
 // a reader of its own, so a save written while another is read (a deferred
 // write started from a report in the middle of a load) never moves the
 // other's position.
 struct SaveParts {
+  // The map with its events; read with `live` set, the saved map is loaded
+  // from its file first.
+  MapState* map = nullptr;
+  // The screen and system state but its main interpreter; its tile-layer
+  // setting also tells the map part whether to write the layers.
+  SystemState* system = nullptr;
   VariableStore* variables = nullptr;
   Game_Player* player = nullptr;  // the hero and its followers
   Database* variableDb = nullptr;

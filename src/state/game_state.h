@@ -31,6 +31,9 @@
 
 namespace narv {
 
+class SaveReader;
+class SaveWriter;
+
 struct GameStateBlock {
   int32_t RunState = 0;  // 1 running, 0 back to the title, -1 quit
   uint8_t RestartPending = 0;
@@ -196,6 +199,19 @@ struct SystemState {
   // kind 1 map, 2 screen: 1 when a capture was taken now; 99 remakes both
   // images from their soft copies after a device reset.
   int CaptureScreen(int kind);
+
+  // The save part, defined by narv_save: every saved field in the save's
+  // order. The writer writes the current form; the reader switches on the
+  // reader's format version and text form and stores values only. False
+  // when the data ends early: the reader has failed, and fields read before
+  // keep their new values; the draw step and the frame skip are never
+  // read.
+  bool WriteSave(SaveWriter& out) const;
+  bool ReadSave(SaveReader& in);
+  // What a state read from a save changes in the running game beyond the
+  // record: the mouse pointer shown or hidden, the filter screen made when
+  // the filters are on, the message language when the save overrides it.
+  void ApplyLoadedSettings();
 };
 
 extern GameStateBlock g_GameStateBlock;

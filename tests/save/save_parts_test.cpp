@@ -9,9 +9,12 @@
 #include "data/database.h"
 #include "fixture/database_writer.h"
 #include "fixture/game_folder_writer.h"
+#include "fixture/map_writer.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
+#include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "state/game_state.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -63,6 +66,8 @@ class SavePartsTest : public ::testing::Test {
     variables_.StringVariables = {"text"};
     player_.X = 3;
     player_.Y = 4;
+    map_.displayX = 640;
+    system_.playTimeSeconds = 77;
     // A picture of a figure: a live read loads no file for it.
     pictures_.Records.resize(1);
     pictures_.Records[0].Number = 4;
@@ -80,7 +85,7 @@ class SavePartsTest : public ::testing::Test {
     ResetDataGlobals();
   }
 
-  SaveParts Parts() { return SaveParts{&variables_, &player_, &db_, {}, &pictures_}; }
+  SaveParts Parts() { return SaveParts{&map_, &system_, &variables_, &player_, &db_, {}, &pictures_}; }
 
   // The variable store's record as set up, laid out field by field.
   static std::vector<uint8_t> VariablesRecord() {
@@ -96,6 +101,14 @@ class SavePartsTest : public ::testing::Test {
     return out.TakeBytes();
   }
 
+  // The map and the system part as their owners write them.
+  std::vector<uint8_t> MapAndSystemParts() const {
+    SaveWriter out;
+    map_.WriteSave(out, system_);
+    system_.WriteSave(out);
+    return out.TakeBytes();
+  }
+
   std::vector<uint8_t> PictureRecordBytes() const {
     SaveWriter out;
     pictures_.Records[0].WriteSave(out);
@@ -105,6 +118,8 @@ class SavePartsTest : public ::testing::Test {
   test::TempDir dir_;
   std::vector<int32_t> restoredSeeds_;
   VariableStore variables_{VariableStore::EmptyTag{}};
+  MapState map_;
+  SystemState system_;
   Game_Player player_;
   Database db_;
   PictureList pictures_;
@@ -118,7 +133,7 @@ TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
   WriteSaveParts(out, parts);
 
   Bytes expected;
-  expected.Add(VariablesRecord()).Add(PlayerRecord());
+  expected.Add(MapAndSystemParts()).Add(VariablesRecord()).Add(PlayerRecord());
   // The picture part: one record behind its int16 count.
   expected.U8(1).U8(0).Add(PictureRecordBytes());
   // The database marker, one table (its lead, name source, one int slot and
@@ -143,7 +158,9 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     Game_Player player;
     Database db;
     PictureList pictures;
-    SaveParts parts{&variables, &player, &db, {}, &pictures};
+    MapState map;
+    SystemState system;
+    SaveParts parts{&map, &system, &variables, &player, &db, {}, &pictures};
     int replayAt = -1;
     std::vector<uint8_t> writtenMeanwhile;
     SaveReader in(body);
@@ -167,6 +184,8 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"});
     EXPECT_EQ(restoredSeeds_, live ? std::vector<int32_t>{kSeed} : std::vector<int32_t>{})
         << "only a live load restores the seed";
+    EXPECT_EQ(map.displayX, 640);
+    EXPECT_EQ(system.playTimeSeconds, 77);
     EXPECT_EQ(player.X, 3);
     EXPECT_EQ(player.Y, 4);
     EXPECT_EQ(db.GetInt(0, 0, 0), 42);
@@ -177,7 +196,7 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
     EXPECT_EQ(pictures.Records[0].NoImage, live ? 0 : 1) << "only a live read takes up the images";
   }
   // Without a picture list the part is an empty one, read and dropped.
-  SaveParts bare{&variables_, &player_, &db_, {}};
+  SaveParts bare{&map_, &system_, &variables_, &player_, &db_, {}};
   SaveWriter out2;
   WriteSaveParts(out2, bare);
   const std::vector<uint8_t> bareBody = out2.TakeBytes();
@@ -187,20 +206,85 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
   EXPECT_EQ(in2.Position(), in2.Size() - 1) << "all but the replay flag, which no reader took";
 }
 
+TEST_F(SavePartsTest, ALiveReadLoadsTheSavedMapAndLaysTheSavedStateOverIt) {
+  // A map of three events on disk, named by the map settings' row 1.
+  fixture::GameFolderWriter game(dir_.Path());
+  fixture::MapFile file;
+  for (int i = 0; i < 3; ++i) {
+    fixture::MapEventSpec e;
+    e.id = i;
+    e.x = 2 + i;
+    e.name = "event" + std::to_string(i);
+    file.events.push_back(e);
+  }
+  ASSERT_TRUE(game.Bytes("Map001.mps", fixture::EncodeMap(file)));
+  g_SystemDb.tables.assign(3, DbTable());
+  g_SystemDb.types.assign(3, DbType());
+  g_SystemDb.tables[0].rows.resize(2);
+  g_SystemDb.tables[0].rows[1].strings[0] = "Map001.mps";
+  for (int type : {1, 2}) g_SystemDb.tables[type].rows.resize(40);
+
+  // The game as it was saved: the map changed by play, the screen toned and
+  // music playing.
+  MapState played;
+  played.LoadMap(1);
+  ASSERT_EQ(played.events.size(), 3u);
+  played.events[1].X = 17;
+  played.events[1].Direction = 8;
+  played.map.layers[1][4][5] = 9;
+  played.displayX = 96;
+  SystemState state;
+  state.effects.tone = {40, -20, 10};
+  state.sound.CurrentBgmEntry = 6;
+  state.sound.CurrentBgmName = "field.ogg";
+  state.mapView.fogNumber = 2;
+  SaveParts source{&played, &state, &variables_, &player_, &db_, {}, &pictures_};
+  SaveWriter out;
+  WriteSaveParts(out, source);
+  const std::vector<uint8_t> body = out.TakeBytes();
+
+  MapState map;
+  SystemState system;
+  VariableStore variables{VariableStore::EmptyTag{}};
+  Game_Player player;
+  Database db;
+  PictureList pictures;
+  SaveParts parts{&map, &system, &variables, &player, &db, {}, &pictures};
+  SaveReader in(body);
+  ReadSaveParts(in, parts, true);
+  ASSERT_FALSE(in.Failed());
+  EXPECT_EQ(map.currentMapId, 1);
+  ASSERT_EQ(map.events.size(), 3u);
+  EXPECT_EQ(map.events[1].Definition.name, "event1") << "the events come from the map file";
+  EXPECT_EQ(map.events[1].X, 17) << "and stand where the save has them";
+  EXPECT_EQ(map.events[1].Direction, 8);
+  EXPECT_EQ(map.events[2].X, played.events[2].X);
+  EXPECT_EQ(map.map.layers[1][4][5], 9) << "tiles changed by play come back";
+  EXPECT_EQ(map.map.info.name, "map") << "the loaded map's own data is there";
+  EXPECT_EQ(map.displayX, 96);
+  EXPECT_EQ(system.effects.tone, (std::array<int16_t, 3>{40, -20, 10}));
+  EXPECT_EQ(system.sound.CurrentBgmEntry, 6);
+  EXPECT_EQ(system.sound.CurrentBgmName, "field.ogg");
+  EXPECT_EQ(system.mapView.fogNumber, 2);
+  EXPECT_EQ(player.X, 3) << "the parts after them read on";
+}
+
 TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {
   SaveParts source = Parts();
   SaveWriter out;
   WriteSaveParts(out, source);
   const std::vector<uint8_t> body = out.TakeBytes();
   // Cut inside the hero part.
-  const size_t keep = VariablesRecord().size() + 10;
+  const size_t keep = MapAndSystemParts().size() + VariablesRecord().size() + 10;
 
   VariableStore variables{VariableStore::EmptyTag{}};
   Game_Player player;
   Database db;
   db.tables.resize(3);
   bool replayReaderFailed = false;
-  SaveParts parts{&variables, &player, &db, [&](SaveReader& r) {
+  MapState map;
+  SystemState system;
+  SaveParts parts{&map, &system, &variables, &player, &db, [&](SaveReader& r) {
                     replayReaderFailed = r.Failed();
                     return false;
                   }};

@@ -1,0 +1,371 @@
+// The system state's part of a save: every saved setting of the screen, the
+// windows, the party, the input and the music, in the order saves hold them.
+// Nearly every format added its fields at the end, so an older save stops
+// earlier; the reader reads a field only from the format that has it.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "catalogue/message_catalogue.h"
+#include "data/data_file.h"
+#include "data/database.h"
+#include "data/save_stream.h"
+#include "data/save_text.h"
+#include "data/text_helpers.h"
+#include "platform/dx.h"
+#include "state/game_state.h"
+
+namespace narv {
+namespace {
+
+// The system database types of the music lists; their last ten rows are the
+// spare rows of sounds played by file name, which a save cannot name by row.
+constexpr int kBgmListType = 1;
+constexpr int kBgsListType = 2;
+constexpr int kSpareSoundRows = 10;
+constexpr int32_t kSoundByName = -3;
+
+// Save formats below 97 hold one more value before the scroll lock.
+constexpr int kLastFormatWithSpareValue = 96;
+
+// A music row as a save names it: a row that may be a spare one (or any row
+// when the list is missing) becomes "by name".
+int32_t SavedSoundRow(int32_t row, int listType) {
+  const int rows = g_SystemDb.GetRowCount(listType);
+  return row >= rows - kSpareSoundRows ? kSoundByName : row;
+}
+
+class SystemPartWriter {
+ public:
+  explicit SystemPartWriter(SaveWriter& out) : out_(out) {}
+  void I32(int32_t v) { out_.WriteInt32(v); }
+  void I16(int16_t v) { out_.WriteInt16(v); }
+  void U8(uint8_t v) { out_.WriteByte(v); }
+  void ShortText(const std::string& text) { out_.WriteString(text, 2); }
+  void LongText(const std::string& text) { out_.WriteString(text, 4); }
+
+ private:
+  SaveWriter& out_;
+};
+
+// Reads fields in the forms saves hold them; each read answers whether it
+// fitted, and after a short read every later one fails too.
+class SystemPartReader {
+ public:
+  explicit SystemPartReader(SaveReader& in) : in_(in) {}
+  bool I32(int32_t* v) { return in_.ReadInt32(v); }
+  bool I16(int16_t* v) { return in_.ReadInt16(v); }
+  bool U8(uint8_t* v) { return in_.ReadByte(v); }
+  // An int32 field kept in a narrower member.
+  template <typename T>
+  bool I32Into(T* v) {
+    int32_t wide = 0;
+    if (!in_.ReadInt32(&wide)) return false;
+    *v = static_cast<T>(wide);
+    return true;
+  }
+  // A text in the save's text form, converted to UTF-8 when the save is in
+  // the code page; its control escapes are left as they are.
+  bool Text(std::string* out, int countBytes) {
+    std::string text;
+    if (!in_.ReadString(&text, countBytes)) {
+      in_.Fail();
+      return false;
+    }
+    *out = in_.TextIsUtf8() ? std::move(text) : CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
+    return true;
+  }
+  // A text whose older escapes are also brought to the current form.
+  bool UpgradedText(std::string* out, int countBytes) { return ReadSaveText(in_, out, countBytes); }
+  // A count of entries each taking at least `minBytes`.
+  bool Count(int32_t* n, int minBytes) { return in_.ReadCount(n, minBytes); }
+
+ private:
+  SaveReader& in_;
+};
+
+// Each item of the saved list goes to the first entries of `list`; a list
+// shorter than the count grows to it, a longer one keeps its further entries.
+bool ReadIntoList(SystemPartReader& r, std::vector<std::string>& list, int32_t count) {
+  if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (!r.Text(&list[static_cast<size_t>(i)], 4)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SystemState::WriteSave(SaveWriter& out) const {
+  SystemPartWriter w(out);
+  const MessageSettings& m = message;
+  const ScreenEffects& e = effects;
+
+  w.U8(reservedBytes[0]);
+  w.U8(reservedBytes[1]);
+  w.I32(playTimeSeconds);
+  w.I32(reservedInt);
+  w.I32(SavedSoundRow(sound.CurrentBgmEntry, kBgmListType));
+  w.I32(SavedSoundRow(sound.CurrentBgsEntry, kBgsListType));
+  int32_t stepBits = 0;
+  static_assert(sizeof stepBits == sizeof drawStep);
+  std::memcpy(&stepBits, &drawStep, sizeof stepBits);
+  w.I32(stepBits);
+  w.I32(frameSkip);
+  for (int32_t v : {m.faceGraphic, m.messageWindowX, m.messageWindowY, m.choiceWindowX, m.choiceWindowY, m.decideSe,
+                    m.cursorSe, m.cancelSe, m.initialChoice}) {
+    w.I32(v);
+  }
+  for (const auto* channels : {&e.tone, &e.toneTarget, &e.toneStart}) {
+    for (int16_t v : *channels) w.I16(v);
+  }
+  w.I16(e.toneFramesLeft);
+  w.I16(e.toneFrames);
+  for (int16_t v : e.flash.colour) w.I16(v);
+  w.I16(e.flash.framesLeft);
+  w.I16(e.flash.frames);
+  for (int32_t v : {defaultFontSize, mapView.panoramaNumber, mapView.panoramaScrollX, mapView.panoramaScrollY,
+                    mapView.fogNumber, mapView.fogScrollX, mapView.fogScrollY, mapView.fogBlendMode,
+                    mapView.fogOpacity}) {
+    w.I32(v);
+  }
+  w.U8(party.movesDuringEvents);
+  w.I16(party.partyShadowNumber);
+  w.I32(keyRepeatDelay);
+  w.I32(keyRepeatInterval);
+  for (int16_t v : {m.pageCursorX, m.pageCursorOffsetY, keyInputTextX, keyInputTextY}) w.I16(v);
+  for (int32_t v : {m.messageSpeed, m.PictureTextSpeed, m.messageOpenDelay}) w.I32(v);
+  w.U8(m.choiceFadeIn);
+  w.I32(mapView.scrollLocked);
+  w.I32(m.ShadowOffset);
+  w.I32(m.mouseInput);
+  w.I32(TransitionSettingIndex);
+  w.I32(TransitionSettingFrames);
+  w.U8(TransitionSettingWait);
+  w.I32(static_cast<int32_t>(party.rememberedPartyGraphics.size()));
+  for (const std::string& name : party.rememberedPartyGraphics) w.LongText(name);
+  w.I32(static_cast<int32_t>(party.followerShadowNumbers.size()));
+  for (int32_t v : party.followerShadowNumbers) w.I32(v);
+  for (int32_t v : {m.choiceCursorBlend, mapView.panoramaParallax, mapView.fogParallax, decideKeyRepeat,
+                    cancelKeyRepeat}) {
+    w.I32(v);
+  }
+  for (size_t button = 0; button < keyboardCodes.size(); ++button) {
+    w.I32(keyboardCodes[button]);
+    w.I32(padMasks[button]);
+  }
+  w.I16(party.followerGap);
+  w.ShortText(m.messagePrefix);
+  w.ShortText(m.messageSuffix);
+  w.I32(frameCounter);
+  w.I32(sound.BgmVolumeSetting);
+  w.I32(sound.BgsVolumeSetting);
+  w.I32(sound.SeVolumeSetting);
+  w.ShortText(sound.CurrentBgmName);
+  for (int32_t v : {sound.CurrentBgmVolume, sound.CurrentBgmTempo, sound.CurrentBgmExtra}) w.I32(v);
+  w.ShortText(sound.CurrentBgsName);
+  for (int32_t v : {sound.CurrentBgsVolume, sound.CurrentBgsTempo, sound.CurrentBgsExtra}) w.I32(v);
+  w.ShortText(mapView.panoramaFileName);
+  w.ShortText(mapView.fogFileName);
+  w.U8(mouseCursorVisible);
+  w.U8(party.followersCopyHero);
+  for (const std::string& text : reservedTexts) w.ShortText(text);
+  w.I32(reservedInt121);
+  w.I32(keyInputTextSmoothing);
+  w.I32(party.forcedRouteNoWait);
+  w.I32(m.RubyFontSize);
+  w.I32(mapView.tileImageMode);
+  w.I32(sharpPictureScaling);
+  w.I32(m.FontThickness);
+  w.I32(mapView.tileSampling);
+  w.I32(skipTileLayersInSave);
+  for (int32_t v : {party.diagonalSpeedPercentX, party.diagonalSpeedPercentY, mapView.cameraOffsetX,
+                    mapView.cameraOffsetY}) {
+    w.I32(v);
+  }
+  w.U8(useHat);
+  w.U8(useStick);
+  w.I32(reservedInt137);
+  w.I32(e.filtersOn);
+  w.I32(e.sceneFilter.hueMode);
+  w.I32(e.screenFilter.hueMode);
+  for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
+    for (int32_t v :
+         {f->hueTarget, f->satTarget, f->brightTarget, f->blurTarget, f->hsbFramesLeft, f->blurFramesLeft}) {
+      w.I32(v);
+    }
+  }
+  for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
+    for (int32_t v : {f->hueStart, f->satStart, f->brightStart, f->blurStart, f->hsbFrames, f->blurFrames}) w.I32(v);
+  }
+  for (int32_t v : {mapView.mapMaskSwitch, m.choicePadX, m.choicePadY, m.messageLanguageOverride}) w.I32(v);
+  w.LongText(reservedText138);
+  w.I32(static_cast<int32_t>(m.FontRequests.size()));
+  for (const std::string& face : m.FontRequests) w.LongText(face);
+  return true;
+}
+
+bool SystemState::ReadSave(SaveReader& in) {
+  SystemPartReader r(in);
+  const int version = in.FormatVersion();
+  MessageSettings& m = message;
+  ScreenEffects& e = effects;
+  // Below this format the rest of the part is not there.
+  auto From = [version](int first) { return version >= first; };
+  int32_t skipped = 0;
+
+  if (!r.U8(&reservedBytes[0]) || !r.U8(&reservedBytes[1]) || !r.I32(&playTimeSeconds) || !r.I32(&reservedInt) ||
+      !r.I32(&sound.CurrentBgmEntry) || !r.I32(&sound.CurrentBgsEntry)) {
+    return false;
+  }
+  // The draw step and the frame skip stay the running game's.
+  if (!r.I32(&skipped) || !r.I32(&skipped)) return false;
+  for (int32_t* v : {&m.faceGraphic, &m.messageWindowX, &m.messageWindowY, &m.choiceWindowX, &m.choiceWindowY,
+                     &m.decideSe, &m.cursorSe, &m.cancelSe, &m.initialChoice}) {
+    if (!r.I32(v)) return false;
+  }
+  for (auto* channels : {&e.tone, &e.toneTarget, &e.toneStart}) {
+    for (int16_t& v : *channels) {
+      if (!r.I16(&v)) return false;
+    }
+  }
+  if (!r.I16(&e.toneFramesLeft) || !r.I16(&e.toneFrames)) return false;
+  for (int16_t& v : e.flash.colour) {
+    if (!r.I16(&v)) return false;
+  }
+  if (!r.I16(&e.flash.framesLeft) || !r.I16(&e.flash.frames)) return false;
+  for (int32_t* v : {&defaultFontSize, &mapView.panoramaNumber, &mapView.panoramaScrollX, &mapView.panoramaScrollY,
+                     &mapView.fogNumber, &mapView.fogScrollX, &mapView.fogScrollY, &mapView.fogBlendMode,
+                     &mapView.fogOpacity}) {
+    if (!r.I32(v)) return false;
+  }
+  if (!r.U8(&party.movesDuringEvents) || !r.I16(&party.partyShadowNumber) || !r.I32(&keyRepeatDelay) ||
+      !r.I32(&keyRepeatInterval)) {
+    return false;
+  }
+  for (int16_t* v : {&m.pageCursorX, &m.pageCursorOffsetY, &keyInputTextX, &keyInputTextY}) {
+    if (!r.I16(v)) return false;
+  }
+  for (int32_t* v : {&m.messageSpeed, &m.PictureTextSpeed, &m.messageOpenDelay}) {
+    if (!r.I32(v)) return false;
+  }
+  if (!r.U8(&m.choiceFadeIn)) return false;
+  if (version <= kLastFormatWithSpareValue && !r.I32(&skipped)) return false;
+  if (!r.I32(&mapView.scrollLocked)) return false;
+  if (!From(98)) return true;
+  if (!r.I32(&m.ShadowOffset) || !r.I32(&m.mouseInput)) return false;
+
+  if (!From(100)) return true;
+  if (!r.I32(&TransitionSettingIndex) || !r.I32(&TransitionSettingFrames) || !r.U8(&TransitionSettingWait)) {
+    return false;
+  }
+  int32_t count = 0;
+  if (!r.Count(&count, 4) || !ReadIntoList(r, party.rememberedPartyGraphics, count)) return false;
+  if (!r.Count(&count, 4)) return false;
+  // Only five followers have a shadow number; further stored ones are read
+  // past.
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t v = 0;
+    if (!r.I32(&v)) return false;
+    const size_t at = static_cast<size_t>(i);
+    if (at < party.followerShadowNumbers.size()) party.followerShadowNumbers[at] = v;
+  }
+  for (int32_t* v : {&m.choiceCursorBlend, &mapView.panoramaParallax, &mapView.fogParallax, &decideKeyRepeat,
+                     &cancelKeyRepeat}) {
+    if (!r.I32(v)) return false;
+  }
+
+  if (!From(101)) return true;
+  for (size_t button = 0; button < keyboardCodes.size(); ++button) {
+    if (!r.I32(&keyboardCodes[button]) || !r.I32(&padMasks[button])) return false;
+  }
+  if (!From(102)) return true;
+  if (!r.I16(&party.followerGap)) return false;
+  if (!From(103)) return true;
+  if (!r.Text(&m.messagePrefix, 2) || !r.Text(&m.messageSuffix, 2)) return false;
+  if (!From(104)) return true;
+  if (!r.I32(&frameCounter)) return false;
+  if (!From(106)) return true;
+  if (!r.I32(&sound.BgmVolumeSetting) || !r.I32(&sound.BgsVolumeSetting) || !r.I32(&sound.SeVolumeSetting)) {
+    return false;
+  }
+  if (!From(108)) return true;
+  if (!r.Text(&sound.CurrentBgmName, 2) || !r.I32(&sound.CurrentBgmVolume) || !r.I32(&sound.CurrentBgmTempo) ||
+      !r.I32(&sound.CurrentBgmExtra) || !r.Text(&sound.CurrentBgsName, 2) || !r.I32(&sound.CurrentBgsVolume) ||
+      !r.I32(&sound.CurrentBgsTempo) || !r.I32(&sound.CurrentBgsExtra)) {
+    return false;
+  }
+  if (!From(109)) return true;
+  if (!r.UpgradedText(&mapView.panoramaFileName, 2) || !r.UpgradedText(&mapView.fogFileName, 2) ||
+      !r.U8(&mouseCursorVisible)) {
+    return false;
+  }
+  if (!From(110)) return true;
+  if (!r.U8(&party.followersCopyHero)) return false;
+  if (!From(119)) return true;
+  for (std::string& text : reservedTexts) {
+    if (!r.UpgradedText(&text, 2)) return false;
+  }
+  if (!From(121)) return true;
+  if (!r.I32(&reservedInt121)) return false;
+  if (!From(122)) return true;
+  if (!r.I32(&keyInputTextSmoothing)) return false;
+  if (!From(124)) return true;
+  if (!r.I32(&party.forcedRouteNoWait)) return false;
+  if (!From(126)) return true;
+  if (!r.I32(&m.RubyFontSize)) return false;
+  if (!From(128)) return true;
+  if (!r.I32(&mapView.tileImageMode)) return false;
+  if (!From(129)) return true;
+  if (!r.I32(&sharpPictureScaling) || !r.I32(&m.FontThickness)) return false;
+  if (!From(130)) return true;
+  if (!r.I32Into(&mapView.tileSampling)) return false;
+  if (!From(131)) return true;
+  if (!r.I32(&skipTileLayersInSave)) return false;
+  if (!From(132)) return true;
+  for (int32_t* v : {&party.diagonalSpeedPercentX, &party.diagonalSpeedPercentY, &mapView.cameraOffsetX,
+                     &mapView.cameraOffsetY}) {
+    if (!r.I32(v)) return false;
+  }
+  if (!From(134)) return true;
+  if (!r.U8(&useHat)) return false;
+  if (!From(136)) return true;
+  if (!r.U8(&useStick)) return false;
+  if (!From(137)) return true;
+  if (!r.I32(&reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
+      !r.I32(&e.screenFilter.hueMode)) {
+    return false;
+  }
+  for (ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
+    for (int32_t* v : {&f->hueTarget, &f->satTarget, &f->brightTarget, &f->blurTarget, &f->hsbFramesLeft,
+                       &f->blurFramesLeft}) {
+      if (!r.I32(v)) return false;
+    }
+  }
+  for (ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
+    for (int32_t* v : {&f->hueStart, &f->satStart, &f->brightStart, &f->blurStart, &f->hsbFrames, &f->blurFrames}) {
+      if (!r.I32(v)) return false;
+    }
+  }
+  if (!From(138)) return true;
+  for (int32_t* v : {&mapView.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride}) {
+    if (!r.I32(v)) return false;
+  }
+  if (!r.Text(&reservedText138, 4)) return false;
+  if (!r.Count(&count, 4)) return false;
+  // Five font slots; faces stored for further ones are read past.
+  for (int32_t i = 0; i < count; ++i) {
+    std::string face;
+    if (!r.Text(&face, 4)) return false;
+    if (static_cast<size_t>(i) < m.FontRequests.size()) m.FontRequests[static_cast<size_t>(i)] = std::move(face);
+  }
+  return true;
+}
+
+void SystemState::ApplyLoadedSettings() {
+  DxSetMouseVisible(DxIsWindowActive() && g_SystemState.cursorAlwaysShown == 0 ? mouseCursorVisible : 1);
+  if (effects.filtersOn != 0) EnsureFilterScreen();
+  if (message.messageLanguageOverride != -1) g_MessageLanguage = std::clamp(message.messageLanguageOverride, 0, 1);
+}
+
+}  // namespace narv
