@@ -438,15 +438,16 @@ int DrawImage(const ImageDraw& d) {
     }
   }
 
-  if (Lit(state)) {
+  // An unscaled alpha draw under a brightness reads its source in place
+  // through the lit blit, with or without light.
+  if (Lit(state) || (bright && plain && mode == kBlendAlpha && !state.useMask && !g_pixmanOnly && HaveLitOver())) {
     MarkDrawn(t.buffer, bx, by, bx + w, by + h);
     if (param <= 0) return 0;
     const std::array<uint16_t, 3> bright{static_cast<uint16_t>(state.brightR + state.lightR),
                                          static_cast<uint16_t>(state.brightG + state.lightG),
                                          static_cast<uint16_t>(state.brightB + state.lightB)};
-    for (int y = 0; y < h; ++y) {
-      LitOverSpan(RowOf(src, y), t.buffer->Row(by + y) + bx, w, static_cast<uint32_t>(param), bright);
-    }
+    LitOverRect(src.rows, src.rowPixels, src.alphaOr, t.buffer->Row(by) + bx, t.buffer->StrideBytes() / 4, w, h,
+                static_cast<uint32_t>(param), bright);
     return 0;
   }
 

@@ -1,8 +1,9 @@
-// The alpha blit with a brightness above full: each colour channel of the
-// source is multiplied by its brightness (0..510, 255 unchanged) and the
-// result laid over the target, saturating. It gives in one pass what a
-// draw under the brightness limited to 255 followed by an additive draw of
-// the light above it gives.
+// The alpha blit under a brightness, read in place: each colour channel of
+// the source is multiplied by its brightness (0..510, 255 unchanged) and
+// the result laid over the target, saturating. Up to 255 it gives the bits
+// of a brightened copy laid over; above, it gives in one pass what a draw
+// under the brightness limited to 255 followed by an additive draw of the
+// light above it gives, within a pixel.
 #pragma once
 
 #include <array>
@@ -14,9 +15,11 @@ namespace narv::platform {
 
 // True when this processor runs the lit blit.
 bool HaveLitOver();
-// dst = (src x param / 255) x bright OVER dst for n premultiplied pixels of
-// a source that walks forward (alphaOr ORed into each); bright is red,
-// green, blue, each 0..510. Only when HaveLitOver().
-void LitOverSpan(const SpanSource& src, uint32_t* dst, int n, uint32_t param, const std::array<uint16_t, 3>& bright);
+// dst = (src x param / 255) x bright OVER dst for a w x h rectangle of
+// premultiplied pixels (rows srcPitch and dstPitch pixels apart, alphaOr
+// ORed into each source pixel); bright is red, green, blue, each 0..510.
+// Only when HaveLitOver().
+void LitOverRect(const uint32_t* src, int srcPitch, uint32_t alphaOr, uint32_t* dst, int dstPitch, int w, int h,
+                 uint32_t param, const std::array<uint16_t, 3>& bright);
 
 }  // namespace narv::platform
