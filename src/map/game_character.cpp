@@ -3,6 +3,7 @@
 #include "map/game_character.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/basic_data.h"
 #include "data/data_file.h"
@@ -126,9 +127,14 @@ bool Game_Character::ReadSave(SaveReader& in) {
   const int version = in.FormatVersion();
   const int tile = MapTileSize();
   if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
-  // A character saved in mid-step comes back standing on its target.
-  DrawX = 2 * tile * X;
-  DrawY = 2 * tile * Y;
+  // A character saved in mid-step comes back standing on its target. A
+  // damaged save can hold any position, so the product is held to the range.
+  const auto drawn = [tile](int32_t cell) {
+    const int64_t v = int64_t{2} * tile * cell;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  DrawX = drawn(X);
+  DrawY = drawn(Y);
   if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
   std::string name;
   if (!ReadFileName(in, &name)) return false;
