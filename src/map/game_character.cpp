@@ -128,13 +128,11 @@ bool Game_Character::ReadSave(SaveReader& in) {
   const int tile = MapTileSize();
   if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
   // A character saved in mid-step comes back standing on its target. A
-  // damaged save can hold any position, so the product is held to the range.
-  const auto drawn = [tile](int32_t cell) {
-    const int64_t v = int64_t{2} * tile * cell;
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  DrawX = drawn(X);
-  DrawY = drawn(Y);
+  // damaged save can hold any position or offset, so the drawn position is
+  // worked out wide and held to the range.
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  DrawX = held(int64_t{2} * tile * X);
+  DrawY = held(int64_t{2} * tile * Y);
   if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
   std::string name;
   if (!ReadFileName(in, &name)) return false;
@@ -186,8 +184,8 @@ bool Game_Character::ReadSave(SaveReader& in) {
     }
     if (!Read32(&FixedCell) || !Read8(&DrawThroughMask) || !Read32(&PixelOffsetX) || !Read32(&PixelOffsetY))
       return false;
-    DrawX += 4 * PixelOffsetX;
-    DrawY += 4 * PixelOffsetY;
+    DrawX = held(DrawX + int64_t{4} * PixelOffsetX);
+    DrawY = held(DrawY + int64_t{4} * PixelOffsetY);
   }
   if (version >= kSaveAnimateInPlace && !Read32(&AnimateInPlace)) return false;
   if (version >= kSavePageDirection && (!Read16(&BasePattern) || !Read16(&PageDirection))) return false;
