@@ -133,17 +133,41 @@ __attribute__((target("avx512f,avx512bw"))) int LitOver16(const SpanSource& src,
   const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(src.alphaOr));
   const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const __m512i ff = _mm512_set1_epi16(0xFF);
+  const bool fast = l.above && !scaled;
+  // Byte 3 (or 7) of each 128-bit lane into every 16-bit lane of its pixel
+  // pair, high bytes zero: the layout of the low (high) unpack.
+  const __m512i spreadLo = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m512i spreadHi = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src.pixels + i), alphaOr);
     if (_mm512_test_epi32_mask(s, s) == 0) continue;
     uint32_t* out = dst + i;
-    __m512i cLo = Brighten16(_mm512_unpacklo_epi8(s, zero), p16, scaled, factor, l.above);
-    __m512i cHi = Brighten16(_mm512_unpackhi_epi8(s, zero), p16, scaled, factor, l.above);
+    __m512i cLo, cHi;
+    if (fast) {
+      // Each byte unpacked against itself is that byte times 257, which is
+      // what the brightening above full multiplies.
+      cLo = _mm512_mulhi_epu16(_mm512_unpacklo_epi8(s, s), factor);
+      cHi = _mm512_mulhi_epu16(_mm512_unpackhi_epi8(s, s), factor);
+    } else {
+      cLo = Brighten16(_mm512_unpacklo_epi8(s, zero), p16, scaled, factor, l.above);
+      cHi = Brighten16(_mm512_unpackhi_epi8(s, zero), p16, scaled, factor, l.above);
+    }
     if (scaled || _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) != 0xFFFF) {
       const __m512i d = _mm512_loadu_si512(out);
-      const __m512i iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(cLo, 0xFF), 0xFF), ff);
-      const __m512i iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(cHi, 0xFF), 0xFF), ff);
+      __m512i iaLo, iaHi;
+      if (fast) {
+        // Unscaled, the lit alpha is the source's own: its complement is
+        // spread straight from the source bytes.
+        const __m512i inv = _mm512_xor_si512(s, alphaMask);
+        iaLo = _mm512_shuffle_epi8(inv, spreadLo);
+        iaHi = _mm512_shuffle_epi8(inv, spreadHi);
+      } else {
+        iaLo = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(cLo, 0xFF), 0xFF), ff);
+        iaHi = _mm512_xor_si512(_mm512_shufflehi_epi16(_mm512_shufflelo_epi16(cHi, 0xFF), 0xFF), ff);
+      }
       cLo = _mm512_add_epi16(cLo, Div255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), iaLo)));
       cHi = _mm512_add_epi16(cHi, Div255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), iaHi)));
     }
