@@ -248,21 +248,7 @@ void PictureRecord::MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
     CornerY[k] = givenY[k] + (relative ? CornerYStart[k] : 0.0);
   }
 
-  if (pattern != kPictureKeep) Pattern = pattern;
-  if (opacity != kPictureKeep) Opacity = opacity;
-  if (blend != 15) Blend = blend;
-  // One keep value keeps both zooms.
-  if (zoomX != kPictureKeep && zoomY != kPictureKeep) {
-    ZoomX = zoomX;
-    ZoomY = zoomY;
-  }
-  if (angle != kPictureKeep) Angle = angle;
-  if ((colour & kPictureKeepColour) == 0) {
-    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
-    ColorR = c[0];
-    ColorG = c[1];
-    ColorB = c[2];
-  }
+  SetPictureMoveTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, colour);
 
   if (!CheckPicturePattern(*this)) return;
   MoveFramesLeft = MoveFrames = frames;

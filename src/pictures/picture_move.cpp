@@ -90,21 +90,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
     }
   }
 
-  if (pattern != kPictureKeep) Pattern = pattern;
-  if (opacity != kPictureKeep) Opacity = opacity;
-  if (blend != 15) Blend = blend;
-  // One keep value keeps both zooms.
-  if (zoomX != kPictureKeep && zoomY != kPictureKeep) {
-    ZoomX = zoomX;
-    ZoomY = zoomY;
-  }
-  if (angle != kPictureKeep) Angle = angle;
-  if ((colour & kPictureKeepColour) == 0) {
-    const std::array<int32_t, 3> c = ConvertPictureColour(colour);
-    ColorR = c[0];
-    ColorG = c[1];
-    ColorB = c[2];
-  }
+  SetPictureMoveTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, colour);
 
   if (IsText) {
     // A text changed since it was shown gets its new size.

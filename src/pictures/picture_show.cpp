@@ -156,20 +156,39 @@ void ResetPictureStarts(PictureRecord& r, bool position) {
   r.ColorBStart = r.ColorB;
 }
 
-void SetPictureTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour) {
+namespace {
+
+void SetCommonTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t angle,
+                      int32_t colour) {
   if (pattern != kPictureKeep) r.Pattern = pattern;
   if (opacity != kPictureKeep) r.Opacity = opacity;
   if (blend != 15) r.Blend = blend;
-  if (zoomX != kPictureKeep) r.ZoomX = zoomX;
-  if (zoomY != kPictureKeep) r.ZoomY = zoomY;
   if (angle != kPictureKeep) r.Angle = angle;
-  r.Anchor = static_cast<uint16_t>(anchor);
   if ((colour & kPictureKeepColour) == 0) {
     const std::array<int32_t, 3> c = ConvertPictureColour(colour);
     r.ColorR = c[0];
     r.ColorG = c[1];
     r.ColorB = c[2];
+  }
+}
+
+}  // namespace
+
+void SetPictureTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
+                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour) {
+  SetCommonTargets(r, pattern, opacity, blend, angle, colour);
+  if (zoomX != kPictureKeep) r.ZoomX = zoomX;
+  if (zoomY != kPictureKeep) r.ZoomY = zoomY;
+  r.Anchor = static_cast<uint16_t>(anchor);
+}
+
+void SetPictureMoveTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
+                           int32_t zoomY, int32_t angle, int32_t colour) {
+  SetCommonTargets(r, pattern, opacity, blend, angle, colour);
+  // One keep value keeps both zooms.
+  if (zoomX != kPictureKeep && zoomY != kPictureKeep) {
+    r.ZoomX = zoomX;
+    r.ZoomY = zoomY;
   }
 }
 

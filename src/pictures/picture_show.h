@@ -45,6 +45,10 @@ void ResetPictureStarts(PictureRecord& record, bool position);
 // blend, the keep bit for the colour), and the anchor.
 void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
                        int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour);
+// The targets of a move: as a show's, except that one keep value keeps both
+// zooms and the anchor stays.
+void SetPictureMoveTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
+                           int32_t zoomY, int32_t angle, int32_t colour);
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
