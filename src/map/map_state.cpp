@@ -4,6 +4,7 @@
 
 #include "data/common_event.h"
 #include "data/database.h"
+#include "data/file_layer.h"
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "state/game_state.h"
@@ -101,6 +102,13 @@ void MapState::Reset() {
   events.clear();
   parallelCommonEvents.clear();
   extraValues.clear();
+}
+
+bool MapState::MapFileExists(int mapId) {
+  // A map past the settings has no file; asking for its row would report.
+  if (mapId < 0 || mapId >= g_SystemDb.GetRowCount(kMapSettingsType)) return false;
+  const std::string name = MapFileName(mapId);
+  return !name.empty() && FileLayer::GetFileSize((g_DatabaseFolder + name).c_str()) >= 0;
 }
 
 void MapState::LoadMap(int mapId) {

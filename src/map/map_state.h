@@ -55,6 +55,8 @@ struct MapState {
   // The scroll has distance left on either axis.
   bool ScrollRemains() const;
   void LoadMap(int mapId);
+  // The game has a file for the map: a load can find it.
+  static bool MapFileExists(int mapId);
   void StartMapSound();
   void ReloadTileLayers(int mapId);
   // Makes `set` the working tile set: its image names, tags and attribute

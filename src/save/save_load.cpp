@@ -11,6 +11,7 @@
 #include "data/scrambler.h"
 #include "data/text_helpers.h"
 #include "interpreter/event_location.h"
+#include "map/map_state.h"
 #include "message/message_resources.h"
 #include "picture/graphic_cache.h"
 #include "platform/dx.h"
@@ -44,7 +45,7 @@ bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
 }
 
 // Why a load was refused; each has its own report and rename.
-enum class LoadOutcome { kGood, kShort, kDamaged, kDamagedEnd, kHeaderRefused, kCheckByte, kNoVariableDb };
+enum class LoadOutcome { kGood, kShort, kDamaged, kDamagedEnd, kHeaderRefused, kCheckByte, kNoVariableDb, kNoMapFile };
 
 
 }  // namespace
@@ -239,6 +240,10 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
         outcome = LoadOutcome::kCheckByte;
       } else if (live && scratch.VariableDb.tables.empty()) {
         outcome = LoadOutcome::kNoVariableDb;
+      } else if (live && scratch.Map.currentMapId >= 0 && !MapState::MapFileExists(scratch.Map.currentMapId)) {
+        // A save on a map the game no longer has would end the game when
+        // the running game loads that map.
+        outcome = LoadOutcome::kNoMapFile;
       }
     }
   }
@@ -270,8 +275,9 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
       return false;
     }
     case LoadOutcome::kNoVariableDb:
-      // The running game needs the saved variable database: the save is
-      // refused, keeping its name, and the game goes on.
+    case LoadOutcome::kNoMapFile:
+      // The running game needs the saved variable database and the saved
+      // map: the save is refused, keeping its name, and the game goes on.
       ReportError(true, LocalizeMessage("【セーブエラー】"), path, CurrentEventLocation());
       return false;
   }

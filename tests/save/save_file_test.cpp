@@ -531,6 +531,25 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesO
   EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
 }
 
+TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
+  // The game's data names no file for map 3, so loading that map into the
+  // running game would end it.
+  g_MapState.currentMapId = 3;
+  ASSERT_TRUE(SaveGame(1, "Save/SaveData"));
+  g_MapState.currentMapId = -1;
+  SetLiveMarks();
+  const int runState = g_GameStateBlock.RunState;
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+  ExpectLiveMarks();
+  EXPECT_EQ(g_GameStateBlock.RunState, runState) << "the game goes on";
+  EXPECT_EQ(g_GameStateBlock.QuitAfterFailedLoad, 0);
+  ASSERT_EQ(reports_.size(), 1u) << Shown();
+  EXPECT_EQ(reports_[0].message, "[Save Error]");
+  EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
+  // Its values can still be read.
+  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
+}
+
 TEST_F(SaveFileTest, NamesOutsideTheGameFolderAreRefused) {
   fs::create_directories(dir_.Path() / "outside");
   fs::create_directory_symlink(dir_.Path() / "outside", game_ / "out");
