@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_host.h"
 #include "picture/picture_host.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
 #include "pictures/picture_watch.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -55,8 +56,6 @@ enum EffectCode : int32_t {
 int32_t Channel(int32_t v) { return std::clamp(v / 2 + 100, 0, 200); }
 int32_t PackColour(int32_t r, int32_t g, int32_t b) { return Channel(r) << 16 | Channel(g) << 8 | Channel(b); }
 
-// Twice a frame count, held inside 32 bits.
-int32_t Twice(int32_t v) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * 2, INT32_MIN, INT32_MAX)); }
 
 // What a tweened effect field shows now. A count left below 0 (only a
 // damaged save holds one) counts as run out, as the drawing takes it.
@@ -162,7 +161,7 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       ShakeY = a2;
       ShakeCount = a3;
       ShakeInterval = std::max(n, 1);
-      ShakeCounter = Twice(ShakeInterval);
+      ShakeCounter = TwicePictureCount(ShakeInterval);
       return;
     case kFocus: {
       FocusZoomStart = Current(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
@@ -193,7 +192,7 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       SwellZoomY = a2;
       SwellPause = a3;
       SwellPeriod = n;
-      SwellCounter = Twice(n);
+      SwellCounter = TwicePictureCount(n);
       return;
     case kAnimOnce:
     case kAnimLoop:

@@ -192,6 +192,10 @@ void SetPictureMoveTargets(PictureRecord& r, int32_t pattern, int32_t opacity, i
   }
 }
 
+int32_t TwicePictureCount(int32_t count) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{count} * 2, INT32_MIN, INT32_MAX));
+}
+
 void CompensatePictureAnchor(PictureRecord& r, int32_t anchor) {
   const Offset from = AnchorOffset(r.AnchorStart, r.CellWidth, r.CellHeight);
   const Offset to = AnchorOffset(anchor, r.CellWidth, r.CellHeight);

@@ -52,6 +52,9 @@ void SetPictureMoveTargets(PictureRecord& record, int32_t pattern, int32_t opaci
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
+// Twice a frame count, held inside 32 bits: a damaged save can hold any
+// count.
+int32_t TwicePictureCount(int32_t count);
 // False, after its report, when the pattern is beyond the image's cells.
 bool CheckPicturePattern(PictureRecord& record);
 // The split checks of a show of an image file: a split below 1 is raised

@@ -148,7 +148,7 @@ void StepEffectCounters(PictureRecord& r) {
       } else {
         --r.ShakeCount;
       }
-      r.ShakeCounter = 2 * r.ShakeInterval;
+      r.ShakeCounter = TwicePictureCount(r.ShakeInterval);
     }
   }
 

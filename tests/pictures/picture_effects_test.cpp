@@ -208,6 +208,13 @@ TEST_F(PictureEffectsTest, ShakesSwingByTheirCountAndAResetStopsThem) {
   EXPECT_EQ(p.ShakeCount, 0);
   EXPECT_EQ(p.BlinkPeriod, 0);
   EXPECT_EQ(offsets(p, 3), (std::vector<int32_t>{0, 0, 0}));
+
+  // A damaged save can hold any interval: the swing re-arms at the limit.
+  p.ShakeInterval = INT32_MAX;
+  p.ShakeCount = 3;
+  p.ShakeCounter = 1;
+  p.Update();
+  EXPECT_EQ(p.ShakeCounter, INT32_MAX);
 }
 
 TEST_F(PictureEffectsTest, AResetPutsEveryEffectBackButKeepsFiltersAndTheMovie) {
