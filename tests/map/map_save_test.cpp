@@ -45,7 +45,7 @@ struct Bytes {
 };
 
 // What a hand-built map part holds; the layout follows the format version.
-struct PartSpec {
+struct PartValues {
   int version = kSaveFormatVersion;
   int32_t mapId = 3, displayX = 1200, displayY = -40;
   int32_t width = 2, height = 3;
@@ -72,7 +72,7 @@ std::vector<uint8_t> EventRecord(int version, int32_t id, int32_t x) {
   return fixture::EncodeCharacterSave(c);
 }
 
-std::vector<uint8_t> MapPart(const PartSpec& s) {
+std::vector<uint8_t> MapPart(const PartValues& s) {
   Bytes p;
   p.I32(s.mapId).I32(s.displayX).I32(s.displayY);
   if (s.version >= 105) {
@@ -131,15 +131,17 @@ class MapSaveTest : public ::testing::Test {
     in.SetFormatVersion(static_cast<int16_t>(version));
     const bool ok = map.RestoreFromSave(in, reload);
     EXPECT_EQ(ok, !in.Failed());
-    if (ok) EXPECT_EQ(in.Position(), in.Size()) << "the whole part is read";
+    if (ok) {
+      EXPECT_EQ(in.Position(), in.Size()) << "the whole part is read";
+    }
     if (keep) *keep = in;
     return ok;
   }
 };
 
 TEST_F(MapSaveTest, ACurrentPartReadsIntoTheMapAndWritesBackItsOwnBytes) {
-  const PartSpec spec;
-  const std::vector<uint8_t> bytes = MapPart(spec);
+  const PartValues values;
+  const std::vector<uint8_t> bytes = MapPart(values);
   MapState map;
   ASSERT_TRUE(Read(map, bytes, kSaveFormatVersion));
 
@@ -158,7 +160,7 @@ TEST_F(MapSaveTest, ACurrentPartReadsIntoTheMapAndWritesBackItsOwnBytes) {
   EXPECT_EQ(map.baseTileImageName, "base.png");
   EXPECT_EQ(map.autotileImageNames[0], AutotileName(0));
   EXPECT_EQ(map.autotileImageNames[30], AutotileName(30));
-  EXPECT_EQ(map.tileAttributes, spec.attributes) << "three words: nothing to move in a current save";
+  EXPECT_EQ(map.tileAttributes, values.attributes) << "three words: nothing to move in a current save";
   ASSERT_EQ(map.events.size(), 2u);
   EXPECT_EQ(map.events[0].Id, 1);
   EXPECT_EQ(map.events[1].X, 9);
@@ -168,7 +170,7 @@ TEST_F(MapSaveTest, ACurrentPartReadsIntoTheMapAndWritesBackItsOwnBytes) {
   EXPECT_EQ(map.zoomCenterYStart, ZoomValue(3));
   EXPECT_EQ(map.zoomFramesLeft, ZoomValue(7));
   EXPECT_EQ(map.zoom, ZoomValue(10));
-  EXPECT_EQ(map.extraValues, spec.extra);
+  EXPECT_EQ(map.extraValues, values.extra);
   EXPECT_EQ(g_GameStateBlock.tileReload, 0);
 
   // The writer lays out the same fields in the same order.
@@ -202,10 +204,10 @@ TEST_F(MapSaveTest, OlderFormatsReadTheirOwnLayout) {
   set.attributes = {0x7000, 0x7001};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    PartSpec spec;
-    spec.version = c.version;
-    spec.attributes.clear();
-    for (int i = 0; i < 20; ++i) spec.attributes.push_back(0x40 + i);
+    PartValues values;
+    values.version = c.version;
+    values.attributes.clear();
+    for (int i = 0; i < 20; ++i) values.attributes.push_back(0x40 + i);
     MapState map;
     map.tileSets.sets = {set};
     map.map.info.tileSetIndex = 0;
@@ -214,7 +216,7 @@ TEST_F(MapSaveTest, OlderFormatsReadTheirOwnLayout) {
     map.zoom = 55;
     map.map.ResetLayers(4, 4);
     map.map.info.width = map.map.info.height = 4;
-    ASSERT_TRUE(Read(map, MapPart(spec), c.version));
+    ASSERT_TRUE(Read(map, MapPart(values), c.version));
 
     EXPECT_EQ(map.autotileImageNames[c.names - 1], AutotileName(c.names - 1));
     EXPECT_EQ(map.autotileImageNames[c.names], "kept.png") << "slots past the saved names keep theirs";
@@ -233,15 +235,15 @@ TEST_F(MapSaveTest, OlderFormatsReadTheirOwnLayout) {
       EXPECT_EQ(map.tileAttributes[31], 0);
       EXPECT_EQ(map.tileAttributes[32], 0x40 + 16) << "the plain tiles move to 32 on";
     } else {
-      EXPECT_EQ(map.tileAttributes, spec.attributes);
+      EXPECT_EQ(map.tileAttributes, values.attributes);
     }
   }
 }
 
 TEST_F(MapSaveTest, NamesOfACodePageSaveBecomeUtf8) {
-  PartSpec spec;
-  spec.base = "\x82\xa0.png";  // a hiragana letter in the game's code page
-  const std::vector<uint8_t> bytes = MapPart(spec);
+  PartValues values;
+  values.base = "\x82\xa0.png";  // a hiragana letter in the game's code page
+  const std::vector<uint8_t> bytes = MapPart(values);
   MapState map;
   SaveReader in(bytes);
   in.SetTextIsUtf8(false);
@@ -319,11 +321,11 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
       "|" + LocalizeMessage("安全のため、この後、マップを再移動するなどして、マップの再読み込みを行ってください。") + "|" +
       LocalizeMessage("このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります");
 
-  PartSpec spec;
-  spec.eventXs.clear();
-  for (int i = 0; i < 12; ++i) spec.eventXs.push_back(20 + i);
+  PartValues values;
+  values.eventXs.clear();
+  for (int i = 0; i < 12; ++i) values.eventXs.push_back(20 + i);
   MapState live;
-  ASSERT_TRUE(Read(live, MapPart(spec), kSaveFormatVersion, true));
+  ASSERT_TRUE(Read(live, MapPart(values), kSaveFormatVersion, true));
   EXPECT_EQ(reports, std::vector<std::string>{warning});
   ASSERT_EQ(live.events.size(), 12u);
   EXPECT_EQ(live.events[9].Definition.name, "e9") << "the loaded map's events take the saved state";
@@ -334,9 +336,9 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
 
   // Fewer saved events: the rest keep what the map load gave them.
   reports.clear();
-  spec.eventXs = {50, 51};
+  values.eventXs = {50, 51};
   MapState fewer;
-  ASSERT_TRUE(Read(fewer, MapPart(spec), kSaveFormatVersion, true));
+  ASSERT_TRUE(Read(fewer, MapPart(values), kSaveFormatVersion, true));
   EXPECT_TRUE(reports.empty());
   ASSERT_EQ(fewer.events.size(), 10u);
   EXPECT_EQ(fewer.events[1].X, 51);
@@ -347,15 +349,15 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
   EXPECT_EQ(fewer.events[5].Definition.name, "e5");
 
   // Into a snapshot nothing is loaded and nothing reported.
-  spec.eventXs.assign(12, 7);
+  values.eventXs.assign(12, 7);
   MapState snapshot;
-  ASSERT_TRUE(Read(snapshot, MapPart(spec), kSaveFormatVersion, false));
+  ASSERT_TRUE(Read(snapshot, MapPart(values), kSaveFormatVersion, false));
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(snapshot.events.size(), 12u);
 }
 
 TEST_F(MapSaveTest, APartCutShortChangedOrHoldingImpossibleSizesIsRefusedOrReadWithinItsData) {
-  const std::vector<uint8_t> bytes = MapPart(PartSpec());
+  const std::vector<uint8_t> bytes = MapPart(PartValues());
   // Cut at every length.
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
     MapState map;
