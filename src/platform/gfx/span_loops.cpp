@@ -375,9 +375,23 @@ __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource&
   const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(src.alphaOr));
   const int* base = reinterpret_cast<const int*>(src.pixels);
   const int whole = n & ~15;
+  const __m512i one = _mm512_set1_epi32(1), fifteen = _mm512_set1_epi32(15);
   for (int i = 0; i < whole; i += 16) {
     const __m512i k = _mm512_loadu_si512(src.index + i);
-    const __m512i s = _mm512_or_si512(_mm512_i32gather_epi32(k, base, 4), alphaOr);
+    // A draw scaled up reads at most sixteen neighbouring source pixels a
+    // register: one load of those pixels, spread by a permute, stands for
+    // the gather. Only the pixels some lane names are loaded, so no read
+    // passes the source.
+    const int32_t lo = src.index[i];
+    const __m512i rel = _mm512_sub_epi32(k, _mm512_set1_epi32(lo));
+    __m512i s;
+    if (_mm512_cmple_epu32_mask(rel, fifteen) == 0xFFFF) {
+      const __mmask16 named = static_cast<__mmask16>(_mm512_reduce_or_epi32(_mm512_sllv_epi32(one, rel)));
+      const __m512i near = _mm512_maskz_loadu_epi32(named, base + lo);
+      s = _mm512_or_si512(_mm512_permutexvar_epi32(rel, near), alphaOr);
+    } else {
+      s = _mm512_or_si512(_mm512_i32gather_epi32(k, base, 4), alphaOr);
+    }
     if (_mm512_test_epi32_mask(s, s) == 0) continue;
     uint32_t* out = dst + i;
     if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
