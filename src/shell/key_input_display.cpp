@@ -21,8 +21,21 @@ namespace {
 constexpr int kColourType = 12;
 constexpr int kTextRow = 10, kCaretRow = 11, kCandidateRow = 12;
 
+// A cell the colour list lacks takes the value a read would give, without
+// the report a read makes: the input is drawn every frame, and a report
+// each frame would stop the player typing.
+int32_t ColourPart(int row, int field) {
+  const Database& db = g_SystemDb;
+  if (db.GetRowCount(kColourType) < 0) return 0;
+  if (row >= db.GetRowCount(kColourType)) {
+    return kColourType < static_cast<int>(db.types.size()) ? db.types[kColourType].DefaultOf(field) : 0;
+  }
+  if (field >= db.GetFieldCount(kColourType)) return 0;
+  return db.GetInt(kColourType, row, field);
+}
+
 unsigned RowColour(int row) {
-  const auto part = [row](int field) { return std::max(0, g_SystemDb.GetInt(kColourType, row, field)); };
+  const auto part = [row](int field) { return std::max(0, ColourPart(row, field)); };
   return DxGetColor(part(0), part(1), part(2));
 }
 

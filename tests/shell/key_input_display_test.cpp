@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
@@ -173,6 +174,28 @@ TEST_F(KeyInputDisplay, EveryKindOfInterpreterShowsItsInput) {
   g_MapState.parallelCommonEvents[0].interpreters[0].textInputHandle = input_;
   EXPECT_TRUE(drawn()) << "a parallel common event";
   g_MapState.parallelCommonEvents[0].interpreters[0].textInputHandle = 0;
+}
+
+TEST_F(KeyInputDisplay, AColourListWithoutTheInputsRowsIsNotReportedEveryFrame) {
+  int reports = 0;
+  SetErrorReporter({[&reports](bool, std::string, std::string, std::string) { ++reports; }, [] { return true; }});
+  EventInterpreter it;
+  it.textInputHandle = input_;
+  struct Case {
+    const char* what;
+    int rows, fields;
+  };
+  for (const Case& c : {Case{"one row", 1, 3}, Case{"the rows but one field", 13, 1}}) {
+    SCOPED_TRACE(c.what);
+    reports = 0;
+    DbTable& colours = g_SystemDb.tables[12];
+    colours.slots.resize(static_cast<size_t>(c.fields));
+    colours.rows.resize(static_cast<size_t>(c.rows));
+    for (int frame = 0; frame < 3; ++frame) DrawFor(it);
+    EXPECT_EQ(reports, 0);
+  }
+  SetErrorReporter({});
+  it.textInputHandle = 0;
 }
 
 // The frame's own steps stand still, and the transition covers the screen,
