@@ -189,5 +189,31 @@ TEST_F(KeyInputs, TheCompositionShowsUnderlinedAndItsKeysStayWithTheInputMethod)
   DxDeleteKeyInput(h);
 }
 
+TEST_F(KeyInputs, AnEdgedFontEdgesTheTextInThePositionAfterItsColour) {
+  DxSetGraphMode(320, 120, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  DxSetDefaultFontType(kDxFontTypeEdge);
+  std::array<int, 34> colours;
+  colours.fill(-1);
+  colours[0] = 0xFF0000;
+  colours[1] = 0x00FFFF;
+  DxSetKeyInputColors(colours);
+  const int h = DxCreateKeyInput(40, 1, 0, 0);
+  DxSetKeyInputText("Edge", h);
+  DxClearDrawScreen();
+  DxDrawKeyInput(10, 10, h, 1);
+  int red = 0, cyan = 0;
+  const auto& b = *State().back;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      red += (b.Row(y)[x] & 0xFFFFFF) == 0xFF0000;
+      cyan += (b.Row(y)[x] & 0xFFFFFF) == 0x00FFFF;
+    }
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(cyan, 0);
+  DxDeleteKeyInput(h);
+}
+
 }  // namespace
 }  // namespace narv::platform

@@ -267,7 +267,12 @@ int DxDrawKeyInput(int x, int y, int h, int) noexcept {
       const int c = s.colours[static_cast<size_t>(position - 1)];
       return s.coloursSet && c != -1 ? static_cast<unsigned>(c) : DxGetColor(255, 255, 255);
     };
-    DxDrawString(x, y, k->text.c_str(), colour(kTextColour));
+    // The position after a colour is its edge, black unless set.
+    const auto edge = [&](int position) {
+      const int c = s.colours[static_cast<size_t>(position)];
+      return s.coloursSet && c != -1 ? static_cast<unsigned>(c) : 0u;
+    };
+    DxDrawString(x, y, k->text.c_str(), colour(kTextColour), edge(kTextColour));
     if (k->state != 0 || h != s.active) return 0;
     const size_t lineStart = k->text.rfind('\n') == std::string::npos ? 0 : k->text.rfind('\n') + 1;
     const int lines = static_cast<int>(std::count(k->text.begin(), k->text.end(), '\n'));
@@ -282,7 +287,7 @@ int DxDrawKeyInput(int x, int y, int h, int) noexcept {
     // selected segment (the part being converted) underlined thicker.
     if (in.textInputWanted && !in.composition.empty()) {
       const std::string& c = in.composition;
-      DxDrawString(textEnd, lineY, c.c_str(), colour(kCompositionColour));
+      DxDrawString(textEnd, lineY, c.c_str(), colour(kCompositionColour), edge(kCompositionColour));
       DxDrawBox(textEnd, lineY + height - 1, textEnd + width(c), lineY + height, colour(kUnderlineColour), 1);
       const size_t cursor = BytesOfCharacters(c, 0, in.compositionCursor);
       if (in.compositionSelected > 0) {
