@@ -273,33 +273,32 @@ class ScreenshotTest : public HotkeysTest {
   // Presses Print Screen after pass `pass`; the key is handled in the next
   // pass, whose notice is the frame presented after the one that pass
   // shows, and Enter comes down while the notice waits.
+  // Without `dismiss` the window closes at that frame instead: a notice
+  // that should not be there then ends the game rather than waiting for
+  // ever (no frame is presented while it waits).
   void PressPrintScreenAfter(int pass, int current, bool dismiss) {
     if (current == pass) {
       PlatformTest_KeyDown(kKeyPrintScreen);
-      if (dismiss) {
-        const int at = PlatformTest_FrameCount() + 2;
-        Script(std::to_string(at) + " key ENTER down\n" + std::to_string(at + 1) + " key ENTER up\n");
-      }
+      const int at = PlatformTest_FrameCount() + 2;
+      Script(dismiss ? std::to_string(at) + " key ENTER down\n" + std::to_string(at + 1) + " key ENTER up\n"
+                     : std::to_string(at) + " close\n");
     }
     if (current == pass + 1) PlatformTest_KeyUp(kKeyPrintScreen);
   }
 };
 
 TEST_F(ScreenshotTest, PrintScreenWritesThePngOfTheFrameThenWaitsUnderItsNotice) {
-  std::string captionDuringWait;
-  bool noticeShown = false;
+  bool dismissed = false;
   eachPass_ = [&](int pass) {
     PressPrintScreenAfter(2, pass, true);
-    if (pass == 3) {
-      noticeShown = true;
-      captionDuringWait = PlatformTest_WindowState().title;
-    }
+    // Dismissed by the key, the notice asks for the caption anew.
+    if (pass == 3) dismissed = g_GameStateBlock.statusDisplayMode == -10;
     if (pass == 6) ASSERT_TRUE(PlatformTest_SaveBackBufferPng((dir_.Path() / "frame.png").c_str()));
   };
   const RunResult r = RunGame("", 8);
   ASSERT_TRUE(r.exited) << r.stderrText;
-  EXPECT_EQ(r.exitCode, 0) << "the notice was dismissed and the game went on";
-  ASSERT_TRUE(noticeShown);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(dismissed) << "Enter dismissed the notice and the game went on";
 
   const auto shots = Screenshots(game_.Root());
   ASSERT_EQ(shots.size(), 1u);
@@ -328,6 +327,7 @@ TEST_F(ScreenshotTest, AFailedWriteIsReportedAndNoNoticeWaits) {
   EXPECT_EQ(box.caption, LocalizeMessage("書き込みエラー"));
   EXPECT_NE(box.text.find("ScreenShot_"), std::string::npos) << box.text;
   for (const auto& p : Screenshots(game_.Root())) EXPECT_TRUE(std::filesystem::is_directory(p)) << p;
+  EXPECT_EQ(g_GameStateBlock.statusDisplayMode, 0) << "the caption was rebuilt";
 }
 
 TEST_F(ScreenshotTest, AScreenshotIsTakenOnlyWhenTheSettingAllowsIt) {
