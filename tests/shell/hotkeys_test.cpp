@@ -12,6 +12,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/dx_keys.h"
 #include "platform/services.h"
@@ -244,6 +245,22 @@ TEST_F(HotkeysTest, F2CopiesTheChoiceUnderTheCursorWhenTheSettingsAllowIt) {
     CopySelectedTextToClipboard();
     EXPECT_EQ(PlatformTest_Clipboard(), c.copied) << c.f2 << c.clipboard << c.cursor;
   }
+}
+
+TEST_F(HotkeysTest, F2CopiesTheTopmostVisibleStringPictureUnderThePointer) {
+  ASSERT_TRUE(game_.Text("Game.ini", "SelectedText_to_ClipBoard_F2=1\r\n"));
+  Script("1 mouse 6 6 0\n6 tap F2\n");
+  duringPlay_ = [] {
+    const int32_t neutral = kPictureNeutralColour;
+    ShowTextPictures(3, 3, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Under");
+    ShowTextPictures(5, 5, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Over");
+    // Above both, but drawn invisible, and far away from the pointer.
+    ShowTextPictures(7, 7, 0, 0, 1, 0, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Hidden");
+    ShowTextPictures(9, 9, 300, 300, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Away");
+  };
+  const RunResult r = RunGame("", 12);
+  ASSERT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(PlatformTest_Clipboard(), "Over");
 }
 
 class ScreenshotTest : public HotkeysTest {
