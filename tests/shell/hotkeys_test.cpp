@@ -199,6 +199,25 @@ TEST_F(HotkeysTest, F8AlternatesTheCaptionAndF9TogglesTheCursorLock) {
   EXPECT_EQ(confined, (std::vector<bool>{true, false, true}));
 }
 
+TEST_F(HotkeysTest, AFullScreenLeftByTheWindowsKeyIsPutBackWhenTheWindowIsActiveAgain) {
+  ASSERT_TRUE(game_.Text("Game.ini", "WindowModeFlag=0\r\n"));
+  // The Windows key takes the focus away; the full screen comes back when
+  // the game has it again.
+  Script("4 key 219 down\n6 active 0\n7 key 219 up\n12 active 1\n");
+  std::vector<int> recovery;
+  std::vector<double> scales;
+  eachPass_ = [&](int pass) {
+    if (pass == 1) DxSetWindowScale(2.0);
+    if (recovery.empty() || recovery.back() != g_WindowsKeyRecovery) recovery.push_back(g_WindowsKeyRecovery);
+    const double scale = PlatformTest_WindowState().scaleX;
+    if (scales.empty() || scales.back() != scale) scales.push_back(scale);
+  };
+  const RunResult r = RunGame("", 16);
+  ASSERT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(recovery, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(scales, (std::vector<double>{2.0, 1.0}));
+}
+
 TEST_F(HotkeysTest, F3OpensAndClosesTheDebugWindowInTestPlayOnly) {
   for (const bool testPlay : {true, false}) {
     StartCase();
