@@ -3,6 +3,7 @@
 // reload takes them in, and the play's own state stays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "data/common_event.h"
@@ -12,6 +13,7 @@
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
 #include "map/map_state.h"
+#include "save/save_manager.h"
 #include "shell/edited_data_reload.h"
 #include "shell/shell_test_support.h"
 #include "state/game_state.h"
@@ -56,7 +58,7 @@ type Start position
 field int map
 field int x
 field int y
-row 0 | 3 | 2
+row 0 | 20 | 15
 type Unused
 type Unused
 type Unused
@@ -121,7 +123,7 @@ TEST_F(EditedDataReloadTest, TheEditedFilesAreReadAgainWhileThePlayKeepsItsState
 
   struct Seen {
     size_t events = 0, selfAreas = 0;
-    int32_t imported = -1, more = 0, price = 0;
+    int32_t imported = -1, more = 0, price = 0, displayX = 0, displayY = 0;
     bool bootRuns = false;
   } before, after;
   int32_t heroX = 0, heroY = 0;
@@ -134,12 +136,12 @@ TEST_F(EditedDataReloadTest, TheEditedFilesAreReadAgainWhileThePlayKeepsItsState
     before.more = V(7);
     before.price = g_UserDb.GetInt(0, 0, 0);
     before.bootRuns = g_MainInterpreter.Running();
+    before.displayX = g_MapState.displayX;
+    before.displayY = g_MapState.displayY;
 
     // The play's own state, which the reload must leave alone.
     g_VariableStore.WriteInt(2'000'001, 77);
     g_VariableDb.SetInt(0, 0, 0, 9);
-    g_MapState.displayX = 4 * 16 * 3;
-    g_MapState.displayY = 4 * 16 * 2;
     heroX = g_Player.X;
     heroY = g_Player.Y;
 
@@ -159,12 +161,18 @@ TEST_F(EditedDataReloadTest, TheEditedFilesAreReadAgainWhileThePlayKeepsItsState
     EXPECT_EQ(g_CommonEventNameIndex["A"], 2) << "the later of two equal names";
     EXPECT_EQ(g_CommonEventNameIndex.count("More"), 0u);
     EXPECT_EQ(g_MapState.parallelCommonEvents.size(), 1u);
-    EXPECT_EQ(g_MapState.displayX, 4 * 16 * 3);
-    EXPECT_EQ(g_MapState.displayY, 4 * 16 * 2);
+    after.displayX = g_MapState.displayX;
+    after.displayY = g_MapState.displayY;
     EXPECT_EQ(g_MapState.currentMapId, 0);
+    // The added event runs, but the store has no self variables for it
+    // until the next title load.
+    g_VariableStore.WriteInt(15'000'300, 5);
+    EXPECT_EQ(g_VariableStore.ReadInt(15'000'300), 0);
   };
   const auto r = RunGame("Test_Of_Main", 30);
-  ASSERT_EQ(r.startUpResult, 0) << r.stderrText;
+  // The window closed after the last pass: the game ends as a player's does.
+  ASSERT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(r.exitCode, 0);
   ASSERT_TRUE(reloaded);
 
   // Before: the file imported behind the game's two events and called.
@@ -191,10 +199,86 @@ TEST_F(EditedDataReloadTest, TheEditedFilesAreReadAgainWhileThePlayKeepsItsState
   EXPECT_EQ(g_VariableDb.GetInt(0, 0, 0), 9) << "the variable database is not read again";
   EXPECT_EQ(g_Player.X, heroX);
   EXPECT_EQ(g_Player.Y, heroY);
+  // The map is shown at the same scroll position, then and frames later.
+  EXPECT_NE(before.displayX, 0) << "the hero stands where the view scrolls";
+  EXPECT_EQ(after.displayX, before.displayX);
+  EXPECT_EQ(after.displayY, before.displayY);
+  EXPECT_EQ(g_MapState.displayX, before.displayX);
+  EXPECT_EQ(g_MapState.displayY, before.displayY);
 
   // Test play tells the author the import is no longer supported.
   const std::string log = test::ReadFile(game_.PathOf("Game_ErrorLog.txt"));
   EXPECT_NE(log.find(".commonファイル読み込み機能は2.00でサポート対象外"), std::string::npos) << log;
+}
+
+TEST_F(EditedDataReloadTest, AFileTheReloadCannotReadLeavesTheGameRunning) {
+  struct Case {
+    const char* what;
+    const char* file;    // removed or damaged before the reload
+    bool remove;
+    const char* message;  // the loader's own box
+  };
+  const Case cases[] = {
+      {"no common events", "Data/BasicData/CommonEvent.dat", true, "コモンイベントデータの読み込みに失敗しました"},
+      {"a cut user database", "Data/BasicData/DataBase.dat", false, "DataBase"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartCase();
+    std::string error;
+    ASSERT_TRUE(fixture::WriteDescription(std::string(kGame) + Set(7, 5) + "END\n" + UserDb(10) + CommonEvents(true),
+                                          game_, &error))
+        << error;
+    size_t events = 0;
+    bool reloaded = false;
+    eachPass_ = [&](int pass) {
+      if (pass != 5) return;
+      events = g_CommonEvents.size();
+      if (c.remove) {
+        std::filesystem::remove(game_.PathOf(c.file));
+      } else {
+        std::filesystem::resize_file(game_.PathOf(c.file), 14);
+      }
+      ReloadEditedData();
+      g_GameStateBlock.RestartPending = 1;
+      reloaded = true;
+    };
+    const int32_t ticks = V(4);
+    const auto r = RunGame("Test_Of_Main", 20);
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(r.exited) << r.stderrText;
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.message), std::string::npos) << r.stderrText;
+    EXPECT_GT(V(4), ticks + 10) << "the game went on";
+    if (c.remove) {
+      EXPECT_EQ(g_CommonEvents.size(), events) << "the events read before stay";
+      EXPECT_EQ(g_CommonEventNameIndex["A"], 2);
+    }
+  }
+}
+
+TEST_F(EditedDataReloadTest, ASaveLoadedInTestPlayReadsTheCommonEventsAgainAndForgetsTheImports) {
+  std::string error;
+  ASSERT_TRUE(fixture::WriteDescription(std::string(kGame) + Set(7, 5) + "END\n" + UserDb(10) + CommonEvents(false),
+                                        game_, &error))
+      << error;
+  size_t during = 0, afterLoad = 0;
+  bool importsKept = true;
+  eachPass_ = [&](int pass) {
+    if (pass != 5) return;
+    during = g_CommonEvents.size();
+    ASSERT_TRUE(fixture::WriteDescription(CommonEvents(true), game_, &error)) << error;
+    // What loading a save into the running game does in test play.
+    CurrentSaveHost().reloadCommonEvents();
+    afterLoad = g_CommonEvents.size();
+    importsKept = !g_ImportedCommonFiles.empty();
+  };
+  const auto r = RunGame("Test_Of_Main", 8);
+  ASSERT_TRUE(r.exited) << r.stderrText;
+  EXPECT_EQ(during, 3u) << "the game's two events and the imported one";
+  EXPECT_EQ(afterLoad, 4u);
+  EXPECT_FALSE(importsKept);
+  EXPECT_EQ(g_CommonEventNameIndex["A"], 2);
 }
 
 }  // namespace
