@@ -14,6 +14,11 @@ int ShowWindowedMessageBox(const char* text, const char* caption, int buttons);
 bool StartSdlVideo();
 // The display the game window is on; 0 without a window.
 int SdlWindowDisplay();
+// Gives the game window the focus again (after another window opened).
+void RaiseGameWindow();
+// The game window's outer rectangle on the desktop, frame included; false
+// without a window.
+bool SdlGameWindowRect(int* left, int* top, int* right, int* bottom);
 
 // Probes for the smoke tests of the windowed backend, which run on SDL's
 // offscreen video driver. Scancodes are SDL's (USB HID) numbers.
