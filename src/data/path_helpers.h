@@ -39,6 +39,12 @@ constexpr int64_t kErrorLogLimitBytes = int64_t{8} << 20;
 // started again, and the answer is false.
 bool AppendErrorLog(const std::string& text);
 
+// Writes a text file in text mode (each line feed becomes CR LF), through a
+// temporary file renamed over the target, so a failed write keeps the old
+// file. On failure the user is told in a message box ("could not write") and
+// the answer is false.
+bool WriteTextFile(const std::string& text, const char* path);
+
 // Moves every file and folder inside `source` into `destination`, files
 // replacing files of the same name. Names starting with "." and symbolic
 // links stay where they are, and nothing is moved into a folder that is a
