@@ -43,6 +43,13 @@ bool SetVirtualHat(int value);  // SDL hat bits: 1 up, 2 right, 4 down, 8 left
 bool DetachVirtualPad();
 // The last presented frame as the window shows it (0x00RRGGBB).
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
+// The debug dialog's window: its title, what it shows (0x00RRGGBB), and a
+// left click or the close box at window point (x, y).
+const char* DialogTitle();
+bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h);
+bool PushDialogClick(int x, int y);
+bool PushDialogClose();
+bool PushDialogKey(int scancode);
 }  // namespace sdl_probe
 
 }  // namespace narv::platform

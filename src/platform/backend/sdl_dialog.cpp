@@ -249,4 +249,70 @@ bool HandleDialogWindowEvent(const SDL_Event& e) {
   return true;
 }
 
+namespace sdl_probe {
+namespace {
+DialogWindow* First() { return Open().empty() ? nullptr : Open().front(); }
+bool Push(SDL_Event& e) {
+  e.common.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
+}
+}  // namespace
+
+const char* DialogTitle() { return First() ? SDL_GetWindowTitle(First()->window) : ""; }
+
+bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h) {
+  DialogWindow* win = First();
+  if (!win) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(win->window);
+  if (!surface) return false;
+  *w = surface->w;
+  *h = surface->h;
+  pixels->assign(static_cast<size_t>(*w) * *h, 0);
+  if (SDL_ConvertPixels(*w, *h, surface->format->format, surface->pixels, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
+                        pixels->data(), *w * 4) != 0) {
+    return false;
+  }
+  for (auto& p : *pixels) p &= 0xFFFFFF;
+  return true;
+}
+
+bool PushDialogClick(int x, int y) {
+  DialogWindow* win = First();
+  if (!win) return false;
+  SDL_Event e{};
+  for (const bool down : {true, false}) {
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = win->id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    if (!Push(e)) return false;
+  }
+  return true;
+}
+
+bool PushDialogClose() {
+  DialogWindow* win = First();
+  if (!win) return false;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = win->id;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  return Push(e);
+}
+
+bool PushDialogKey(int scancode) {
+  DialogWindow* win = First();
+  if (!win) return false;
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = win->id;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  return Push(e);
+}
+
+}  // namespace sdl_probe
+
 }  // namespace narv::platform
