@@ -61,6 +61,8 @@ std::string DebugLogTail(const std::string& log, int codePage) {
 }
 
 void DebugWindow::Open() {
+  // One window at a time: a second open replaces the first.
+  if (g_DebugDialog) Forget();
   g_MainWindow = DxGetMainWindowHandle();
   g_DebugDialog = SvcCreateDebugDialog(g_MainWindow, &DebugWindow::DialogProc);
   if (g_DebugDialog) {
