@@ -363,5 +363,32 @@ TEST_F(SdlWindow, TheDebugDialogIsASecondWindowWithItsOwnEvents) {
   EXPECT_STREQ(sdl_probe::DialogTitle(), "");
 }
 
+int ReturnFocusOnPress(void*, unsigned msg, uintptr_t, intptr_t) {
+  if (msg == kMsgCommand) {
+    g_dialogHeard.push_back(msg);
+    sdl_probe::PushFocus(true);
+  }
+  return 0;
+}
+
+TEST_F(SdlWindow, ThePausedGameStillHearsItsDebugDialog) {
+  ASSERT_EQ(DxInit(), 0);
+  g_dialogHeard.clear();
+  void* dlg = SvcCreateDebugDialog(DxGetMainWindowHandle(), &ReturnFocusOnPress);
+  ASSERT_NE(dlg, nullptr);
+  SvcShowDialog(dlg);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sdl_probe::ReadDialog(&px, &w, &h));
+  // Without always-run a game window without the focus waits in the pump;
+  // the dialog's button is heard there (here it gives the focus back).
+  DxSetAlwaysRun(0);
+  sdl_probe::PushFocus(false);
+  sdl_probe::PushDialogClick(w - 50, h - 18);
+  EXPECT_EQ(DxProcessMessages(), 0);
+  EXPECT_EQ(g_dialogHeard, std::vector<unsigned>{kMsgCommand});
+  EXPECT_EQ(DxIsWindowActive(), 1);
+}
+
 }  // namespace
 }  // namespace narv::platform

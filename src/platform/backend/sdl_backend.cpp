@@ -165,8 +165,10 @@ class SdlBackend final : public Backend {
     while (SDL_PollEvent(&e)) Handle(s, e);
     // Without always-run an inactive window waits here until it is active
     // again or goes away.
+    // The debug dialog, which may hold the focus, still answers meanwhile.
     while (!s.extras.active && !s.extras.alwaysRun && !s.closed) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
+      DeliverDialogMessages();
     }
     padReader_.Poll(s.input);
     if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
