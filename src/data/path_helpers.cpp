@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "catalogue/message_catalogue.h"
 #include "data/text_helpers.h"
 
 #include "platform/dx.h"
@@ -70,6 +71,16 @@ void HoldErrorLogWithinBound(const std::string& file) {
 }
 
 }  // namespace
+
+bool WriteTextFile(const std::string& text, const char* path) {
+  const std::string onDisk = ReplaceAll(text, "\n", "\r\n");
+  if (path && *path && SvcWriteFileAtomic(path, onDisk.data(), onDisk.size())) return true;
+  const std::string shown = std::string(path ? path : "").substr(0, 511);
+  const std::string message =
+      FormatMessageText(LocalizeMessage("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), shown.c_str());
+  SvcMessageBox(nullptr, message.c_str(), LocalizeMessage("書き込みエラー"), kSvcButtonsOk);
+  return false;
+}
 
 std::string GetExeFolder() {
   std::string folder = SvcExeFolder();

@@ -43,6 +43,12 @@ bool AppendErrorLog(const std::string& text);
 // that refuses it (callers go on either way).
 bool CopyTextToClipboard(const std::string& utf8);
 
+// Writes a text file in text mode (each line feed becomes CR LF), through a
+// temporary file renamed over the target, so a failed write keeps the old
+// file. On failure the user is told in a message box ("could not write") and
+// the answer is false.
+bool WriteTextFile(const std::string& text, const char* path);
+
 // Moves every file and folder inside `source` into `destination`, files
 // replacing files of the same name. Names starting with "." and symbolic
 // links stay where they are, and nothing is moved into a folder that is a

@@ -68,5 +68,6 @@ uint64_t SvcProcessWorkingSet() noexcept;
 void SvcExitProcess(int code);
 #include "platform/services_files.h"
 #include "platform/services_fonts.h"
+#include "platform/services_dialog.h"
 #include "platform/services_http.h"
 #include "platform/midi_player.h"

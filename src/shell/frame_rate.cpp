@@ -9,6 +9,7 @@
 #include "interpreter/event_interpreter.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
+#include "shell/debug_page.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
@@ -227,6 +228,8 @@ void DrawStatusOverlay() {
     default:
       break;
   }
+
+  if (g_TestPlay && g_Input.f8Held) DrawTestPlayDebugPage();
 
   g_rate.previousMode = b.statusDisplayMode;
   g_SystemState.drawnFps = g_rate.drawnFps;

@@ -242,7 +242,9 @@ void GameScene::UpdateFrame() {
 
   DrawStatusOverlay();
   steps.ApplyScreenFilter(2);
-  if (DebugWindow::IsOpen()) DebugWindow::Refresh();
+  // Only a changed log is shown again, so the author can scroll the window
+  // between changes.
+  if (DebugWindow::IsOpen() && g_DebugLogChanged) DebugWindow::Refresh();
 
   b.eventSpriteReload = 0;
   b.drawMicros = DxGetTickMicros() - drawStart;

@@ -4,14 +4,6 @@
 #include "shell/shell_globals.h"
 
 namespace narv {
-namespace {
-bool g_debugWindowOpen = false;
-}
-
-void DebugWindow::Open() { g_debugWindowOpen = true; }
-void DebugWindow::Close() { g_debugWindowOpen = false; }
-bool DebugWindow::IsOpen() { return g_debugWindowOpen; }
-void DebugWindow::Refresh() {}
 
 int OnWindowSysCommand(void*, unsigned msg, uintptr_t w, intptr_t) {
   if (msg == kMsgSysCommand && w == kScRestore) g_WindowMaximised = 0;

@@ -1,19 +1,12 @@
-// The debug window and the window hook that start-up installs. Both are
-// stand-ins until their own code is built: the debug window only remembers
-// whether it is open, and the hook handles no message.
+// The window hook that start-up installs, and the debug window it opens when
+// the command line asks for it.
 #pragma once
 
 #include <cstdint>
 
-namespace narv {
+#include "shell/debug_window.h"
 
-struct DebugWindow {
-  static void Open();
-  static void Close();
-  static bool IsOpen();
-  // Shows the debug log again after it changed.
-  static void Refresh();
-};
+namespace narv {
 
 // The window hook that records maximise and restore.
 int OnWindowSysCommand(void* win, unsigned msg, uintptr_t w, intptr_t l);

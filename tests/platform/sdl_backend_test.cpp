@@ -352,3 +352,85 @@ TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {
 
 }  // namespace
 }  // namespace narv::platform
+
+namespace narv::platform {
+namespace {
+
+std::vector<unsigned> g_dialogHeard;
+int HearDialog(void*, unsigned msg, uintptr_t w, intptr_t) {
+  g_dialogHeard.push_back(msg == kMsgCommand ? static_cast<unsigned>(w) : msg);
+  return 0;
+}
+
+TEST_F(SdlWindow, TheDebugDialogIsASecondWindowWithItsOwnEvents) {
+  ASSERT_EQ(DxInit(), 0);
+  g_dialogHeard.clear();
+  void* dlg = SvcCreateDebugDialog(DxGetMainWindowHandle(), &HearDialog);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_STREQ(sdl_probe::DialogTitle(), "デバッグウィンドウ");
+  SvcShowDialog(dlg);
+  SvcDialogSetText(dlg, kDialogTextView, "WWWWWWWW\r\nsecond line");
+
+  // Dark text in the white view at its top left, none further down.
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sdl_probe::ReadDialog(&px, &w, &h));
+  auto dark = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += (At(px, w, x, y) & 0xFF) < 100 ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GT(dark(4, 4, 100, 18), 20) << "the first line";
+  EXPECT_GT(dark(4, 18, 100, 32), 20) << "the second line";
+  EXPECT_EQ(dark(4, 40, 200, 200), 0);
+  EXPECT_EQ(At(px, w, 200, 100), 0xFFFFFFu) << "the view's paper";
+
+  // The button is at the bar's right; a click beside it does nothing, a key
+  // typed into the dialog is not the game's.
+  unsigned char keys[256];
+  ASSERT_TRUE(sdl_probe::PushDialogClick(20, 100));
+  ASSERT_TRUE(sdl_probe::PushDialogKey(kScReturn));
+  ASSERT_TRUE(sdl_probe::PushDialogClick(w - 50, h - 18));
+  EXPECT_EQ(DxProcessMessages(), 0);
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[28], 0);
+  EXPECT_EQ(g_dialogHeard, std::vector<unsigned>{static_cast<unsigned>(kDialogSaveButton)});
+
+  ASSERT_TRUE(sdl_probe::PushDialogClose());
+  EXPECT_EQ(DxProcessMessages(), 0) << "closing the dialog leaves the game running";
+  EXPECT_EQ(g_dialogHeard.back(), kMsgClose);
+  EXPECT_EQ(SvcDestroyWindow(dlg), 0);
+  EXPECT_STREQ(sdl_probe::DialogTitle(), "");
+}
+
+int ReturnFocusOnPress(void*, unsigned msg, uintptr_t, intptr_t) {
+  if (msg == kMsgCommand) {
+    g_dialogHeard.push_back(msg);
+    sdl_probe::PushFocus(true);
+  }
+  return 0;
+}
+
+TEST_F(SdlWindow, ThePausedGameStillHearsItsDebugDialog) {
+  ASSERT_EQ(DxInit(), 0);
+  g_dialogHeard.clear();
+  void* dlg = SvcCreateDebugDialog(DxGetMainWindowHandle(), &ReturnFocusOnPress);
+  ASSERT_NE(dlg, nullptr);
+  SvcShowDialog(dlg);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sdl_probe::ReadDialog(&px, &w, &h));
+  // Without always-run a game window without the focus waits in the pump;
+  // the dialog's button is heard there (here it gives the focus back).
+  DxSetAlwaysRun(0);
+  sdl_probe::PushFocus(false);
+  sdl_probe::PushDialogClick(w - 50, h - 18);
+  EXPECT_EQ(DxProcessMessages(), 0);
+  EXPECT_EQ(g_dialogHeard, std::vector<unsigned>{kMsgCommand});
+  EXPECT_EQ(DxIsWindowActive(), 1);
+}
+
+}  // namespace
+}  // namespace narv::platform

@@ -19,6 +19,7 @@
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
+#include "platform/services/debug_dialog.h"
 #include "platform/services/headless_text.h"
 #include "platform/state/state.h"
 
@@ -167,8 +168,10 @@ class SdlBackend final : public Backend {
     while (SDL_PollEvent(&e)) Handle(s, e);
     // Without always-run an inactive window waits here until it is active
     // again or goes away.
+    // The debug dialog, which may hold the focus, still answers meanwhile.
     while (!s.extras.active && !s.extras.alwaysRun && !s.closed) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
+      DeliverDialogMessages();
     }
     padReader_.Poll(s.input);
     if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
@@ -374,6 +377,8 @@ class SdlBackend final : public Backend {
   }
 
   void Handle(PlatformState& s, const SDL_Event& e) {
+    // The debug dialog's window has events of its own, never the game's.
+    if (HandleDialogWindowEvent(e)) return;
     auto& in = s.input;
     switch (e.type) {
       case SDL_QUIT:
@@ -479,6 +484,24 @@ int SdlWindowDisplay() {
   if (!g_active || !g_active->Window()) return 0;
   const int i = SDL_GetWindowDisplayIndex(g_active->Window());
   return i < 0 ? 0 : i;
+}
+
+void RaiseGameWindow() {
+  if (g_active && g_active->Window()) SDL_RaiseWindow(g_active->Window());
+}
+
+bool SdlGameWindowRect(int* left, int* top, int* right, int* bottom) {
+  if (!g_active || !g_active->Window()) return false;
+  SDL_Window* w = g_active->Window();
+  int x = 0, y = 0, cw = 0, ch = 0, bt = 0, bl = 0, bb = 0, br = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &cw, &ch);
+  if (SDL_GetWindowBordersSize(w, &bt, &bl, &bb, &br) != 0) bt = bl = bb = br = 0;
+  *left = x - bl;
+  *top = y - bt;
+  *right = x + cw + br;
+  *bottom = y + ch + bb;
+  return true;
 }
 
 namespace sdl_probe {

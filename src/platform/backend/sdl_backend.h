@@ -14,6 +14,11 @@ int ShowWindowedMessageBox(const char* text, const char* caption, int buttons);
 bool StartSdlVideo();
 // The display the game window is on; 0 without a window.
 int SdlWindowDisplay();
+// Gives the game window the focus again (after another window opened).
+void RaiseGameWindow();
+// The game window's outer rectangle on the desktop, frame included; false
+// without a window.
+bool SdlGameWindowRect(int* left, int* top, int* right, int* bottom);
 
 // Probes for the smoke tests of the windowed backend, which run on SDL's
 // offscreen video driver. Scancodes are SDL's (USB HID) numbers.
@@ -44,6 +49,13 @@ bool SetVirtualHat(int value);  // SDL hat bits: 1 up, 2 right, 4 down, 8 left
 bool DetachVirtualPad();
 // The last presented frame as the window shows it (0x00RRGGBB).
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
+// The debug dialog's window: its title, what it shows (0x00RRGGBB), and a
+// left click or the close box at window point (x, y).
+const char* DialogTitle();
+bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h);
+bool PushDialogClick(int x, int y);
+bool PushDialogClose();
+bool PushDialogKey(int scancode);
 }  // namespace sdl_probe
 
 }  // namespace narv::platform

@@ -10,6 +10,7 @@
 #include "platform/masks/mask_layer.h"
 #include "platform/movies/movie.h"
 #include "platform/services.h"
+#include "platform/services/debug_dialog.h"
 #include "platform/state/state.h"
 #include "platform/testing/input_script.h"
 
@@ -176,6 +177,7 @@ int DxProcessMessages() noexcept {
     if (s.restoreCallback) s.restoreCallback();
   }
   s.backend->Pump(s);
+  DeliverDialogMessages();
   // Each pump moves virtual time on a little, so a busy wait on the clock ends.
   if (OnMainThread()) s.clock.Advance(100);
   // Movies move on to the present first, so their sound is there when the

@@ -1,4 +1,5 @@
 #include "platform/testing.h"
+#include "platform/testing_dialog.h"
 
 #include "platform/audio/mixer.h"
 #include "platform/gfx/images.h"
@@ -68,6 +69,7 @@ bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
 
 void PlatformTest_Reset() {
   DxEnd();
+  PlatformTest_ResetDialogs();
   Images().Clear();
   DxDeleteAllMasks();
   DxDeleteAllSoftImages();
