@@ -3,11 +3,13 @@
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {
+
+bool RunSpecialCommand(EventInterpreter& it);  // special_command.cpp
+
 namespace {
 namespace Code = EventCommandCode;
 
-// These commands do nothing yet.
-bool RunSpecialCommand(EventInterpreter&) { return true; }
+// This command does nothing yet.
 bool InsertCommonFile(EventInterpreter&) { return true; }
 }  // namespace
 
