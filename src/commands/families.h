@@ -39,8 +39,10 @@ bool ExecuteTransition();
 // The variable+ operation command (code 124), of the variable family.
 bool OperateVariablePlus(EventInterpreter& in);
 
-// The insert-common-file command (code 300), of the special family.
+// The insert-common-file command (code 300) and the special command (code
+// 10001), of the special family.
 bool InsertCommonFile(EventInterpreter& in);
+bool RunSpecialCommand(EventInterpreter& in);
 
 // The string operation command (code 122), shared with the variable family.
 bool OperateStringCommand(EventInterpreter& in);

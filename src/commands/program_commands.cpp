@@ -1,13 +1,10 @@
-// The special command and the insert-common-file command.
+// The special family: the special command and the insert-common-file command.
 #include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 
 namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
-
-// This command does nothing yet.
-bool RunSpecialCommand(EventInterpreter&) { return true; }
 }  // namespace
 
 void RegisterSpecialCommands() {

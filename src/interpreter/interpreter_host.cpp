@@ -37,6 +37,7 @@ constexpr InterpreterHost kUnconnectedHost{
     .appendDebugText = [](const char*) {},
     .clearDebugText = &Nothing,
     .shutDown = &Nothing,
+    .restartProgram = &Nothing,
     .resetHistory = &g_UnconnectedResetHistory,
     .posErrorStop = &kNoPosErrorStop,
 };

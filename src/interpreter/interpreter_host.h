@@ -55,6 +55,9 @@ struct InterpreterHost {
   void (*clearDebugText)();
   // Ends the program (the end-of-game command); does not return.
   void (*shutDown)();
+  // Ends the program and starts it again with the arguments it was started
+  // with; returns only where nothing is connected.
+  void (*restartProgram)();
   // How the game last returned to the title: 0 not yet, 1 by the reset
   // key, 2 by the return-to-title command.
   int* resetHistory;

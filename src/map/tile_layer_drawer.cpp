@@ -132,6 +132,42 @@ void TileLayerDrawer::LoadTilesetImages() {
           name.c_str(), w, h, t, 5 * t));
     }
   }
+  LoadSettingImages();
+}
+
+void TileLayerDrawer::LoadSettingImages() {
+  settingImageEntries.clear();
+  const SystemState& s = g_SystemState;
+  if (s.mapView.tileImageMode != 1) return;
+  const MapView::MapSettingList& list = s.mapView.mapSettingList;
+  MapGraphics& graphics = GetMapGraphics();
+  settingImageEntries.assign(list.Size(), -1);
+  for (size_t i = 0; i < list.Size(); ++i) {
+    if (list.images[i].empty()) continue;
+    // The frames lie side by side across the image.
+    const int frames = std::max(1, i < list.frameCounts.size() ? list.frameCounts[i] : 1);
+    settingImageEntries[i] = graphics.Load(frames, 1, 0, list.images[i]);
+  }
+}
+
+bool TileLayerDrawer::HasSettingImage(int32_t index) const {
+  const size_t slot = static_cast<size_t>(index) + 1;
+  return index >= 0 && slot < settingCells_.size() && settingCells_[slot] && settingCells_[slot]->size() >= 2 &&
+         slot < g_SystemState.mapView.mapSettingList.Size();
+}
+
+void TileLayerDrawer::DrawSettingImage(int32_t index, int x0, int y0) const {
+  const size_t slot = static_cast<size_t>(index) + 1;
+  const std::vector<int>& cells = *settingCells_[slot];
+  const MapView::MapSettingList& list = g_SystemState.mapView.mapSettingList;
+  const int32_t frames = std::max(1, list.frameCounts[slot]);
+  const int32_t wait = std::max(1, list.frameWaits[slot]);
+  const size_t frame = static_cast<size_t>(g_SystemState.frameCounter / wait % frames);
+  // An image narrower than its frame count has fewer cells: the last shows.
+  const int handle = cells[std::min(frame + 1, cells.size() - 1)];
+  int w = 0, h = 0;
+  DxGetImageSize(handle, &w, &h);
+  DrawTile(handle, x0 + list.offsetsX[slot], y0 + list.offsetsY[slot], w, h);
 }
 
 void TileLayerDrawer::DrawLayers(int mode, int row) {
@@ -156,6 +192,10 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   baseCount_ = baseCells_ && !baseCells_->empty() ? static_cast<int32_t>(baseCells_->size()) - 1 : 0;
   for (int i = 0; i < kAutotileImages; ++i) {
     autotileCells_[i] = autotileLoaded[i] ? graphics.Elements(autotileImageEntries[i]) : nullptr;
+  }
+  settingCells_.assign(s.mapView.tileImageMode == 1 ? settingImageEntries.size() : 0, nullptr);
+  for (size_t i = 0; i < settingCells_.size(); ++i) {
+    if (settingImageEntries[i] >= 0) settingCells_[i] = graphics.Elements(settingImageEntries[i]);
   }
   b.mapDraw.ActiveTileDrawer = this;
 
@@ -250,15 +290,26 @@ bool TileLayerDrawer::DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, i
         return false;
       }
       if (v < kAutotileBase) {
-        if (v >= baseCount) continue;
         const int32_t index = v + kPlainTileAttributeBase;
+        // In tile-image mode a slot's image stands in for the tile.
+        const bool setting = !settingCells_.empty() && HasSettingImage(index);
+        if (v >= baseCount && !setting) continue;
         if (index < priorityCount && tilePriorities[static_cast<size_t>(index)] > mode) break;
         progress = layer;
+        if (setting) {
+          DrawSettingImage(index, x0, y0);
+          continue;
+        }
         DrawTile((*baseCells_)[static_cast<size_t>(v) + 1], x0, y0, t, t);
         continue;
       }
       const int32_t n = v / kAutotileBase;
       if (n - 1 < priorityCount && tilePriorities[static_cast<size_t>(n - 1)] > mode) break;
+      if (!settingCells_.empty() && HasSettingImage(n - 1)) {
+        progress = layer;
+        DrawSettingImage(n - 1, x0, y0);
+        continue;
+      }
       if (n == 1 || n > kAutotileCount) continue;
       const std::vector<int>* cells = autotileCells_[static_cast<size_t>(n - 2)];
       if (!cells) continue;

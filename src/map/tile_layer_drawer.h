@@ -53,6 +53,9 @@ class TileLayerDrawer {
   std::vector<uint8_t> tilePriorities;
   std::array<uint8_t, kAutotileImages> autotileLoaded{};
   int32_t animationCounter = 0;
+  // In tile-image mode, the graphic-cache entry of each slot of the
+  // map-setting list, -1 for a slot without an image that loaded.
+  std::vector<int32_t> settingImageEntries;
   // Per screen cell (row + 2, column + 1) the highest layer drawn this
   // frame, -1 none.
   std::vector<int32_t> cellProgress;
@@ -63,6 +66,11 @@ class TileLayerDrawer {
   // False when an invalid tile ended the pass.
   bool DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, int32_t y);
   void DrawTile(int handle, int x0, int y0, int w, int h) const;
+  void LoadSettingImages();
+  // Whether a map-setting image serves attribute index `index`, and its
+  // current frame drawn at the cell (x0, y0) moved by the slot's offsets.
+  bool HasSettingImage(int32_t index) const;
+  void DrawSettingImage(int32_t index, int x0, int y0) const;
   void InvalidTile(int32_t value, int layer, int32_t column, int32_t row) const;
   void Unpublish();
 
@@ -78,6 +86,7 @@ class TileLayerDrawer {
   const std::vector<int>* baseCells_ = nullptr;
   int32_t baseCount_ = 0;
   std::array<const std::vector<int>*, kAutotileImages> autotileCells_{};
+  std::vector<const std::vector<int>*> settingCells_;
 };
 
 }  // namespace narv

@@ -24,6 +24,12 @@ int DxSaveImageToPng(const char* path, int img, int level) noexcept;
 // old file of that name survives a failed write). 0 written, -1 not.
 int DxSaveImageToPngAtomic(const char* path, int img, int level) noexcept;
 
+// Writes [x1, x2) x [y1, y2) of the current target (clipped to it) as a
+// baseline JPEG of the quality (1 to 100); sample2x1 halves the colour
+// across (4:2:2), otherwise every pixel keeps its colour (4:4:4). The file
+// is replaced whole or not at all. 0, or -1 when nothing was written.
+int DxSaveScreenToFile(int x1, int y1, int x2, int y2, const char* path, int quality, int sample2x1) noexcept;
+
 // In place, on straight colour: 1 Gaussian blur (a kernel width 8, 16 or 32,
 // b strength in 1/100 px, at most 3360); 5 hue, saturation, brightness (a 0
 // shifts the hue by b degrees, 1 sets it; c and d signed percentages, 0

@@ -47,6 +47,12 @@ bool SvcIsPrintScreenDown() noexcept;
 void SvcSetExeFolder(const std::string& folder) noexcept;
 std::string SvcExeFolder() noexcept;
 std::string SvcExePath() noexcept;  // the binary itself
+// Starts the program's own binary again as a new process with these
+// arguments (those after the program name), each passed as it stands: no
+// shell and no command line to split. The new process inherits the current
+// folder. 0 once it has started, -1 otherwise; headless runs start nothing
+// unless a test named a stand-in program (testing.h).
+int SvcRestartSelf(const std::vector<std::string>& args) noexcept;
 bool SvcSetCurrentDirectory(const char* dir) noexcept;
 std::string SvcGetCurrentDirectory() noexcept;
 

@@ -30,6 +30,10 @@ bool SvcDeleteFile(const char* path) noexcept;
 // Moves a file or folder entry; with replace, an existing file of the
 // destination's name is replaced (the entry, never what a link points to).
 bool SvcRenameFile(const char* from, const char* to, bool replace) noexcept;
+// Copies a regular file's bytes to `to`; with overwrite an existing file of
+// that name is replaced, otherwise the copy fails. The destination appears
+// whole or not at all, and a link in either place is never followed out.
+bool SvcCopyFile(const char* from, const char* to, bool overwrite) noexcept;
 
 // Whether `relPath`, joined to `folder` as text, stays inside that folder
 // once every symbolic link on the way is followed. Components that do not

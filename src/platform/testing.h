@@ -52,6 +52,12 @@ std::string PlatformTest_Clipboard();
 // it returns, SvcExitProcess returns too.
 void PlatformTest_SetExitHook(std::function<void(int code)> hook);
 
+// The program a headless SvcRestartSelf starts in place of the binary
+// (empty: none, the restart starts nothing), and a wait for the last one it
+// started: its exit status, or -1 when none was started.
+void PlatformTest_SetRestartProgram(const std::string& path);
+int PlatformTest_WaitRestarted();
+
 // Runs inside DxInit, after the window opened: what a test sees there is the
 // state while the platform starts.
 void PlatformTest_SetInitHook(std::function<void()> hook);

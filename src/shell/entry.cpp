@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/services.h"
+#include "shell/restart.h"
 #include "shell/startup.h"
 
 namespace narv {
@@ -41,6 +42,7 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
 int RunPlayer(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  SetLaunchArguments(args);
   return RunPlayer(ParseInvocation(args));
 }
 

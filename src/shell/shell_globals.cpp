@@ -15,6 +15,7 @@
 #include "shell/random_source.h"
 #include "shell/replay_record.h"
 #include "shell/start_services.h"
+#include "shell/restart.h"
 #include "shell/startup.h"
 
 namespace narv {
@@ -90,6 +91,7 @@ void ConnectShellToInterpreter() {
     AppendToDebugLog("\r\n");
   };
   h.shutDown = [] { ShutDown(0); };
+  h.restartProgram = &RestartProgram;
   h.resetHistory = &g_ResetHistory;
   h.posErrorStop = &g_PosErrorStop;
 }

@@ -5,6 +5,7 @@
 // values set it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,13 +24,24 @@ struct MapView {
   uint8_t tileSampling = 0;  // 1 draws the map's tiles with bilinear sampling
   int32_t tileImageMode = 0;
   int32_t mapMaskSwitch = 0;
-  // The image list of the image-list tile drawing.
-  struct MapImageList {
-    std::vector<std::string> files;
-    std::vector<int32_t> valuesA, valuesB;
-    std::vector<int32_t> sizesA, sizesB;  // at least 1 each
-    std::vector<int32_t> loaded;
-  } mapImageList;
+  // The map-setting list: while tileImageMode is 1 the tile drawer draws
+  // slot k + 1's image over the cells whose attribute index is k. Five
+  // parallel columns of one length; an empty image is a free slot. Save
+  // files do not store it.
+  struct MapSettingList {
+    std::vector<std::string> images;
+    std::vector<int32_t> offsetsX, offsetsY;  // pixels added to the drawing position
+    std::vector<int32_t> frameCounts;        // frames the image is cut into, at least 1
+    std::vector<int32_t> frameWaits;         // frames each image frame is shown, at least 1
+    size_t Size() const { return images.size(); }
+    void Clear() {
+      images.clear();
+      offsetsX.clear();
+      offsetsY.clear();
+      frameCounts.clear();
+      frameWaits.clear();
+    }
+  } mapSettingList;
 };
 
 }  // namespace narv

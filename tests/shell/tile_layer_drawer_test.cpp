@@ -37,6 +37,16 @@ size 128 32
 cell 16 16
 colours - FF0000 00FF00 0000FF FFFF00 00FFFF FF00FF 808080 101010 202020 303030 404040 505050 606060 707070 909090
 END
+image Data/water.png <<END
+size 32 24
+cell 16 24
+colours 0A0A0A 0B0B0B
+END
+image Data/sea.png <<END
+size 32 24
+cell 16 24
+colours 0C0C0C 0D0D0D
+END
 image Data/auto.png <<END
 size 48 80
 cell 16 16
@@ -388,6 +398,56 @@ TEST_F(TileDrawTest, ADeviceResetIsRestoredInTheNextFrame) {
 
 // A negative tile value in view is reported with its cell and ends the
 // program; tile images of the wrong size are reported and still drawn.
+// In tile-image mode a tile whose attribute index has a filled slot of the
+// map-setting list (slot = index + 1) is drawn with that slot's image: its
+// current frame, moved by the slot's offsets. The list takes effect at the
+// frame that acts on the tile-refresh request.
+TEST_F(TileDrawTest, TileImageModeDrawsTheMapSettingImagesInPlaceOfTheirTiles) {
+  const uint32_t kFrame0 = 0x0A0A0A, kFrame1 = 0x0B0B0B;
+  Put(0, 0, 0, kR);
+  Put(0, 1, 0, kG);
+  Put(0, 0, 2, kB);
+  Put(0, 3, 2, kY);
+  MapView::MapSettingList& list = g_SystemState.mapView.mapSettingList;
+  const auto fill = [&](int32_t tile, const char* image, int32_t x, int32_t y, int32_t frames, int32_t wait) {
+    const size_t slot = static_cast<size_t>(tile) + 32 + 1;
+    list.images.resize(std::max(list.Size(), slot + 1));
+    list.offsetsX.resize(list.Size());
+    list.offsetsY.resize(list.Size());
+    list.frameCounts.resize(list.Size(), 1);
+    list.frameWaits.resize(list.Size(), 1);
+    list.images[slot] = image;
+    list.offsetsX[slot] = x;
+    list.offsetsY[slot] = y;
+    list.frameCounts[slot] = frames;
+    list.frameWaits[slot] = wait;
+  };
+  fill(kR, "water.png", 0, 0, 2, 4);
+  fill(kB, "sea.png", kTile, -8, 1, 1);  // one frame: the whole image, 32 wide
+  g_SystemState.mapView.tileImageMode = 1;
+  g_GameStateBlock.tileRefresh = 1;
+  g_SystemState.frameCounter = 2;  // the update counts it on to 3: frame 0
+  UpdateAndDrawFrame();
+  EXPECT_EQ(g_GameStateBlock.tileRefresh, 0);
+  EXPECT_EQ(CellCentre(0, 0), kFrame0) << "frame (counter / wait) mod count";
+  EXPECT_EQ(Back(8, 18), kFrame0) << "a frame taller than a tile reaches below it";
+  EXPECT_EQ(CellCentre(1, 0), kGreen) << "a tile without a slot keeps its own image";
+  EXPECT_EQ(Back(kTile + 4, 2 * kTile - 6), 0x0C0C0Cu) << "moved a tile across and half a tile up";
+  EXPECT_EQ(Back(2 * kTile + 4, 2 * kTile - 6), 0x0D0D0Du) << "the second half of the one-frame image";
+  EXPECT_EQ(CellCentre(3, 2), kYellow);
+
+  g_SystemState.frameCounter = 6;  // 7 / 4 = 1
+  UpdateAndDrawFrame();
+  EXPECT_EQ(CellCentre(0, 0), kFrame1);
+
+  // Outside tile-image mode the list is not drawn.
+  g_SystemState.mapView.tileImageMode = 0;
+  g_GameStateBlock.tileRefresh = 1;
+  UpdateAndDrawFrame();
+  EXPECT_EQ(CellCentre(0, 0), kRed);
+  EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(TileDrawTest, BadTilesAndImagesAreReported) {
   test::InstallThrowingExitHook();
   Put(2, 3, 1, -5);

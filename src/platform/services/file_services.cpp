@@ -12,6 +12,7 @@
 #include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
 #include "platform/services_files.h"
+#include "platform/services_write.h"
 
 using namespace narv::platform;
 
@@ -135,6 +136,34 @@ bool SvcRenameFile(const char* from, const char* to, bool replace) noexcept {
     // File systems without the no-replace flag: a hard link never replaces.
     if (::linkat(sd, sn, dd, dn, 0) != 0) return false;
     return ::unlinkat(sd, sn, 0) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SvcCopyFile(const char* from, const char* to, bool overwrite) noexcept {
+  try {
+    GameEntry src, dst;
+    if (!Located(from, true, LastLink::kFollow, &src) || src.name == ".") return false;
+    if (!Located(to, false, LastLink::kKeep, &dst) || dst.name == ".") return false;
+    if (dst.exists && !overwrite) return false;
+    const int fd = ::openat(src.folder.Get(), src.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string bytes;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char chunk[65536];
+    while (ok) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    // Through a temporary and a rename: a copy cut short never leaves half
+    // a file in the destination's place.
+    return ok && SvcWriteFileAtomic(to, bytes.data(), bytes.size());
   } catch (...) {
     return false;
   }

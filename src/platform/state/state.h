@@ -82,6 +82,9 @@ struct PlatformState {
   std::string clipboard;
   std::function<void(int)> exitHook;
   std::function<void()> initHook;
+  // A headless restart's stand-in program and the last process it started.
+  std::string restartProgram;
+  int restartedChild = -1;
 };
 
 PlatformState& State();
