@@ -31,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int w = 0, h = 0;
     DxGetImageSize(img, &w, &h);
     if (w <= 0 || h <= 0) __builtin_trap();
+    // A picture of a million pixels and more (a few bytes may claim the
+    // largest side) is decoded once: the other readers decode the same way,
+    // and drawing it is no loader's work.
+    if (int64_t{w} * h > (int64_t{1} << 20)) {
+      DxDeleteHandle(img);
+      return 0;
+    }
     const int cell = DxCreateSubImage(w / 3, h / 3, w / 2 + 1, h / 2 + 1, img);
     DxDrawImage(-w / 2, -h / 2, img, 1);
     if (cell > 0) DxDrawImageStretched(0, 0, 33, 17, cell, 1);
