@@ -4,6 +4,8 @@
 //   FRAME mouse X Y BUTTONS        FRAME wheel N
 //   FRAME pad BITS                 FRAME text UTF8...
 //   FRAME active 0|1               FRAME close
+//   FRAME compose [UTF8...]        (the input method's composition, its
+//                                   cursor at the end; none ends it)
 // Blank lines and lines starting with '#' are skipped. Key names: ESC ENTER
 // SPACE UP DOWN LEFT RIGHT SHIFT CTRL A-Z F1-F12.
 #pragma once
@@ -16,7 +18,7 @@ namespace narv::platform {
 struct PlatformState;
 
 struct ScriptEvent {
-  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kActive, kClose };
+  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kCompose, kActive, kClose };
   int frame = 0;
   Type type = kKeyDown;
   int a = 0, b = 0, c = 0;
