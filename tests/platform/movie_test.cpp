@@ -416,5 +416,39 @@ TEST_F(Movies, DeletingTheImageOrEndingThePlatformLetsTheDecoderGo) {
   EXPECT_EQ(DxPlayMovie(d, 1, 0), -1) << "shut-down let the decoder go";
 }
 
+// The sound frames of an AVI clip from the third on say mono while the
+// stream and its first frames are stereo: the resampler must follow the
+// frames it is given, not the form the stream announced, and the movie plays
+// on with its sound.
+TEST_F(Movies, ASoundTrackThatChangesItsChannelsMidwayPlaysOn) {
+  std::vector<uint8_t> bytes = Clip(Kind::kAviMpeg4, 10, true);
+  ASSERT_FALSE(bytes.empty());
+  int sounds = 0;
+  for (size_t i = 0; i + 12 <= bytes.size(); ++i) {
+    if (std::memcmp(&bytes[i], "01wb", 4) != 0) continue;
+    const uint32_t n = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | uint32_t{bytes[i + 7]} << 24;
+    // An MPEG audio frame header: the sync bits, then the channel mode in
+    // the top two bits of its fourth byte (3 = mono).
+    if (n < 4 || bytes[i + 8] != 0xFF || (bytes[i + 9] & 0xE0) != 0xE0) continue;
+    if (++sounds > 2) bytes[i + 11] |= 0xC0;
+  }
+  ASSERT_GT(sounds, 4);
+  Save("mono.avi", bytes);
+  const int img = DxLoadImageFile("mono.avi");
+  ASSERT_GT(img, 0);
+  PlatformTest_CaptureAudio(true);
+  PlatformTest_TakeCapturedAudio();
+  ASSERT_EQ(DxPlayMovie(img, 1, 0), 0);
+  Pass(450);
+  const std::vector<float> mixed = PlatformTest_TakeCapturedAudio();
+  PlatformTest_CaptureAudio(false);
+  EXPECT_EQ(FrameShown(img), 4);
+  // The tone goes on past the change: the last tenth of a second is heard.
+  ASSERT_GE(mixed.size(), 2u * 44100 * 4 / 10);
+  const std::vector<float> tail(mixed.end() - 2 * 4410, mixed.end());
+  EXPECT_GT(Rms(tail), 0.1);
+  DxDeleteHandle(img);
+}
+
 }  // namespace
 }  // namespace narv::test

@@ -44,6 +44,44 @@ TEST(ImageWriter, WritesFlatColourCells) {
   for (const Spot& s : spots) EXPECT_EQ(at(s.x, s.y), s.argb) << s.x << "," << s.y;
 }
 
+// Each other format reads back through the decoder its bytes are sniffed
+// for: the cells' colours (JPEG within its loss), and alpha where the format
+// keeps it.
+TEST(ImageWriter, WritesEveryStillFormatTheLoaderReads) {
+  struct Case {
+    const char* format;
+    const char* file;
+    bool alpha;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"png", "a.png", true, 0},    {"jpeg", "a.jpg", false, 24}, {"tiff", "a.tif", true, 0},
+      {"bmp24", "a.bmp", false, 0}, {"bmp32", "b.bmp", true, 0},
+  };
+  for (const Case& c : cases) {
+    narv::test::TempDir dir;
+    GameFolderWriter w(dir.Path());
+    std::string error;
+    ASSERT_TRUE(WriteDescription(std::string("image ") + c.file + " <<END\nformat " + c.format +
+                                     "\nsize 16 8\ncell 8 8\ncolours FF0000 -\nEND\n",
+                                 w, &error))
+        << error;
+    const std::string bytes = narv::test::ReadFile(dir.Path() / c.file);
+    const auto image = platform::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(image) << c.format;
+    ASSERT_EQ(image->Width(), 16) << c.format;
+    ASSERT_EQ(image->Height(), 8) << c.format;
+    const uint32_t red = image->Row(4)[3], clear = image->Row(4)[12];
+    EXPECT_EQ(red >> 24, 0xFFu) << c.format;
+    EXPECT_NEAR(static_cast<int>((red >> 16) & 0xFF), 255, c.tolerance) << c.format;
+    EXPECT_NEAR(static_cast<int>(red & 0xFF), 0, c.tolerance) << c.format;
+    // A transparent cell: alpha 0 where kept, else its colour (black) drawn opaque.
+    EXPECT_EQ(clear >> 24, c.alpha ? 0u : 0xFFu) << c.format;
+    for (int shift : {0, 8, 16}) EXPECT_LE(static_cast<int>((clear >> shift) & 0xFF), c.tolerance) << c.format;
+  }
+  EXPECT_EQ(DescriptionError("image a.png <<END\nsize 4 4\nformat gif\nEND\n"), "line 3: bad format line");
+}
+
 TEST(ImageWriter, BadLinesAreErrorsOfTheirLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"image a.png <<END\ncell 4 4\nEND\n", "line 1: image needs a size"},

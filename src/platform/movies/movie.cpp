@@ -178,6 +178,10 @@ struct Movie::Impl {
   SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
   int swrInRate = 0;
+  // The form of the sound the resampler takes: the decoder's at the start,
+  // then that of the frames, which a damaged or changing stream may alter.
+  int swrFormat = -1, swrRate = 0;
+  AVChannelLayout swrLayout{};
   std::deque<AVPacket*> videoQueue;
   AVPacket* packet = nullptr;
   FramePtr decoded{av_frame_alloc()};
@@ -237,6 +241,7 @@ struct Movie::Impl {
     sws_freeContext(sws);
     sws = nullptr;
     swr_free(&swr);
+    av_channel_layout_uninit(&swrLayout);
     source.Close();
   }
 
@@ -356,29 +361,52 @@ struct Movie::Impl {
     return true;
   }
 
+  // A resampler for the form the decoder announces.
   bool MakeResampler() {
-    swr_free(&swr);
     if (!audio) return false;
-    const int rate = audio->sample_rate;
-    if (rate <= 0) return false;
+    if (swrRate <= 0) {
+      AVChannelLayout layout{};
+      if (audio->ch_layout.nb_channels > 0) {
+        av_channel_layout_copy(&layout, &audio->ch_layout);
+      } else {
+        av_channel_layout_default(&layout, 2);
+      }
+      const bool made = MakeResamplerFor(audio->sample_fmt, layout, audio->sample_rate);
+      av_channel_layout_uninit(&layout);
+      return made;
+    }
+    AVChannelLayout layout{};
+    av_channel_layout_copy(&layout, &swrLayout);
+    const bool made = MakeResamplerFor(swrFormat, layout, swrRate);
+    av_channel_layout_uninit(&layout);
+    return made;
+  }
+
+  bool MakeResamplerFor(int format, const AVChannelLayout& layout, int rate) {
+    swr_free(&swr);
+    if (rate <= 0 || format < 0 || layout.nb_channels <= 0) return false;
+    swrFormat = format;
+    swrRate = rate;
+    av_channel_layout_uninit(&swrLayout);
+    if (av_channel_layout_copy(&swrLayout, &layout) < 0) return false;
     swrInRate = static_cast<int>(std::clamp(std::lround(rate * speed), 1L, 1L << 26));
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in{};
-    if (audio->ch_layout.nb_channels > 0) {
-      av_channel_layout_copy(&in, &audio->ch_layout);
-    } else {
-      av_channel_layout_default(&in, 2);
-    }
     // The source rate times the speed in, the mix rate out: the sound plays
     // faster or slower with the movie's clock.
-    const int r = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, audio::kMixRate, &in, audio->sample_fmt,
-                                      swrInRate, 0, nullptr);
-    av_channel_layout_uninit(&in);
+    const int r = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, audio::kMixRate, &swrLayout,
+                                      static_cast<AVSampleFormat>(format), swrInRate, 0, nullptr);
     if (r < 0 || swr_init(swr) < 0) {
       swr_free(&swr);
       return false;
     }
     return true;
+  }
+
+  // Whether the resampler takes frames of this form; one made for another
+  // would read planes the frame does not have.
+  bool ResamplerFits(const AVFrame& f) const {
+    return swr && f.format == swrFormat && f.sample_rate == swrRate &&
+           av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0;
   }
 
   int64_t MicrosOf(int64_t ts, AVRational tb) const {
@@ -425,7 +453,11 @@ struct Movie::Impl {
   }
 
   void PushSound(const AVFrame& f) {
-    if (!swr || f.nb_samples <= 0 || audio->sample_rate <= 0) return;
+    if (f.nb_samples <= 0 || audio->sample_rate <= 0) return;
+    if (!ResamplerFits(f)) {
+      // The samples still queued in the old resampler are given up with it.
+      if (!MakeResamplerFor(f.format, f.ch_layout, f.sample_rate)) return;
+    }
     int64_t ts = f.best_effort_timestamp;
     int64_t at = ts != AV_NOPTS_VALUE ? MicrosOf(ts, fmt->streams[audioIndex]->time_base) : audioEndMicros;
     audioEndMicros = at + int64_t{f.nb_samples} * 1'000'000 / audio->sample_rate;
