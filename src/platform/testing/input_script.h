@@ -4,6 +4,9 @@
 //   FRAME mouse X Y BUTTONS        FRAME wheel N
 //   FRAME pad BITS                 FRAME text UTF8...
 //   FRAME active 0|1               FRAME close
+// FRAME may be FRAME+MS: MS milliseconds of the platform clock after that
+// frame was presented, for a modal screen that waits without presenting
+// (a tap's release then follows 20 ms later, or with the next frame).
 // Blank lines and lines starting with '#' are skipped. Key names: ESC ENTER
 // SPACE UP DOWN LEFT RIGHT SHIFT CTRL A-Z F1-F12.
 #pragma once
@@ -18,6 +21,7 @@ struct PlatformState;
 struct ScriptEvent {
   enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kActive, kClose };
   int frame = 0;
+  int delayMs = 0;  // after the frame was presented
   Type type = kKeyDown;
   int a = 0, b = 0, c = 0;
   std::string text;
@@ -33,6 +37,8 @@ class InputScript {
   void ApplyDue(PlatformState& s);
 
  private:
+  bool Due(const ScriptEvent& e, const PlatformState& s) const;
+
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
   bool loaded_ = false;
