@@ -60,6 +60,21 @@ class TestPlayViewers : public test::ShellTest {
  protected:
   void StartCase() override {
     ShellTest::StartCase();
+    WriteGame("");
+    PlatformTest_SetPresentHook([this](int frame) {
+      if (!recording_) return;
+      const auto& front = *platform::State().front;
+      Shown s;
+      s.frame = frame;
+      s.ms = DxGetTickMs();
+      s.width = front.Width(), s.height = front.Height();
+      for (int y = 0; y < s.height; ++y) s.rgb.insert(s.rgb.end(), front.Row(y), front.Row(y) + s.width);
+      shown_.push_back(std::move(s));
+    });
+  }
+
+  // The map may carry events.
+  void WriteGame(const std::string& mapEvents) {
     std::string tail = test::kStandardGameTail;
     // Names for two string variables, two system values and one system
     // string, so the listing has rows in every section.
@@ -83,7 +98,7 @@ size 20 15
 fill 0 1
 fill 1 100000
 fill 2 100000
-END
+)GAME" + mapEvents + R"GAME(END
 image Data/MapChip/Tiles.png <<END
 size 256 32
 cell 32 32
@@ -92,19 +107,17 @@ END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
+image Data/Picture/Card.png <<END
+size 40 20
+colours 3A2A1A
+END
+image Data/Picture/Mark.png <<END
+size 20 20
+colours C04040
+END
 )GAME" + tail;
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(game, game_, &error)) << error;
-    PlatformTest_SetPresentHook([this](int frame) {
-      if (!recording_) return;
-      const auto& front = *platform::State().front;
-      Shown s;
-      s.frame = frame;
-      s.ms = DxGetTickMs();
-      s.width = front.Width(), s.height = front.Height();
-      for (int y = 0; y < s.height; ++y) s.rgb.insert(s.rgb.end(), front.Row(y), front.Row(y) + s.width);
-      shown_.push_back(std::move(s));
-    });
   }
   void TearDown() override {
     PlatformTest_SetPresentHook({});
@@ -117,18 +130,19 @@ END
     text.replace(at, from.size(), to);
   }
 
-  // Runs the viewers at the third pass of a test-play run; the pictures are
-  // put in place at the second, so they have been laid out once.
-  void RunInTestPlay(std::function<void()> atSecondPass, std::function<void()> atThirdPass) {
+  // Runs the viewers at a pass of a test-play run (the third unless said);
+  // the pictures are put in place at the pass before, so they have been
+  // laid out once.
+  void RunInTestPlay(std::function<void()> before, std::function<void()> viewers, int atPass = 3) {
     eachPass_ = [&](int pass) {
-      if (pass == 2 && atSecondPass) atSecondPass();
-      if (pass == 3) {
+      if (pass == atPass - 1 && before) before();
+      if (pass == atPass) {
         recording_ = true;
-        atThirdPass();
+        viewers();
         recording_ = false;
       }
     };
-    const RunResult r = RunGame("Test_Of_Main", 4);
+    const RunResult r = RunGame("Test_Of_Main", atPass + 1);
     ASSERT_EQ(r.startUpResult, 0) << r.stderrText;
   }
 
@@ -359,6 +373,54 @@ TEST_F(TestPlayViewers, TheVariableListingRunsInColumnsOverPages) {
   EXPECT_EQ(entries[104]->text.rfind("※SysS00:", 0), 0u);
   EXPECT_EQ(entries[104]->section, 4);
   EXPECT_EQ(layout.items.back().kind, VariableViewerItem::kPageEnd);
+}
+
+// A game's own pictures, shown and moved by its event: an image, a string
+// picture and a second image half way through a move.
+TEST_F(TestPlayViewers, TheViewersShowAGamesPicturesAndVariables) {
+  WriteGame(R"GAME(event 1 12 7 Painter
+trigger 0
+page
+trigger 1
+cmd 150 0 1 0 1 1 1 255 100 120 100 0 0 6579300 0 : Picture/Card.png
+cmd 150 16416 2 0 1 1 1 255 300 200 100 0 0 6579300 0 : Hello\nworld
+cmd 150 0 3 0 1 1 1 255 400 300 100 0 0 6579300 0 : Picture/Mark.png
+cmd 150 1 3 40 0 0 1 128 500 360 150 0 0 6579300 0
+cmd 173 -1 0
+)GAME");
+  // The pictures at pass 20, the variables over a later frame of the game.
+  eachPass_ = [&](int pass) {
+    if (pass == 19) {
+      g_MessageLanguage = 1;  // the catalogue's English
+      g_VariableStore.WriteInt(2'000'000, 120);
+      g_VariableStore.WriteInt(2'000'001, -3);
+      g_VariableStore.WriteString(3'000'000, nullptr, "Alice");
+    }
+    recording_ = pass == 20 || pass == 26;
+    if (pass == 20) {
+      Script({"0+200 tap CTRL"});
+      ShowPictureViewer();
+    }
+    if (pass == 26) {
+      Script({"0+200 tap Z", "1+200 tap Z"});
+      ShowVariableViewer(true);
+    }
+    recording_ = false;
+  };
+  ASSERT_EQ(RunGame("Test_Of_Main", 27).startUpResult, 0);
+  ASSERT_EQ(shown_.size(), 3u) << "one page of pictures, two of variables";
+  EXPECT_EQ(shown_[0].Separators(), 3);
+  // Picture 1 was drawn over (100, 120)-(140, 140): its mini-map box, at
+  // a sixteenth beside the first entry (line 20), is outlined in red.
+  EXPECT_EQ(shown_[0].At(506, 27), 0xFF6969u);
+  EXPECT_EQ(shown_[0].At(508, 28), 0xFF6969u);
+  EXPECT_NE(shown_[0].At(509, 29), 0xFF6969u);
+  // The variable pages end with a thumb over the share each has shown.
+  const auto thumbAt = [](const Shown& f, int x) { return (f.At(x, 475) & 0xFF) > 150 && (f.At(x, 475) >> 16) < 140; };
+  EXPECT_TRUE(thumbAt(shown_[1], 100));
+  EXPECT_FALSE(thumbAt(shown_[1], 600));
+  EXPECT_TRUE(thumbAt(shown_[2], 600));
+  EXPECT_FALSE(thumbAt(shown_[2], 100));
 }
 
 TEST_F(TestPlayViewers, TheVariableViewerTurnsOnDecideAndOnAHoldOfMoreThanThirtyPolls) {
