@@ -353,12 +353,8 @@ bool WaitForNextPage(int& held) {
   for (;;) {
     if (!PumpAndPoll()) return false;
     const InputState& in = g_Input;
-    if (in.buttonPressed[0] || in.mouseLeftPressed) return true;
-    if (in.buttonHeld[0] || in.mouseLeftHeld) {
-      if (++held > kHoldPollsToContinue) return true;
-    } else {
-      held = 0;
-    }
+    held = in.buttonHeld[0] || in.mouseLeftHeld ? held + 1 : 0;
+    if (in.buttonPressed[0] || in.mouseLeftPressed || held > kHoldPollsToContinue) return true;
     DxWait(16);
   }
 }

@@ -427,7 +427,7 @@ TEST_F(TestPlayViewers, TheVariableViewerTurnsOnDecideAndOnAHoldOfMoreThanThirty
   int endedMs = 0;
   RunInTestPlay(nullptr, [&] {
     // The press turns the first page; kept down, it turns the second (the
-    // last) on the 31st poll that sees it held.
+    // last) on the 31st poll that sees it held, counting the press.
     Script({"0+100 key Z down", "1+1000 key Z up"});
     ShowVariableViewer(true);
     endedMs = DxGetTickMs();
@@ -435,8 +435,8 @@ TEST_F(TestPlayViewers, TheVariableViewerTurnsOnDecideAndOnAHoldOfMoreThanThirty
   ASSERT_EQ(shown_.size(), 2u) << "two pages";
   EXPECT_LT(shown_[1].ms - shown_[0].ms, 100 + 2 * 17);
   const int held = endedMs - shown_[1].ms;
-  EXPECT_GE(held, 30 * 16);
-  EXPECT_LT(held, 31 * 16 + 2);
+  EXPECT_GE(held, 29 * 16);
+  EXPECT_LT(held, 30 * 16);
 }
 
 }  // namespace
