@@ -1,6 +1,11 @@
-// The demo game's save stone: the hero saves there, as a player would.
+// The demo game's save stone: the hero saves there, walks away and goes back
+// to the save, as a player would; the map's music and the stone's chime are
+// heard on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,17 +17,68 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DemoGame, TheHeroSavesAtTheStone) {
+constexpr uint32_t kHeroShirt = 0x3050C0;
+
+struct Spot {
+  int pixels = 0;
+  int x = -1, y = -1;
+};
+
+// Where the hero's shirt is on a captured frame: its pixel count and centre.
+Spot HeroOn(const fs::path& png) {
+  const narv::test::FramePixels f = narv::test::ReadPngPixels(png);
+  Spot s;
+  long sx = 0, sy = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x)
+      if (f.At(x, y) == kHeroShirt) {
+        ++s.pixels;
+        sx += x;
+        sy += y;
+      }
+  if (s.pixels > 0) {
+    s.x = static_cast<int>(sx / s.pixels);
+    s.y = static_cast<int>(sy / s.pixels);
+  }
+  return s;
+}
+
+// The loudest 16-bit sample of each whole second of a stereo 44.1 kHz WAV
+// written by the headless runner.
+std::vector<int> LoudestPerSecond(const fs::path& wav) {
+  const std::string bytes = narv::test::ReadFile(wav);
+  std::vector<int> out;
+  constexpr size_t kHeader = 44, kSecond = 44100 * 4;
+  for (size_t at = kHeader; at + kSecond <= bytes.size(); at += kSecond) {
+    int loudest = 0;
+    for (size_t i = at; i < at + kSecond; i += 2) {
+      const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+      loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    }
+    out.push_back(loudest);
+  }
+  return out;
+}
+
+TEST(DemoGame, TheHeroSavesAtTheStoneWalksAwayAndGoesBackToTheSave) {
   narv::test::TempDir dir;
   narv::fixture::GameFolderWriter game(dir.Path() / "game");
   std::string error;
   ASSERT_TRUE(narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, game, &error)) << error;
-  // Down to the stone and talk; the decide key then picks "Save here"
-  // once the choice is open, and closes the stone's answer.
-  ASSERT_TRUE(game.Text("input.txt", "10 key DOWN down\n60 key DOWN up\n70 tap Z\n480 tap Z\n560 tap Z\n620 tap Z\n"
-                                     "1100 tap Z\n1180 tap Z\n"));
+  // Down to the stone and talk; the decide key picks "Save here" once the
+  // choice is open and closes the stone's answer. Then round to the stone's
+  // west side, face it, talk again and pick "Return to the last save".
+  ASSERT_TRUE(game.Text("input.txt",
+                        "10 key DOWN down\n60 key DOWN up\n70 tap Z\n480 tap Z\n560 tap Z\n"
+                        "600 key LEFT down\n616 key LEFT up\n630 tap DOWN\n645 tap RIGHT\n660 tap Z\n"
+                        "1075 tap DOWN\n1085 tap Z\n"));
+  const fs::path saved = dir.Path() / "saved.png", away = dir.Path() / "away.png", back = dir.Path() / "back.png";
+  const fs::path audio = dir.Path() / "audio.wav";
   const narv::test::RunResult r =
-      RunHeadless("--frames 1250 --input " + game.PathOf("input.txt").string() + " " + game.Root().string(), dir);
+      RunHeadless("--frames 1250 --input " + game.PathOf("input.txt").string() + " --capture 590:" + saved.string() +
+                      " --capture 1080:" + away.string() + " --capture 1200:" + back.string() + " --audio " +
+                      audio.string() + " " + game.Root().string(),
+                  dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
   ASSERT_TRUE(fs::exists(game.PathOf("Save/SaveData01.sav")));
@@ -30,6 +86,20 @@ TEST(DemoGame, TheHeroSavesAtTheStone) {
   for (const auto& e : fs::directory_iterator(game.PathOf("Save"))) {
     EXPECT_EQ(e.path().filename().string(), "SaveData01.sav") << "nothing else is left in the folder";
   }
+
+  const Spot atSave = HeroOn(saved), beforeLoad = HeroOn(away), afterLoad = HeroOn(back);
+  ASSERT_GT(atSave.pixels, 0);
+  ASSERT_GT(beforeLoad.pixels, 0);
+  EXPECT_LT(beforeLoad.x, atSave.x - 16) << "the hero stands west of the stone before the load";
+  EXPECT_EQ(afterLoad.x, atSave.x) << "and where it saved after it";
+  EXPECT_EQ(afterLoad.y, atSave.y);
+
+  // The map's music plays from the first second on; the stone's chime (about
+  // frame 480, second 8) rises above it.
+  const std::vector<int> loudest = LoudestPerSecond(audio);
+  ASSERT_GE(loudest.size(), 20u);
+  for (size_t s = 1; s < loudest.size(); ++s) EXPECT_GT(loudest[s], 1000) << "second " << s;
+  EXPECT_GT(loudest[8], loudest[3]) << "the chime over the music";
 }
 
 }  // namespace

@@ -24,27 +24,7 @@ using narv::test::RunResult;
 // without a shadow (event 2) at tile (10, 7), and event 1 running `commands` as the game
 // starts.
 std::string Game(const std::string& commands) {
-  return R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Effects
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-fill 0 1
-tile 0 12 9 3
-fill 1 100000
-fill 2 100000
-event 1 2 2 Director
-trigger 0
-page
-trigger 1
-)GAME" + commands + R"GAME(cmd 173 -1 0
+  return narv::test::DirectorGameHead("Effects") + commands + R"GAME(cmd 173 -1 0
 event 2 10 7 Statue
 graphic CharaChip/Statue.png
 pagebytes 255 0 0

@@ -21,27 +21,7 @@ using narv::test::RunResult;
 // A 20 x 15 map of grass, and event 1 running `commands` as the game
 // starts. The card is a checker of 20 x 20 cells, red and cream.
 std::string Game(const std::string& commands) {
-  return R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Filters
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-fill 0 1
-tile 0 12 9 3
-fill 1 100000
-fill 2 100000
-event 1 2 2 Director
-trigger 0
-page
-trigger 1
-)GAME" + commands + R"GAME(cmd 173 -1 0
+  return narv::test::DirectorGameHead("Filters") + commands + R"GAME(cmd 173 -1 0
 END
 )GAME" R"GAME(image Data/MapChip/Tiles.png <<END
 size 256 32

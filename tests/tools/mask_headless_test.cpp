@@ -22,27 +22,7 @@ using narv::test::RunResult;
 // A 20 x 15 map of grass with one grey tile at (12, 9), and event 1
 // running `commands` as the game starts.
 std::string Game(const std::string& commands) {
-  return R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Masks
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-fill 0 1
-tile 0 12 9 3
-fill 1 100000
-fill 2 100000
-event 1 2 2 Director
-trigger 0
-page
-trigger 1
-)GAME" + commands + R"GAME(cmd 173 -1 0
+  return narv::test::DirectorGameHead("Masks") + commands + R"GAME(cmd 173 -1 0
 END
 )GAME" R"GAME(image Data/MapChip/Tiles.png <<END
 size 256 32

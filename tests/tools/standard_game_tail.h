@@ -8,6 +8,18 @@
 
 namespace narv::test {
 
+// The start every small headless game of the screen-effect tests shares: the
+// basic data named `title`, no common event, and a map of grass with one
+// stone whose event 1, the director, runs the commands that follow this text
+// automatically as the game starts. After them the test ends the page with
+// "cmd 173 -1 0" and writes its further events and the map's END.
+inline std::string DirectorGameHead(const std::string& title) {
+  return "dir Data/BasicData\ngamedat Data/BasicData/Game.dat <<END\nstring 0 " + title +
+         "\noption 0 32\noption 3 0\nEND\ncommonevents Data/BasicData/CommonEvent.dat <<END\nevent Nothing\nEND\n"
+         "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\ntile 0 12 9 3\nfill 1 100000\n"
+         "fill 2 100000\nevent 1 2 2 Director\ntrigger 0\npage\ntrigger 1\n";
+}
+
 inline const std::string kStandardGameTail = R"GAME(sound Data/Sound/tune.wav wav frames=22050
 tilesets Data/BasicData/TileSetData.dat <<END
 set Tiles

@@ -1,4 +1,5 @@
 // narv-headless: runs a game folder without a window, on the virtual clock.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace {
 const char kUsage[] =
     "usage: narv-headless [--frames N] [--input FILE] [--capture N:FILE.png]...\n"
-    "                     [--realtime] GAME_FOLDER [tokens...]\n"
+    "                     [--audio FILE.wav] [--realtime] GAME_FOLDER [tokens...]\n"
     "\n"
     "Runs the game without a window and stops after N passes of the frame loop\n"
     "(default 600) by closing the window as a player would. Message boxes and\n"
@@ -21,6 +22,7 @@ const char kUsage[] =
     "\n"
     "  --frames N          passes to run\n"
     "  --capture N:FILE    save the frame presented after pass N as a PNG\n"
+    "  --audio FILE        save everything the game mixed as a 16-bit stereo WAV\n"
     "  --realtime          run on the real clock instead of the virtual one\n"
     "  --input FILE        timed input, one event a line, keyed by frames presented:\n"
     "                        FRAME key NAME|DIK down|up   FRAME tap NAME|DIK\n"
@@ -40,6 +42,33 @@ bool ParseCount(const char* s, int* out) {
   return true;
 }
 
+// The mixer's stereo frames at 44.1 kHz as a plain 16-bit WAV file.
+bool SaveWav(const std::string& path, const std::vector<float>& samples) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const auto put = [&](uint32_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) std::fputc(static_cast<int>((v >> (8 * b)) & 0xFF), f);
+  };
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::fputs("RIFF", f);
+  put(36 + dataBytes, 4);
+  std::fputs("WAVEfmt ", f);
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(44100, 4);
+  put(44100 * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  std::fputs("data", f);
+  put(dataBytes, 4);
+  for (float v : samples) {
+    const float c = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v;
+    put(static_cast<uint32_t>(static_cast<int16_t>(c * 32767.0f)) & 0xFFFF, 2);
+  }
+  return std::fclose(f) == 0;
+}
+
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "narv-headless: %s\n", why);
   std::fputs(kUsage, stderr);
@@ -50,7 +79,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   int frames = 600;
   bool realtime = false;
-  std::string inputFile;
+  std::string inputFile, audioFile;
   std::map<int, std::vector<std::string>> captures;
   int i = 1;
   for (; i < argc; ++i) {
@@ -73,6 +102,9 @@ int main(int argc, char** argv) {
         return Usage("--capture takes N:FILE.png");
       }
       captures[n].push_back(arg.substr(colon + 1));
+    } else if (a == "--audio") {
+      if (++i >= argc) return Usage("--audio takes a file");
+      audioFile = argv[i];
     } else if (a == "--realtime") {
       realtime = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -96,7 +128,15 @@ int main(int argc, char** argv) {
   }
 
   bool captureFailed = false;
+  // The mixer starts with the game and drops what it kept when it stops, so
+  // its frames are gathered pass by pass.
+  std::vector<float> audio;
   narv::SetFramePassObserver([&](int pass) {
+    if (!audioFile.empty()) {
+      if (pass == 1) PlatformTest_CaptureAudio(true);
+      const std::vector<float> mixed = PlatformTest_TakeCapturedAudio();
+      audio.insert(audio.end(), mixed.begin(), mixed.end());
+    }
     if (auto it = captures.find(pass); it != captures.end()) {
       for (const auto& file : it->second) {
         if (!PlatformTest_SaveFrontBufferPng(file.c_str())) {
@@ -122,6 +162,10 @@ int main(int argc, char** argv) {
     code = narv::RunPlayer(inv);
   } catch (const ProgramExit& e) {
     code = e.code;
+  }
+  if (!audioFile.empty() && !SaveWav(audioFile, audio)) {
+    std::fprintf(stderr, "narv-headless: cannot save %s\n", audioFile.c_str());
+    captureFailed = true;
   }
   return code != 0 ? code : (captureFailed ? 3 : 0);
 }
