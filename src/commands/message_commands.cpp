@@ -118,13 +118,6 @@ int32_t LowestPadCode(int32_t bits) {
   return 0;
 }
 
-// The pad buttons are asked for through their own query, which this build
-// does not have yet: no pad button reads as pressed.
-int32_t QueryPadButton(bool, bool, int32_t& last, int32_t) {
-  last = 0;
-  return 0;
-}
-
 // Tenths of a degree, 0 pointing right and 900 down.
 int32_t StickAngle(int32_t x, int32_t y) {
   if (x == 0 && y == 0) return 0;
@@ -244,7 +237,7 @@ void PollKeyInput(EventInterpreter& in) {
   switch (device) {
     case 0: r = ReadButtonsAndDirections(w, sub, waiting); break;
     case 1: r = QueryKeyboardCode(false, waiting, in.lastKeyboardCode, in.keyInputWanted); break;
-    case 2: r = QueryPadButton(false, waiting, in.lastPadCode, in.keyInputWanted); break;
+    case 2: r = QueryPadCode(false, waiting, in.lastPadCode, in.keyInputWanted); break;
     case 3: r = ReadMouse(w, sub, waiting); break;
     case 4: r = ReadAnalogue(sub); break;
     case 5: r = ReadHat(sub); break;

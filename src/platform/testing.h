@@ -22,6 +22,9 @@ void PlatformTest_Mouse(int x, int y, int buttons);
 void PlatformTest_Wheel(int notches);
 void PlatformTest_Pad(int buttonBits);
 void PlatformTest_Text(const char* utf8);
+// The input method's composition as the window system reports it while the
+// player composes (empty ends it); cursor and selected count characters.
+void PlatformTest_Compose(const char* utf8, int cursor, int selected);
 void PlatformTest_SetActive(bool active);
 void PlatformTest_CloseWindow();
 void PlatformTest_AdvanceClock(int ms);

@@ -14,6 +14,7 @@
 #include "platform/dx.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
+#include "shell/key_input_display.h"
 #include "shell/reload.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
@@ -204,7 +205,8 @@ void GameScene::UpdateFrame() {
 
   // The first phase of a two-phase transition shows only the old screen
   // fading out over the cleared one.
-  if (!b.transition.TransitionCapturePending) {
+  const bool transferFade = b.transition.TransitionCapturePending != 0;
+  if (!transferFade) {
     s.ToneBrightness();
     if (s.MapSceneLive) {
       steps.DrawMapScene(*this);
@@ -235,6 +237,8 @@ void GameScene::UpdateFrame() {
     s.DrawFlash();
   }
   steps.DrawTransition();
+  // What the player types stands above everything the game draws.
+  if (!transferFade) DrawOpenKeyInputs();
 
   DrawStatusOverlay();
   steps.ApplyScreenFilter(2);

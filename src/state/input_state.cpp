@@ -8,6 +8,11 @@ InputState g_Input;
 namespace {
 constexpr int32_t kFirstKeyboardCode = 100, kLastKeyboardCode = 355;
 constexpr int kFirstScannedKey = 2, kLastScannedKey = 146;
+// Pad codes 301..315 name the button bits 0x10 .. 0x40000; a query may ask
+// for any code of 300..320, of which only those can be down.
+constexpr int32_t kFirstPadCode = 301, kLastPadCode = 315;
+constexpr int32_t kAskedPadCodeFirst = 300, kAskedPadCodeLast = 320;
+int32_t PadCodeMask(int32_t code) { return int32_t{0x10} << (code - kFirstPadCode); }
 
 bool ButtonKey(int index) {
   switch (index) {
@@ -38,6 +43,26 @@ int32_t QueryKeyboardCode(bool remember, bool newOnly, int32_t& last, int32_t co
       last = remember ? i : 0;
       return kFirstKeyboardCode + i;
     }
+  }
+  last = 0;
+  return 0;
+}
+
+int32_t QueryPadCode(bool remember, bool newOnly, int32_t& last, int32_t code) {
+  if (!remember && !newOnly) last = 0;
+  const int32_t bits = g_Input.padBits;
+  const auto answer = [&](int32_t found) -> int32_t {
+    if (last == found) return 0;
+    last = remember ? found : 0;
+    return found;
+  };
+  if (code >= kAskedPadCodeFirst && code <= kAskedPadCodeLast) {
+    if (code >= kFirstPadCode && code <= kLastPadCode && (bits & PadCodeMask(code)) != 0) return answer(code);
+    last = 0;
+    return 0;
+  }
+  for (int32_t c = kFirstPadCode; c <= kLastPadCode; ++c) {
+    if ((bits & PadCodeMask(c)) != 0) return answer(c);
   }
   last = 0;
   return 0;

@@ -119,4 +119,12 @@ extern InputState g_Input;
 // keeps the key found in `last` (and starts from 0).
 int32_t QueryKeyboardCode(bool remember, bool newOnly, int32_t& last, int32_t code);
 
+// Which pad button is down, as a pad code (301..315 for the bits 0x10 ..
+// 0x40000 of padBits), or 0. A code of 300..320 asks about that one button
+// (only 301..315 can answer). Any other code takes the lowest button down.
+// A button equal to `last` reads 0, so a held button is answered once;
+// remember keeps the button answered in `last`, and with neither flag
+// `last` starts from 0.
+int32_t QueryPadCode(bool remember, bool newOnly, int32_t& last, int32_t code);
+
 }  // namespace narv

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/command_fixture.h"
 #include "commands/families.h"
@@ -248,6 +249,77 @@ TEST_F(MessageCommandTest, KeyboardQueries) {
     EXPECT_EQ(QueryKeyboardCode(c.remember, c.newOnly, last, c.code), c.result);
     EXPECT_EQ(last, c.lastAfter);
   }
+}
+
+TEST_F(MessageCommandTest, PadQueries) {
+  struct Case {
+    const char* what;
+    bool remember, newOnly;
+    int32_t last, code, bits;
+    int32_t result, lastAfter;
+  };
+  const Case cases[] = {
+      {"a held button with neither flag", false, false, 0, -1, 0x10, 301, 0},
+      {"neither flag starts from no last button", false, false, 301, -1, 0x10, 301, 0},
+      {"newOnly: the last button reads 0, later ones are not tried", false, true, 301, -1, 0x30, 0, 301},
+      {"newOnly: a button other than the last", false, true, 302, -1, 0x10, 301, 0},
+      {"remember keeps the button", true, false, 0, -1, 0x40, 303, 303},
+      {"remember: still held reads 0", true, false, 303, -1, 0x40, 0, 303},
+      {"nothing down forgets the last", true, false, 303, -1, 0, 0, 0},
+      {"the lowest button down wins", false, false, 0, -1, 0x40000 | 0x80, 304, 0},
+      {"the last button, 0x40000", false, false, 0, -1, 0x40000, 315, 0},
+      {"bits past the fifteen buttons are none", false, false, 0, -1, 0x80000 | 0x8, 0, 0},
+      {"an asked-for button that is down", false, true, 0, 305, 0x100, 305, 0},
+      {"an asked-for button kept in last", true, false, 305, 305, 0x100, 0, 305},
+      {"an asked-for button that is up", false, true, 7, 305, 0x10, 0, 0},
+      {"300 names no button", false, false, 7, 300, 0x7FFFF0, 0, 0},
+      {"316 names no button", false, false, 0, 316, 0x7FFFF0, 0, 0},
+      {"320 names no button", false, false, 0, 320, 0x7FFFF0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Input = InputState();
+    g_Input.padBits = c.bits;
+    int32_t last = c.last;
+    EXPECT_EQ(QueryPadCode(c.remember, c.newOnly, last, c.code), c.result);
+    EXPECT_EQ(last, c.lastAfter);
+  }
+
+  // Remembered: a held button is answered once, again only after a release
+  // and a new press.
+  g_Input = InputState();
+  int32_t last = 0;
+  std::vector<int32_t> seen;
+  for (int32_t bits : {0x20, 0x20, 0x20, 0, 0x20}) {
+    g_Input.padBits = bits;
+    seen.push_back(QueryPadCode(true, false, last, -1));
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{302, 0, 0, 0, 302}));
+}
+
+TEST_F(MessageCommandTest, PadKeyInputReadsHeldButtonsAndWaitsForANewPress) {
+  g_Input.padBits = 0x40;  // button 3
+  RunCommon(KeyInput(1, 0x200) + "\n" + KeyInput(2, 0x1000 | 0x200, 303) + "\n" + KeyInput(3, 0x1000 | 0x200, 301));
+  EXPECT_EQ(V(1), 303) << "without waiting the held button counts";
+  EXPECT_EQ(V(2), 303) << "the asked-for button is down";
+  EXPECT_EQ(V(3), 0) << "the asked-for button is up";
+
+  // Waiting: the button held when the command starts does not end it.
+  Start(KeyInput(4, 0x80 | 0x200) + "\n" + Set(5, 1));
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1);
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1) << "the held button does not count";
+  g_Input.padBits = 0;
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 1);
+  g_Input.padBits = 0x40;
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 0) << "pressed again";
+  EXPECT_EQ(V(4), 303);
+  Frame(main_);
+  EXPECT_EQ(V(5), 1);
 }
 
 TEST_F(MessageCommandTest, AutomaticKeyPressesAndPermissions) {

@@ -72,6 +72,8 @@ TEST_F(Input, ScriptEventsApplyByPresentedFrame) {
                            "3 key 28 up\n"
                            "3 tap z\n"
                            "4 text こんにちは\n"
+                           "4 compose かな\n"
+                           "5 compose\n"
                            "5 close\n",
                            &error))
       << error;
@@ -93,8 +95,11 @@ TEST_F(Input, ScriptEventsApplyByPresentedFrame) {
   DxFlipScreen();
   EXPECT_EQ(DxProcessMessages(), 0);
   EXPECT_EQ(PlatformTest_TakeTypedText(), "こんにちは");
+  EXPECT_EQ(narv::platform::State().input.composition, "かな");
+  EXPECT_EQ(narv::platform::State().input.compositionCursor, 2) << "the cursor at its end, in characters";
   DxFlipScreen();
   EXPECT_NE(DxProcessMessages(), 0) << "close at frame 5";
+  EXPECT_EQ(narv::platform::State().input.composition, "") << "a bare compose ends it";
 }
 
 // A modal screen waits without presenting frames: events keyed by time

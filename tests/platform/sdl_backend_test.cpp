@@ -9,6 +9,7 @@
 #include "platform/backend/present.h"
 #include "platform/backend/sdl_backend.h"
 #include "platform/dx.h"
+#include "platform/dx_key_input.h"
 #include "platform/input/dik_map.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
@@ -188,6 +189,47 @@ TEST_F(SdlWindow, WindowOperationsReachTheWindow) {
   EXPECT_EQ(DxFlipScreen(), 0) << "a new graph mode gets a new texture";
   EXPECT_EQ(DxEnd(), 0);
   EXPECT_FALSE(sdl_probe::WindowSize(&w, &h)) << "the window is gone after the end";
+}
+
+TEST_F(SdlWindow, TheInputMethodsCompositionAndCommitReachTheActiveKeyInput) {
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  const int h = DxCreateKeyInput(60, 1, 0, 0);
+  DxSetUseIme(1);
+  DxSetActiveKeyInput(h);
+  DxProcessMessages();
+  EXPECT_TRUE(sdl_probe::TextInputActive()) << "typed text is asked for while the input is edited";
+
+  ASSERT_TRUE(sdl_probe::PushTextEditing("かな", 1, 1, false));
+  DxProcessMessages();
+  EXPECT_EQ(State().input.composition, "かな");
+  EXPECT_EQ(State().input.compositionCursor, 1);
+  EXPECT_EQ(State().input.compositionSelected, 1);
+  const std::string longer = "あいうえおかきくけこさしすせそ";  // past the short event's 32 bytes
+  ASSERT_TRUE(sdl_probe::PushTextEditing(longer.c_str(), 15, 0, true));
+  DxProcessMessages();
+  EXPECT_EQ(State().input.composition, longer);
+
+  // The commit arrives as typed text with the composition ended; the Enter
+  // that came with it was the input method's.
+  ASSERT_TRUE(sdl_probe::PushTextInput("仮名"));
+  ASSERT_TRUE(sdl_probe::PushTextEditing("", 0, 0, false));
+  sdl_probe::PushKey(kScReturn, true);
+  sdl_probe::PushKey(kScReturn, false);
+  DxProcessMessages();
+  EXPECT_EQ(State().input.composition, "");
+  EXPECT_EQ(DxCheckKeyInput(h), 0);
+  char text[64] = {};
+  DxGetKeyInputText(text, sizeof text, h);
+  EXPECT_STREQ(text, "仮名");
+  sdl_probe::PushKey(kScReturn, true);
+  sdl_probe::PushKey(kScReturn, false);
+  DxProcessMessages();
+  EXPECT_EQ(DxCheckKeyInput(h), 1);
+  DxProcessMessages();
+  EXPECT_FALSE(sdl_probe::TextInputActive()) << "a confirmed input asks for no more";
+  DxDeleteKeyInput(h);
 }
 
 TEST_F(SdlWindow, GameControllerButtonsComeInTheXInputOrder) {

@@ -29,6 +29,8 @@ const char kUsage[] =
     "                        FRAME mouse X Y BUTTONS      FRAME wheel N\n"
     "                        FRAME pad BITS               FRAME text UTF8...\n"
     "                        FRAME active 0|1             FRAME close\n"
+    "                        FRAME compose [UTF8...]      (input-method composition;\n"
+    "                                                      none ends it)\n"
     "                      FRAME+MS: MS milliseconds after that frame was presented,\n"
     "                      for screens that wait without presenting frames\n"
     "                      key names: ESC ENTER SPACE UP DOWN LEFT RIGHT SHIFT CTRL\n"

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,8 @@ class SdlBackend final : public Backend {
 
   bool Open(PlatformState& s) override {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Compositions longer than a short event's buffer arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     video_ = true;
     // Without a display SDL falls back to its offscreen driver: a window
@@ -171,6 +174,17 @@ class SdlBackend final : public Backend {
     if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
       if (s.input.textInputWanted) SDL_StartTextInput();
       else SDL_StopTextInput();
+    }
+    // The candidate list of the input method opens beside the caret.
+    if (s.input.textInputWanted && s.input.caretMoved) {
+      s.input.caretMoved = false;
+      const Letterbox box = WindowBox(s);
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      BufferToWindow(box, s.options.graphW, s.options.graphH, s.input.caretX, s.input.caretY, &x0, &y0);
+      BufferToWindow(box, s.options.graphW, s.options.graphH, s.input.caretX + 2,
+                     s.input.caretY + s.input.caretHeight, &x1, &y1);
+      SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+      SDL_SetTextInputRect(&r);
     }
   }
 
@@ -379,6 +393,13 @@ class SdlBackend final : public Backend {
       case SDL_TEXTINPUT:
         in.typed += e.text.text;
         break;
+      case SDL_TEXTEDITING:
+        in.Compose(e.edit.text, e.edit.start, e.edit.length);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        in.Compose(e.editExt.text ? e.editExt.text : "", e.editExt.start, e.editExt.length);
+        SDL_free(e.editExt.text);
+        break;
       case SDL_MOUSEMOTION:
         MouseAt(s, e.motion.x, e.motion.y);
         break;
@@ -471,6 +492,36 @@ bool PushKey(int scancode, bool down) {
   e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
   return PushEvent(e);
 }
+
+bool PushTextInput(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = ActiveWindowId();
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  return PushEvent(e);
+}
+
+bool PushTextEditing(const char* utf8, int start, int length, bool extended) {
+  SDL_Event e{};
+  if (extended) {
+    e.type = SDL_TEXTEDITING_EXT;
+    e.editExt.windowID = ActiveWindowId();
+    e.editExt.text = SDL_strdup(utf8);
+    e.editExt.start = start;
+    e.editExt.length = length;
+  } else {
+    e.type = SDL_TEXTEDITING;
+    e.edit.windowID = ActiveWindowId();
+    SDL_strlcpy(e.edit.text, utf8, sizeof e.edit.text);
+    e.edit.start = start;
+    e.edit.length = length;
+  }
+  if (PushEvent(e)) return true;
+  if (extended) SDL_free(e.editExt.text);
+  return false;
+}
+
+bool TextInputActive() { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 bool PushMouseMotion(int x, int y) {
   SDL_Event e{};

@@ -24,6 +24,12 @@ bool PushMouseButton(int button, bool down, int x, int y);
 bool PushWheel(int notches);
 bool PushFocus(bool gained);
 bool PushQuit();
+// The input method's events: a commit, a composition in the short event
+// (at most 31 bytes) or in the long one.
+bool PushTextInput(const char* utf8);
+bool PushTextEditing(const char* utf8, int start, int length, bool extended);
+// Whether SDL is taking typed text for the window now.
+bool TextInputActive();
 bool WindowSize(int* w, int* h);
 bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable);
 const char* WindowTitle();

@@ -27,6 +27,21 @@ void InputDevices::ReleaseAll() {
   mouseButtons = 0;
 }
 
+void InputDevices::Compose(const std::string& text, int cursor, int selected) {
+  if (text.empty() && !composition.empty()) compositionEnded = true;
+  composition = text;
+  compositionCursor = std::max(0, cursor);
+  compositionSelected = std::max(0, selected);
+}
+
+void InputDevices::PlaceCaret(int x, int y, int height) {
+  if (x == caretX && y == caretY && height == caretHeight) return;
+  caretX = x;
+  caretY = y;
+  caretHeight = height;
+  caretMoved = true;
+}
+
 void InputDevices::ResetPad() {
   std::memset(&padDirect, 0, sizeof padDirect);
   for (auto& p : padDirect.pov) p = -1;

@@ -25,11 +25,27 @@ struct InputDevices {
   // miss a press between two of their reads.
   std::array<uint32_t, 256> presses{};
   bool textInputWanted = false;  // an active key input wants typed text
+  // What the input method is composing and has not committed yet: its text,
+  // and the cursor and the selected segment in characters. compositionEnded
+  // marks a composition committed or dropped since the key input last
+  // looked: the Enter, Backspace or Esc of that moment were the input
+  // method's, not the player's answer to the key input.
+  std::string composition;
+  int compositionCursor = 0, compositionSelected = 0;
+  bool compositionEnded = false;
+  // The caret of the key input drawn last, in back-buffer pixels: the window
+  // system shows its candidate list there.
+  int caretX = 0, caretY = 0, caretHeight = 0;
+  bool caretMoved = false;
 
   InputDevices() { ResetPad(); }
   void KeyDown(int dik);
   void KeyUp(int dik);
   void ReleaseAll();
+  // The input method's composition now (empty: none); cursor and selected
+  // count characters.
+  void Compose(const std::string& text, int cursor, int selected);
+  void PlaceCaret(int x, int y, int height);
   void ResetPad();
 };
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kMaxKeyInputs = 64;
 constexpr int kMaxBytes = 256;
+// Positions in the colour list of DxSetKeyInputColors.
+constexpr int kTextColour = 1, kCompositionColour = 3, kCaretColour = 5, kUnderlineColour = 7, kSelectedColour = 9;
 
 struct KeyInput {
   std::string text;
@@ -46,10 +48,17 @@ KeyInputState& Shared() {
   return s;
 }
 
-// Typed text is asked for only while an active input is being edited.
+// Typed text is asked for only while an active input is being edited; a
+// composition left when it stops belongs to no input.
 void UpdateWanted() {
   const KeyInput* k = KeyInputs().Get(Shared().active);
-  State().input.textInputWanted = Shared().useIme && k && k->state == 0;
+  InputDevices& in = State().input;
+  in.textInputWanted = Shared().useIme && k && k->state == 0;
+  if (!in.textInputWanted) {
+    in.composition.clear();
+    in.compositionCursor = in.compositionSelected = 0;
+    in.compositionEnded = false;
+  }
 }
 
 void ShutDownKeyInputs() {
@@ -100,6 +109,16 @@ uint32_t NewPresses(int key, uint32_t& seen) {
   return n;
 }
 
+// Presses made before the input opened (or while the input method
+// composed) are not its own.
+void CatchUp(KeyInput& k) {
+  const auto& p = State().input.presses;
+  k.enter = p[kKeyEnter];
+  k.numpadEnter = p[kKeyNumpadEnter];
+  k.esc = p[kKeyEsc];
+  k.back = p[kKeyBackspace];
+}
+
 // The active input takes what was typed and pressed since it last looked.
 void Feed(int h) {
   KeyInput* k = KeyInputs().Get(h);
@@ -112,6 +131,14 @@ void Feed(int h) {
     const std::string ch = typed.substr(i, n);
     i += n;
     if (Accepts(*k, ch)) Append(*k, ch);
+  }
+  // While the input method composes, Enter commits, Backspace edits and Esc
+  // drops its composition: those presses are the input method's.
+  const bool composing = !in.composition.empty() || in.compositionEnded;
+  in.compositionEnded = false;
+  if (composing) {
+    CatchUp(*k);
+    return;
   }
   for (uint32_t n = NewPresses(kKeyBackspace, k->back); n > 0; --n) EraseLast(*k);
   const uint32_t enter = NewPresses(kKeyEnter, k->enter) + NewPresses(kKeyNumpadEnter, k->numpadEnter);
@@ -128,13 +155,14 @@ void Feed(int h) {
   if (k->state != 0) UpdateWanted();
 }
 
-// Presses made before the input opened are not its own.
-void CatchUp(KeyInput& k) {
-  const auto& p = State().input.presses;
-  k.enter = p[kKeyEnter];
-  k.numpadEnter = p[kKeyNumpadEnter];
-  k.esc = p[kKeyEsc];
-  k.back = p[kKeyBackspace];
+// The end of `count` characters from byte `from` (the text's end when it
+// has fewer).
+size_t BytesOfCharacters(const std::string& s, size_t from, int count) {
+  size_t at = std::min(from, s.size());
+  for (int i = 0; i < count && at < s.size(); ++i) {
+    at = std::min(s.size(), at + Utf8Length(static_cast<unsigned char>(s[at])));
+  }
+  return at;
 }
 
 // The text cut to `bytes` on a character boundary.
@@ -234,21 +262,43 @@ int DxDrawKeyInput(int x, int y, int h, int) noexcept {
     const KeyInput* k = KeyInputs().Get(h);
     if (!k) return -1;
     const KeyInputState& s = Shared();
-    // Position 1 is the text, 5 the caret; unset ones draw white.
+    // Unset colours draw white.
     const auto colour = [&](int position) {
       const int c = s.colours[static_cast<size_t>(position - 1)];
       return s.coloursSet && c != -1 ? static_cast<unsigned>(c) : DxGetColor(255, 255, 255);
     };
-    DxDrawString(x, y, k->text.c_str(), colour(1));
-    if (k->state == 0 && h == s.active) {
-      const size_t lineStart = k->text.rfind('\n') == std::string::npos ? 0 : k->text.rfind('\n') + 1;
-      const int lines = static_cast<int>(std::count(k->text.begin(), k->text.end(), '\n'));
-      const Font* font = DefaultFont();
-      const int height = std::max(1, font ? font->Height() : 16);
-      const int cx = x + DxGetStringWidth(k->text.c_str() + lineStart, static_cast<int>(k->text.size() - lineStart));
-      const int cy = y + lines * height;
-      DxDrawBox(cx, cy, cx + 2, cy + height, colour(5), 1);
+    // The position after a colour is its edge, black unless set.
+    const auto edge = [&](int position) {
+      const int c = s.colours[static_cast<size_t>(position)];
+      return s.coloursSet && c != -1 ? static_cast<unsigned>(c) : 0u;
+    };
+    DxDrawString(x, y, k->text.c_str(), colour(kTextColour), edge(kTextColour));
+    if (k->state != 0 || h != s.active) return 0;
+    const size_t lineStart = k->text.rfind('\n') == std::string::npos ? 0 : k->text.rfind('\n') + 1;
+    const int lines = static_cast<int>(std::count(k->text.begin(), k->text.end(), '\n'));
+    const Font* font = DefaultFont();
+    const int height = std::max(1, font ? font->Height() : 16);
+    const auto width = [](const std::string& t) { return DxGetStringWidth(t.c_str(), static_cast<int>(t.size())); };
+    const int lineY = y + lines * height;
+    const int textEnd = x + width(k->text.substr(lineStart));
+    InputDevices& in = State().input;
+    int caretX = textEnd;
+    // The composition stands where the typed text goes on, underlined; its
+    // selected segment (the part being converted) underlined thicker.
+    if (in.textInputWanted && !in.composition.empty()) {
+      const std::string& c = in.composition;
+      DxDrawString(textEnd, lineY, c.c_str(), colour(kCompositionColour), edge(kCompositionColour));
+      DxDrawBox(textEnd, lineY + height - 1, textEnd + width(c), lineY + height, colour(kUnderlineColour), 1);
+      const size_t cursor = BytesOfCharacters(c, 0, in.compositionCursor);
+      if (in.compositionSelected > 0) {
+        const size_t end = BytesOfCharacters(c, cursor, in.compositionSelected);
+        const int from = textEnd + width(c.substr(0, cursor)), to = textEnd + width(c.substr(0, end));
+        DxDrawBox(from, lineY + height - 2, to, lineY + height, colour(kSelectedColour), 1);
+      }
+      caretX = textEnd + width(c.substr(0, cursor));
     }
+    DxDrawBox(caretX, lineY, caretX + 2, lineY + height, colour(kCaretColour), 1);
+    in.PlaceCaret(caretX, lineY, height);
     return 0;
   } catch (...) {
     return -1;

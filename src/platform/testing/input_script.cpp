@@ -149,6 +149,10 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       const auto at = line.find("text");
       e.type = ScriptEvent::kText;
       e.text = line.substr(std::min(line.size(), at + 5));
+    } else if (verb == "compose") {
+      const auto at = line.find("compose");
+      e.type = ScriptEvent::kCompose;
+      e.text = line.substr(std::min(line.size(), at + 8));
     } else {
       return fail("unknown event '" + verb + "'");
     }
@@ -196,6 +200,12 @@ void InputScript::ApplyDue(PlatformState& s) {
         in.padBits = e.a;
         break;
       case ScriptEvent::kText: in.typed += e.text; break;
+      case ScriptEvent::kCompose: {
+        int characters = 0;
+        for (unsigned char c : e.text) characters += (c & 0xC0) != 0x80;
+        in.Compose(e.text, characters, 0);
+        break;
+      }
       case ScriptEvent::kActive: s.extras.active = e.a != 0; break;
       case ScriptEvent::kClose: s.closed = true; break;
     }

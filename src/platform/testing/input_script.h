@@ -4,6 +4,8 @@
 //   FRAME mouse X Y BUTTONS        FRAME wheel N
 //   FRAME pad BITS                 FRAME text UTF8...
 //   FRAME active 0|1               FRAME close
+//   FRAME compose [UTF8...]        (the input method's composition, its
+//                                   cursor at the end; none ends it)
 // FRAME may be FRAME+MS: MS milliseconds of the platform clock after that
 // frame was presented, for a modal screen that waits without presenting
 // (a tap's release then follows 20 ms later, or with the next frame).
@@ -19,7 +21,7 @@ namespace narv::platform {
 struct PlatformState;
 
 struct ScriptEvent {
-  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kActive, kClose };
+  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kCompose, kActive, kClose };
   int frame = 0;
   int delayMs = 0;  // after the frame was presented
   Type type = kKeyDown;

@@ -41,6 +41,10 @@ void PlatformTest_Text(const char* utf8) {
   if (utf8) State().input.typed += utf8;
 }
 
+void PlatformTest_Compose(const char* utf8, int cursor, int selected) {
+  State().input.Compose(utf8 ? utf8 : "", cursor, selected);
+}
+
 std::string PlatformTest_TakeTypedText() {
   std::string out;
   out.swap(State().input.typed);

@@ -207,6 +207,10 @@ Font* DefaultFont() {
 
 using namespace narv::platform;
 
+// The default font is opened again when its face is named (a font registered
+// since may answer the name now) and when its size, type or thickness
+// changes, not when they are set as they are: callers set them every frame
+// they draw with it.
 int DxChangeDefaultFont(const char* face, int) noexcept {
   if (!face) return -1;
   try {
@@ -222,6 +226,7 @@ int DxChangeDefaultFont(const char* face, int) noexcept {
 int DxSetDefaultFontSize(int size) noexcept {
   if (size <= 0 || size > kMaxFontSize) return -1;
   auto& t = Text();
+  if (t.defaults.size == size) return 0;
   t.defaults.size = size;
   t.defaultDirty = true;
   return 0;
@@ -230,6 +235,7 @@ int DxSetDefaultFontSize(int size) noexcept {
 int DxSetDefaultFontType(int type) noexcept {
   if (!KnownType(type)) return -1;
   auto& t = Text();
+  if (t.defaults.type == type) return 0;
   t.defaults.type = type;
   t.defaultDirty = true;
   return 0;
@@ -237,6 +243,7 @@ int DxSetDefaultFontType(int type) noexcept {
 
 int DxSetDefaultFontThickness(int thickness) noexcept {
   auto& t = Text();
+  if (t.defaults.thickness == std::clamp(thickness, 0, 10)) return 0;
   t.defaults.thickness = std::clamp(thickness, 0, 10);
   t.defaultDirty = true;
   return 0;
