@@ -39,6 +39,9 @@ bool ExecuteTransition();
 // The variable+ operation command (code 124), of the variable family.
 bool OperateVariablePlus(EventInterpreter& in);
 
+// The insert-common-file command (code 300), of the special family.
+bool InsertCommonFile(EventInterpreter& in);
+
 // The string operation command (code 122), shared with the variable family.
 bool OperateStringCommand(EventInterpreter& in);
 // The runner's view of an open string input: true while the player is still

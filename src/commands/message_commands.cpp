@@ -8,11 +8,14 @@
 
 #include "commands/command_operands.h"
 #include "commands/families.h"
+#include "data/path_helpers.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
+#include "message/control_escape.h"
 #include "message/control_expansion.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv::commands {
 namespace {
@@ -46,6 +49,11 @@ bool ShowMessage(EventInterpreter& in) {
   b.message.PendingMessage = t.empty() ? std::string(" ") : t;
   b.message.LastMessageText = t;
   b.message.MessageOpenDelay = s.message.messageOpenDelay;
+  // A player may ask for every message on the clipboard (for a reader or a
+  // translator); a refused copy changes nothing for the game.
+  if (g_RunSettings.mainTextToClipBoard >= 1 && g_RunSettings.clipBoardUse >= 1) {
+    CopyTextToClipboard(StripControlEscapes(t));
+  }
   b.message.CloseMessageRequest = 0;
   const EventCommandList* list = in.Commands();
   const size_t next = static_cast<size_t>(in.line) + 1;

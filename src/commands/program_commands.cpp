@@ -6,9 +6,8 @@ namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
 
-// These commands do nothing yet.
+// This command does nothing yet.
 bool RunSpecialCommand(EventInterpreter&) { return true; }
-bool InsertCommonFile(EventInterpreter&) { return true; }
 }  // namespace
 
 void RegisterSpecialCommands() {

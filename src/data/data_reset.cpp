@@ -16,6 +16,7 @@ void ResetDataGlobals() {
   g_EditMarker = 0;
   g_CommonEvents.clear();
   g_CommonEventNameIndex.clear();
+  g_ImportedCommonFiles.clear();
   ResetDatabases();
   g_TileSetFormatVersion = 4;
   SeedRuntimeRand(1);

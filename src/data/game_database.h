@@ -15,5 +15,14 @@ namespace narv {
 
 extern std::map<std::string, int> g_CommonEventNameIndex;
 
+// The ".common" files the insert-common-file command has imported, by the
+// name it was given, to the index of the first common event each added.
+// Every full read of the common events empties it, so that the next call
+// imports the file again.
+extern std::map<std::string, int32_t> g_ImportedCommonFiles;
+
+// g_CommonEventNameIndex emptied and filled from g_CommonEvents: every
+// non-empty name to its index, the later of two equal names winning.
+void RebuildCommonEventNameIndex();
 
 }  // namespace narv

@@ -129,6 +129,11 @@ bool AppendErrorLog(const std::string& text) {
   return false;
 }
 
+bool CopyTextToClipboard(const std::string& utf8) {
+  if (utf8.empty()) return false;
+  return SvcSetClipboardText(utf8.c_str());
+}
+
 bool MoveFolderContents(const std::string& source, const std::string& destination) {
   if (source.empty() || destination.empty()) return false;
   if (!SvcIsDirectory(source.c_str()) || SameFolder(source, destination)) return false;

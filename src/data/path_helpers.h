@@ -39,6 +39,10 @@ constexpr int64_t kErrorLogLimitBytes = int64_t{8} << 20;
 // started again, and the answer is false.
 bool AppendErrorLog(const std::string& text);
 
+// Puts the text on the clipboard; false for an empty text or a clipboard
+// that refuses it (callers go on either way).
+bool CopyTextToClipboard(const std::string& utf8);
+
 // Moves every file and folder inside `source` into `destination`, files
 // replacing files of the same name. Names starting with "." and symbolic
 // links stay where they are, and nothing is moved into a folder that is a

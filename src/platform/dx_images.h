@@ -19,6 +19,10 @@ int DxCreateSubImage(int x, int y, int w, int h, int src) noexcept;
 // Copies [x1, x2) x [y1, y2) of the current target into img at (0, 0).
 int DxCaptureScreenToImage(int x1, int y1, int x2, int y2, int img, int reserved = 0) noexcept;
 int DxSaveImageToPng(const char* path, int img, int level) noexcept;
+// The same PNG, written whole or not at all: encoded in memory, then put in
+// place through SvcWriteFileAtomic (so only inside the game folder, and an
+// old file of that name survives a failed write). 0 written, -1 not.
+int DxSaveImageToPngAtomic(const char* path, int img, int level) noexcept;
 
 // In place, on straight colour: 1 Gaussian blur (a kernel width 8, 16 or 32,
 // b strength in 1/100 px, at most 3360); 5 hue, saturation, brightness (a 0

@@ -36,6 +36,12 @@ int SvcReleaseCursor() noexcept;
 // Maximises (kScMaximize) or restores (kScRestore) the window, then hands
 // the command to the message hook as the window system would.
 int SvcSendSysCommand(void* win, int cmd) noexcept;
+// Puts UTF-8 text on the desktop's clipboard (a headless run keeps it for
+// the tests); false for an empty text or when the clipboard refuses it.
+bool SvcSetClipboardText(const char* utf8) noexcept;
+// Whether the Print Screen key is down now, read from the keyboard itself
+// (also while the game does not read that key).
+bool SvcIsPrintScreenDown() noexcept;
 
 // The game folder plays the role of the executable's folder.
 void SvcSetExeFolder(const std::string& folder) noexcept;

@@ -48,6 +48,8 @@ void PlatformTest_RequestDeviceReset(bool hard);
 
 PlatformMessageBox PlatformTest_LastMessageBox();
 PlatformWindowState PlatformTest_WindowState();
+// The text last put on the clipboard; empty when none was.
+std::string PlatformTest_Clipboard();
 
 // Replaces the process exit. The hook may throw to unwind the caller; when
 // it returns, SvcExitProcess returns too.

@@ -3,11 +3,5 @@
 #pragma once
 
 #include "state/input_state.h"
+#include "shell/hotkeys.h"
 #include "shell/input_poller.h"
-
-namespace narv {
-
-// The hot keys (screen mode, reset, screenshot, ...), run once per frame.
-void HandleHotkeys();
-
-}  // namespace narv

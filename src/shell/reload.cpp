@@ -49,14 +49,12 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
 
   g_CommonEventNameIndex.clear();
+  g_ImportedCommonFiles.clear();
   g_CommonEvents = std::vector<CommonEvent>();
   if (LoadCommonEvents(CommonEventFilePath()) == 0) {
     return false;
   }
-  g_CommonEventNameIndex.clear();
-  for (size_t i = 0; i < g_CommonEvents.size(); ++i) {
-    if (!g_CommonEvents[i].name.empty()) g_CommonEventNameIndex[g_CommonEvents[i].name] = static_cast<int>(i);
-  }
+  RebuildCommonEventNameIndex();
 
   SetWindowTitleText(2);
 

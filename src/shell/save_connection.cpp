@@ -34,12 +34,10 @@ void ConnectSaves() {
   host.replayActive = [] { return g_ReplayActive != 0; };
   host.reloadCommonEvents = [] {
     g_CommonEventNameIndex.clear();
+    g_ImportedCommonFiles.clear();
     if (g_CommonEvents.empty()) g_CommonEvents.resize(1);
     LoadCommonEvents(CommonEventFilePath());
-    g_CommonEventNameIndex.clear();
-    for (size_t i = 0; i < g_CommonEvents.size(); ++i) {
-      if (!g_CommonEvents[i].name.empty()) g_CommonEventNameIndex[g_CommonEvents[i].name] = static_cast<int>(i);
-    }
+    RebuildCommonEventNameIndex();
     g_VariableStore.SpeedUpCommonEvents();
   };
   host.adoptFrameSkip = [] {

@@ -34,14 +34,13 @@ namespace narv {
   X(int, g_DebugLogChanged, 0)              \
   X(int, g_ResetHistory, 0)                 \
   X(int, g_WindowMaximised, 0)              \
+  X(int, g_WindowsKeyRecovery, 0)           \
   X(std::string, g_LastErrorText, {})       \
   X(int, g_FrameSkip, 0)                    \
   X(int, g_ScreenShotFlag, 1)               \
   X(int, g_F12Reset, 1)                     \
   X(int, g_DisplayNumber, 0)                \
   X(int, g_OldDirectXUse, 0)                \
-  X(int, g_ClipBoardUse, 1)                 \
-  X(int, g_MainTextToClipBoard, 0)          \
   X(int, g_SelectedTextToClipBoardF2, 0)
 
 #define NARV_DEFINE_GLOBAL(type, name, start) type name = start;

@@ -57,6 +57,9 @@ extern int g_DebugLogChanged;
 // return-to-title command.
 extern int g_ResetHistory;
 extern int g_WindowMaximised;  // 1 while the window is maximised
+// 1 after the Windows key was pressed, until the full-screen window is
+// active again and its display is put back.
+extern int g_WindowsKeyRecovery;
 extern std::string g_LastErrorText;
 
 // Game.ini settings.
@@ -69,8 +72,8 @@ extern int g_ScreenShotFlag;
 extern int g_F12Reset;
 extern int g_DisplayNumber;
 extern int g_OldDirectXUse;
-extern int g_ClipBoardUse;
-extern int g_MainTextToClipBoard;
+inline int& g_ClipBoardUse = g_RunSettings.clipBoardUse;
+inline int& g_MainTextToClipBoard = g_RunSettings.mainTextToClipBoard;
 extern int g_SelectedTextToClipBoardF2;
 
 // The shell's one reset: the globals above (the run settings among them),

@@ -22,6 +22,10 @@ struct RunSettings {
   int soundMode = 3;     // "SEandBGM": 0 none, 1 SE only, 2 BGM and BGS only, 3 all
   int midiAvailable = 0;  // the MIDI player loaded
   int testPlay = 0;       // 1 while the editor test-plays the game
+  // "ClipBoard_Use" and "MainText_to_ClipBoard" of Game.ini: texts may go to
+  // the clipboard at all, and every shown message does.
+  int clipBoardUse = 1;
+  int mainTextToClipBoard = 0;
   // The inner margins of the choice window a fresh system state starts with:
   // -999 (the layout of older games) for game data before version 230, else
   // 14 / screenScale. Start-up sets it from the data version, which this

@@ -8,6 +8,9 @@
 #include "commands/families.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
+#include "platform/services.h"
+#include "platform/testing.h"
 
 namespace narv {
 namespace {
@@ -85,6 +88,30 @@ TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {
   ReleaseMessage();
   Frame(main_);
   EXPECT_EQ(V(2), 8);
+}
+
+TEST_F(MessageCommandTest, AShownMessageGoesToTheClipboardWithoutItsEscapesWhenTheSettingsAskForIt) {
+  struct Case {
+    int mainText, clipboard;
+    const char* copied;
+  };
+  const Case cases[] = {{1, 1, "Score 42 points"}, {0, 1, "before"}, {1, 0, "before"}, {2, 3, "Score 42 points"}};
+  const RunSettings saved = g_RunSettings;
+  for (const Case& c : cases) {
+    ResetGameStateGlobals();
+    g_GameStateBlock.RunState = 1;
+    main_.messageWait = 0;
+    SvcSetClipboardText("before");
+    g_RunSettings.mainTextToClipBoard = c.mainText;
+    g_RunSettings.clipBoardUse = c.clipboard;
+    SetV(3, 42);
+    Start("101 : Score \\c[2]\\v[3]\\c[0] points");
+    Frame(main_);
+    // The window gets the colour escapes; the clipboard only the words.
+    EXPECT_NE(g_GameStateBlock.message.PendingMessage, "Score 42 points");
+    EXPECT_EQ(PlatformTest_Clipboard(), c.copied) << c.mainText << " " << c.clipboard;
+  }
+  g_RunSettings = saved;
 }
 
 TEST_F(MessageCommandTest, AMessageWaitsForAPendingTextBeforeHandingOver) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "image_fixtures.h"
 #include "platform/dx.h"
+#include "platform/dx_images.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -75,6 +79,40 @@ TEST_F(Capture, SavedPngLoadsBackTheSamePixels) {
 
   EXPECT_EQ(DxSaveImageToPng((dir.Str() + "/no/such/folder.png").c_str(), shot, 6), -1);
   EXPECT_EQ(DxSaveImageToPng(path.c_str(), 4242, 6), -1);
+}
+
+TEST_F(Capture, TheAtomicPngSaveWritesTheSamePixelsOrLeavesTheOldFile) {
+  ASSERT_EQ(DxSetGraphMode(32, 24, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  PaintCorners();
+  TempDir dir;
+  const int shot = DxCreateScreenImage(32, 24, 0);
+  ASSERT_EQ(DxCaptureScreenToImage(0, 0, 32, 24, shot), 0);
+  const std::string path = dir.Str() + "/shot.png";
+  ASSERT_EQ(DxSaveImageToPngAtomic(path.c_str(), shot, 6), 0);
+  const FramePixels saved = ReadPngPixels(path);
+  ASSERT_EQ(saved.width, 32);
+  ASSERT_EQ(saved.height, 24);
+  EXPECT_EQ(saved.At(5, 5), 0xC80000u);
+  EXPECT_EQ(saved.At(0, 0), 0x0A141Eu);
+  // The same bytes as the plain save: one encoder.
+  const std::string plain = dir.Str() + "/plain.png";
+  ASSERT_EQ(DxSaveImageToPng(plain.c_str(), shot, 6), 0);
+  EXPECT_EQ(ReadFile(path), ReadFile(plain));
+
+  // A target that cannot be replaced (a folder of that name) keeps what
+  // was there, and no temporary stays behind.
+  std::filesystem::create_directory(dir.Path() / "taken.png");
+  EXPECT_EQ(DxSaveImageToPngAtomic((dir.Str() + "/taken.png").c_str(), shot, 6), -1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.png"));
+  EXPECT_EQ(DxSaveImageToPngAtomic((dir.Str() + "/no/such/folder.png").c_str(), shot, 6), -1);
+  EXPECT_EQ(DxSaveImageToPngAtomic(path.c_str(), 4242, 6), -1);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 3) << "shot.png, plain.png and the folder";
 }
 
 TEST_F(Capture, SoftImagesKeepCapturesAcrossImageDeletion) {

@@ -105,6 +105,25 @@ TEST_F(Services, WindowOperationsAreRecorded) {
   EXPECT_NE(DxGetMainWindowHandle(), nullptr);
 }
 
+TEST_F(Services, HeadlessClipboardKeepsTheLastTextAndRefusesAnEmptyOne) {
+  ASSERT_EQ(DxInit(), 0);
+  EXPECT_EQ(PlatformTest_Clipboard(), "");
+  EXPECT_TRUE(SvcSetClipboardText("\xE3\x81\x82 first"));
+  EXPECT_TRUE(SvcSetClipboardText("second"));
+  EXPECT_FALSE(SvcSetClipboardText(""));
+  EXPECT_FALSE(SvcSetClipboardText(nullptr));
+  EXPECT_EQ(PlatformTest_Clipboard(), "second") << "a refused text leaves the clipboard as it was";
+}
+
+TEST_F(Services, PrintScreenIsReadFromTheKeyboardItself) {
+  ASSERT_EQ(DxInit(), 0);
+  EXPECT_FALSE(SvcIsPrintScreenDown());
+  PlatformTest_KeyDown(0xB7);
+  EXPECT_TRUE(SvcIsPrintScreenDown());
+  PlatformTest_KeyUp(0xB7);
+  EXPECT_FALSE(SvcIsPrintScreenDown());
+}
+
 TEST_F(Services, CloseIsStickyAndEndIsIdempotent) {
   ASSERT_EQ(DxInit(), 0);
   EXPECT_EQ(DxProcessMessages(), 0);

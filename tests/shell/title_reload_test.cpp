@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/game_database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
@@ -46,7 +47,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
     int32_t timeOffset = -1, keyRepeatDelay = -1, frameSkip = -1, zoom = -1;
     float drawStep = 0.0f;
     uint8_t directionFix = 1, restartPending = 1;
-    bool frequencyKept = true, stringKept = true, storeOnFreshState = false, pictureKept = true;
+    bool frequencyKept = true, stringKept = true, storeOnFreshState = false, pictureKept = true, importsKept = true;
     size_t commonEvents = 0;
     int transitionScreen = -1;
     bool oldScreenLives = true, newScreenLives = false;
@@ -70,6 +71,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       g_Player.DirectionFix = 1;
       g_SoundManager.BaseFrequencies[12345] = 44100;
       g_CommonEvents.emplace_back();
+      g_ImportedCommonFiles["Extra/more.common"] = static_cast<int32_t>(before.commonEvents);
       // Back to the title, as the return-to-title command asks.
       g_GameStateBlock.RunState = 0;
     } else if (pass == 2) {
@@ -93,6 +95,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       after.stringKept = std::find(strings.begin(), strings.end(), "from the last play") != strings.end();
       after.storeOnFreshState = g_VariableStore.LinkedSystemState == &g_SystemState;
       after.commonEvents = g_CommonEvents.size();
+      after.importsKept = !g_ImportedCommonFiles.empty();
       after.pictureKept = !g_PictureList.Records.empty();
       after.transitionScreen = g_GameStateBlock.transition.TransitionScreen;
       after.oldScreenLives = ImageLives(before.transitionScreen);
@@ -118,6 +121,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
   EXPECT_FALSE(after.pictureKept);
   EXPECT_TRUE(after.storeOnFreshState) << "the store reaches the fresh system state";
   EXPECT_EQ(after.commonEvents, before.commonEvents);
+  EXPECT_FALSE(after.importsKept) << "a .common file is imported again after the reload";
   EXPECT_FALSE(after.oldScreenLives) << "the old block's screens are freed";
   EXPECT_TRUE(after.newScreenLives) << "the fresh block has its screens at once";
 

@@ -8,7 +8,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::Create(int w, int h, bool alpha) {
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return nullptr;
   std::shared_ptr<PixelBuffer> b(new (std::nothrow) PixelBuffer());
   if (!b) return nullptr;
-  b->pixels_.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * h]());
+  b->pixels_.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, sizeof(uint32_t))));
   if (!b->pixels_) return nullptr;
   b->w_ = w;
   b->h_ = h;

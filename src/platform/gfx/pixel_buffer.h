@@ -6,6 +6,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace narv::platform {
@@ -32,7 +33,13 @@ class PixelBuffer {
   PixelBuffer() = default;
   int w_ = 0, h_ = 0;
   bool alpha_ = false;
-  std::unique_ptr<uint32_t[]> pixels_;
+  struct FreePixels {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  // From calloc: a large block comes as fresh zero pages from the system,
+  // so a screen that is never drawn (a transition or capture screen) costs
+  // no writes.
+  std::unique_ptr<uint32_t[], FreePixels> pixels_;
   pixman_image_t* image_ = nullptr;
   pixman_image_t* opaque_ = nullptr;
 };

@@ -365,6 +365,51 @@ __attribute__((target("avx512f,avx512bw"))) void OverForward16(const uint32_t* s
   }
 }
 
+// A scaled source sixteen pixels a register: each lane gathers the source
+// column its index names, the last register masked to the span.
+__attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource& src, uint32_t* dst, int n,
+                                                               uint32_t param) {
+  const bool scaled = param < 255;
+  const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
+  const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(src.alphaOr));
+  const int* base = reinterpret_cast<const int*>(src.pixels);
+  const int whole = n & ~15;
+  const __m512i one = _mm512_set1_epi32(1), fifteen = _mm512_set1_epi32(15);
+  for (int i = 0; i < whole; i += 16) {
+    const __m512i k = _mm512_loadu_si512(src.index + i);
+    // A draw scaled up reads at most sixteen neighbouring source pixels a
+    // register: one load of those pixels, spread by a permute, stands for
+    // the gather. Only the pixels some lane names are loaded, so no read
+    // passes the source.
+    const int32_t lo = src.index[i];
+    const __m512i rel = _mm512_sub_epi32(k, _mm512_set1_epi32(lo));
+    __m512i s;
+    if (_mm512_cmple_epu32_mask(rel, fifteen) == 0xFFFF) {
+      const __mmask16 named = static_cast<__mmask16>(_mm512_reduce_or_epi32(_mm512_sllv_epi32(one, rel)));
+      const __m512i near = _mm512_maskz_loadu_epi32(named, base + lo);
+      s = _mm512_or_si512(_mm512_permutexvar_epi32(rel, near), alphaOr);
+    } else {
+      s = _mm512_or_si512(_mm512_i32gather_epi32(k, base, 4), alphaOr);
+    }
+    if (_mm512_test_epi32_mask(s, s) == 0) continue;
+    uint32_t* out = dst + i;
+    if (!scaled && _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaMask), alphaMask) == 0xFFFF) {
+      _mm512_storeu_si512(out, s);
+      continue;
+    }
+    _mm512_storeu_si512(out, Over16(s, _mm512_loadu_si512(out), p16, scaled));
+  }
+  if (whole < n) {
+    const __mmask16 live = static_cast<__mmask16>((1u << (n - whole)) - 1);
+    // Lanes past the span gather nothing and are never written.
+    const __m512i k = _mm512_maskz_loadu_epi32(live, src.index + whole);
+    const __m512i s = _mm512_or_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), live, k, base, 4), alphaOr);
+    uint32_t* out = dst + whole;
+    _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
+  }
+}
+
 __attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
   const bool scaled = param < 255;
   const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
@@ -484,7 +529,10 @@ bool HaveWideOver() {
 
 void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
 #ifdef NARV_X86
-  if (src.index) return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
+  if (src.index) {
+    if (n >= 16 && HaveAvx512()) return OverIndexed16(src, dst, n, param);
+    return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
+  }
   if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
   if (n >= 16 && HaveAvx512()) return OverForward16(src.pixels, 0, dst, 0, n, 1, param);
   OverSpanAvx2<Walk::kForward>(src, dst, n, param);

@@ -80,6 +80,8 @@ struct PlatformState {
   int pendingReset = 0;  // 1 soft, 2 hard
 
   PlatformMessageBox lastBox;
+  // The text last put on the clipboard (the only clipboard of a headless run).
+  std::string clipboard;
   std::function<void(int)> exitHook;
   std::function<void()> initHook;
 };

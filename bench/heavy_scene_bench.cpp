@@ -1,0 +1,358 @@
+// A heavy 640 x 480 scene played through the real start-up and frame loop:
+// three tile layers with autotiles, 100 events walking at random with a
+// parallel page each, 1,000 pictures (a quarter of them rotated or zoomed,
+// some half transparent), a panorama and a fog, and an open message window
+// still typing. The goals: one frame's update and draw in at most 4 ms on
+// one core, and a headless run of the scene at 50 times real time or more
+// (the times_real_time counter).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "fixture/game_folder_writer.h"
+#include "map/map_state.h"
+#include "pictures/picture_list.h"
+#include "pictures/picture_show.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/entry.h"
+#include "shell/game_scene.h"
+#include "state/game_state.h"
+
+namespace {
+
+constexpr int kEvents = 100;
+constexpr int kPictures = 1000;
+constexpr int kWarmUpPasses = 60;  // every event under way, every image loaded
+
+// The map is twice the screen each way, so the view scrolls with the hero
+// and the walkers spread over more than one screen.
+std::string MapDescription() {
+  std::string m = R"GAME(map Data/MapData/Start.mps <<END
+name Heavy
+size 40 30
+fill 0 1
+rect 0 6 4 9 6 200000
+rect 0 24 16 10 8 200000
+rect 0 30 0 4 30 0
+fill 1 100000
+fill 2 100000
+)GAME";
+  // Flowers and stones scattered over the middle layer, crowns above.
+  for (int i = 0; i < 240; ++i) {
+    m += "tile 1 " + std::to_string((i * 7) % 40) + " " + std::to_string((i * 11) % 30) + " " + std::to_string(5 + i % 2) + "\n";
+  }
+  for (int i = 0; i < 60; ++i) {
+    m += "tile 2 " + std::to_string((i * 13) % 40) + " " + std::to_string((i * 5) % 30) + " 3\n";
+  }
+  m += "rect 2 14 20 6 4 200000\n";
+  // Each walker counts in its own self variable on a parallel page.
+  for (int i = 0; i < kEvents; ++i) {
+    m += "event " + std::to_string(i + 1) + " " + std::to_string(1 + (i % 20) * 2) + " " +
+         std::to_string(2 + (i / 20) * 5) + " Walker\n";
+    m += "graphic CharaChip/Walker.png\ntrigger 2\nroute 2 3 0 3 3 2\n";
+    m += "cmd 121 1100000 1 0 256\ncmd 121 1100001 1100000 2 2\n";
+  }
+  m += "END\n";
+  return m;
+}
+
+std::string GameDescription() {
+  return R"GAME(dir Data/BasicData
+gamedat Data/BasicData/Game.dat <<END
+string 0 Heavy Scene
+string 7 CharaChip/Walker.png
+option 0 32
+option 1 4
+option 3 0
+END
+commonevents Data/BasicData/CommonEvent.dat <<END
+event Talk
+start 2 1
+cmd 101 : \sp[1]The lanterns along the harbour are lit one by one; the night market fills with voices, carts and smoke.
+END
+)GAME" + MapDescription() +
+         R"GAME(image Data/MapChip/Tiles.png <<END
+size 256 64
+cell 32 32
+colours - 4CA040 D8C078 A0A0A0 8C8C8C 2E7D32 - -
+box 166 6 20 20 1B5E20
+box 198 6 6 6 FFEB3B
+box 212 18 6 6 E91E63
+END
+image Data/MapChip/Water.png <<END
+size 96 160
+cell 32 32
+colours 3070C0 3A7ACA 4484D4
+END
+image Data/CharaChip/Walker.png <<END
+size 96 128
+box 10 4 12 10 F0C8A0
+box 9 14 14 10 3C8C3C
+box 42 4 12 10 F0C8A0
+box 41 14 14 10 3C8C3C
+box 74 4 12 10 F0C8A0
+box 73 14 14 10 3C8C3C
+box 10 36 12 10 F0C8A0
+box 9 46 14 10 3C8C3C
+box 42 36 12 10 F0C8A0
+box 41 46 14 10 3C8C3C
+box 74 36 12 10 F0C8A0
+box 73 46 14 10 3C8C3C
+box 10 68 12 10 F0C8A0
+box 9 78 14 10 3C8C3C
+box 42 68 12 10 F0C8A0
+box 41 78 14 10 3C8C3C
+box 74 68 12 10 F0C8A0
+box 73 78 14 10 3C8C3C
+box 10 100 12 10 F0C8A0
+box 9 110 14 10 3C8C3C
+box 42 100 12 10 F0C8A0
+box 41 110 14 10 3C8C3C
+box 74 100 12 10 F0C8A0
+box 73 110 14 10 3C8C3C
+END
+image Data/Picture/Sky.png <<END
+size 640 480
+cell 80 60
+colours 1A2A5A 20346A 1A2A5A 243A72
+END
+image Data/Picture/Fog.png <<END
+size 640 480
+cell 80 80
+colours E0E0E0 - C0C0D0
+END
+image Data/Picture/Coin.png <<END
+size 32 32
+box 8 4 16 24 E8C040
+box 4 8 24 16 E8C040
+box 12 10 8 12 B08020
+END
+image Data/Picture/Plate.png <<END
+size 64 40
+colours 3A2A1A
+box 0 0 64 2 C8A040
+box 0 38 64 2 C8A040
+END
+image Data/SystemFile/PageCursor.png <<END
+size 16 48
+box 2 4 12 4 FFFFFF
+box 2 20 12 4 FFFFFF
+box 2 36 12 4 DDDDDD
+END
+image Data/SystemFile/ChoiceWindow.png <<END
+size 48 48
+cell 16 16
+colours 203060
+END
+image Data/SystemFile/ChoiceCursor.png <<END
+size 48 48
+cell 16 16
+colours 6080C0
+END
+tilesets Data/BasicData/TileSetData.dat <<END
+set Heavy
+image 0 MapChip/Tiles.png
+image 1 MapChip/Water.png
+attributes 0 0xF 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0xF 0 0 0x10 0 0 0 0
+END
+database Data/BasicData/SysDataBase <<END
+type Maps
+field string file
+field int bgm
+field int bgs
+field int loop
+field int panorama
+data Start
+row MapData/Start.mps | -2 | -2 | 0 | 0
+type BGM list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+type BGS list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+type SE list
+field string file
+field int volume 100
+field int tempo 100
+field int pan
+type Type 4
+field int value
+type Type 5
+field int value
+type Type 6
+field int value
+type Start position
+field int map
+field int x
+field int y
+data Hero start
+row 0 | 20 | 15
+type Type 8
+field int value
+type Shadows
+field string file
+type Window images
+field string file
+field int frames
+data Page cursor
+row SystemFile/PageCursor.png | 3
+data Choice window
+row SystemFile/ChoiceWindow.png | 1
+data Choice cursor
+row SystemFile/ChoiceCursor.png | 1
+type Type 11
+field int value
+type Colours
+field int red
+field int green
+field int blue
+row 255 | 255 | 255
+type Backdrops
+field string file
+field int scrollx
+field int scrolly
+field int divisor
+data Sky
+row Picture/Sky.png | 4 | 0 | 2
+type Normal variables
+field int value
+rows 100
+type Type 15
+field int value
+type Type 16
+field int value
+type Type 17
+field int value
+type Type 18
+field int value
+type Type 19
+field int value
+type Type 20
+field int value
+type Type 21
+field int value
+type Type 22
+field int value
+type Type 23
+field int value
+END
+database Data/BasicData/DataBase <<END
+END
+database Data/BasicData/CDataBase <<END
+END
+)GAME";
+}
+
+const std::string& HeavyGameFolder() {
+  static const std::string folder = [] {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "narv-heavy-scene-bench";
+    std::filesystem::remove_all(dir);
+    narv::fixture::GameFolderWriter writer(dir);
+    std::string error;
+    if (!narv::fixture::WriteDescription(GameDescription(), writer, &error)) return "error: " + error;
+    return dir.string();
+  }();
+  return folder;
+}
+
+// The pictures and the fog, laid over the running game on its first pass.
+void FillScene() {
+  for (int i = 1; i <= kPictures; ++i) {
+    const int x = (i * 37) % 620, y = (i * 53) % 460;
+    const int zoom = i % 8 == 0 ? 150 : 100;
+    const int angle = i % 8 == 4 ? 300 + i : 0;  // tenths of a degree
+    const int opacity = i % 3 == 0 ? 160 : 255;
+    const char* file = i % 10 == 0 ? "Picture/Plate.png" : "Picture/Coin.png";
+    narv::ShowPictures(i, i, 1, 1, x, y, 1, opacity, 0, 0, zoom, zoom, angle, 0, narv::kPictureNeutralColour, 0, 0,
+                       false, file);
+  }
+  narv::MapView& v = narv::g_SystemState.mapView;
+  v.fogFileName = "Picture/Fog.png\n-4\n2\n1";
+  v.fogOpacity = 120;
+  narv::g_GameStateBlock.mapDraw.FogByName = 1;
+}
+
+struct ProgramExit {
+  int code;
+};
+
+// Plays the heavy game headless on the virtual clock; `afterPass` runs after
+// every pass of the frame loop. Answers false when the game would not start.
+bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afterPass) {
+  const std::string& folder = HeavyGameFolder();
+  if (folder.rfind("error: ", 0) == 0) {
+    state.SkipWithError(folder.c_str());
+    return false;
+  }
+  setenv("NARV_BACKEND", "headless", 1);
+  setenv("NARV_CLOCK", "virtual", 1);
+  narv::SetFramePassObserver([&](int pass) {
+    if (pass == 1) FillScene();
+    afterPass(pass);
+  });
+  PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
+  int code = 0;
+  try {
+    code = narv::RunPlayer(narv::ParseInvocation({folder}));
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  narv::SetFramePassObserver(nullptr);
+  if (code != 0) {
+    state.SkipWithError(("the heavy game ended with code " + std::to_string(code)).c_str());
+    return false;
+  }
+  return true;
+}
+
+// One frame: the update with its drawing, the present and the message pump,
+// as one pass of the frame loop does them, without the pacing.
+void BM_HeavySceneFrame(benchmark::State& state) {
+  bool measured = false;
+  int pictures = 0, events = 0;
+  PlayHeavyGame(state, [&](int pass) {
+    if (pass < kWarmUpPasses || measured) return;
+    measured = true;
+    narv::GameScene& scene = *narv::g_Scene;
+    for (auto _ : state) {
+      narv::g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros();
+      scene.drawThisFrame = 1;
+      scene.UpdateFrame();
+      DxFlipScreen();
+      DxProcessMessages();
+    }
+    pictures = static_cast<int>(narv::g_PictureList.Records.size());
+    events = static_cast<int>(narv::g_MapState.events.size());
+    if (const char* png = std::getenv("NARV_HEAVY_SCENE_PNG")) PlatformTest_SaveFrontBufferPng(png);
+    PlatformTest_CloseWindow();
+  });
+  state.counters["pictures"] = pictures;
+  state.counters["events"] = events;
+}
+BENCHMARK(BM_HeavySceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The whole program headless, start-up and shut-down included, for 600
+// passes: ten seconds of play. times_real_time is the play's length over
+// the run's.
+void BM_HeavySceneHeadlessRun(benchmark::State& state) {
+  constexpr int kPasses = 600;
+  for (auto _ : state) {
+    PlayHeavyGame(state, [](int pass) {
+      if (pass >= kPasses) PlatformTest_CloseWindow();
+    });
+  }
+  state.counters["times_real_time"] =
+      benchmark::Counter(kPasses * 16.65 / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_HeavySceneHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

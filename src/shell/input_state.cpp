@@ -1,7 +1,0 @@
-#include "shell/input_state.h"
-
-namespace narv {
-
-void HandleHotkeys() {}
-
-}  // namespace narv
