@@ -12,6 +12,9 @@
 bool PlatformTest_SaveFrontBufferPng(const char* path);
 bool PlatformTest_SaveBackBufferPng(const char* path);
 int PlatformTest_FrameCount();  // frames presented
+// Called after each presented frame with its number (an empty function
+// removes it), so a test can look at frames that a modal screen presents.
+void PlatformTest_SetPresentHook(std::function<void(int frame)> hook);
 
 void PlatformTest_KeyDown(int dik);
 void PlatformTest_KeyUp(int dik);

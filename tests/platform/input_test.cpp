@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dx.h"
+#include "platform/dx_keys.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "platform/testing/input_script.h"
@@ -101,6 +102,34 @@ TEST_F(Input, ScriptEventsApplyByPresentedFrame) {
   EXPECT_EQ(narv::platform::State().input.composition, "") << "a bare compose ends it";
 }
 
+// A modal screen waits without presenting frames: events keyed by time
+// after a frame reach it, and a tap's release comes one wait step later or
+// with the next frame, whichever is first.
+TEST_F(Input, ScriptEventsAfterAFrameWaitForTheClock) {
+  InputScript& script = ActiveInputScript();
+  std::string error;
+  ASSERT_TRUE(script.Parse("1+50 tap DOWN\n1+100 tap Z\n1+200 key ENTER down\n", &error)) << error;
+  ASSERT_EQ(DxInit(), 0);
+  unsigned char keys[256];
+  DxFlipScreen();
+  const auto keyAfterWait = [&](int ms, int key) {
+    DxWait(ms);
+    DxProcessMessages();
+    DxGetKeyboardState(keys);
+    return keys[key];
+  };
+  EXPECT_EQ(keyAfterWait(40, kKeyDown), 0) << "40 ms after the frame";
+  EXPECT_EQ(keyAfterWait(12, kKeyDown), 1);
+  EXPECT_EQ(keyAfterWait(10, kKeyDown), 1) << "held for the 20 ms of a tap";
+  EXPECT_EQ(keyAfterWait(10, kKeyDown), 0);
+  EXPECT_EQ(keyAfterWait(30, kKeyZ), 1);
+  DxFlipScreen();
+  DxProcessMessages();
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[kKeyZ], 0) << "the next frame releases the tap";
+  EXPECT_EQ(keys[kKeyEnter], 1) << "and brings every event of the frame before";
+}
+
 TEST_F(Input, BadScriptsAreRefusedWithTheLine) {
   struct Case {
     const char* text;
@@ -113,6 +142,9 @@ TEST_F(Input, BadScriptsAreRefusedWithTheLine) {
       {"1 mouse 1 2", "line 1: mouse takes"},
       {"1 jump", "line 1: unknown event"},
       {"-3 close", "line 1: bad frame number"},
+      {"3+x close", "line 1: bad frame number"},
+      {"3+-1 close", "line 1: bad frame number"},
+      {"+5 close", "line 1: bad frame number"},
   };
   for (const Case& c : cases) {
     InputScript s;

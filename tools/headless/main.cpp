@@ -31,6 +31,8 @@ const char kUsage[] =
     "                        FRAME active 0|1             FRAME close\n"
     "                        FRAME compose [UTF8...]      (input-method composition;\n"
     "                                                      none ends it)\n"
+    "                      FRAME+MS: MS milliseconds after that frame was presented,\n"
+    "                      for screens that wait without presenting frames\n"
     "                      key names: ESC ENTER SPACE UP DOWN LEFT RIGHT SHIFT CTRL\n"
     "                      TAB BACK ALT PRINT A-Z 0-9 F1-F12; '#' starts a comment\n";
 

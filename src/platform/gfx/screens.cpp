@@ -77,9 +77,11 @@ int DxFlipScreen() noexcept {
   if (!s.started || !s.back || !s.front) return -1;
   s.front.PresentLater(s.back, s.backDrawn);
   ++s.framesPresented;
+  s.presentedAtMicros = s.clock.Micros();
   // The headless backend shows nothing, so the copy waits for a reader.
   if (s.backend && !s.backend->Headless()) s.backend->Present(s, *s.front);
   DumpFrameIfAsked(s.front, s.framesPresented);
+  if (s.presentHook) s.presentHook(s.framesPresented);
   return 0;
 }
 

@@ -12,6 +12,9 @@
 
 namespace narv::platform {
 namespace {
+// Long enough for one poll of a modal wait (a 16 ms step) to see the key.
+constexpr int kDelayedTapMs = 20;
+
 struct KeyName {
   std::string_view name;
   int code;
@@ -85,7 +88,11 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     std::string frameText, verb;
     if (!(in >> frameText) || frameText[0] == '#') continue;
     ScriptEvent e;
-    if (!ParseInt(frameText, &e.frame) || e.frame < 0) return fail("bad frame number '" + frameText + "'");
+    const size_t plus = frameText.find('+');
+    if (!ParseInt(frameText.substr(0, plus), &e.frame) || e.frame < 0 ||
+        (plus != std::string::npos && (!ParseInt(frameText.substr(plus + 1), &e.delayMs) || e.delayMs < 0))) {
+      return fail("bad frame number '" + frameText + "'");
+    }
     if (!(in >> verb)) return fail("missing event");
     std::vector<std::string> args;
     for (std::string a; in >> a;) args.push_back(a);
@@ -106,7 +113,11 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       if (verb == "tap") {
         e.type = ScriptEvent::kKeyDown;
         events_.push_back(e);
-        e.frame += 1;
+        if (e.delayMs > 0) {
+          e.delayMs += kDelayedTapMs;
+        } else {
+          e.frame += 1;
+        }
         e.type = ScriptEvent::kKeyUp;
       } else if (args[1] == "down") {
         e.type = ScriptEvent::kKeyDown;
@@ -148,7 +159,9 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     events_.push_back(e);
   }
   std::stable_sort(events_.begin(), events_.end(),
-                   [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
+                   [](const ScriptEvent& x, const ScriptEvent& y) {
+                     return x.frame != y.frame ? x.frame < y.frame : x.delayMs < y.delayMs;
+                   });
   loaded_ = true;
   return true;
 }
@@ -164,8 +177,13 @@ bool InputScript::LoadFile(const std::string& path, std::string* error) {
   return Parse(all.str(), error);
 }
 
+bool InputScript::Due(const ScriptEvent& e, const PlatformState& s) const {
+  if (e.frame != s.framesPresented) return e.frame < s.framesPresented;
+  return e.delayMs == 0 || s.clock.Micros() - s.presentedAtMicros >= int64_t{e.delayMs} * 1000;
+}
+
 void InputScript::ApplyDue(PlatformState& s) {
-  while (next_ < events_.size() && events_[next_].frame <= s.framesPresented) {
+  while (next_ < events_.size() && Due(events_[next_], s)) {
     const ScriptEvent& e = events_[next_++];
     auto& in = s.input;
     switch (e.type) {

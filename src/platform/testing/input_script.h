@@ -6,6 +6,9 @@
 //   FRAME active 0|1               FRAME close
 //   FRAME compose [UTF8...]        (the input method's composition, its
 //                                   cursor at the end; none ends it)
+// FRAME may be FRAME+MS: MS milliseconds of the platform clock after that
+// frame was presented, for a modal screen that waits without presenting
+// (a tap's release then follows 20 ms later, or with the next frame).
 // Blank lines and lines starting with '#' are skipped. Key names: ESC ENTER
 // SPACE UP DOWN LEFT RIGHT SHIFT CTRL A-Z F1-F12.
 #pragma once
@@ -20,6 +23,7 @@ struct PlatformState;
 struct ScriptEvent {
   enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kCompose, kActive, kClose };
   int frame = 0;
+  int delayMs = 0;  // after the frame was presented
   Type type = kKeyDown;
   int a = 0, b = 0, c = 0;
   std::string text;
@@ -35,6 +39,8 @@ class InputScript {
   void ApplyDue(PlatformState& s);
 
  private:
+  bool Due(const ScriptEvent& e, const PlatformState& s) const;
+
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
   bool loaded_ = false;

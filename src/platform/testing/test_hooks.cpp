@@ -18,6 +18,7 @@ bool SaveWhole(const std::shared_ptr<PixelBuffer>& b, const char* path) {
 bool PlatformTest_SaveFrontBufferPng(const char* path) { return SaveWhole(State().front.Settled(), path); }
 bool PlatformTest_SaveBackBufferPng(const char* path) { return SaveWhole(State().back, path); }
 int PlatformTest_FrameCount() { return State().framesPresented; }
+void PlatformTest_SetPresentHook(std::function<void(int frame)> hook) { State().presentHook = std::move(hook); }
 
 void PlatformTest_KeyDown(int dik) { State().input.KeyDown(dik); }
 void PlatformTest_KeyUp(int dik) { State().input.KeyUp(dik); }
