@@ -199,6 +199,40 @@ TEST_F(HotkeysTest, F8AlternatesTheCaptionAndF9TogglesTheCursorLock) {
   EXPECT_EQ(confined, (std::vector<bool>{true, false, true}));
 }
 
+// The viewers are modal: they present their own pages inside the pass in
+// which the key was pressed, so that pass presents more than one frame.
+TEST_F(HotkeysTest, InTestPlayF7AndF9OpenTheViewersAndOutsideTestPlayNeither) {
+  struct Case {
+    const char* commandLine;
+    const char* script;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Test_Of_Main", "4 tap F7\n4+100 tap CTRL\n", true},
+      {"Test_Of_Main", "4 tap F9\n4+100 tap Z\n5+100 tap Z\n6+100 tap Z\n7+100 tap Z\n", true},
+      {"", "4 tap F7\n4+100 tap CTRL\n", false},
+      {"", "4 tap F9\n4+100 tap Z\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.commandLine) + " / " + c.script);
+    StartCase();
+    Script(c.script);
+    int modalFrames = 0, last = -1;
+    eachPass_ = [&](int) {
+      const int now = PlatformTest_FrameCount();
+      if (last >= 0 && now - last > 1) modalFrames += now - last - 1;
+      last = now;
+    };
+    const RunResult r = RunGame(c.commandLine, 20);
+    ASSERT_TRUE(r.exited) << r.stderrText;
+    if (c.opens) {
+      EXPECT_GE(modalFrames, 1) << "the viewer showed its page";
+    } else {
+      EXPECT_EQ(modalFrames, 0);
+    }
+  }
+}
+
 TEST_F(HotkeysTest, AFullScreenLeftByTheWindowsKeyIsPutBackWhenTheWindowIsActiveAgain) {
   ASSERT_TRUE(game_.Text("Game.ini", "WindowModeFlag=0\r\n"));
   // The Windows key takes the focus away; the full screen comes back when
