@@ -58,16 +58,6 @@ void DrawReportBox(const std::string& message, const std::string& location, cons
   DxFlipScreen();
 }
 
-void EndBecauseTheWindowIsGone() {
-  g_CommandStepCounter = kCommandStepLimit;
-  g_GameStateBlock.RunState = -1;
-}
-
-// Two pumps per step, as the other modal loops do; true when the window went.
-bool PumpTwice() {
-  DxProcessMessages();
-  return DxProcessMessages() != 0;
-}
 
 void AppendDebugLine(const std::string& utf8) {
   g_DebugLogText += Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
@@ -75,6 +65,16 @@ void AppendDebugLine(const std::string& utf8) {
 }
 
 }  // namespace
+
+void EndBecauseTheWindowIsGone() {
+  g_CommandStepCounter = kCommandStepLimit;
+  g_GameStateBlock.RunState = -1;
+}
+
+bool PumpTwice() {
+  DxProcessMessages();
+  return DxProcessMessages() != 0;
+}
 
 bool WaitForReportDismissal() {
   if (PumpTwice()) return false;

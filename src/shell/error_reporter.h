@@ -24,4 +24,9 @@ bool ErrorReportGateOpen();
 // the window closed meanwhile.
 bool WaitForReportDismissal();
 
+// The steps every modal wait shares: two message pumps per step, true when
+// the window went; and the end of the run once it has.
+bool PumpTwice();
+void EndBecauseTheWindowIsGone();
+
 }  // namespace narv

@@ -20,6 +20,7 @@
 #include "platform/dx_text.h"
 #include "platform/services.h"
 #include "shell/edited_data_reload.h"
+#include "shell/error_reporter.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
@@ -211,15 +212,6 @@ void DrawScreenshotNotice(const std::string& file) {
   DxFlipScreen();
 }
 
-void EndBecauseTheWindowIsGone() {
-  g_CommandStepCounter = kCommandStepLimit;
-  g_GameStateBlock.RunState = -1;
-}
-
-bool PumpTwice() {
-  DxProcessMessages();
-  return DxProcessMessages() != 0;
-}
 
 // The notice stays until the player dismisses it; F11 and F12 act at once.
 void WaitForScreenshotDismissal() {

@@ -1,24 +1,15 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 #include <vector>
 
 #include "platform/gfx/decoders.h"
+#include "platform/gfx/jpeg_errors.h"
 
 namespace narv::platform {
 namespace {
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
-void OnMessage(j_common_ptr) {}
-
 // Kept free of objects with destructors: errors arrive by longjmp.
-bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, int* w, int* h) {
+bool ReadHeader(jpeg_decompress_struct* cinfo, JpegErrorManager* err, int* w, int* h) {
   if (setjmp(err->jump)) return false;
   jpeg_read_header(cinfo, TRUE);
   // CMYK files would need a colour conversion libjpeg does not offer.
@@ -30,7 +21,7 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, int* w, int* h
   return cinfo->output_components == 4;
 }
 
-bool ReadRows(jpeg_decompress_struct* cinfo, ErrorManager* err, JSAMPROW* rows) {
+bool ReadRows(jpeg_decompress_struct* cinfo, JpegErrorManager* err, JSAMPROW* rows) {
   if (setjmp(err->jump)) return false;
   while (cinfo->output_scanline < cinfo->output_height) {
     jpeg_read_scanlines(cinfo, rows + cinfo->output_scanline, cinfo->output_height - cinfo->output_scanline);
@@ -42,10 +33,8 @@ bool ReadRows(jpeg_decompress_struct* cinfo, ErrorManager* err, JSAMPROW* rows) 
 
 std::shared_ptr<PixelBuffer> DecodeJpeg(const uint8_t* p, size_t n) {
   jpeg_decompress_struct cinfo{};
-  ErrorManager err{};
-  cinfo.err = jpeg_std_error(&err.base);
-  err.base.error_exit = &OnError;
-  err.base.output_message = &OnMessage;
+  JpegErrorManager err{};
+  cinfo.err = UseJpegErrors(&err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return nullptr;

@@ -3,30 +3,21 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/gfx/jpeg_errors.h"
 #include "platform/services_write.h"
 
 namespace narv::platform {
 namespace {
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
-void OnMessage(j_common_ptr) {}
-
 // Kept free of objects with destructors: libjpeg reports errors by longjmp.
 // The compressed bytes land in *out (malloc'd by libjpeg, freed by the
 // caller), also when compression failed part way.
-bool Compress(jpeg_compress_struct* cinfo, ErrorManager* err, unsigned char** out, unsigned long* size, int w,
+bool Compress(jpeg_compress_struct* cinfo, JpegErrorManager* err, unsigned char** out, unsigned long* size, int w,
               int h, int quality, bool sample2x1, unsigned char* rgb) {
   if (setjmp(err->jump)) return false;
   jpeg_create_compress(cinfo);
@@ -92,10 +83,8 @@ int DxSaveScreenToFile(int x1, int y1, int x2, int y2, const char* path, int qua
     const int w = x2 - x1, h = y2 - y1;
     std::vector<unsigned char> rgb = RgbRows(s, x1, y1, w, h);
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.base);
-    err.base.error_exit = &OnError;
-    err.base.output_message = &OnMessage;
+    JpegErrorManager err{};
+    cinfo.err = UseJpegErrors(&err);
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
     const bool ok = Compress(&cinfo, &err, &bytes, &size, w, h, quality, sample2x1 != 0, rgb.data());
