@@ -152,11 +152,11 @@ Uint32 EventWindowId(const SDL_Event& e) {
 
 DialogWindow* OpenDialogWindow(DebugDialog& d) {
   auto win = std::make_unique<DialogWindow>();
-  FontSpec spec;
-  spec.face = "MS Gothic";
-  spec.size = 12;
-  spec.type = 2;
-  win->font = Font::Open(spec);
+  FontSpec request;
+  request.face = "MS Gothic";
+  request.size = 12;
+  request.type = 2;
+  win->font = Font::Open(request);
   if (!win->font) return nullptr;
   win->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, d.width, d.height,
                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR);
