@@ -1,6 +1,5 @@
 #include "save/save_file.h"
 
-#include <ctime>
 
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
@@ -9,6 +8,7 @@
 #include "data/path_helpers.h"
 #include "data/scrambler.h"
 #include "data/text_helpers.h"
+#include "platform/services.h"
 #include "platform/services_files.h"
 #include "platform/services_write.h"
 #include "state/run_settings.h"
@@ -82,7 +82,9 @@ std::vector<uint8_t> LayOutSaveFile(SaveSnapshot& snapshot) {
 }
 
 void ScrambleSaveFile(std::vector<uint8_t>& file, const std::string& pathForMessages) {
-  SeedRuntimeRand(static_cast<uint32_t>(std::time(nullptr)));
+  // The platform's time, so that a headless run on its virtual clock writes
+  // the same bytes every time.
+  SeedRuntimeRand(static_cast<uint32_t>(SvcTimeSeconds()));
   uint8_t key[3];
   for (uint8_t& k : key) k = static_cast<uint8_t>((RuntimeRand() >> 4) & 0xFF);
   // An all-zero key would leave the body plain; one more draw, untested.
