@@ -64,6 +64,12 @@ int DxSetDrawScreen(int target) noexcept;
 int DxGetDrawScreen() noexcept;
 int DxClearDrawScreen() noexcept;
 int DxFlipScreen() noexcept;
+// While on, draws and clears aimed at the back buffer change nothing and
+// answer as a draw that went through: a pass nobody looks at still runs all
+// its drawing logic, but the buffer keeps the last frame really drawn, for
+// the next present and for whatever reads the screen. Draws into images go
+// on as ever.
+int DxSetBackBufferDrawsLeftOut(int on) noexcept;
 int DxSetDrawBlendMode(int mode, int param) noexcept;
 int DxGetDrawBlendMode(int* mode, int* param) noexcept;
 int DxSetDrawBright(int r, int g, int b) noexcept;

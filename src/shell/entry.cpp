@@ -11,6 +11,7 @@ namespace narv {
 namespace {
 struct PassCounter {
   FramePassObserver observer;
+  PassDrawingFilter drawingFilter;
   int passes = 0;
 };
 
@@ -83,6 +84,13 @@ void NotifyFramePass() {
   auto& p = Passes();
   ++p.passes;
   if (p.observer) p.observer(p.passes);
+}
+
+void SetPassDrawingFilter(PassDrawingFilter filter) { Passes().drawingFilter = std::move(filter); }
+
+bool PassDrawingWanted() {
+  const auto& p = Passes();
+  return !p.drawingFilter || p.drawingFilter(p.passes + 1);
 }
 
 }  // namespace narv

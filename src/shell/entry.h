@@ -34,4 +34,16 @@ using FramePassObserver = std::function<void(int pass)>;
 void SetFramePassObserver(FramePassObserver observer);
 void NotifyFramePass();
 
+// Which passes a run wants drawn, by the number the observer gets: a run that
+// looks at only some frames leaves out the pixels of the others. Such a pass
+// runs all of its drawing as ever, so the game plays exactly as when it is
+// drawn, but the back buffer keeps the last frame drawn in full: the next
+// present shows it again, and whatever reads the screen (a capture into a
+// picture, a screen filter) reads that frame. Without a filter every pass
+// the frame skip allows is drawn.
+using PassDrawingFilter = std::function<bool(int pass)>;
+void SetPassDrawingFilter(PassDrawingFilter filter);
+// Whether the pass under way is drawn in full.
+bool PassDrawingWanted();
+
 }  // namespace narv

@@ -14,6 +14,7 @@
 #include "platform/dx.h"
 #include "shell/frame_rate.h"
 #include "shell/game_scene.h"
+#include "shell/entry.h"
 #include "shell/key_input_display.h"
 #include "shell/reload.h"
 #include "shell/shell_globals.h"
@@ -197,6 +198,18 @@ void GameScene::UpdateFrame() {
   if (!drawThisFrame || b.transition.TransitionScreenHeld) return;
 
   presentPending = 1;
+  // A pass whose frame nobody looks at still runs all of its drawing, since
+  // the game keeps what the drawing notes; only the back buffer's pixels
+  // stay those of the last frame drawn.
+  struct LeftOutDraws {
+    bool on = !PassDrawingWanted();
+    LeftOutDraws() {
+      if (on) DxSetBackBufferDrawsLeftOut(1);
+    }
+    ~LeftOutDraws() {
+      if (on) DxSetBackBufferDrawsLeftOut(0);
+    }
+  } leftOut;
   const int64_t drawStart = DxGetTickMicros();
   steps.ApplyScreenFilter(0);
   DxClearDrawScreen();

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "image_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "platform/dx_text.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -146,6 +149,77 @@ TEST_F(Capture, SoftImagesKeepCapturesAcrossImageDeletion) {
   EXPECT_EQ(DxCreateSoftImage(0, 5), -1);
   EXPECT_EQ(DxCreateScreenImage(-1, 5, 0), -1);
   EXPECT_EQ(DxCreateBlankImage(5, 100000), -1);
+}
+
+std::vector<uint32_t> BackPixels() {
+  std::vector<uint32_t> all;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) all.push_back(BackPixel(x, y));
+  return all;
+}
+
+// While back-buffer draws are left out, every kind of draw aimed at the back
+// buffer answers as the draw itself would and changes no pixel, so the frame
+// drawn before stays for the present and for captures; draws into images go
+// on as ever.
+TEST_F(Capture, DrawsLeftOutKeepTheLastFrameAndAnswerAsTheDrawWould) {
+  ASSERT_EQ(DxSetGraphMode(32, 24, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const int sprite = MakeImage(4, 4, 0xFF00FF00u, false);
+  const int rule = MakeImage(4, 4, 0xFF808080u, false);
+  const unsigned white = DxGetColor(255, 255, 255);
+  struct Draw {
+    const char* name;
+    std::function<int()> call;
+  };
+  const Draw draws[] = {
+      {"clear", [] { return DxClearDrawScreen(); }},
+      {"box", [&] { return DxDrawBox(2, 2, 30, 20, white, 1); }},
+      {"outline", [&] { return DxDrawBox(2, 2, 30, 20, white, 0); }},
+      {"image", [&] { return DxDrawImage(10, 10, sprite, 1); }},
+      {"no image", [] { return DxDrawImage(10, 10, 9999, 1); }},
+      {"stretched", [&] { return DxDrawImageStretched(0, 0, 32, 24, sprite, 0); }},
+      {"turned", [&] { return DxDrawImageRotated(16, 12, 3.0, 0.5, sprite, 1); }},
+      {"quad", [&] { return DxDrawImageQuadF(0, 0, 30, 2, 28, 22, 2, 20, sprite, 1); }},
+      {"tiled", [&] { return DxDrawImageTiled(0, 0, 32, 24, 0, 0, 1.0, 0.0, sprite, 1); }},
+      {"line", [&] { return DxDrawLine(0, 0, 31, 23, white, 3); }},
+      {"oval", [&] { return DxDrawOval(16, 12, 8, 6, white, 1); }},
+      {"triangle", [&] { return DxDrawTriangle(0, 0, 31, 0, 16, 23, white, 1); }},
+      {"blend", [&] { return DxDrawBlendImage(20, 4, sprite, 1, rule, 0, 1); }},
+      {"text", [&] { return DxDrawString(0, 0, "Wide", white); }},
+  };
+
+  PaintCorners();  // the last frame drawn in full
+  const std::vector<uint32_t> frame = BackPixels();
+  std::vector<int> answers;
+  ASSERT_EQ(DxSetBackBufferDrawsLeftOut(1), 0);
+  for (const Draw& d : draws) {
+    answers.push_back(d.call());
+    EXPECT_EQ(BackPixels(), frame) << d.name;
+  }
+  // A capture reads the frame left on the screen.
+  const int shot = DxCreateScreenImage(32, 24, 0);
+  ASSERT_EQ(DxCaptureScreenToImage(0, 0, 32, 24, shot), 0);
+  EXPECT_EQ(ImagePixel(shot, 5, 5) & 0xFFFFFF, 0xC80000u);
+  EXPECT_EQ(ImagePixel(shot, 0, 0) & 0xFFFFFF, 0x0A141Eu);
+  // An image target is drawn.
+  ASSERT_EQ(DxSetDrawScreen(shot), 0);
+  ASSERT_EQ(DxDrawBox(0, 0, 2, 2, white, 1), 0);
+  EXPECT_EQ(ImagePixel(shot, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  ASSERT_EQ(DxSetDrawScreen(kDxBackScreen), 0);
+
+  // Drawn for real, each answers the same, and each but the missing image
+  // changes the frame.
+  ASSERT_EQ(DxSetBackBufferDrawsLeftOut(0), 0);
+  for (size_t i = 0; i < std::size(draws); ++i) {
+    PaintCorners();
+    const std::vector<uint32_t> before = BackPixels();
+    EXPECT_EQ(draws[i].call(), answers[i]) << draws[i].name;
+    if (answers[i] == 0) {
+      EXPECT_NE(BackPixels(), before) << draws[i].name << " draws when it is not left out";
+    }
+  }
+  EXPECT_EQ(answers[4], -1) << "a missing image still answers as missing";
 }
 
 }  // namespace

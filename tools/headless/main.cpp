@@ -11,9 +11,14 @@
 #include "shell/entry.h"
 
 namespace {
+// How far back the last drawn pass before a capture may lie: four passes
+// under the highest frame skip, one more while the pacing catches up.
+constexpr int kPassesBackToADrawnFrame = 8;
+
 const char kUsage[] =
     "usage: narv-headless [--frames N] [--input FILE] [--capture N:FILE.png]...\n"
-    "                     [--audio FILE.wav] [--realtime] GAME_FOLDER [tokens...]\n"
+    "                     [--audio FILE.wav] [--draw all|captured] [--realtime]\n"
+    "                     GAME_FOLDER [tokens...]\n"
     "\n"
     "Runs the game without a window and stops after N passes of the frame loop\n"
     "(default 600) by closing the window as a player would. Message boxes and\n"
@@ -23,6 +28,11 @@ const char kUsage[] =
     "  --frames N          passes to run\n"
     "  --capture N:FILE    save the frame presented after pass N as a PNG\n"
     "  --audio FILE        save everything the game mixed as a 16-bit stereo WAV\n"
+    "  --draw captured     draw only the passes whose frames a capture may show;\n"
+    "                      the others keep their time, input and presented-frame\n"
+    "                      count but leave the last drawn frame on the screen, as\n"
+    "                      the frame skip does, also for what the game reads of\n"
+    "                      the screen (default: all)\n"
     "  --realtime          run on the real clock instead of the virtual one\n"
     "  --input FILE        timed input, one event a line, keyed by frames presented:\n"
     "                        FRAME key NAME|DIK down|up   FRAME tap NAME|DIK\n"
@@ -81,6 +91,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   int frames = 600;
   bool realtime = false;
+  bool drawCaptured = false;
   std::string inputFile, audioFile;
   std::map<int, std::vector<std::string>> captures;
   int i = 1;
@@ -107,6 +118,10 @@ int main(int argc, char** argv) {
     } else if (a == "--audio") {
       if (++i >= argc) return Usage("--audio takes a file");
       audioFile = argv[i];
+    } else if (a == "--draw") {
+      const std::string what = ++i < argc ? argv[i] : "";
+      if (what != "all" && what != "captured") return Usage("--draw takes all or captured");
+      drawCaptured = what == "captured";
     } else if (a == "--realtime") {
       realtime = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -149,6 +164,14 @@ int main(int argc, char** argv) {
     }
     if (pass >= frames) PlatformTest_CloseWindow();
   });
+  if (drawCaptured) {
+    // A capture after pass N saves the frame presented at its start: that
+    // of the last pass drawn before it.
+    narv::SetPassDrawingFilter([&captures](int pass) {
+      const auto next = captures.upper_bound(pass);
+      return next != captures.end() && next->first <= pass + kPassesBackToADrawnFrame;
+    });
+  }
 
   std::vector<std::string> args(argv + i, argv + argc);
   narv::Invocation inv = narv::ParseInvocation(args);

@@ -57,6 +57,7 @@ int DxDrawBlendImage(int x, int y, int img, int trans, int rule, int border, int
     const ImageRecord* r = Images().Get(img);
     const ImageRecord* q = Images().Get(rule);
     if (!r || !r->buffer || !q || !q->buffer || r->w <= 0 || r->h <= 0 || q->w <= 0 || q->h <= 0) return -1;
+    if (BackBufferDrawLeftOut()) return 0;
     border = std::clamp(border, 0, 255);
     range = std::clamp(range, 1, 255);
     // Pixels whose rule level lies above the threshold stay, with a soft

@@ -354,6 +354,7 @@ void FillSolidThroughMask(const Surface& s, int x, int y, pixman_image_t* covera
 }
 
 int DrawImage(const ImageDraw& d) {
+  if (BackBufferDrawLeftOut()) return d.image && d.image->buffer ? 0 : -1;
   const MaskedDraw masked;
   const Surface t = CurrentTargetMarkedByDraw();
   if (!t || !d.image || !d.image->buffer) return -1;
@@ -473,6 +474,7 @@ int DrawImage(const ImageDraw& d) {
 }
 
 int DrawImagePlaced(const PlacedImageDraw& d) {
+  if (BackBufferDrawLeftOut()) return d.image && d.image->buffer ? 0 : -1;
   const MaskedDraw masked;
   if (Lit(State().draw)) return DrawInTwoPasses([&] { return DrawImagePlaced(d); });
   const Surface t = CurrentTargetMarkedByDraw();

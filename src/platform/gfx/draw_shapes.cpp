@@ -122,6 +122,7 @@ class HalfWidths {
 }  // namespace
 
 int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noexcept {
+  if (BackBufferDrawLeftOut()) return 0;
   try {
     const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;
@@ -148,6 +149,7 @@ int DxDrawLine(int x1, int y1, int x2, int y2, unsigned col, int thickness) noex
 
 int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thickness) noexcept {
   if (rx < 0 || ry < 0) return -1;
+  if (BackBufferDrawLeftOut()) return 0;
   try {
     const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;
@@ -198,6 +200,7 @@ int DxDrawOval(int cx, int cy, int rx, int ry, unsigned col, int fill, int thick
 }
 
 int DxDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned col, int fill) noexcept {
+  if (BackBufferDrawLeftOut()) return 0;
   try {
     const Surface t = CurrentTargetMarkedByDraw();
     if (!t) return -1;

@@ -53,6 +53,11 @@ void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2) {
   if (buffer == s.back.get()) s.backDrawn.Add(x1, y1, x2, y2);
 }
 
+bool BackBufferDrawLeftOut() {
+  const auto& s = State();
+  return s.backDrawsLeftOut && s.back && TargetIsBackBuffer();
+}
+
 Surface CurrentTarget() {
   if (TargetIsBackBuffer()) return BackBufferSurface();
   ImageRecord* img = Images().Get(State().draw.target);

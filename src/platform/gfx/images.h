@@ -46,6 +46,10 @@ bool TargetIsBackBuffer();
 // MarkDrawn (in buffer coordinates), so a clear after it touches only those.
 Surface CurrentTargetMarkedByDraw();
 void MarkDrawn(const PixelBuffer* buffer, int x1, int y1, int x2, int y2);
+// A draw to the back buffer is to be left out (DxSetBackBufferDrawsLeftOut).
+// Asked before the target is handed out, which would settle the presented
+// frame first.
+bool BackBufferDrawLeftOut();
 
 // A simulated hard device reset: images loaded from files or memory get a
 // magenta pattern until they are loaded again.

@@ -49,6 +49,7 @@ int DxGetDrawScreen() noexcept { return State().draw.target; }
 int DxClearDrawScreen() noexcept {
   auto& s = State();
   if (s.back && TargetIsBackBuffer()) {
+    if (s.backDrawsLeftOut) return 0;
     // A frame loop clears every pass: a back buffer that holds the presented
     // frame hands it to the front instead of copying it there, and only what
     // was drawn on the buffer since its last clear is cleared.
@@ -82,6 +83,11 @@ int DxFlipScreen() noexcept {
   if (s.backend && !s.backend->Headless()) s.backend->Present(s, *s.front);
   DumpFrameIfAsked(s.front, s.framesPresented);
   if (s.presentHook) s.presentHook(s.framesPresented);
+  return 0;
+}
+
+int DxSetBackBufferDrawsLeftOut(int on) noexcept {
+  State().backDrawsLeftOut = on != 0;
   return 0;
 }
 
@@ -141,6 +147,7 @@ unsigned DxGetColor(int r, int g, int b) noexcept {
 }
 
 int DxDrawBox(int x1, int y1, int x2, int y2, unsigned col, int fill) noexcept {
+  if (BackBufferDrawLeftOut()) return 0;
   const Surface t = CurrentTargetMarkedByDraw();
   if (!t) return -1;
   if (x1 > x2) std::swap(x1, x2);

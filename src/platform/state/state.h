@@ -72,6 +72,7 @@ struct PlatformState {
   // Where the back buffer was drawn on since it was last cleared.
   DrawnArea backDrawn;
   int framesPresented = 0;
+  bool backDrawsLeftOut = false;  // DxSetBackBufferDrawsLeftOut
   int64_t presentedAtMicros = 0;  // the clock when the last frame was presented
   std::function<void(int frame)> presentHook;  // tests: after each presented frame
   std::thread::id mainThread = std::this_thread::get_id();

@@ -65,6 +65,7 @@ class Ink {
 };
 
 int DrawText(Font& font, int x, int y, const char* s, size_t n, unsigned color, unsigned edgeColor) {
+  if (BackBufferDrawLeftOut()) return 0;
   const Surface t = CurrentTarget();
   if (!t) return -1;
   const long long left = x;
@@ -140,6 +141,7 @@ void DrawPlaced(const Ink& ink, const Surface& t, const Placement& p, double ox,
 }
 
 int DrawTextPlaced(Font& font, const Placement& p, const char* s, unsigned color, unsigned edgeColor) {
+  if (BackBufferDrawLeftOut()) return 0;
   const Surface t = CurrentTarget();
   if (!t) return -1;
   const double det = p.a * p.d - p.b * p.c;
