@@ -13,6 +13,7 @@
 #include "map/map_state.h"
 #include "picture/pictures.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
@@ -84,7 +85,7 @@ std::array<int32_t, 3> EffectColourOffsets(const PictureRecord& p) {
     if (h != 0) AddColour(sum, p.GlowColor, static_cast<double>(h - std::abs(p.GlowLeft - h)) / h);
   }
   {
-    // The tone colour is tweened per channel; the neutral colour adds nothing.
+    // The tone colour is tweened per channel.
     int32_t tone = p.ToneColor;
     if (p.ToneLeft > 0) {
       tone = 0;
@@ -94,7 +95,8 @@ std::array<int32_t, 3> EffectColourOffsets(const PictureRecord& p) {
         tone |= (k & 0xFF) << shift;
       }
     }
-    AddColour(sum, tone, 2.0);
+    // The neutral colour adds nothing.
+    if (tone != kPictureNeutralColour) AddColour(sum, tone, 2.0);
   }
   if (p.BlinkPeriod > 0) {
     if (p.BlinkMode == 0) {
@@ -308,10 +310,15 @@ void DrawPicture(PictureRecord& p, int draw) {
   }
   if (p.MoveFrames < 1) p.MoveFrames = 1;
   const int64_t rem = std::max(p.MoveFramesLeft, 0), total = p.MoveFrames;
+  // Most pictures are at rest: with nothing left of the move the divisions
+  // fall away, with the same results to the bit (a zero over the frame
+  // count is that zero, and a NaN stays one).
   const auto tweenInt = [&](int64_t target, int64_t start) {
+    if (rem == 0) return static_cast<int32_t>(target);
     return static_cast<int32_t>(target + (start - target) * rem / total);
   };
   const auto tweenReal = [&](double target, double start) {
+    if (rem == 0) return target + (start - target) * 0.0;
     return target + (start - target) * static_cast<double>(rem) / static_cast<double>(total);
   };
 
