@@ -55,7 +55,7 @@ TEST(HeadlessRunner, AFifoWhereGameDatShouldBeIsReportedNotWaitedOn) {
 
 TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {
   narv::test::TempDir dir;
-  for (const char* args : {"", "--frames x .", "--capture 5 .", "--bogus .", "/no/such/folder"}) {
+  for (const char* args : {"", "--frames x .", "--capture 5 .", "--bogus .", "/no/such/folder", "--draw some .", "--draw"}) {
     const RunResult r = RunHeadless(args, dir);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
