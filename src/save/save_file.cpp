@@ -1,6 +1,5 @@
 #include "save/save_file.h"
 
-
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_file.h"

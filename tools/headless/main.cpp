@@ -12,7 +12,8 @@
 
 namespace {
 // How far back the last drawn pass before a capture may lie: four passes
-// under the highest frame skip, one more while the pacing catches up.
+// under the highest frame skip, one more while the pacing catches up, and
+// room to spare.
 constexpr int kPassesBackToADrawnFrame = 8;
 
 const char kUsage[] =
