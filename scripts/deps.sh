@@ -10,6 +10,9 @@ narv_packages_build=(
   libfluidsynth-dev libcurl4-openssl-dev
   fluid-soundfont-gm timgm6mb-soundfont
 )
+# The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
+# from the same objects as the sanitizer tests.
+narv_packages_sanitize=(clang-14 libclang-rt-14-dev)
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
 
@@ -58,6 +61,16 @@ narv_configure() {
   if [ ! -f "$dir/build.ninja" ] || ! narv_cache_has "$cache" "$@"; then
     cmake -S "$narv_root" -B "$dir" -G Ninja "$@" || return 1
   fi
+}
+
+# narv_configure_sanitized: configures build-asan/, the one build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. It holds both the tests
+# and the fuzz targets, so the libraries under the sanitizers are compiled
+# once for scripts/sanitize-tests, scripts/fuzz-smoke and scripts/fuzz-run.
+narv_sanitized_build="$narv_root/build-asan"
+narv_configure_sanitized() {
+  CC=clang-14 CXX=clang++-14 narv_configure "$narv_sanitized_build" \
+    -DNARV_SANITIZE=ON -DNARV_FUZZ=ON -DNARV_TESTS=ON -DNARV_BENCH=OFF
 }
 
 # narv_cache_has CACHE [-DKEY=VALUE...]: every option has that value in CACHE.
