@@ -54,6 +54,7 @@ function(narv_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${NARV_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} narv_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
