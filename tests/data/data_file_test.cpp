@@ -256,7 +256,7 @@ TEST_F(DataFilePatternTest, TheClosingCheckSparesGoodFilesAndRenamesBrokenOnes) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "Data/BasicData/File" + std::to_string(n++) + ".dat";
-    std::vector<uint8_t> bytes = fixture::EncodeDataFile(kDataFileHeader, kDataFileTypeCommon, kBody, c.options);
+    std::vector<uint8_t> bytes = fixture::EncodeDataFile(fixture::kDataFileForm, fixture::kTypeCommon, kBody, c.options);
     if (c.flip >= 0) bytes[static_cast<size_t>(c.flip)] ^= 0xFF;
     const std::string path = Write(name, bytes);
     std::vector<uint8_t> body;
@@ -278,7 +278,7 @@ TEST_F(DataFilePatternTest, OnlyTheConsumedBytesAreChecked) {
   fixture::DataFileOptions o;
   o.seeds = {0, 1, 0};
   o.checkByte = static_cast<uint8_t>(1 + 2 + 3 + 4 + 5);
-  const std::string path = Write("a.dat", fixture::EncodeDataFile(kDataFileHeader, kDataFileTypeCommon, kBody, o));
+  const std::string path = Write("a.dat", fixture::EncodeDataFile(fixture::kDataFileForm, fixture::kTypeCommon, kBody, o));
   EXPECT_EQ(Load(path, 5), -1);
   EXPECT_EQ(Load(path, 6), 1);
 }
@@ -288,7 +288,7 @@ TEST_F(DataFilePatternTest, ASecondBrokenCopyGetsOneMoreX) {
   o.seeds = {3, 3, 3};
   o.scrambled = true;
   o.checkByte = 0;
-  const std::vector<uint8_t> bytes = fixture::EncodeDataFile(kDataFileHeader, kDataFileTypeCommon, kBody, o);
+  const std::vector<uint8_t> bytes = fixture::EncodeDataFile(fixture::kDataFileForm, fixture::kTypeCommon, kBody, o);
   const std::string path = Write("Data/c.dat", bytes);
   EXPECT_EQ(Load(path, kBody.size()), 1);
   Write("Data/c.dat", bytes);
@@ -303,7 +303,7 @@ TEST_F(DataFilePatternTest, TheBrokenMessageGoesToTheReporterOrAtStartUpToABox) 
   fixture::DataFileOptions o;
   o.seeds = {0, 0, 1};
   o.checkByte = 1;
-  const std::vector<uint8_t> bytes = fixture::EncodeDataFile(kDataFileHeader, kDataFileTypeCommon, kBody, o);
+  const std::vector<uint8_t> bytes = fixture::EncodeDataFile(fixture::kDataFileForm, fixture::kTypeCommon, kBody, o);
   for (bool gateOpen : {true, false}) {
     SCOPED_TRACE(gateOpen ? "during play" : "at start-up");
     test::Reporter() = test::FakeReporter();
@@ -345,7 +345,7 @@ TEST_F(DataFilePatternTest, MissingShortAndUnrenamableFiles) {
   o.scrambled = true;
   o.checkByte = 0;
   EXPECT_EQ(RenameBrokenFile(dir_.Str() + "/in/archive.dat"), "");
-  ASSERT_EQ(OpenDataFileBytes(fixture::EncodeDataFile(kDataFileHeader, 'C', kBody, o), kDataFileHeader, 'C'),
+  ASSERT_EQ(OpenDataFileBytes(fixture::EncodeDataFile(fixture::kDataFileForm, 'C', kBody, o), kDataFileHeader, 'C'),
             DataFileOpen::kOpened);
   g_DataFilePos += static_cast<int>(kBody.size());
   try {

@@ -182,7 +182,7 @@ TEST_F(DatabaseTest, DamagedCountsAreRefusedBeforeAnythingIsAllocated) {
   for (const Case& c : cases) {
     Database db;
     db.kind = kDbKindUser;
-    EXPECT_EQ(db.LoadBytes("Broken", fixture::EncodeDataFile(kDataFileHeader, 'M', c.body, {}), {}), 0) << c.what;
+    EXPECT_EQ(db.LoadBytes("Broken", fixture::EncodeDataFile(fixture::kDataFileForm, 'M', c.body, {}), {}), 0) << c.what;
     EXPECT_NE(PlatformTest_LastMessageBox().text.find("Broken"), std::string::npos) << c.what;
   }
 }
