@@ -112,7 +112,13 @@ int DebugWindow::DialogProc(void* dlg, unsigned msg, uintptr_t w, intptr_t) {
 }
 
 void DebugWindow::SaveLog() {
-  const std::string text = RestoreEscapedBackslashes(ReplaceAll(g_DebugLogText, "\r\n", "\n"));
+  std::string text = RestoreEscapedBackslashes(ReplaceAll(g_DebugLogText, "\r\n", "\n"));
+  // The file is for the desktop's editors, so it is written in the code page
+  // of the platform's locale (UTF-8 on a usual Linux desktop), whatever the
+  // game's own.
+  const int logCodePage = LogCodePage() == 0 ? 65001 : LogCodePage();
+  const int fileCodePage = SvcLocaleCodePage();
+  if (fileCodePage != logCodePage) text = SvcFromWide(fileCodePage, SvcToWide(logCodePage, text));
   // A failed write has told the user already; nothing was saved to open or
   // confirm.
   if (!WriteTextFile(text, kLogFile)) return;
