@@ -9,6 +9,8 @@ narv_packages_build=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfluidsynth-dev libcurl4-openssl-dev
   fluid-soundfont-gm timgm6mb-soundfont
+  # The windowed tests start an X server of their own.
+  xvfb
 )
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)

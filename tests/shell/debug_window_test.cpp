@@ -195,6 +195,20 @@ TEST_F(DebugWindowTest, TheSavedLogIsInThePlatformLocalesCodePage) {
   else unsetenv("LC_ALL");
 }
 
+TEST_F(DebugWindowTest, TheSaveButtonGivesTheKeyboardBackToTheGame) {
+  DebugWindow::Open();
+  EXPECT_FALSE(PlatformTest_DebugDialog().focused) << "opening leaves the game the keyboard";
+  // Pressing the button gives the dialog the focus, as a click does.
+  SvcFocusWindow(g_DebugDialog);
+  ASSERT_TRUE(PlatformTest_DebugDialog().focused);
+  ASSERT_TRUE(PlatformTest_PressDialogButton(kDialogSaveButton));
+  testing::internal::CaptureStderr();
+  DxProcessMessages();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(err.find("report: Saved the contents"), std::string::npos) << err;
+  EXPECT_FALSE(PlatformTest_DebugDialog().focused) << "the game's keys reach the game again";
+}
+
 TEST_F(DebugWindowTest, AFailedSaveIsNeitherOpenedNorConfirmed) {
   DebugWindow::Open();
   g_DebugLogText = "a line\r\n";
