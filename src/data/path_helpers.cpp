@@ -42,10 +42,8 @@ bool AppendTo(const std::string& file, const std::string& bytes, int mode) {
   return SvcCloseFile(f) == 0 && ok;
 }
 
-// Cuts a log past its bound down to its newest half. The cut goes after the
-// first separator line of a report in the newer half, so the log starts with
-// a whole report; a log without reports there is cut after a line end. The
-// kept part replaces the log in one step: a failure leaves the old log.
+// Cuts a log past its bound down to its newest half, from a whole report on.
+// The kept part replaces the log in one step: a failure leaves the old log.
 void HoldErrorLogWithinBound(const std::string& file) {
   int64_t size = 0;
   const uintptr_t f = DxFileOpenRead(file.c_str(), &size);
@@ -58,19 +56,20 @@ void HoldErrorLogWithinBound(const std::string& file) {
   const int64_t got = DxFileRead(log.data(), size, f);
   DxFileCloseRead(f);
   if (got != size) return;
-  static constexpr std::string_view kEntryEnd = "\n--------------------\r\n";
-  const size_t half = log.size() / 2;
-  size_t cut = log.find(kEntryEnd, half - 1);
-  if (cut != std::string::npos) {
-    cut += kEntryEnd.size();
-  } else {
-    cut = log.find('\n', half);
-    cut = cut == std::string::npos ? log.size() : cut + 1;
-  }
+  const size_t cut = NewestHalfStart(log, "\n--------------------\r\n");
   SvcWriteFileAtomic(file.c_str(), log.data() + cut, log.size() - cut);
 }
 
 }  // namespace
+
+size_t NewestHalfStart(std::string_view log, std::string_view entryEnd) {
+  const size_t half = log.size() / 2;
+  // The line that holds an entry's end ends that entry; without one, a line
+  // end will do.
+  size_t at = log.find(entryEnd, half == 0 ? 0 : half - 1);
+  at = at == std::string_view::npos ? log.find('\n', half) : log.find('\n', at + 1);
+  return at == std::string_view::npos ? log.size() : at + 1;
+}
 
 bool WriteTextFile(const std::string& text, const char* path) {
   const std::string onDisk = ReplaceAll(text, "\n", "\r\n");

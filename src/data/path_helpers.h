@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace narv {
 
@@ -32,6 +33,12 @@ bool IsSafeRelativePath(const char* path, int strict);
 // newest half, cut where a report (or, without reports, a line) begins, so an
 // event that fails every frame cannot fill the disk.
 constexpr int64_t kErrorLogLimitBytes = int64_t{8} << 20;
+
+// Where a log cut down to its newest half begins, so that it begins with a
+// whole entry: after the line that holds the first `entryEnd` in the newer
+// half, or, with none there, after the first line end in it; the log's size
+// when neither is found.
+size_t NewestHalfStart(std::string_view log, std::string_view entryEnd);
 
 // Appends `text` and CR LF to "Game_ErrorLog.txt" in the game folder (line
 // feeds inside the text become CR LF too), then holds the log within

@@ -40,6 +40,9 @@ int SvcDialogSetRedraw(void* dlg, int on) noexcept;
 int SvcMoveDialog(void* dlg, int x, int y) noexcept;
 // Shows the dialog without taking the focus from the game window.
 int SvcShowDialog(void* dlg) noexcept;
+// Gives the keyboard focus to the dialog, or with the game window's handle
+// (DxGetMainWindowHandle) back to the game.
+int SvcFocusWindow(void* window) noexcept;
 // The dialog's outer rectangle on the desktop.
 int SvcDialogRect(void* dlg, int* left, int* top, int* right, int* bottom) noexcept;
 // Destroys the dialog; its messages not yet delivered are dropped.

@@ -14,6 +14,12 @@
 std::u16string SvcToWide(int cp, std::string_view text) noexcept;
 std::string SvcFromWide(int cp, std::u16string_view text) noexcept;
 bool SvcIsSupportedCodePage(int cp) noexcept;
+// The code page of the platform's locale (the code set of LC_ALL, LC_CTYPE
+// or LANG, as the desktop's editors read text files): 932, 936, 949, 950 or
+// 1252 for those code sets, 65001 for UTF-8 and for any code set without a
+// converter here (the C locale included). A locale the system has not
+// installed still answers the code set its name gives.
+int SvcLocaleCodePage() noexcept;
 
 // The path as it exists on disk (every component matched without regard to
 // case), or, when its last component does not exist, the resolved folder

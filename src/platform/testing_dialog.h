@@ -10,6 +10,7 @@
 struct PlatformDebugDialog {
   bool open = false;   // a dialog exists
   bool shown = false;
+  bool focused = false;  // the dialog was given the focus, not the game since
   std::string text;    // the text view's
   std::string label;
   int x = 0, y = 0, width = 0, height = 0;

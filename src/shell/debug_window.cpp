@@ -33,6 +33,12 @@ MonitorRect PlacementMonitor(int windowLeft, int windowTop) {
   return MonitorRect{r.left, r.top, r.right, r.bottom};
 }
 
+// Through the dialog, as a dialog's button gives the focus up.
+void HandFocusBackToGame() {
+  if (g_DebugDialog) SvcFocusWindow(g_DebugDialog);
+  SvcFocusWindow(g_MainWindow);
+}
+
 void Forget() {
   if (g_DebugDialog) SvcDestroyWindow(g_DebugDialog);
   g_DebugDialog = nullptr;
@@ -105,14 +111,25 @@ int DebugWindow::DialogProc(void* dlg, unsigned msg, uintptr_t w, intptr_t) {
     // The game keeps running while the confirmation waits, even when the
     // dialog holds the focus.
     DxSetAlwaysRun(1);
+    // The confirmation is the game's own box and waits for the game's keys,
+    // so the focus the button took goes back to the game before it shows,
+    // and again once the save is done.
+    HandFocusBackToGame();
     SaveLog();
     DxSetAlwaysRun(g_AlwaysRun);
+    HandFocusBackToGame();
   }
   return 0;
 }
 
 void DebugWindow::SaveLog() {
-  const std::string text = RestoreEscapedBackslashes(ReplaceAll(g_DebugLogText, "\r\n", "\n"));
+  std::string text = RestoreEscapedBackslashes(ReplaceAll(g_DebugLogText, "\r\n", "\n"));
+  // The file is for the desktop's editors, so it is written in the code page
+  // of the platform's locale (UTF-8 on a usual Linux desktop), whatever the
+  // game's own.
+  const int logCodePage = LogCodePage() == 0 ? 65001 : LogCodePage();
+  const int fileCodePage = SvcLocaleCodePage();
+  if (fileCodePage != logCodePage) text = SvcFromWide(fileCodePage, SvcToWide(logCodePage, text));
   // A failed write has told the user already; nothing was saved to open or
   // confirm.
   if (!WriteTextFile(text, kLogFile)) return;

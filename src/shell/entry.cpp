@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,26 @@ struct PassCounter {
 PassCounter& Passes() {
   static PassCounter counter;
   return counter;
+}
+
+const char kPlayerUsage[] =
+    "usage: narv-player [GAME_FOLDER] [TOKEN...]\n"
+    "\n"
+    "Plays the game in GAME_FOLDER, or in the current folder when the first\n"
+    "argument names no folder. The tokens are the game's own command line:\n"
+    "\n"
+    "  Test_Of_Main        test play: the debug window on F3, the viewers on F7\n"
+    "                      and F9, the reload keys and the extra checks\n"
+    "  Use_Debug_Window    opens the debug window at the start when the game\n"
+    "                      runs in a window\n"
+    "  -f FOLDER           the data folder, inside the game folder (default Data)\n"
+    "\n"
+    "--help and --version as the first argument print this text and start no game.\n";
+
+// No token of a game starts with "--", so these two can only be asking the
+// program itself.
+bool AsksForUsage(const std::vector<std::string>& args) {
+  return !args.empty() && (args[0] == "--help" || args[0] == "--version");
 }
 }  // namespace
 
@@ -43,6 +64,10 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
 int RunPlayer(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  if (AsksForUsage(args)) {
+    std::fputs(kPlayerUsage, stdout);
+    return 0;
+  }
   SetLaunchArguments(args);
   return RunPlayer(ParseInvocation(args));
 }

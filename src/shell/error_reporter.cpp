@@ -59,10 +59,7 @@ void DrawReportBox(const std::string& message, const std::string& location, cons
 }
 
 
-void AppendDebugLine(const std::string& utf8) {
-  g_DebugLogText += Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
-  g_DebugLogText += "\r\n";
-}
+void AppendDebugLine(const std::string& utf8) { AppendToDebugLog((utf8 + "\r\n").c_str()); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "shell/shell_globals.h"
 
 #include "data/basic_data.h"
+#include "data/path_helpers.h"
 #include "data/text_helpers.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
@@ -62,12 +63,19 @@ void ResetShellGlobals() {
   g_PreloadedArchives.clear();
 }
 
-namespace {
 void AppendToDebugLog(const char* utf8) {
-  g_DebugLogText += Utf8ToCodePage(utf8, g_BasicData.LocaleName());
+  const std::string_view bytes = Utf8ToCodePage(utf8, g_BasicData.LocaleName());
+  // Nothing shortens the log while the window stays closed, and an event
+  // that fails every frame reports for hours: the log is held within the
+  // error log's bound, keeping its newest half from a whole entry on. The
+  // cut comes before the text goes in, so the log never outgrows the bound.
+  if (g_DebugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) {
+    g_DebugLogText.erase(0, NewestHalfStart(g_DebugLogText, kDebugLogEntryEnd));
+  }
+  if (g_DebugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) g_DebugLogText.clear();
+  g_DebugLogText += bytes;
   g_DebugLogChanged = 1;
 }
-}  // namespace
 
 void ConnectShellGraphics() {
   SetBaseMessageGraphics(&CachedMessageImages());

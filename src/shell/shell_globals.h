@@ -53,6 +53,13 @@ extern MonitorRect g_MonitorRect;
 // the three texts of the last error report.
 extern std::string g_DebugLogText;
 extern int g_DebugLogChanged;
+// Every entry of the debug log ends with a line that holds this marker and
+// where the entry came from.
+inline constexpr const char* kDebugLogEntryEnd = " -->[";
+// Appends a UTF-8 text to the debug log in the log's code page and asks the
+// window to show it again. The log is held within the error log's bound:
+// past it, it keeps its newest half from a whole entry on.
+void AppendToDebugLog(const char* utf8);
 // How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
 // return-to-title command.
 extern int g_ResetHistory;

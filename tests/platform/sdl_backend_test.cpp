@@ -15,6 +15,7 @@
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
+#include "support/xvfb_display.h"
 
 namespace narv::platform {
 namespace {
@@ -430,6 +431,77 @@ TEST_F(SdlWindow, ThePausedGameStillHearsItsDebugDialog) {
   EXPECT_EQ(DxProcessMessages(), 0);
   EXPECT_EQ(g_dialogHeard, std::vector<unsigned>{kMsgCommand});
   EXPECT_EQ(DxIsWindowActive(), 1);
+}
+
+}  // namespace
+}  // namespace narv::platform
+
+// The windowed backend on a real X server of the test's own, without a
+// window manager: where windows end up and which one has the keyboard are
+// the server's facts, which the offscreen driver does not keep.
+namespace narv::platform {
+namespace {
+
+class SdlOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.Ok()) << x_.Error();
+    setenv("NARV_BACKEND", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PlatformTest_Reset();
+  }
+  void TearDown() override {
+    PlatformTest_Reset();
+    setenv("NARV_BACKEND", "headless", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    PlatformTest_Reset();
+  }
+  // Lets the server's answers come in: a few pumps a little apart.
+  static void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      DxProcessMessages();
+      DxWait(10);
+    }
+  }
+  test::XvfbDisplay x_;
+};
+
+TEST_F(SdlOnX, TheDebugDialogShowsWhereItWasMovedAndLeavesTheGameTheKeyboard) {
+  DxSetGraphMode(640, 480, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_FALSE(State().headless);
+  Settle();
+  ASSERT_EQ(sdl_probe::KeyboardFocus(), sdl_probe::kFocusGame) << "the game window starts with the keyboard";
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(SvcMainWindowRect(&left, &top, &right, &bottom), 0);
+  EXPECT_EQ(right - left, 640);
+
+  void* dlg = SvcCreateDebugDialog(DxGetMainWindowHandle(), &HearDialog);
+  ASSERT_NE(dlg, nullptr);
+  SvcMoveDialog(dlg, right + 2, top);
+  SvcShowDialog(dlg);
+  SvcDialogSetText(dlg, kDialogTextView, "shown beside the game");
+  Settle();
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(sdl_probe::DialogPosition(&x, &y));
+  EXPECT_EQ(x, right + 2) << "beside the game window, not where it was made";
+  EXPECT_EQ(y, top);
+  int dl = 0, dt = 0, dr = 0, db = 0;
+  SvcDialogRect(dlg, &dl, &dt, &dr, &db);
+  EXPECT_EQ(dl, right + 2) << "the record follows the window";
+  EXPECT_GE(dl, right) << "no part of the dialog lies over the game window";
+  EXPECT_EQ(sdl_probe::KeyboardFocus(), sdl_probe::kFocusGame) << "showing the dialog leaves the game the keyboard";
+
+  // Given the focus, the dialog hands it back when asked.
+  ASSERT_TRUE(sdl_probe::FocusDialogAsAClickWould());
+  Settle();
+  ASSERT_EQ(sdl_probe::KeyboardFocus(), sdl_probe::kFocusDialog);
+  EXPECT_EQ(SvcFocusWindow(DxGetMainWindowHandle()), 0);
+  Settle();
+  EXPECT_EQ(sdl_probe::KeyboardFocus(), sdl_probe::kFocusGame);
+  EXPECT_EQ(SvcDestroyWindow(dlg), 0);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/basic_data.h"
+#include "data/text_helpers.h"
 #include "fixture/game_folder_writer.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -159,6 +161,52 @@ TEST_F(DebugWindowTest, TheSaveButtonWritesTheLogOpensItAndConfirms) {
   // window now.
   EXPECT_NE(g_DebugLogText.find("Saved the contents"), std::string::npos);
   EXPECT_NE(PlatformTest_DebugDialog().text.find("Saved the contents"), std::string::npos);
+}
+
+TEST_F(DebugWindowTest, TheSavedLogIsInThePlatformLocalesCodePage) {
+  // The log holds the game's Shift_JIS; the file is for the desktop's editors.
+  const std::string utf8 = "ログ保存 ok";
+  struct Case {
+    const char* what;
+    const char* lcAll;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a UTF-8 desktop", "C.UTF-8", utf8 + "\r\n"},
+      {"a Shift_JIS desktop, even one the system lacks", "ja_JP.SJIS", "\x83\x8D\x83\x4F\x95\xDB\x91\xB6 ok\r\n"},
+      {"the C locale reads as UTF-8", "C", utf8 + "\r\n"},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedAll = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("LC_ALL", c.lcAll, 1);
+    DebugWindow::Open();
+    g_DebugLogText = Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
+    g_DebugLogText += "\r\n";
+    ASSERT_EQ(g_DebugLogText.rfind("\x83\x8D", 0), 0u) << "the log itself is Shift_JIS";
+    testing::internal::CaptureStderr();
+    DebugWindow::SaveLog();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogFile(), c.file);
+    DebugWindow::Close();
+  }
+  if (saved) setenv("LC_ALL", savedAll.c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+TEST_F(DebugWindowTest, TheSaveButtonGivesTheKeyboardBackToTheGame) {
+  DebugWindow::Open();
+  EXPECT_FALSE(PlatformTest_DebugDialog().focused) << "opening leaves the game the keyboard";
+  // Pressing the button gives the dialog the focus, as a click does.
+  SvcFocusWindow(g_DebugDialog);
+  ASSERT_TRUE(PlatformTest_DebugDialog().focused);
+  ASSERT_TRUE(PlatformTest_PressDialogButton(kDialogSaveButton));
+  testing::internal::CaptureStderr();
+  DxProcessMessages();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(err.find("report: Saved the contents"), std::string::npos) << err;
+  EXPECT_FALSE(PlatformTest_DebugDialog().focused) << "the game's keys reach the game again";
 }
 
 TEST_F(DebugWindowTest, AFailedSaveIsNeitherOpenedNorConfirmed) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <malloc.h>
 
+#include <filesystem>
+#include <string>
+
+#include "data/path_helpers.h"
 #include "interpreter/event_interpreter.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -52,6 +56,55 @@ TEST_F(ErrorReporter, AReportIsLoggedShownAndKept) {
   EXPECT_EQ(inBox >> 16, 0u);
   EXPECT_NEAR(static_cast<int>((inBox >> 8) & 0xFF), 47, 1);
   EXPECT_EQ(front.Row(100)[5] & 0xFFFFFF, 0u) << "above the box";
+}
+
+TEST_F(ErrorReporter, TheDebugLogStaysWithinTheErrorLogsBoundFromAWholeEntryOn) {
+  // A log just under the bound, of whole entries, as the window, closed,
+  // never shortens it.
+  const std::string entry = "an older report\r\nwhere it was\r\nits detail\r\n -->[MapEv1/7]\r\n";
+  std::string log;
+  while (log.size() + entry.size() <= static_cast<size_t>(kErrorLogLimitBytes) - 100) log += entry;
+  g_DebugLogText = log;
+  g_RunningMapEventId = 3;
+  g_RunningLine = 12;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) ReportError(false, "newest " + std::to_string(i), "Map 1 event 3", "a detail");
+  testing::internal::GetCapturedStderr();
+  const std::string& kept = g_DebugLogText;
+  EXPECT_LE(kept.size(), static_cast<size_t>(kErrorLogLimitBytes));
+  EXPECT_GT(kept.size(), log.size() / 2 - entry.size()) << "the newest half is kept";
+  EXPECT_LT(kept.size(), log.size() / 2 + 1000);
+  EXPECT_EQ(kept.rfind("an older report\r\n", 0), 0u) << "it begins with a whole entry";
+  for (const char* newest : {"newest 0\r\nMap 1 event 3\r\na detail\r\n -->[MapEv3/", "newest 2"}) {
+    EXPECT_NE(kept.find(newest), std::string::npos) << newest;
+  }
+  EXPECT_EQ(kept.substr(kept.size() - 2), "\r\n");
+}
+
+// The bytes the heap has handed out and not taken back.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+TEST_F(ErrorReporter, AReportLeavesNothingBehindButItsLogLines) {
+  g_RunningMapEventId = 3;
+  g_RunningLine = 12;
+  const std::string message(120, 'm'), location(120, 'l'), detail(100, 'd');
+  auto report = [&](int n) {
+    for (int i = 0; i < n; ++i) ReportError(false, message, location, detail);
+  };
+  constexpr int kReports = 200;
+  // The log has room for all of them, so it takes nothing more from the heap.
+  g_DebugLogText.reserve(1 << 20);
+  testing::internal::CaptureStderr();
+  report(20);  // fonts, caches and buffers are made by the first reports
+  const size_t before = HeapInUse() - g_DebugLogText.capacity();
+  report(kReports);
+  const size_t after = HeapInUse() - g_DebugLogText.capacity();
+  testing::internal::GetCapturedStderr();
+  EXPECT_LT(static_cast<long long>(after) - static_cast<long long>(before), kReports * 16)
+      << "bytes per report: " << (static_cast<double>(after) - before) / kReports;
 }
 
 TEST_F(ErrorReporter, DroppedWhileRestartingOrNotRunning) {

@@ -463,9 +463,9 @@ bool PushEvent(SDL_Event& e) {
   return SDL_PushEvent(&e) == 1;
 }
 
-Uint32 ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
-
 }  // namespace
+
+uint32_t ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
 
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
@@ -486,8 +486,16 @@ int SdlWindowDisplay() {
   return i < 0 ? 0 : i;
 }
 
+void GiveInputFocus(SDL_Window* window) {
+  // A window manager hands the focus over when asked by the raise; without
+  // one nobody does, and the focus stays with the last window shown.
+  SDL_SetWindowInputFocus(window);
+}
+
 void RaiseGameWindow() {
-  if (g_active && g_active->Window()) SDL_RaiseWindow(g_active->Window());
+  if (!g_active || !g_active->Window()) return;
+  SDL_RaiseWindow(g_active->Window());
+  GiveInputFocus(g_active->Window());
 }
 
 bool SdlGameWindowRect(int* left, int* top, int* right, int* bottom) {

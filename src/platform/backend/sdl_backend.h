@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Window;
+
 namespace narv::platform {
 
 // A message box before or without the game window; -1 when none can show.
@@ -16,6 +18,10 @@ bool StartSdlVideo();
 int SdlWindowDisplay();
 // Gives the game window the focus again (after another window opened).
 void RaiseGameWindow();
+// Gives a window the keyboard focus, with or without a window manager.
+void GiveInputFocus(SDL_Window* window);
+// The id of the game window's SDL window; 0 without one.
+uint32_t ActiveWindowId();
 // The game window's outer rectangle on the desktop, frame included; false
 // without a window.
 bool SdlGameWindowRect(int* left, int* top, int* right, int* bottom);
@@ -52,6 +58,17 @@ bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
 // The debug dialog's window: its title, what it shows (0x00RRGGBB), and a
 // left click or the close box at window point (x, y).
 const char* DialogTitle();
+// Where the dialog's window is on the desktop, as SDL last heard it from the
+// window system.
+bool DialogPosition(int* x, int* y);
+// Which window has the keyboard focus, as SDL last heard it.
+constexpr int kFocusNone = 0, kFocusGame = 1, kFocusDialog = 2;
+int KeyboardFocus();
+// Gives the dialog the focus, as a click on it would.
+bool FocusDialogAsAClickWould();
+// A key pressed where the keyboard focus is: the game hears it only when its
+// window has the focus.
+bool PushKeyToFocus(int scancode);
 bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h);
 bool PushDialogClick(int x, int y);
 bool PushDialogClose();

@@ -161,6 +161,13 @@ DialogWindow* OpenDialogWindow(DebugDialog& d) {
   win->window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, d.width, d.height,
                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR);
   if (!win->window) return nullptr;
+  // The window's first surface may build the window anew where it was
+  // created, which would undo a move made before it; so the surface comes
+  // first, while the window is still hidden and unmoved.
+  if (!SDL_GetWindowSurface(win->window)) {
+    SDL_DestroyWindow(win->window);
+    return nullptr;
+  }
   win->id = SDL_GetWindowID(win->window);
   win->owner = &d;
   SDL_GetWindowPosition(win->window, &d.x, &d.y);
@@ -181,6 +188,12 @@ void ShowDialogWindow(DebugDialog& d) {
   SDL_ShowWindow(d.window->window);
   Draw(*d.window);
   RaiseGameWindow();
+}
+
+void FocusDialogWindow(DebugDialog& d) {
+  if (!d.window) return;
+  SDL_RaiseWindow(d.window->window);
+  GiveInputFocus(d.window->window);
 }
 
 void CloseDialogWindow(DialogWindow* w) {
@@ -259,6 +272,39 @@ bool Push(SDL_Event& e) {
 }  // namespace
 
 const char* DialogTitle() { return First() ? SDL_GetWindowTitle(First()->window) : ""; }
+
+bool DialogPosition(int* x, int* y) {
+  if (!First()) return false;
+  SDL_GetWindowPosition(First()->window, x, y);
+  return true;
+}
+
+int KeyboardFocus() {
+  // What the window system said since is read first; the events stay queued
+  // for the game's own pump.
+  SDL_PumpEvents();
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  if (!focus) return kFocusNone;
+  if (SDL_GetWindowID(focus) == ActiveWindowId()) return kFocusGame;
+  return First() && First()->window == focus ? kFocusDialog : kFocusNone;
+}
+
+bool FocusDialogAsAClickWould() {
+  if (!First() || SDL_SetWindowInputFocus(First()->window) != 0) return false;
+  SDL_PumpEvents();
+  return true;
+}
+
+bool PushKeyToFocus(int scancode) {
+  SDL_PumpEvents();
+  SDL_Window* focus = SDL_GetKeyboardFocus();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = focus ? SDL_GetWindowID(focus) : 0;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  return Push(e);
+}
 
 bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h) {
   DialogWindow* win = First();

@@ -2,8 +2,13 @@
 // by hand; the Windows code pages go through iconv with one pair of
 // converters per thread and code page.
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -101,9 +106,60 @@ std::string Utf16ToUtf8(std::u16string_view s) {
   return out;
 }
 
+// The code set a locale name gives: "ja_JP.SJIS@euro" gives "SJIS".
+std::string CodesetOfName(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return {};
+  std::string set = dot + 1;
+  return set.substr(0, set.find('@'));
+}
+
+// The platform's code set: the locale's own when the system has it, else
+// the one the locale's name gives.
+std::string PlatformCodeset() {
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    std::string set = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    return set;
+  }
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return CodesetOfName(v);
+  }
+  return {};
+}
+
+int CodePageOfCodeset(const std::string& codeset) {
+  std::string key;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  static const struct {
+    const char* name;
+    int cp;
+  } kSets[] = {
+      {"SHIFTJIS", 932}, {"SJIS", 932},       {"CP932", 932},     {"WINDOWS31J", 932}, {"MSKANJI", 932},
+      {"GBK", 936},      {"GB2312", 936},     {"EUCCN", 936},     {"CP936", 936},      {"EUCKR", 949},
+      {"UHC", 949},      {"CP949", 949},      {"BIG5", 950},      {"BIG5HKSCS", 950},  {"CP950", 950},
+      {"CP1252", 1252},  {"WINDOWS1252", 1252}, {"ISO88591", 1252},
+  };
+  for (const auto& s : kSets) {
+    if (key == s.name) return s.cp;
+  }
+  return 65001;
+}
+
 }  // namespace
 
 bool SvcIsSupportedCodePage(int cp) noexcept { return IsUtf8(cp) || IconvName(cp) != nullptr; }
+
+int SvcLocaleCodePage() noexcept {
+  try {
+    return CodePageOfCodeset(PlatformCodeset());
+  } catch (...) {
+    return 65001;
+  }
+}
 
 std::u16string SvcToWide(int cp, std::string_view text) noexcept {
   try {

@@ -14,6 +14,7 @@
 
 #include "platform/backend/sdl_backend.h"
 #include "platform/core/shutdown.h"
+#include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_dialog.h"
 #include "platform/state/state.h"
@@ -197,6 +198,19 @@ int SvcShowDialog(void* dlg) noexcept {
   if (!d) return -1;
   d->shown = true;
   if (d->window) ShowDialogWindow(*d);
+  return 0;
+}
+
+int SvcFocusWindow(void* window) noexcept {
+  if (window && window == DxGetMainWindowHandle()) {
+    for (auto& d : Dialogs()) d->focused = false;
+    if (Windowed()) RaiseGameWindow();
+    return 0;
+  }
+  DebugDialog* d = FindDialog(window);
+  if (!d) return -1;
+  d->focused = true;
+  if (d->window) FocusDialogWindow(*d);
   return 0;
 }
 

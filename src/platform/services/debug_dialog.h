@@ -24,6 +24,7 @@ struct DebugDialog {
   int x = 0, y = 0;
   int width = 360, height = 420;
   bool shown = false;
+  bool focused = false;       // given the keyboard focus, and not the game since
   bool redraw = true;         // off while the caller changes several things
   bool textChanged = true;    // since the window last drew
   int drawnScrollX = -1, drawnFirstLine = -1;
@@ -54,6 +55,7 @@ DialogWindow* OpenDialogWindow(DebugDialog& d);
 void RedrawDialogWindow(DebugDialog& d);
 void MoveDialogWindow(DebugDialog& d);
 void ShowDialogWindow(DebugDialog& d);
+void FocusDialogWindow(DebugDialog& d);
 void CloseDialogWindow(DialogWindow* w);
 // True when the event belongs to a dialog window and was handled there.
 bool HandleDialogWindowEvent(const SDL_Event& e);

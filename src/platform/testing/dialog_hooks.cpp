@@ -9,6 +9,7 @@ PlatformDebugDialog PlatformTest_DebugDialog() {
   if (!d) return out;
   out.open = true;
   out.shown = d->shown;
+  out.focused = d->focused;
   out.text = d->text;
   out.label = d->label;
   out.x = d->x;
