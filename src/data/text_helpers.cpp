@@ -85,7 +85,8 @@ std::string CodePageToUtf8(const char* text, const char* localeName, int* byteCo
   if (in.empty()) {
     slot.clear();
   } else {
-    slot = SvcFromWide(65001, SvcToWide(CodePageOfLocale(localeName), in));
+    slot.clear();
+    SvcCodePageToUtf8(CodePageOfLocale(localeName), in, true, &slot, nullptr);
   }
   if (byteCount) *byteCount = static_cast<int>(slot.size());
   return slot;

@@ -61,9 +61,11 @@ void WaitIfRecent(const std::array<int32_t, 7>& history, int32_t now, const std:
   }
 }
 
-void DownloadThreadMain(DownloadState* d) {
-  d->RunDownload();
-  d->ThreadEnded.store(true, std::memory_order_release);
+// The thread holds its own share of the job: an abandoned record may let
+// go of it while the worker still runs.
+void DownloadThreadMain(std::shared_ptr<DownloadJob> job) {
+  job->RunDownload();
+  job->MarkEnded();
 }
 
 }  // namespace
@@ -80,9 +82,7 @@ std::string UrlForReport(const std::string& url) {
 DownloadState::DownloadState() { StartHistory.fill(kNoStart); }
 
 DownloadState::~DownloadState() {
-  if (Thread.joinable() && !ThreadEnded.load(std::memory_order_acquire)) StopWorker();
-  JoinEndedWorker();
-  if (TempFile > 0) SvcCloseFile(TempFile);
+  if (!StopWorker()) JoinEndedWorker();
 }
 
 bool DownloadState::StartDownload(const char* url, const char* targetPath, bool noFile, int32_t targetVariable,
@@ -103,7 +103,7 @@ bool DownloadState::StartDownload(const char* url, const char* targetPath, bool 
   IsLocalhost = StartsWith(Url, "http://localhost:") || StartsWith(Url, "https://localhost:") ||
                 StartsWith(Url, "http://localhost/") || StartsWith(Url, "https://localhost/");
   // Nothing of this download is on disk yet: a refusal deletes nothing.
-  TempFileCreated = false;
+  job_.reset();
 
   const std::string u = Url.substr(0, Url.find('?'));
   const std::string t = targetPath ? targetPath : "";
@@ -138,12 +138,12 @@ bool DownloadState::StartDownload(const char* url, const char* targetPath, bool 
   BytesPerSecond = 0;
   // What the worker reads of the game is copied for it here, on the main
   // thread, so events may change it while the download runs.
-  ProxyText = g_Proxy == "NO" ? "NO" : g_Proxy.empty() ? "" : g_Proxy + ":" + g_ProxyPort;
-  LocaleName = CurrentLocaleName();
-  StartPlaySeconds = g_SystemState.playTimeSeconds;
+  std::string proxy = g_Proxy == "NO" ? "NO" : g_Proxy.empty() ? "" : g_Proxy + ":" + g_ProxyPort;
+  std::string locale = CurrentLocaleName();
+  const int32_t startPlay = g_SystemState.playTimeSeconds;
 
   if (!IsLocalhost) {
-    const int32_t now = StartPlaySeconds;
+    const int32_t now = startPlay;
     std::copy_backward(StartHistory.begin(), StartHistory.end() - 1, StartHistory.end());
     StartHistory[0] = now;
     WaitIfRecent(StartHistory, now, {0, 200, 200, 0, 1000, 1000, 1000}, [](int ms) { DxWait(ms); });
@@ -154,17 +154,33 @@ bool DownloadState::StartDownload(const char* url, const char* targetPath, bool 
   ErrorText1.clear();
   ErrorText2.clear();
   ErrorText3.clear();
-  ResultText.clear();
-  FileStatus = 0;
   ThreadEnded.store(false);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    abandon_ = false;
-    committed_ = false;
-    session_ = request_ = 0;
-  }
+  auto job = std::make_shared<DownloadJob>();
+  job->Url = Url;
+  job->PostText = PostText;
+  job->TempPath = TempPath;
+  job->TargetPath = TargetPath;
+  job->FileName = FileName;
+  job->GameFolder = GameFolder;
+  job->ProxyText = std::move(proxy);
+  job->LocaleName = std::move(locale);
+  job->NoFile = NoFile;
+  job->IsPost = IsPost;
+  job->ConvertResultText = ConvertResultText;
+  job->IsLocalhost = IsLocalhost;
+  job->TargetVariable = TargetVariable;
+  job->StartTick = StartTick;
+  job->StartPlaySeconds = startPlay;
+  job->StartHistory = StartHistory;
+  // Until the worker announces its own, the figures stay as they were.
+  job->BytesRead = BytesRead.load();
+  job->TotalSize = TotalSize.load();
+  job->ElapsedSeconds = ElapsedSeconds.load();
+  job->RemainingSeconds = RemainingSeconds.load();
+  job->ReportEndTo(&ThreadEnded);
+  job_ = job;
   try {
-    Thread = std::thread(&DownloadThreadMain, this);
+    Thread = std::thread(&DownloadThreadMain, std::move(job));
   } catch (const std::system_error&) {
     // Without a worker the record must not stay busy: the waiting event
     // would never go on.
@@ -174,15 +190,22 @@ bool DownloadState::StartDownload(const char* url, const char* targetPath, bool 
   return true;
 }
 
-void DownloadState::FreeBuffer() { std::vector<char>().swap(ResponseBuffer); }
-
 void DownloadState::ReleaseHeld() {
-  FreeBuffer();
-  if (TempFile > 0) SvcCloseFile(TempFile);
-  TempFile = 0;
-  CloseNetworkHandles();
-  if (!NoFile && TempFileCreated) SvcDeleteFile(TempPath.c_str());
-  TempFileCreated = false;
+  if (job_ && !NoFile) {
+    const std::string temp = job_->MadeTemporary();
+    if (!temp.empty()) SvcDeleteFile(temp.c_str());
+  }
+  job_.reset();
+}
+
+void DownloadState::MirrorProgress() {
+  if (!job_) return;
+  BytesRead = job_->BytesRead.load();
+  TotalSize = job_->TotalSize.load();
+  BytesPerSecond = job_->BytesPerSecond.load();
+  ElapsedSeconds = job_->ElapsedSeconds.load();
+  RemainingSeconds = job_->RemainingSeconds.load();
+  Result = job_->Result.load();
 }
 
 void DownloadState::ReleaseWaitFlag() {
@@ -202,58 +225,18 @@ void DownloadState::FailDownload(const std::string& text1, const std::string& te
   ReleaseWaitFlag();
 }
 
-bool DownloadState::Pause(int ms) {
-  std::unique_lock<std::mutex> hold(lock_);
-  wake_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return abandon_; });
-  return !abandon_;
-}
-
-bool DownloadState::Publish(int* slot, int handle) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (abandon_) {
-    SvcHttpClose(handle);
-    return false;
-  }
-  *slot = handle;
-  return true;
-}
-
-bool DownloadState::Abandoned() {
-  std::lock_guard<std::mutex> hold(lock_);
-  return abandon_;
-}
-
-bool DownloadState::Commit() {
-  std::lock_guard<std::mutex> hold(lock_);
-  committed_ = !abandon_;
-  return committed_;
-}
-
-void DownloadState::CloseNetworkHandles() {
-  std::lock_guard<std::mutex> hold(lock_);
-  // The request first: it belongs to the session.
-  for (int* h : {&request_, &session_}) {
-    if (*h > 0) SvcHttpClose(*h);
-    *h = 0;
-  }
-}
-
 bool DownloadState::StopWorker() {
-  bool stopped = false;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    stopped = !committed_;
-    abandon_ = true;
-    // Closing them makes a request or a read the worker waits in fail at
-    // once; the worker leaves the closed handles alone.
-    for (int* h : {&request_, &session_}) {
-      if (*h > 0) SvcHttpClose(*h);
-      *h = 0;
-    }
+  if (!Thread.joinable()) return false;
+  const DownloadJob::Stop stop = job_ ? job_->Abandon(kAbandonWaitMs) : DownloadJob::Stop::kEnded;
+  if (stop == DownloadJob::Stop::kDelivering) return false;
+  if (stop == DownloadJob::Stop::kEnded) {
+    Thread.join();
+  } else {
+    // Still running past the bound: the thread holds its own share of the
+    // job and ends by itself.
+    Thread.detach();
   }
-  wake_.notify_all();
-  if (Thread.joinable()) Thread.join();
-  return stopped;
+  return true;
 }
 
 void DownloadState::JoinEndedWorker() {
@@ -264,19 +247,31 @@ bool DownloadWaitHolds(int32_t ticket) { return g_DownloadState.Busy && ticket =
 
 void PollDownload() {
   DownloadState& d = g_DownloadState;
+  if (d.Busy) d.MirrorProgress();
   const int32_t total = d.TotalSize;
   g_DownloadProgress = {d.BytesRead, total == kUnknownDownloadSize ? -1 : total, d.BytesPerSecond,
                         d.ElapsedSeconds, d.RemainingSeconds, d.Result};
   if (!d.Busy) return;
   if (!d.ThreadEnded.load(std::memory_order_acquire)) return;
   d.JoinEndedWorker();
+  if (!d.Job()) {
+    d.FailDownload();
+    return;
+  }
+  d.MirrorProgress();
+  DownloadJob& job = *d.Job();
+  d.TempPath = job.TempPath;
   if (d.Result != 1) {
-    // Copies: the report outlives nothing, but the record is reset under it.
+    // Copies: the record is reset under the report.
+    d.ErrorText1 = job.ErrorText1;
+    d.ErrorText2 = job.ErrorText2;
+    d.ErrorText3 = job.ErrorText3;
     const std::string t1 = d.ErrorText1, t2 = d.ErrorText2, t3 = d.ErrorText3;
     d.FailDownload(t1, t2, t3);
     return;
   }
-  if (d.TargetVariable > 0) g_VariableStore.WriteString(d.TargetVariable, nullptr, d.ResultText);
+  if (d.TargetVariable > 0) g_VariableStore.WriteString(d.TargetVariable, nullptr, job.ResultText);
+  d.ReleaseHeld();
   d.Busy = false;
 }
 
@@ -304,10 +299,10 @@ void ResetNetGlobals() {
   d.IsPost = d.NoFile = d.ConvertResultText = d.IsLocalhost = false;
   d.Result = -1;
   d.BytesRead = d.TotalSize = d.BytesPerSecond = d.ElapsedSeconds = d.RemainingSeconds = 0;
-  d.StartTick = d.TargetVariable = d.StartPlaySeconds = d.FileStatus = 0;
+  d.StartTick = d.TargetVariable = 0;
   d.StartHistory.fill(kNoStart);
   for (std::string* s : {&d.FileName, &d.TargetPath, &d.Url, &d.GameFolder, &d.TempPath, &d.PostText,
-                         &d.ProxyText, &d.LocaleName, &d.ErrorText1, &d.ErrorText2, &d.ErrorText3, &d.ResultText}) {
+                         &d.ErrorText1, &d.ErrorText2, &d.ErrorText3}) {
     s->clear();
   }
   g_DownloadProgress = kNoProgress;

@@ -20,6 +20,12 @@ bool SvcIsSupportedCodePage(int cp) noexcept;
 // converter here (the C locale included). A locale the system has not
 // installed still answers the code set its name gives.
 int SvcLocaleCodePage() noexcept;
+// Appends `text` of code page `cp` to *out as UTF-8, in one pass and with the
+// characters SvcFromWide(65001, SvcToWide(cp, text)) gives. Unless `last`, a
+// character cut off by the end of `text` is left for the next call: *used
+// says how many bytes were taken. False (nothing appended) for an unknown
+// code page.
+bool SvcCodePageToUtf8(int cp, std::string_view text, bool last, std::string* out, size_t* used) noexcept;
 
 // The path as it exists on disk (every component matched without regard to
 // case), or, when its last component does not exist, the resolved folder

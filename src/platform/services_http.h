@@ -33,8 +33,11 @@ int SvcHttpOpen(int proxyMode, const char* proxy, const char* userAgent) noexcep
 // the redirects). `headers` holds lines separated by "\r\n" (empty lines are
 // skipped); `body`, NUL-terminated, is sent as it is (null: none). Answers
 // the request's handle, or -1 when it could not be sent or no response came.
+// `status`, when given, receives the status of the last answer whose status
+// line came (-1 for none), also when the request fails after it (a length
+// over the size limit, a header too long, too many redirects).
 int SvcHttpRequest(int session, const char* verb, const char* host, int port, const char* path,
-                   const char* headers, const char* body, bool secure) noexcept;
+                   const char* headers, const char* body, bool secure, int* status = nullptr) noexcept;
 
 // The response's status code; -1 for an invalid handle.
 int SvcHttpStatus(int request) noexcept;

@@ -2,6 +2,7 @@
 // failures and their reports, the path rules, the start-rate limit, and
 // abandoning a running worker.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +71,9 @@ class DownloadTest : public test::PlatformTest {
   }
 
   bool Start(const std::string& url, const std::string& target, bool noFile = false, int32_t variable = 0,
-             int32_t* wait = nullptr, bool post = false, const std::string& body = "") {
+             int32_t* wait = nullptr, bool post = false, const std::string& body = "", bool convert = false) {
     return g_DownloadState.StartDownload(url.c_str(), target.c_str(), noFile, variable, wait, post, body.c_str(),
-                                         false);
+                                         convert);
   }
 
   // Polls as the frame loop does until the download is collected.
@@ -195,6 +196,48 @@ TEST_F(DownloadTest, ExistingFilesAreReplacedAndAFileThatMayNotBeWrittenIsReport
   EXPECT_TRUE(fs::is_directory(game_ / "d/folder/inner"));
 }
 
+// A named pipe opened by its other end never waits (O_RDWR serves both):
+// whatever waits on it goes on.
+void Unblock(const fs::path& fifo) {
+  const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+}
+
+TEST_F(DownloadTest, NamedPipesInTheWayAreRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::string pipe;       // the entry made a named pipe beforehand
+    std::string target;
+    std::string delivered;  // "" when the write-failed report comes instead
+  };
+  const Case cases[] = {
+      {"the target is a pipe", "p.txt", "p.txt", ""},
+      {"the temporary name is a pipe", "text_tmp", "t.txt", "t.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(game_)) fs::remove_all(e.path());
+    reports_.clear();
+    ASSERT_EQ(::mkfifo((game_ / c.pipe).c_str(), 0644), 0);
+    ASSERT_TRUE(Start(Local("/text"), c.target));
+    Finish();
+    Unblock(game_ / c.pipe);  // a worker that waited on it would end now
+    EXPECT_TRUE(fs::is_fifo(game_ / c.pipe)) << "the pipe stays as it was";
+    if (c.delivered.empty()) {
+      EXPECT_EQ(g_DownloadState.Result, -1);
+      ASSERT_EQ(reports_.size(), 1u);
+      EXPECT_EQ(reports_[0].message, kDownloadWriteFailed);
+      EXPECT_EQ(reports_[0].location, (game_ / c.target).string());
+      EXPECT_EQ(GameFiles(), std::vector<fs::path>{c.pipe}) << "the temporary file goes";
+    } else {
+      EXPECT_EQ(g_DownloadState.Result, 1);
+      EXPECT_TRUE(reports_.empty());
+      EXPECT_EQ(test::ReadFile(game_ / c.delivered), server_.Text());
+      EXPECT_EQ(GameFiles().size(), 2u) << "the pipe and the file, no temporary file";
+    }
+  }
+}
+
 TEST_F(DownloadTest, FailuresSetTheValuesAndReportOnlyWhatTheWorkerLeft) {
   setenv("NARV_HTTP_MAX_BYTES", "100000", 1);  // /big sends a mebibyte
   struct Case {
@@ -206,8 +249,10 @@ TEST_F(DownloadTest, FailuresSetTheValuesAndReportOnlyWhatTheWorkerLeft) {
   const Case cases[] = {
       {"a 404 is silent", Local("/status/404"), 404, ""},
       {"a 500 is silent", Local("/status/500"), 500, ""},
-      {"a redirect to ftp is refused", Local("/redirect-ftp"), -1, ""},
-      {"an announced length over the size limit is refused", Local("/big"), -1, ""},
+      {"a redirect to ftp is refused, after its answer", Local("/redirect-ftp"), 302, ""},
+      {"an announced length over the size limit is refused, after the answer", Local("/big"), 200, ""},
+      {"a header longer than any client keeps, after the answer", Local("/long-header"), 200, ""},
+      {"a redirect loop gives up, after its answers", Local("/redirect-loop"), 302, ""},
       {"a response over the size limit is cut off", Local("/big-unsized"), 200,
        "The download of file big-unsized was interrupted"},
       {"another scheme never connects", "ftp://localhost/file", 123, ""},
@@ -424,6 +469,68 @@ TEST_F(DownloadTest, AnAbortStopsAndJoinsTheWorkerAtOnce) {
       << "every connection was closed";
   AbortDownload();  // without a worker nothing happens
   EXPECT_FALSE(g_DownloadState.Busy);
+}
+
+// Text in the game's code page (932): lines of ASCII, kana and kanji.
+std::string Cp932Text(size_t bytes) {
+  static const std::string kLine = "Line 42: \x82\xA0\x82\xA2\x8A\xBF\x8E\x9A\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67\r\n";
+  std::string text;
+  text.reserve(bytes + kLine.size());
+  while (text.size() < bytes) text += kLine;
+  text.resize(bytes);
+  return text;
+}
+
+TEST(DownloadAbort, AnAbortDuringTheTextConversionReturnsWithinItsBound) {
+  test::HttpTestServer::Options options;
+  options.text = Cp932Text(size_t{48} << 20);
+  test::HttpTestServer server(options);
+  ASSERT_TRUE(server.Running());
+  ResetNetGlobals();
+  g_VariableStore = VariableStore();
+  g_VariableStore.WriteString(kSelfString, nullptr, "before");
+  const std::string url = "http://localhost:" + std::to_string(server.Port()) + "/text";
+  ASSERT_TRUE(g_DownloadState.StartDownload(url.c_str(), "", true, kSelfString, nullptr, false, "", true));
+  // The body is in once the figures show all of it: the conversion runs.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PollDownload();
+  } while (g_DownloadProgress[0] < static_cast<int32_t>(options.text.size()) && g_DownloadState.Busy &&
+           std::chrono::steady_clock::now() < until);
+  ASSERT_EQ(g_DownloadProgress[0], static_cast<int32_t>(options.text.size()));
+  const auto before = std::chrono::steady_clock::now();
+  AbortDownload();
+  const auto took = std::chrono::steady_clock::now() - before;
+  // The bound, and a margin for a loaded machine.
+  EXPECT_LT(took, std::chrono::milliseconds(kAbandonWaitMs + 1000));
+  if (!g_DownloadState.Busy) {
+    EXPECT_EQ(g_DownloadProgress[5], -1);
+    PollDownload();
+    EXPECT_EQ(g_VariableStore.ReadString(kSelfString), "before") << "an abandoned download fills nothing";
+  } else {
+    // The worker had ended already: it is collected as usual.
+    PollDownload();
+    EXPECT_FALSE(g_DownloadState.Busy);
+  }
+  ResetNetGlobals();
+  g_VariableStore = VariableStore();
+}
+
+TEST_F(DownloadTest, AConvertedTextArrivesWhole) {
+  // Long enough for several conversion pieces, cut inside a character at
+  // every piece's end.
+  std::string text = "x" + Cp932Text((size_t{3} << 20) + 7);
+  text.resize(text.size() - 1);
+  test::HttpTestServer::Options options;
+  options.text = text;
+  test::HttpTestServer server(options);
+  ASSERT_TRUE(server.Running());
+  const std::string url = "http://localhost:" + std::to_string(server.Port()) + "/text";
+  ASSERT_TRUE(Start(url, "", true, kSelfString, nullptr, false, "", true));
+  Finish();
+  EXPECT_EQ(g_DownloadState.Result, 1);
+  EXPECT_EQ(g_VariableStore.ReadString(kSelfString), SvcFromWide(65001, SvcToWide(932, text)));
 }
 
 TEST_F(DownloadTest, AWorkerThatEndedIsCollectedByThePollNotAbandoned) {

@@ -322,6 +322,42 @@ TEST_F(HttpLimit, ResponsesLargerThanTheLimitFail) {
   EXPECT_EQ(small.body, server_.FileBytes());
 }
 
+// A request that fails after an answer came still tells which status that
+// answer had; one that got no answer tells -1.
+TEST_F(HttpLimit, AFailedRequestTellsTheStatusItWasAnswered) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool handed;  // the request's handle is handed out
+    int status;
+  };
+  const Case cases[] = {
+      {"an answer", "/text", true, 200},
+      {"a refused status", "/status/404", true, 404},
+      {"a length over the limit", "/big", false, 200},
+      {"a header longer than any client keeps", "/long-header", false, 200},
+      {"a redirect loop", "/redirect-loop", false, 302},
+      {"a redirect to another scheme", "/redirect-ftp", false, 302},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int status = 123;
+    const int h = SvcHttpRequest(session_, "GET", "127.0.0.1", server_.Port(), c.path.c_str(), "", nullptr, false,
+                                 &status);
+    EXPECT_EQ(status, c.status);
+    if (c.handed) {
+      ASSERT_GT(h, 0);
+      EXPECT_EQ(SvcHttpStatus(h), c.status);
+      EXPECT_EQ(SvcHttpClose(h), 0);
+    } else {
+      EXPECT_EQ(h, -1);
+    }
+  }
+  int status = 123;
+  EXPECT_EQ(SvcHttpRequest(session_, "GET", "127.0.0.1", 1, "/x", "", nullptr, false, &status), -1);
+  EXPECT_EQ(status, -1) << "nothing listens: no answer";
+}
+
 class HttpLarge : public Http {
  protected:
   static HttpTestServer::Options Large() {

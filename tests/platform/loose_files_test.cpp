@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -327,6 +334,49 @@ TEST_F(LooseFiles, AFifoOrAFolderWhereAFileShouldBeIsNotAFile) {
   char buf[4];
   EXPECT_EQ(DxFileRead(buf, 4, f), 3) << "reads block again once the file is known to be regular";
   EXPECT_EQ(DxFileCloseRead(f), 0);
+}
+
+// Every open the game makes of a file on its behalf meets a named pipe in
+// the file's place: each refuses it at once, with no other end open, and
+// leaves the pipe as it was.
+TEST_F(LooseFiles, NamedPipesAreRefusedByEveryReadAndWriteWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((Root() / "pipe").c_str(), 0644), 0);
+  Put(Root() / "plain.txt", "plain");
+  struct Case {
+    const char* what;
+    std::function<bool()> refused;
+  };
+  const Case cases[] = {
+      {"a read", [] { return DxFileOpenRead("pipe", nullptr) == 0; }},
+      {"a write that replaces", [] { return DxFileOpenWrite("pipe") == 0; }},
+      {"a plain write", [] { return SvcOpenWriteFile("pipe", kSvcWriteTruncate) < 0; }},
+      {"an appending write", [] { return SvcOpenWriteFile("PIPE", kSvcWriteAppend) < 0; }},
+      {"a whole-file write", [] { return !SvcWriteFileAtomic("pipe", "x", 1); }},
+      {"a copy from it", [] { return !SvcCopyFile("pipe", "copy.txt", true); }},
+      {"a copy onto it", [] { return !SvcCopyFile("plain.txt", "pipe", true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::packaged_task<bool()> task(c.refused);
+    std::future<bool> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Opened at both ends at once, the pipe lets a call that waits on it go.
+    const int fd = ::open((Root() / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    ASSERT_TRUE(returned) << "the call waited for the pipe's other end";
+    EXPECT_TRUE(done.get());
+    EXPECT_TRUE(fs::is_fifo(Root() / "pipe"));
+    EXPECT_FALSE(fs::exists(Root() / "copy.txt"));
+  }
+  EXPECT_EQ(narv::test::ReadFile(Root() / "plain.txt"), "plain");
+  // Regular files are written and read as ever, blocking as usual.
+  const intptr_t w = SvcOpenWriteFile("plain.txt", kSvcWriteAppend);
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(SvcWriteFile(w, "+", 1), 1);
+  EXPECT_EQ(SvcCloseFile(w), 0);
+  EXPECT_TRUE(SvcCopyFile("plain.txt", "copy.txt", true));
+  EXPECT_EQ(narv::test::ReadFile(Root() / "copy.txt"), "plain+");
 }
 
 TEST_F(LooseFiles, WildcardsTakeLinearTime) {

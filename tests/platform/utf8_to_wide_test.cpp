@@ -33,4 +33,53 @@ TEST(Utf8ToWide, ConvertsValidTextAndReplacesEachMalformedSequence) {
   for (const Case& c : cases) EXPECT_EQ(SvcToWide(65001, c.utf8), c.expected) << c.what;
 }
 
+// The one-pass conversion answers what the way through UTF-16 answers, for
+// whole texts and for texts fed in pieces that cut characters apart.
+TEST(CodePageToUtf8, OnePassGivesTheCharactersOfTheWayThroughUtf16) {
+  struct Case {
+    const char* what;
+    int cp;
+    std::string_view bytes;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"932 kana, kanji and ASCII", 932, "a\x82\xA0\x8A\xBF" "b", "a\xE3\x81\x82\xE6\xBC\xA2" "b"},
+      {"932 half-width katakana", 932, "\xB1", "\xEF\xBD\xB1"},
+      {"932 byte that begins nothing", 932, "\xA0x", "\xEF\xBF\xBDx"},
+      {"932 lead byte cut off by the end", 932, "a\x82", "a\xEF\xBF\xBD"},
+      {"932 lead byte with a byte that cannot follow", 932, "\x82\x20z", "\xEF\xBF\xBD z"},
+      {"949 hangul", 949, "\xB0\xA1", "\xEA\xB0\x80"},
+      {"950 hanzi", 950, "\xA4\xA4", "\xE4\xB8\xAD"},
+      {"1252 letters", 1252, "\xE9\x80", "\xC3\xA9\xE2\x82\xAC"},
+      {"1252 undefined bytes stay C1 controls", 1252, "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"UTF-8 kept", 65001, "\xE3\x81\x82\xF0\x9F\x8E\xAE", "\xE3\x81\x82\xF0\x9F\x8E\xAE"},
+      {"UTF-8 malformed runs", 0, "a\x80\xC0\x80\xED\xA0\x80\xE3\x81", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"embedded zero", 932, std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SvcFromWide(65001, SvcToWide(c.cp, c.bytes)), c.expected) << "the way through UTF-16";
+    std::string whole;
+    size_t used = 0;
+    ASSERT_TRUE(SvcCodePageToUtf8(c.cp, c.bytes, true, &whole, &used));
+    EXPECT_EQ(whole, c.expected);
+    EXPECT_EQ(used, c.bytes.size());
+    // Every cut into two pieces: what the first leaves begins the second.
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      std::string pieces;
+      size_t first = 0, second = 0;
+      ASSERT_TRUE(SvcCodePageToUtf8(c.cp, c.bytes.substr(0, cut), false, &pieces, &first));
+      ASSERT_LE(first, cut);
+      ASSERT_TRUE(SvcCodePageToUtf8(c.cp, c.bytes.substr(first), true, &pieces, &second));
+      EXPECT_EQ(pieces, c.expected) << "cut at " << cut;
+      EXPECT_EQ(first + second, c.bytes.size());
+    }
+  }
+  std::string out = "kept";
+  size_t used = 1;
+  EXPECT_FALSE(SvcCodePageToUtf8(437, "x", true, &out, &used)) << "a code page the system does not have";
+  EXPECT_EQ(out, "kept");
+  EXPECT_EQ(used, 0u);
+}
+
 }  // namespace

@@ -260,6 +260,8 @@ void HttpTestServer::Answer(int fd, const Request& req) {
     SendAll(fd, Head(302, "Location: ftp://127.0.0.1/file\r\n", 0));
   } else if (path == "/redirect-loop") {
     SendAll(fd, Head(302, "Location: /redirect-loop\r\n", 0));
+  } else if (path == "/long-header") {
+    SendAll(fd, Head(200, "X-Long: " + std::string(kLongHeaderBytes, 'h') + "\r\n", 1) + "x");
   } else if (path == "/slow") {
     if (!SendAll(fd, Head(200, "", big))) return;
     for (long long sent = 0; sent < big && !stop_; ++sent) {

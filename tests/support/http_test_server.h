@@ -10,6 +10,8 @@
 //   /redirect       302 to /text
 //   /redirect-ftp   302 to ftp://127.0.0.1/file
 //   /redirect-loop  302 to itself, for ever
+//   /long-header    200 with one header line of kLongHeaderBytes, longer
+//                   than any client keeps
 //   /slow           200, Content-Length of the big size, then one byte every
 //                   slow interval until the client goes or the server stops
 //   /big            the big size of bytes, with Content-Length
@@ -30,6 +32,8 @@
 #include <vector>
 
 namespace narv::test {
+
+inline constexpr size_t kLongHeaderBytes = 1 << 20;
 
 class HttpTestServer {
  public:

@@ -9,6 +9,7 @@
 #include "platform/dx_files.h"
 #include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
+#include "platform/files/regular_file.h"
 
 namespace narv::platform {
 namespace {
@@ -55,12 +56,10 @@ uintptr_t DxFileOpenRead(const char* path, int64_t* size) noexcept {
   try {
     GameEntry e;
     if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return 0;
-    // Opened without waiting: a FIFO or a device where a data file should be
-    // would otherwise block here. Only a regular file is a file.
-    const int fd = ::openat(e.folder.Get(), e.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenRegularFileAt(e.folder.Get(), e.name.c_str(), O_RDONLY);
     if (fd < 0) return 0;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    if (::fstat(fd, &st) != 0) {
       ::close(fd);
       return 0;
     }
@@ -111,6 +110,7 @@ uintptr_t DxFileOpenWrite(const char* path) noexcept {
     GameEntry e;
     if (!LocateGamePath(path, false, LastLink::kKeep, &e) || e.name == ".") return 0;
     const int dir = e.folder.Get();
+    if (IsSpecialEntryAt(dir, e.name.c_str())) return 0;
     // The old entry goes first, so a symbolic link in its place is removed
     // rather than written through.
     if (::unlinkat(dir, e.name.c_str(), 0) != 0 && errno != ENOENT) return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/path_resolve.h"
+#include "platform/files/regular_file.h"
 #include "platform/services_write.h"
 
 using namespace narv::platform;
@@ -26,10 +27,9 @@ void RemoveStaleTemporaries(int dir) {
   if (!ListFolderAt(dir, {}, &names, true)) return;
   for (const std::string& n : names) {
     if (n.compare(0, sizeof kTempPrefix - 1, kTempPrefix) != 0) continue;
-    const int fd = ::openat(dir, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFileAt(dir, n.c_str(), O_RDONLY);
     if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       ::unlinkat(dir, n.c_str(), 0);
     }
     ::close(fd);
@@ -75,7 +75,9 @@ bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcep
     GameEntry target;
     if (!LocateGamePath(path, false, LastLink::kKeep, &target) || target.name == ".") return false;
     const int dir = target.folder.Get();
-    if (target.exists && ReadOnly(dir, target.name)) return false;
+    // A pipe, a device or a folder under the target's name is no file to
+    // replace: the write fails and the entry stays.
+    if (target.exists && (IsSpecialEntryAt(dir, target.name.c_str()) || ReadOnly(dir, target.name))) return false;
     RemoveStaleTemporaries(dir);
     std::string temp;
     const int fd = CreateTemporary(dir, &temp);

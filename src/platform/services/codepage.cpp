@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -36,12 +37,16 @@ const char* IconvName(int cp) {
 // value, as Windows does; iconv refuses them.
 bool Cp1252Undefined(unsigned b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
 struct Converters {
-  iconv_t toWide = reinterpret_cast<iconv_t>(-1);
-  iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
+  iconv_t toWide = kNoConverter;
+  iconv_t fromWide = kNoConverter;
+  iconv_t toUtf8 = kNoConverter;
   ~Converters() {
-    if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
-    if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
+    for (iconv_t c : {toWide, fromWide, toUtf8}) {
+      if (c != kNoConverter) iconv_close(c);
+    }
   }
 };
 
@@ -54,7 +59,8 @@ Converters* ConvertersFor(int cp) {
     auto c = std::make_unique<Converters>();
     c->toWide = iconv_open("UTF-16LE", name);
     c->fromWide = iconv_open(name, "UTF-16LE");
-    if (c->toWide == reinterpret_cast<iconv_t>(-1) || c->fromWide == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    c->toUtf8 = iconv_open("UTF-8", name);
+    if (c->toWide == kNoConverter || c->fromWide == kNoConverter || c->toUtf8 == kNoConverter) return nullptr;
     slot = std::move(c);
   }
   return slot.get();
@@ -147,9 +153,91 @@ int CodePageOfCodeset(const std::string& codeset) {
     if (key == s.name) return s.cp;
   }
   return 65001;
+constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+// UTF-8 as it stands, each malformed run replaced as the UTF-16 decoding
+// replaces it. Answers the bytes taken.
+size_t CheckedUtf8(std::string_view s, bool last, std::string& out) {
+  size_t i = 0, run = 0;  // bytes from `run` to `i` are whole characters not yet appended
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t c;
+    const int len = narv::platform::DecodeUtf8(s, i, &c);
+    if (len > 0) {
+      i += static_cast<size_t>(len);
+      continue;
+    }
+    out.append(s.data() + run, i - run);
+    // A sequence the end cut short may go on in the next piece.
+    if (!last && i + static_cast<size_t>(-len) == s.size()) return i;
+    out.append(kReplacementUtf8, 3);
+    i += static_cast<size_t>(-len);
+    run = i;
+  }
+  out.append(s.data() + run, i - run);
+  return i;
 }
 
 }  // namespace
+
+bool SvcCodePageToUtf8(int cp, std::string_view text, bool last, std::string* out, size_t* used) noexcept {
+  if (used) *used = 0;
+  if (!out) return false;
+  const size_t start = out->size();
+  try {
+    if (IsUtf8(cp)) {
+      const size_t n = CheckedUtf8(text, last, *out);
+      if (used) *used = n;
+      return true;
+    }
+    Converters* c = ConvertersFor(cp);
+    if (!c) return false;
+    iconv(c->toUtf8, nullptr, nullptr, nullptr, nullptr);
+    // Converted straight into the result, which grows by what is left.
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    size_t fill = out->size();
+    bool full = true;
+    while (inLeft > 0) {
+      // Room for what is left, or at least for one replaced character.
+      if (full || out->size() - fill < 16) out->resize(fill + std::max<size_t>(inLeft + inLeft / 2, 64));
+      char* o = out->data() + fill;
+      size_t oLeft = out->size() - fill;
+      const size_t r = iconv(c->toUtf8, &in, &inLeft, &o, &oLeft);
+      const int error = r == static_cast<size_t>(-1) ? errno : 0;
+      fill = out->size() - oLeft;
+      full = error == E2BIG;
+      if (error == 0 || full) continue;
+      if (error == EINVAL && !last) break;  // the next piece completes it
+      const auto b = static_cast<unsigned char>(*in);
+      if (out->size() - fill < 16) out->resize(fill + 64);
+      if (cp == 1252 && Cp1252Undefined(b)) {  // U+0080..U+009F in two bytes
+        (*out)[fill++] = static_cast<char>(0xC2);
+        (*out)[fill++] = static_cast<char>(b);
+      } else {
+        std::memcpy(out->data() + fill, kReplacementUtf8, 3);
+        fill += 3;
+      }
+      if (error == EINVAL) {  // a lead byte cut off by the end
+        inLeft = 0;
+        break;
+      }
+      ++in;
+      --inLeft;
+      iconv(c->toUtf8, nullptr, nullptr, nullptr, nullptr);
+    }
+    out->resize(fill);
+    if (used) *used = text.size() - inLeft;
+    return true;
+  } catch (...) {
+    out->resize(start);
+    if (used) *used = 0;
+    return false;
+  }
+}
 
 bool SvcIsSupportedCodePage(int cp) noexcept { return IsUtf8(cp) || IconvName(cp) != nullptr; }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
+#include "platform/files/regular_file.h"
 #include "platform/services_files.h"
 #include "platform/services_write.h"
 
@@ -147,11 +148,12 @@ bool SvcCopyFile(const char* from, const char* to, bool overwrite) noexcept {
     if (!Located(from, true, LastLink::kFollow, &src) || src.name == ".") return false;
     if (!Located(to, false, LastLink::kKeep, &dst) || dst.name == ".") return false;
     if (dst.exists && !overwrite) return false;
-    const int fd = ::openat(src.folder.Get(), src.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A named pipe as the source would hold the game until something wrote
+    // into it: only a regular file is copied.
+    const int fd = OpenRegularFileAt(src.folder.Get(), src.name.c_str(), O_RDONLY);
     if (fd < 0) return false;
     std::string bytes;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
     char chunk[65536];
     while (ok) {
       const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -184,8 +186,8 @@ intptr_t SvcOpenWriteFile(const char* path, int mode) noexcept {
     GameEntry e;
     if (!LocateGamePath(path, false, LastLink::kKeep, &e)) return -ENOENT;
     if (e.name == ".") return -EISDIR;
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mode == kSvcWriteAppend ? O_APPEND : O_TRUNC);
-    const int fd = ::openat(e.folder.Get(), e.name.c_str(), flags, 0644);
+    const int flags = O_WRONLY | O_CREAT | (mode == kSvcWriteAppend ? O_APPEND : O_TRUNC);
+    const int fd = OpenRegularFileAt(e.folder.Get(), e.name.c_str(), flags);
     if (fd < 0) return errno > 0 ? -errno : -EIO;
     return static_cast<intptr_t>(Writes().Add(fd));
   } catch (...) {

@@ -111,6 +111,9 @@ struct Request {
   bool headersDone = false;
   int status = -1;
   int64_t contentLength = -1;
+  // The status of the last answer whose status line came (interim ones
+  // aside), kept for the caller when the request fails after it.
+  int lastStatus = -1;
 
   int64_t received = 0;
   bool tooBig = false;
@@ -181,6 +184,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       const std::string_view code = line.substr(space + 1, 3);
       const int64_t v = ParseLength(code);
       if (v >= 100 && v <= 999) r.blockStatus = static_cast<int>(v);
+      if (v >= 200 && v <= 999) r.lastStatus = static_cast<int>(v);
     }
     return size * count;
   }
@@ -457,7 +461,18 @@ int SvcHttpOpen(int proxyMode, const char* proxy, const char* userAgent) noexcep
 }
 
 int SvcHttpRequest(int session, const char* verb, const char* host, int port, const char* path,
-                   const char* headers, const char* body, bool secure) noexcept {
+                   const char* headers, const char* body, bool secure, int* status) noexcept {
+  if (status) *status = -1;
+  std::shared_ptr<Request> seen;
+  // Whatever ends the request, the caller learns the last status the
+  // server answered with.
+  struct Report {
+    std::shared_ptr<Request>& r;
+    int* out;
+    ~Report() {
+      if (out && r) *out = r->lastStatus;
+    }
+  } report{seen, status};
   try {
     Entry owner = Lookup(session);
     if (!owner.session || owner.session->closed) return -1;
@@ -471,6 +486,7 @@ int SvcHttpRequest(int session, const char* verb, const char* host, int port, co
     }
 
     auto r = std::make_shared<Request>();
+    seen = r;
     r->session = owner.session;
     const std::string_view h(host);
     const std::string hostText = h.find(':') != std::string_view::npos ? "[" + std::string(h) + "]" : std::string(h);

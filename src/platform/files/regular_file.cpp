@@ -1,0 +1,55 @@
+#include "platform/files/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace narv::platform {
+namespace {
+
+// The errno of an entry of this type that is refused; 0 for a regular file.
+int RefusalOf(mode_t type) {
+  if (S_ISREG(type)) return 0;
+  return S_ISDIR(type) ? EISDIR : ENXIO;
+}
+
+}  // namespace
+
+bool IsSpecialEntryAt(int dir, const char* name) {
+  struct stat st;
+  if (!name || ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return !S_ISLNK(st.st_mode) && RefusalOf(st.st_mode) != 0;
+}
+
+int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode) {
+  if (!name) {
+    errno = EINVAL;
+    return -1;
+  }
+  // The look before the open spares a device the open itself; the check of
+  // the descriptor catches an entry swapped in between.
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) {
+    if (const int refused = RefusalOf(st.st_mode)) {
+      errno = refused;
+      return -1;
+    }
+  }
+  const int fd = ::openat(dir, name, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  int refused = ::fstat(fd, &st) == 0 ? RefusalOf(st.st_mode) : errno;
+  if (refused == 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) refused = errno ? errno : EIO;
+  }
+  if (refused != 0) {
+    ::close(fd);
+    errno = refused;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace narv::platform
