@@ -6,8 +6,8 @@
 #include <string>
 
 #include "data/event_command.h"
-#include "commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "message/control_expansion.h"

@@ -28,33 +28,12 @@ int32_t Target(const EventCommand& c, size_t i) { return i < c.jumpTargets.size(
 
 int32_t& SlotOf(EventInterpreter& in, uint8_t indent) { return in.branchSlots[indent % in.branchSlots.size()]; }
 
-int32_t LastLine(const EventInterpreter& in) { return static_cast<int32_t>(in.commands->size()) - 1; }
-
-// A target outside the list can only come from damaged data: the run then
-// goes to its last command, the end of the list.
-int32_t Clamp(const EventInterpreter& in, int32_t line) {
-  const int32_t last = LastLine(in);
-  return line < -1 ? -1 : line > last - 1 ? last - 1 : line;
-}
-void ContinueAfter(EventInterpreter& in, int32_t line) { in.line = Clamp(in, line); }
-void ContinueAt(EventInterpreter& in, int32_t line) { in.line = Clamp(in, line - 1); }
+void ContinueAfter(EventInterpreter& in, int32_t line) { in.ContinueAfter(line); }
+void ContinueAt(EventInterpreter& in, int32_t line) { in.ContinueAfter(line - 1); }
 
 std::string Expand(const EventInterpreter& in, std::string text) {
   return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false,
                             std::move(text));
-}
-
-bool Compare(int32_t op, int32_t a, int32_t b) {
-  switch (op) {
-    case 0: return a > b;
-    case 1: return a >= b;
-    case 2: return a == b;
-    case 3: return a <= b;
-    case 4: return a < b;
-    case 5: return a != b;
-    case 6: return (a & b) == b;
-    default: return false;
-  }
 }
 
 void PopLoop(EventInterpreter& in) {
@@ -72,7 +51,7 @@ bool TestPreparedCondition(EventInterpreter& in, const EventCommand& c) {
   SlotOf(in, c.indent) = kCaseDone;
   const int32_t n = Target(c, 1);
   for (int32_t k = 0; k < n && k < 4; ++k) {
-    if (Compare(Target(c, 2 + k), RefAt(c, 2 * k)->Read(), RefAt(c, 2 * k + 1)->Read())) {
+    if (CompareByOperator(Target(c, 2 + k), RefAt(c, 2 * k)->Read(), RefAt(c, 2 * k + 1)->Read())) {
       ContinueAfter(in, Target(c, 6 + k));
       return true;
     }
@@ -92,21 +71,12 @@ bool TestNumberCondition(EventInterpreter& in) {
     const int32_t a = in.ReadInt(Arg(c, 2 + 3 * k));
     const int32_t w = Arg(c, 4 + 3 * k);
     const int32_t b = (w & 0x10) ? Arg(c, 3 + 3 * k) : in.ReadInt(Arg(c, 3 + 3 * k));
-    if (Compare(w & 0xF, a, b)) {
+    if (CompareByOperator(w & 0xF, a, b)) {
       result = k + 1;
       break;
     }
   }
   SlotOf(in, c.indent) = result;
-  return true;
-}
-
-bool TestFastNumberCondition(EventInterpreter& in) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.jumpTargets.size() < 11 || c.operandRefs.size() < 2) return true;
-  SlotOf(in, c.indent) = kCaseDone;
-  const bool holds = Compare(c.Code() - Code::FastNumberCondition, RefAt(c, 0)->Read(), RefAt(c, 1)->Read());
-  ContinueAfter(in, Target(c, holds ? 6 : 10));
   return true;
 }
 
@@ -454,7 +424,6 @@ void RegisterFlowCommands() {
       {Code::ElseBranch, &EnterCase, CommandExit::kNext},
       {Code::PlainElseBranch, &EnterPlainCase, CommandExit::kNext},
       {Code::LoopEnd, &EndLoop, CommandExit::kNext},
-      {Code::FastNumberCondition, &TestFastNumberCondition, CommandExit::kNext},
       {Code::FastBreakLoop, &FastBreakLoop, CommandExit::kNext},
       {Code::FastContinueLoop, &FastContinueLoop, CommandExit::kNext},
       {Code::FastElseBranch, &EnterFastElse, CommandExit::kNext},

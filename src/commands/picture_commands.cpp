@@ -189,10 +189,12 @@ bool OperatePicture(EventInterpreter& in) {
   return true;
 }
 
-// A percentage (100 unchanged) as a tone offset -255..255.
-int16_t ToneValue(int32_t percent) {
-  const int64_t v = (static_cast<int64_t>(percent) - 100) * 255 / 100;
-  return static_cast<int16_t>(std::clamp<int64_t>(v, -255, 255));
+// A percentage (100 unchanged) as a tone offset, `base` added: 0 and 200
+// give -255 and 255, and a percentage outside them scales on. Only the 16
+// bits the tone and the flash keep bound it.
+int16_t ToneValue(int32_t percent, int32_t base) {
+  const int64_t v = (static_cast<int64_t>(percent) - 100) * 255 / 100 + base;
+  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 bool ChangeScreenTone(EventInterpreter& in) {
@@ -206,11 +208,11 @@ bool ChangeScreenTone(EventInterpreter& in) {
   const auto length = static_cast<int16_t>(std::clamp<int64_t>(int64_t{frames} + 1, INT16_MIN, INT16_MAX));
   ScreenEffects& e = g_SystemState.effects;
   if (word & (1 << 24)) {
-    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = static_cast<int16_t>(ToneValue(percent[i]) + 255);
+    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = ToneValue(percent[i], 255);
     e.flash.framesLeft = e.flash.frames = length;
   } else {
     e.toneStart = e.tone;
-    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i]);
+    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i], 0);
     e.toneFramesLeft = e.toneFrames = length;
   }
   return true;

@@ -8,8 +8,8 @@
 #include "data/data_report.h"
 #include "commands/command_operands.h"
 #include "commands/families.h"
-#include "commands/integer_math.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
 #include "interpreter/interpreter_host.h"
 #include "interpreter/prepared_command.h"
 #include "interpreter/variable_store.h"
@@ -255,27 +255,6 @@ bool OperateVariable(EventInterpreter& in) {
   return OperateVariableSlow(in, c);
 }
 
-// 210000 + 10 x assignment + calculation: the simplest operations, with
-// nothing but additions, subtractions and products of two operands.
-bool OperateVariablePseudo(EventInterpreter& in) {
-  const EventCommand& c = *in.currentCommand;
-  if (c.operandRefs.size() < 3) return true;
-  const int32_t form = c.Code() - Code::FastVariableOperation;
-  const int32_t assign = form / 10, calc = form % 10;
-  if (assign > 4 || calc > 2 || (assign == 4 && calc > 1)) return true;
-  const int32_t a = RefAt(c, 1)->Read(), b = RefAt(c, 2)->Read();
-  const int32_t v = calc == 0 ? WrapAdd(a, b) : calc == 1 ? WrapSub(a, b) : WrapMul(a, b);
-  OperandRef* dest = RefAt(c, 0);
-  switch (assign) {
-    case 0: dest->Write(v); break;
-    case 1: dest->Write(WrapAdd(dest->Read(), v)); break;
-    case 2: dest->Write(WrapSub(dest->Read(), v)); break;
-    case 3: dest->Write(WrapMul(dest->Read(), v)); break;
-    default: dest->Write(DivideOrKeep(dest->Read(), v)); break;
-  }
-  return true;
-}
-
 }  // namespace
 
 void RegisterVariableCommands() {
@@ -283,7 +262,6 @@ void RegisterVariableCommands() {
       {Code::VariableOperation, &OperateVariable, CommandExit::kNext},
       {Code::StringOperation, &OperateStringCommand, CommandExit::kResult},
       {Code::VariableOperationPlus, &OperateVariablePlus, CommandExit::kNext},
-      {Code::FastVariableOperation, &OperateVariablePseudo, CommandExit::kNext},
   });
 }
 

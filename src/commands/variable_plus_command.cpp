@@ -9,11 +9,11 @@
 #include "commands/command_operands.h"
 #include "commands/event_commands.h"
 #include "commands/families.h"
-#include "commands/integer_math.h"
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
+#include "interpreter/integer_math.h"
 #include "interpreter/interpreter_host.h"
 #include "map/character_sprite.h"
 #include "map/game_character.h"
@@ -269,7 +269,8 @@ const EventInterpreter& DeepestMainChild() {
 
 int32_t FontLanguage() {
   static constexpr int32_t kLanguages[] = {1, 1, 6, 5, 4, 2, 3, 0, 0, 0, 5};
-  const int setting = static_cast<int8_t>(g_BasicData.Option(kOptionLocaleRow)) % 100;
+  // The setting is a byte of 0-255; its last two digits index the table.
+  const int setting = static_cast<uint8_t>(g_BasicData.Option(kOptionLocaleRow)) % 100;
   // A setting beyond the table names no language of its own: the first.
   return setting >= 0 && setting <= 10 ? kLanguages[setting] : 0;
 }

@@ -4,6 +4,8 @@
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
+#include "interpreter/prepared_command.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -33,7 +35,7 @@ enum PseudoSlot : int {
 
 std::array<CommandEntry, kSlotCount> g_Table;
 
-int PseudoSlotOf(int32_t code) {
+[[gnu::always_inline]] inline int PseudoSlotOf(int32_t code) {
   if (code >= Code::FastNumberCondition && code <= Code::FastNumberCondition + 6) return kSlotFastCondition;
   if (code >= Code::FastVariableOperation && code <= Code::FastVariableOperation + 49) return kSlotFastVariable;
   switch (code) {
@@ -54,7 +56,7 @@ int PseudoSlotOf(int32_t code) {
   }
 }
 
-inline const CommandEntry& Lookup(int32_t code) {
+[[gnu::always_inline]] inline const CommandEntry& Lookup(int32_t code) {
   const uint32_t index = static_cast<uint32_t>(code) + 1u;
   return index <= 500u ? g_Table[index] : g_Table[static_cast<size_t>(PseudoSlotOf(code))];
 }
@@ -77,20 +79,89 @@ bool WaitForMoves(EventInterpreter& in) {
   return true;
 }
 
+constexpr int32_t kCaseDone = -100;  // a branch slot once one of its cases has run
+
 bool EndBranch(EventInterpreter& in) {
-  in.branchSlots[in.currentCommand->indent % in.branchSlots.size()] = -100;
+  in.branchSlots[in.currentCommand->indent % in.branchSlots.size()] = kCaseDone;
   return true;
 }
 
+// The prepared forms below come in two parts: the line after which the run
+// goes on, from the line `at` it stands on, and the handler of the table.
+
 // Continues after jump target 0. Targets only the speed-up pass writes;
 // a pseudo-code read from a file has none and does nothing.
-bool ContinueAfterTarget(EventInterpreter& in) {
+[[gnu::always_inline]] inline int32_t LineAfterTarget(const EventInterpreter& in, int32_t at) {
   const EventCommand& c = *in.currentCommand;
-  if (c.jumpTargets.empty()) return true;
+  if (c.jumpTargets.empty()) return at;
   const int32_t target = c.jumpTargets[0];
-  const EventCommandList* list = in.commands;
-  if (target >= 0 && static_cast<size_t>(target) < list->size()) in.line = target;
+  return target >= 0 && static_cast<size_t>(target) < in.commands->size() ? target : at;
+}
+bool ContinueAfterTarget(EventInterpreter& in) {
+  in.line = LineAfterTarget(in, in.line);
   return true;
+}
+
+// 111000 + operator: a numeric condition of one comparison, prepared with
+// its operands and the lines of its case marker (target 6) and of its else
+// marker or branch end (target 10). The run goes straight into the case's
+// body, or on to the else marker or the end.
+[[gnu::always_inline]] inline int32_t LineAfterCondition(EventInterpreter& in, int32_t at) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.jumpTargets.size() < 11 || c.operandRefs.size() < 2) return at;
+  in.branchSlots[c.indent % in.branchSlots.size()] = kCaseDone;
+  // A branch rather than a selected index: the next line then need not wait
+  // for the operands to be read.
+  if (CompareByOperator(c.Code() - Code::FastNumberCondition, RefAt(c, 0)->Read(), RefAt(c, 1)->Read())) [[unlikely]] {
+    return in.LineBefore(c.jumpTargets[6]);
+  }
+  return in.LineBefore(c.jumpTargets[10]);
+}
+bool TestPreparedCondition(EventInterpreter& in) {
+  in.line = LineAfterCondition(in, in.line);
+  return true;
+}
+
+// 210000 + 10 x assignment + calculation: the simplest variable operations,
+// with nothing but the sum, difference or product of two operands, wrapping
+// as 32-bit registers do. The pass prepares a division only by a constant
+// other than 0. The line stays.
+[[gnu::always_inline]] inline bool RunPreparedVariable(EventInterpreter& in) {
+  const EventCommand& c = *in.currentCommand;
+  if (c.operandRefs.size() < 3) return true;
+  const int32_t form = c.Code() - Code::FastVariableOperation;
+  const int32_t assign = form / 10, calc = form % 10;
+  if (assign > 4 || calc > 2 || (assign == 4 && calc > 1)) return true;
+  const int32_t a = RefAt(c, 1)->Read(), b = RefAt(c, 2)->Read();
+  const int32_t v = calc == 0 ? WrapAdd(a, b) : calc == 1 ? WrapSub(a, b) : WrapMul(a, b);
+  OperandRef* dest = RefAt(c, 0);
+  switch (assign) {
+    case 0: dest->Write(v); break;
+    case 1: dest->Write(WrapAdd(dest->Read(), v)); break;
+    case 2: dest->Write(WrapSub(dest->Read(), v)); break;
+    case 3: dest->Write(WrapMul(dest->Read(), v)); break;
+    default: dest->Write(DivideOrKeep(dest->Read(), v)); break;
+  }
+  return true;
+}
+
+// The prepared forms that common events spend their loops in are called
+// by name, so they are compiled into the dispatcher's loop and move its
+// copy `at` of the line directly; every other handler, or one put in
+// their place, is called through the table and may move `line` itself.
+[[gnu::always_inline]] inline bool RunHandler(CommandHandler handler, EventInterpreter& in, int32_t& at) {
+  if (handler == &RunPreparedVariable) return RunPreparedVariable(in);
+  if (handler == &TestPreparedCondition) {
+    at = in.line = LineAfterCondition(in, at);
+    return true;
+  }
+  if (handler == &ContinueAfterTarget) {
+    at = in.line = LineAfterTarget(in, at);
+    return true;
+  }
+  const bool done = handler ? handler(in) : true;
+  at = in.line;
+  return done;
 }
 }  // namespace
 
@@ -114,29 +185,34 @@ void ResetCommandTable() {
   RegisterCommand(Code::SkipComments, &ContinueAfterTarget, CommandExit::kNext);
   RegisterCommand(Code::SkipZeroLoop, &ContinueAfterTarget, CommandExit::kNext);
   RegisterCommand(Code::FastEndlessLoopEnd, &ContinueAfterTarget, CommandExit::kNext);
+  RegisterCommand(Code::FastNumberCondition, &TestPreparedCondition, CommandExit::kNext);
+  RegisterCommand(Code::FastVariableOperation, &RunPreparedVariable, CommandExit::kNext);
 }
 
 bool EventInterpreter::ExecuteCommands() {
-  line -= 1;
+  // The loop keeps the line in `at` and stores it into `line` before
+  // anything else can read it.
+  int32_t at = line - 1;
+  line = at;
   if (g_CommandStepCounter >= kCommandStepLimit) return true;
   const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
     if (restartPending) return true;
-    ++line;
-    g_RunningLine = line;
+    line = ++at;
+    g_RunningLine = at;
     // A list always ends with its end command; a line outside it can only
     // come from a damaged jump, and ends the run.
     const EventCommandList* list = commands;
-    if (line < 0 || static_cast<size_t>(line) >= list->size()) {
+    if (at < 0 || static_cast<size_t>(at) >= list->size()) {
       EndEvent();
       return true;
     }
-    const EventCommand& command = (*list)[static_cast<size_t>(line)];
+    const EventCommand& command = (*list)[static_cast<size_t>(at)];
     currentCommand = &command;
     const int32_t code = command.arguments.empty() ? Code::Blank : command.arguments.front();
     if (code != Code::Blank && code != Code::Comment) {
       const CommandEntry& entry = Lookup(code);
-      const bool done = entry.handler ? entry.handler(*this) : true;
+      const bool done = RunHandler(entry.handler, *this, at);
       if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
       if (entry.exit == CommandExit::kResult) return done;
       if (entry.exit == CommandExit::kYield) return true;

@@ -75,18 +75,7 @@ void ResetInterpreterGlobals() {
 bool CommonEventConditionHolds(const CommonEvent& e) {
   int32_t id = e.conditionVariable;
   if (id >= kCommonSelfFirst && id <= kCommonSelfLast) id = CommonSelf(e.id, id);
-  const int32_t v = g_VariableStore.ReadInt(id);
-  const int32_t c = e.conditionValue;
-  switch (e.ConditionOperator()) {
-    case 0: return v > c;
-    case 1: return v >= c;
-    case 2: return v == c;
-    case 3: return v <= c;
-    case 4: return v < c;
-    case 5: return v != c;
-    case 6: return (v & c) == c;
-    default: return false;
-  }
+  return CompareByOperator(e.ConditionOperator(), g_VariableStore.ReadInt(id), e.conditionValue);
 }
 
 // ---- Copies -----------------------------------------------------------------

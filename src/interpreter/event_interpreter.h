@@ -79,6 +79,15 @@ class EventInterpreter {
   void SkipToSameIndent();
   // Leaves the innermost loop: the run goes on after its loop end.
   void BreakLoop();
+  // Moves `line` so that the command after `target` runs next. A target
+  // outside the list can only come from damaged data: the run then goes to
+  // the list's last command, its end.
+  void ContinueAfter(int32_t target) { line = LineBefore(target); }
+  // The line `ContinueAfter` leaves.
+  int32_t LineBefore(int32_t target) const {
+    const int32_t last = static_cast<int32_t>(commands->size()) - 1;
+    return target < -1 ? -1 : target > last - 1 ? last - 1 : target;
+  }
 
   uint8_t isMain = 0;
   int32_t callDepth = 0;
@@ -141,6 +150,22 @@ extern int32_t g_CommandStepCounter;
 // The common event the reserve command left for the main interpreter; -1
 // none.
 extern int32_t g_ReservedCommonEvent;
+
+// Whether `a` stands to `b` as the condition operator `op` of the numeric
+// conditions asks: 0 >, 1 >=, 2 ==, 3 <=, 4 <, 5 !=, 6 every bit of `b` set
+// in `a`; any other operator never holds.
+inline bool CompareByOperator(int32_t op, int32_t a, int32_t b) {
+  switch (op) {
+    case 0: return a > b;
+    case 1: return a >= b;
+    case 2: return a == b;
+    case 3: return a <= b;
+    case 4: return a < b;
+    case 5: return a != b;
+    case 6: return (a & b) == b;
+    default: return false;
+  }
+}
 
 // Whether common event `e`'s start condition holds now: its condition
 // variable (a self variable of the event itself when relative) against its

@@ -623,12 +623,12 @@ void PreparedVariable::Resolve() {
   generation_ = g_StorageGeneration;
 }
 
-int32_t PreparedVariable::ReadInt() {
+int32_t PreparedVariable::ReadIntSlow() {
   if (generation_ != g_StorageGeneration) Resolve();
   return intCell_ ? *intCell_ : g_VariableStore.ReadInt(id_);
 }
 
-void PreparedVariable::WriteInt(int32_t value) {
+void PreparedVariable::WriteIntSlow(int32_t value) {
   if (generation_ != g_StorageGeneration) Resolve();
   if (intCell_) {
     *intCell_ = value;

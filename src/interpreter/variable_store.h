@@ -123,13 +123,26 @@ class PreparedVariable {
   explicit PreparedVariable(int32_t id, int32_t commonEvent = -1);
 
   int32_t Id() const { return id_; }
-  int32_t ReadInt();
-  void WriteInt(int32_t value);
+  // The checks of a fixed cell are inline: the prepared commands of the
+  // common events run them for every operand.
+  int32_t ReadInt() {
+    if (generation_ == g_StorageGeneration && intCell_) return *intCell_;
+    return ReadIntSlow();
+  }
+  void WriteInt(int32_t value) {
+    if (generation_ == g_StorageGeneration && intCell_) {
+      *intCell_ = value;
+    } else {
+      WriteIntSlow(value);
+    }
+  }
   std::string ReadString();
   void WriteString(const std::string& value);
 
  private:
   void Resolve();
+  int32_t ReadIntSlow();
+  void WriteIntSlow(int32_t value);
   int32_t id_ = 0;
   int32_t commonEvent_ = -1;
   uint64_t generation_ = 0;

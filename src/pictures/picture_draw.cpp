@@ -425,7 +425,9 @@ void DrawPicture(PictureRecord& p, int draw) {
     // exactly on the tweened position.
     const int32_t xt = tweenInt(x, xs), yt = tweenInt(y, ys);
     const bool farX = p.Anchor == 3 || p.Anchor == 4, farY = p.Anchor == 2 || p.Anchor == 4 || p.Anchor == 6;
-    const bool roundX = p.Anchor == 0 || p.Anchor == 2, roundY = p.Anchor == 0 || p.Anchor == 3;
+    // Only the top-left anchor rounds its bottom edge; the top-left and the
+    // bottom-left round their right edge.
+    const bool roundX = p.Anchor == 0 || p.Anchor == 2, roundY = p.Anchor == 0;
     pl.right = farX ? xt : Truncate(pl.left + w + (roundX ? 0.5 : 0.0));
     pl.bottom = farY ? yt : Truncate(pl.top + h + (roundY ? 0.5 : 0.0));
   } else if (freeCorners) {

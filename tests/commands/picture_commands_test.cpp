@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -319,14 +321,42 @@ TEST_F(PictureCommandTest, ScreenToneAndFlash) {
   // Six ints: the percentages are read from ints 3-5 in place of the word's.
   SetV(4, 150);
   RunCommon(Line({151, 100 | (100 << 8) | (100 << 16), 29, 50, Var(4), 1000}));
-  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 255})) << "a channel beyond 200 is held at 255";
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a channel beyond 200 is not held at 255";
   EXPECT_EQ(e.toneFramesLeft, 30);
   // Bit 24: a flash, its colour 255 above the tone value.
   RunCommon(Line({151, (1 << 24) | 100 | (0 << 8) | (200 << 16), 9}));
   EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{255, 0, 510}));
   EXPECT_EQ(e.flash.framesLeft, 10);
   EXPECT_EQ(e.flash.frames, 10);
-  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 255})) << "a flash leaves the tone";
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a flash leaves the tone";
+}
+
+// Percentages outside 0-200 scale on as the ones inside do; only the 16 bits
+// the tone and flash keep (and saves carry) bound them.
+TEST_F(PictureCommandTest, ToneAndFlashPercentagesOutsideTheirRangeScaleOn) {
+  ScreenEffects& e = g_SystemState.effects;
+  struct Case {
+    const char* what;
+    int32_t percent;
+    int16_t tone, flash;
+  };
+  const Case cases[] = {
+      {"300", 300, 510, 765},
+      {"-100", -100, -510, -255},
+      {"201 truncates toward zero", 201, 257, 512},
+      {"-1 truncates toward zero", -1, -257, -2},
+      {"beyond 16 bits", 20'000, 32'767, 32'767},
+      {"below 16 bits", -20'000, -32'768, -32'768},
+      {"the lowest number", std::numeric_limits<int32_t>::min(), -32'768, -32'768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetV(4, c.percent);
+    RunCommon(Line({151, 0, 0, Var(4), 100, 100}));
+    EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{c.tone, 0, 0}));
+    RunCommon(Line({151, 1 << 24, 0, Var(4), 100, 100}));
+    EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{c.flash, 255, 255}));
+  }
 }
 
 }  // namespace

@@ -305,6 +305,21 @@ TEST_F(VariablePlusTest, OtherQueries) {
   EXPECT_EQ(Query(Plus(test::Var(0), kModeOther, 0, 24, 0)), 1);
 }
 
+// The setting is a byte: from 128 on it counts on past 127, and its last
+// two digits index the language table.
+TEST_F(VariablePlusTest, FontLanguageTakesTheSettingsLastTwoDigits) {
+  struct Case {
+    int setting, stored;
+  };
+  const Case cases[] = {{0, 1},   {3, 5},   {10, 5},  {11, 0},  {100, 1},
+                        {127, 0}, {128, 0}, {200, 1}, {203, 5}, {210, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("setting " + std::to_string(c.setting));
+    g_BasicData.optionBytes[kOptionLocaleRow] = static_cast<int8_t>(c.setting);
+    EXPECT_EQ(Query(Plus(test::Var(0), kModeOther, 0, 24, 0), 77), c.stored);
+  }
+}
+
 TEST_F(VariablePlusTest, TheMainInterpretersDeepestEventAndLine) {
   AddCommonEvent(0, "");
   AddCommonEvent(6, "");

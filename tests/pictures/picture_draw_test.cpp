@@ -635,6 +635,44 @@ TEST_F(PictureDrawTest, WindowPicturesDrawAFrame) {
   EXPECT_EQ(a.DrawnBottom, 30);
 }
 
+// At a zoom that leaves a fraction, the far edge of a window or figure is
+// the position where the anchor names it, the near edge plus the size
+// otherwise, and only the top-left anchor rounds that sum (and the
+// bottom-left its right edge). A 41 x 15 box at zoom 50 is 20.5 x 7.5.
+TEST_F(PictureDrawTest, FarEdgesOfWindowsAndFiguresByAnchorAtAFractionalZoom) {
+  struct Case {
+    uint16_t anchor;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {0, 40, 30, 61, 38},  // 40 + 20.5 + 0.5, 30 + 7.5 + 0.5
+      {1, 29, 26, 49, 33},  // 29 + 20.5, 26 + 7.5
+      {2, 40, 22, 61, 30},  // 40 + 20.5 + 0.5; Y
+      {3, 19, 30, 40, 37},  // X; 30 + 7.5
+      {4, 19, 22, 40, 30},  // X; Y
+      {5, 29, 30, 49, 37},  // 29 + 20.5, 30 + 7.5
+      {6, 29, 22, 49, 30},  // 29 + 20.5; Y
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("anchor " + std::to_string(c.anchor));
+    Clear(0);
+    PictureRecord p = Figure(0, 41, 15, 40, 30);
+    p.FigureFilled = 1;
+    p.Anchor = c.anchor;
+    p.AnchorStart = static_cast<int16_t>(c.anchor);
+    p.ZoomX = p.ZoomXStart = p.ZoomY = p.ZoomYStart = 50;
+    DrawPicture(p, 1);
+    EXPECT_EQ(p.DrawnLeft, c.left);
+    EXPECT_EQ(p.DrawnTop, c.top);
+    EXPECT_EQ(p.DrawnRight, c.right);
+    EXPECT_EQ(p.DrawnBottom, c.bottom);
+    // The drawn box covers its last column and row and nothing past them.
+    EXPECT_EQ(Back(c.right - 1, c.bottom - 1), kWhite);
+    EXPECT_EQ(Back(c.right, c.bottom - 1), 0u);
+    EXPECT_EQ(Back(c.right - 1, c.bottom), 0u);
+  }
+}
+
 // Every figure kind, drawn white and coloured by the picture's colour.
 TEST_F(PictureDrawTest, FiguresOfEveryKind) {
   struct Spot {

@@ -1,4 +1,5 @@
-// Integer arithmetic every command shares. A variable can hold
+// Integer arithmetic every command shares, and the prepared forms the
+// dispatcher runs itself. A variable can hold
 // -2,147,483,648, so dividing it by -1 must not trap, and no division by 0
 // may reach the processor.
 #pragma once
@@ -6,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace narv::commands {
+namespace narv {
 
 inline int32_t Saturate32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -46,4 +47,4 @@ inline int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-}  // namespace narv::commands
+}  // namespace narv
