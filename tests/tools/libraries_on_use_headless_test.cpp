@@ -1,8 +1,9 @@
 // The libraries only some games need are loaded by the games that need
 // them: each game is run as a player would with the dynamic loader telling
 // every library it opens (LD_DEBUG=files), and the libraries of movies
-// (FFmpeg), MIDI (FluidSynth) and downloads (libcurl) are opened exactly by
-// the game that uses them, which still shows, plays or fetches what it did.
+// (FFmpeg), MIDI (FluidSynth), downloads (libcurl) and TGA pictures
+// (SDL2_image) are opened exactly by the game that uses them, which still
+// shows, plays or fetches what it did.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +27,8 @@ struct Library {
 const Library kFfmpeg{"FFmpeg", {"file=libavformat", "file=libavcodec", "file=libswscale", "file=libswresample"}};
 const Library kFluidSynth{"FluidSynth", {"file=libfluidsynth"}};
 const Library kCurl{"libcurl", {"file=libcurl"}};
-const Library* const kOnUse[] = {&kFfmpeg, &kFluidSynth, &kCurl};
+const Library kSdlImage{"SDL2_image", {"file=libSDL2_image"}};
+const Library* const kOnUse[] = {&kFfmpeg, &kFluidSynth, &kCurl, &kSdlImage};
 
 // A common event that starts by itself runs the commands, then waits.
 std::string AutoStart(const std::string& commands) {
@@ -37,6 +39,22 @@ std::string AutoStart(const std::string& commands) {
 // Picture 1 from the file, at (420, 40) of the screen.
 std::string ShowPicture(const std::string& file) {
   return "cmd 150 0 1 0 1 1 1 255 420 40 100 0 0 6579300 0 : " + file + "\n";
+}
+
+// A 64 x 64 uncompressed 24-bit TGA of one colour, top row first.
+std::vector<uint8_t> FlatTga(uint32_t rgb) {
+  std::vector<uint8_t> tga(18, 0);
+  tga[2] = 2;
+  tga[12] = 64;
+  tga[14] = 64;
+  tga[16] = 24;
+  tga[17] = 0x20;
+  for (int i = 0; i < 64 * 64; ++i) {
+    tga.push_back(static_cast<uint8_t>(rgb & 0xFF));
+    tga.push_back(static_cast<uint8_t>((rgb >> 8) & 0xFF));
+    tga.push_back(static_cast<uint8_t>((rgb >> 16) & 0xFF));
+  }
+  return tga;
 }
 
 class LibrariesOnUse : public ::testing::Test {
@@ -128,6 +146,19 @@ TEST_F(LibrariesOnUse, ADownloadOpensLibcurlAndFetches) {
   ASSERT_EQ(run_.code, 0) << run_.err;
   ExpectOpened(loaded, &kCurl, "a download game");
   EXPECT_EQ(narv::test::ReadFile(game_.PathOf("got/file.bin")), server.FileBytes());
+}
+
+TEST_F(LibrariesOnUse, ATgaPictureOpensSdlImageAndShows) {
+  ASSERT_TRUE(game_.Bytes("Data/Picture/Flat.tga", FlatTga(0x3366CC)));
+  ASSERT_TRUE(narv::fixture::WriteDescription(AutoStart(ShowPicture("Picture/Flat.tga")), game_, &error_)) << error_;
+  const fs::path frame = dir_.Path() / "frame.png";
+  const std::string loaded = RunLoading("--frames 3 --capture 2:" + frame.string());
+  ASSERT_EQ(run_.code, 0) << run_.err;
+  ExpectOpened(loaded, &kSdlImage, "a TGA picture");
+  EXPECT_EQ(run_.err.find("report:"), std::string::npos) << run_.err;
+  const narv::test::FramePixels px = narv::test::ReadPngPixels(frame);
+  ASSERT_FALSE(px.Empty());
+  EXPECT_EQ(px.At(430, 50) & 0xFFFFFF, 0x3366CCu) << std::hex << px.At(430, 50);
 }
 
 }  // namespace

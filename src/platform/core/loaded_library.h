@@ -1,4 +1,4 @@
-// Libraries only some games need (movies, MIDI, downloads) are
+// Libraries only some games need (movies, MIDI, downloads, TGA pictures) are
 // opened at their first use rather than linked, so a game that needs none of
 // them starts without the dynamic loader mapping them and everything they
 // pull in. Each user lists the entry points it calls in one table, whose
