@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the still-image decoders as a picture file would
 // reach them: by path through the stream hook (the format sniffed from the
 // bytes: PNG, JPEG, TIFF, BMP), from memory, as a transition's rule image and
-// as a mask; what decodes is cut into a cell and drawn. Nothing may crash,
+// as a mask; what decodes is cut into a cell and drawn. Bytes of no sniffed
+// format go to the TGA decoder, as a .tga picture's do. Nothing may crash,
 // read out of bounds, hang or leak.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ImageFormat format = narv::platform::SniffImageFormat(data, size);
   if (format == ImageFormat::kUnknown || format == ImageFormat::kOgg) {
     if (DxCreateImageFromMemory(data, static_cast<int>(size)) > 0) __builtin_trap();
+    // The decoder takes the size a header claims and fills what the bytes
+    // hold: a claim past four million pixels is left out, it only costs
+    // memory.
+    const int64_t claimed = size < 16 ? 0 : int64_t{data[12] | data[13] << 8} * (data[14] | data[15] << 8);
+    if (claimed <= (int64_t{1} << 22)) {
+      const auto tga = narv::platform::DecodeTga(data, size);
+      if (tga && (tga->Width() <= 0 || tga->Height() <= 0)) __builtin_trap();
+    }
     return 0;
   }
   file.Serve(kPath, data, size);

@@ -3,7 +3,7 @@
 narv_packages_build=(
   cmake g++ ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libpixman-1-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libvorbis-dev libopusfile-dev libmpg123-dev libtheora-dev libogg-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -69,6 +69,12 @@ uint8_t B(uint32_t p) { return p & 0xFF; }
 uint8_t A(uint32_t p) { return p >> 24; }
 }  // namespace
 
+uint32_t Premultiplied(uint32_t argb) {
+  const uint32_t a = argb >> 24;
+  auto c = [&](int shift) { return ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift; };
+  return (a << 24) | c(16) | c(8) | c(0);
+}
+
 Pixels Flat(int w, int h, uint32_t argb) { return Pixels{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb)}; }
 
 std::string MakePng(const Pixels& p, PngKind kind) {

@@ -17,6 +17,8 @@ struct Pixels {
   uint32_t& At(int x, int y) { return argb[static_cast<size_t>(y) * w + x]; }
 };
 Pixels Flat(int w, int h, uint32_t argb);
+// A straight pixel premultiplied as the decoders do, (c * a + 127) / 255.
+uint32_t Premultiplied(uint32_t argb);
 
 enum class PngKind { kRgba, kRgb, kGray, kPaletteWithTransparency };
 // Uncompressed deflate blocks, so the file is built without a compressor.

@@ -11,12 +11,6 @@
 namespace narv::test {
 namespace {
 
-uint32_t Premultiplied(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto c = [&](int shift) { return ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift; };
-  return (a << 24) | c(16) | c(8) | c(0);
-}
-
 // Two rows of pixels with the alpha cases that matter: opaque, partial,
 // nearly transparent and fully transparent with a colour behind it.
 Pixels Sample() {

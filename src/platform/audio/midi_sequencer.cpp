@@ -1,12 +1,11 @@
 #include "platform/audio/midi_sequencer.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 
+#include "platform/audio/fluidsynth_api.h"
 #include "platform/audio/midi_song.h"
 #include "platform/audio/mixer.h"
 #include "platform/state/state.h"
@@ -19,10 +18,10 @@ constexpr int kDrumChannel = 9;
 constexpr double kSynthGain = 0.6;
 
 struct SynthDeleter {
-  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+  void operator()(fluid_synth_t* s) const { FluidSynth().delete_fluid_synth(s); }
 };
 struct SettingsDeleter {
-  void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+  void operator()(fluid_settings_t* s) const { FluidSynth().delete_fluid_settings(s); }
 };
 
 struct Sequencer {
@@ -57,22 +56,22 @@ void Send(Sequencer& q, const MidiSongEvent& e, bool notes) {
       if (!notes) return;
       const int k = ch == kDrumChannel ? e.d1 : e.d1 + q.key;
       if (k < 0 || k > 127) return;
-      if ((e.status & 0xF0) == 0x90 && e.d2 > 0) fluid_synth_noteon(s, ch, k, e.d2);
-      else fluid_synth_noteoff(s, ch, k);
+      if ((e.status & 0xF0) == 0x90 && e.d2 > 0) FluidSynth().fluid_synth_noteon(s, ch, k, e.d2);
+      else FluidSynth().fluid_synth_noteoff(s, ch, k);
       return;
     }
     case 0xA0:
-      if (notes) fluid_synth_key_pressure(s, ch, e.d1, e.d2);
+      if (notes) FluidSynth().fluid_synth_key_pressure(s, ch, e.d1, e.d2);
       return;
-    case 0xB0: fluid_synth_cc(s, ch, e.d1, e.d2); return;
-    case 0xC0: fluid_synth_program_change(s, ch, e.d1); return;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, e.d1); return;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, e.d1 | (e.d2 << 7)); return;
+    case 0xB0: FluidSynth().fluid_synth_cc(s, ch, e.d1, e.d2); return;
+    case 0xC0: FluidSynth().fluid_synth_program_change(s, ch, e.d1); return;
+    case 0xD0: FluidSynth().fluid_synth_channel_pressure(s, ch, e.d1); return;
+    case 0xE0: FluidSynth().fluid_synth_pitch_bend(s, ch, e.d1 | (e.d2 << 7)); return;
     case 0xF0:
       if (e.sysex >= 0 && static_cast<size_t>(e.sysex) < q.song->sysex.size()) {
         const auto& d = q.song->sysex[e.sysex];
-        fluid_synth_sysex(s, reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()), nullptr, nullptr,
-                          nullptr, 0);
+        FluidSynth().fluid_synth_sysex(s, reinterpret_cast<const char*>(d.data()), static_cast<int>(d.size()),
+                                       nullptr, nullptr, nullptr, 0);
       }
       return;
   }
@@ -81,7 +80,7 @@ void Send(Sequencer& q, const MidiSongEvent& e, bool notes) {
 // The song's state at a time: a fresh synth state, then every controller,
 // program and bend before it.
 void Seek(Sequencer& q, double ms) {
-  fluid_synth_system_reset(q.synth.get());
+  FluidSynth().fluid_synth_system_reset(q.synth.get());
   q.next = MidiEventAt(*q.song, ms);
   for (size_t i = 0; i < q.next; ++i) Send(q, q.song->events[i], false);
   q.posMs = ms;
@@ -96,7 +95,7 @@ void Render(float* out, int frames) {
     const double endMs = q.posMs + n * 1000.0 / kMixRate * q.tempo;
     const auto& ev = q.song->events;
     while (q.next < ev.size() && ev[q.next].ms < endMs) Send(q, ev[q.next++], true);
-    fluid_synth_write_float(q.synth.get(), n, left, 0, 1, right, 0, 1);
+    FluidSynth().fluid_synth_write_float(q.synth.get(), n, left, 0, 1, right, 0, 1);
     for (int i = 0; i < n; ++i) {
       out[(done + i) * 2] += left[i] * q.gain;
       out[(done + i) * 2 + 1] += right[i] * q.gain;
@@ -105,7 +104,7 @@ void Render(float* out, int frames) {
     const double length = q.song->lengthMs;
     if (length > 0 && q.posMs >= length) {
       // Background music goes round: back to the loop mark, or the start.
-      fluid_synth_all_notes_off(q.synth.get(), -1);
+      FluidSynth().fluid_synth_all_notes_off(q.synth.get(), -1);
       const bool marked = q.song->loopMs >= 0 && q.song->loopMs < length;
       const double start = marked ? q.song->loopMs : 0;
       q.posMs = start + std::fmod(q.posMs - length, length - start);
@@ -125,17 +124,17 @@ bool EnsureSynth() {
     auto lock = TheMixer().Lock();
     if (q.synth && q.loadedFont == q.soundfont) return true;
   }
-  if (q.soundfont.empty()) return false;
+  if (q.soundfont.empty() || !LoadFluidSynth()) return false;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-    fluid_set_log_function(level, &Quiet, nullptr);
+    FluidSynth().fluid_set_log_function(level, &Quiet, nullptr);
   }
-  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(FluidSynth().new_fluid_settings());
   if (!settings) return false;
-  fluid_settings_setnum(settings.get(), "synth.sample-rate", kMixRate);
-  fluid_settings_setnum(settings.get(), "synth.gain", kSynthGain);
-  fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
-  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
-  if (!synth || fluid_synth_sfload(synth.get(), q.soundfont.c_str(), 1) == FLUID_FAILED) return false;
+  FluidSynth().fluid_settings_setnum(settings.get(), "synth.sample-rate", kMixRate);
+  FluidSynth().fluid_settings_setnum(settings.get(), "synth.gain", kSynthGain);
+  FluidSynth().fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(FluidSynth().new_fluid_synth(settings.get()));
+  if (!synth || FluidSynth().fluid_synth_sfload(synth.get(), q.soundfont.c_str(), 1) == FLUID_FAILED) return false;
   auto lock = TheMixer().Lock();
   q.synth = std::move(synth);
   q.settings = std::move(settings);
@@ -179,7 +178,7 @@ void Open() {
 void Close() {
   auto lock = TheMixer().Lock();
   Sequencer& q = Seq();
-  if (q.synth) fluid_synth_all_sounds_off(q.synth.get(), -1);
+  if (q.synth) FluidSynth().fluid_synth_all_sounds_off(q.synth.get(), -1);
   q.songs.clear();
   q.song = nullptr;
   q.item = -1;
@@ -209,7 +208,7 @@ bool DeleteSong(int item) {
   if (q.item == item) {
     q.song = nullptr;
     q.state = kStopped;
-    if (q.synth) fluid_synth_all_sounds_off(q.synth.get(), -1);
+    if (q.synth) FluidSynth().fluid_synth_all_sounds_off(q.synth.get(), -1);
   }
   return q.songs.erase(item) > 0;
 }
@@ -220,7 +219,7 @@ void ClearSongs() {
   q.songs.clear();
   q.song = nullptr;
   q.state = kStopped;
-  if (q.synth) fluid_synth_all_sounds_off(q.synth.get(), -1);
+  if (q.synth) FluidSynth().fluid_synth_all_sounds_off(q.synth.get(), -1);
 }
 
 std::vector<int> Items() {
@@ -254,7 +253,7 @@ bool Play(int item, int startMs, int keyShift) {
 void Stop() {
   auto lock = TheMixer().Lock();
   Sequencer& q = Seq();
-  if (q.synth) fluid_synth_all_sounds_off(q.synth.get(), -1);
+  if (q.synth) FluidSynth().fluid_synth_all_sounds_off(q.synth.get(), -1);
   q.state = kStopped;
 }
 
@@ -262,7 +261,7 @@ void Pause() {
   auto lock = TheMixer().Lock();
   Sequencer& q = Seq();
   if (q.state != kPlaying) return;
-  if (q.synth) fluid_synth_all_sounds_off(q.synth.get(), -1);
+  if (q.synth) FluidSynth().fluid_synth_all_sounds_off(q.synth.get(), -1);
   q.state = kPaused;
 }
 

@@ -32,9 +32,7 @@ uint32_t RuleLevel(const ImageRecord& rule, int x, int y, int w, int h) {
 int DxLoadBlendImageFile(const char* path) noexcept {
   try {
     if (!path || !*path) return -1;
-    const std::vector<uint8_t> bytes = ReadImageFileBytes(path);
-    if (bytes.empty()) return -1;
-    const std::shared_ptr<PixelBuffer> decoded = DecodeImage(bytes.data(), bytes.size());
+    const std::shared_ptr<PixelBuffer> decoded = DecodeImageFile(path);
     if (!decoded) return -1;
     std::shared_ptr<PixelBuffer> grey = PixelBuffer::Create(decoded->Width(), decoded->Height(), false);
     if (!grey) return -1;

@@ -28,6 +28,10 @@ std::shared_ptr<PixelBuffer> DecodeJpeg(const uint8_t* p, size_t n);
 // TIFF pixels come out of libtiff already premultiplied.
 std::shared_ptr<PixelBuffer> DecodeTiff(const uint8_t* p, size_t n);
 std::shared_ptr<PixelBuffer> DecodeBmp(const uint8_t* p, size_t n);
+// TGA has no signature to sniff: it is tried for a file named .tga whose
+// bytes matched nothing else.
+bool HasTgaName(const char* path);
+std::shared_ptr<PixelBuffer> DecodeTga(const uint8_t* p, size_t n);
 
 // Premultiplies in place, rounding as (c * a + 127) / 255.
 void Premultiply(PixelBuffer& b);

@@ -20,6 +20,17 @@ std::vector<uint8_t> ReadImageFileBytes(const char* path) {
   return out;
 }
 
+std::shared_ptr<PixelBuffer> DecodeImageFile(const char* path) {
+  if (!path || !*path) return nullptr;
+  const std::vector<uint8_t> bytes = ReadImageFileBytes(path);
+  if (bytes.empty()) return nullptr;
+  std::shared_ptr<PixelBuffer> b = DecodeImage(bytes.data(), bytes.size());
+  if (b || !HasTgaName(path) || SniffImageFormat(bytes.data(), bytes.size()) != ImageFormat::kUnknown) return b;
+  b = DecodeTga(bytes.data(), bytes.size());
+  if (b) Premultiply(*b);
+  return b;
+}
+
 int AddWholeImage(std::shared_ptr<PixelBuffer> buffer, std::string sourcePath) {
   ImageRecord rec;
   rec.w = buffer->Width();
@@ -91,12 +102,6 @@ std::shared_ptr<PixelBuffer> DecodeBytes(const void* p, int size) {
   return DecodeImage(static_cast<const uint8_t*>(p), static_cast<size_t>(size));
 }
 
-std::shared_ptr<PixelBuffer> DecodeFile(const char* path) {
-  if (!path || !*path) return nullptr;
-  const std::vector<uint8_t> bytes = ReadImageFileBytes(path);
-  return bytes.empty() ? nullptr : DecodeImage(bytes.data(), bytes.size());
-}
-
 Surface SurfaceOf(const ImageRecord& r) { return Surface{r.buffer.get(), r.x, r.y, r.w, r.h}; }
 }  // namespace
 
@@ -115,7 +120,7 @@ int DxCreateImageFromMemory(const void* p, int size, int, int, int, int) noexcep
 int DxReloadImageFile(const char* path, int img, int) noexcept {
   try {
     if (!Images().Get(img)) return -1;
-    auto pixels = DecodeFile(path);
+    auto pixels = DecodeImageFile(path);
     if (!pixels || !ReplaceImagePixels(img, std::move(pixels))) return -1;
     Images().Get(img)->sourcePath = path;
     return 0;

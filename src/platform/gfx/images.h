@@ -73,5 +73,8 @@ void CopyRect(const Surface& from, int x1, int y1, int x2, int y2, const Surface
 
 // The bytes of a game file; empty when it cannot be read.
 std::vector<uint8_t> ReadImageFileBytes(const char* path);
+// A game file's still image, premultiplied: the sniffed formats, then TGA
+// for a .tga name; nullptr when nothing can be made.
+std::shared_ptr<PixelBuffer> DecodeImageFile(const char* path);
 
 }  // namespace narv::platform

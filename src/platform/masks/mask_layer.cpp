@@ -161,9 +161,7 @@ int DxSetUseMaskScreen(int on) noexcept {
 int DxLoadMaskFile(const char* path) noexcept {
   if (!path) return -1;
   try {
-    const std::vector<uint8_t> bytes = ReadImageFileBytes(path);
-    if (bytes.empty()) return -1;
-    const std::shared_ptr<PixelBuffer> image = DecodeImage(bytes.data(), bytes.size());
+    const std::shared_ptr<PixelBuffer> image = DecodeImageFile(path);
     if (!image) return -1;
     MaskBits mask;
     mask.w = image->Width();

@@ -1,14 +1,5 @@
 #include "platform/movies/movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,6 +9,7 @@ extern "C" {
 
 #include "platform/audio/mixer.h"
 #include "platform/files/stream_provider.h"
+#include "platform/movies/ffmpeg_api.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -162,7 +154,7 @@ class MovieSound : public audio::MixStream {
 };
 
 struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { Ffmpeg().av_frame_free(&f); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
@@ -184,9 +176,9 @@ struct Movie::Impl {
   AVChannelLayout swrLayout{};
   std::deque<AVPacket*> videoQueue;
   AVPacket* packet = nullptr;
-  FramePtr decoded{av_frame_alloc()};
+  FramePtr decoded{Ffmpeg().av_frame_alloc()};
   FramePtr pending;   // the next frame, decoded, not shown yet
-  FramePtr audioFrame{av_frame_alloc()};
+  FramePtr audioFrame{Ffmpeg().av_frame_alloc()};
   std::vector<float> resampled;
 
   int width = 0, height = 0;
@@ -220,7 +212,7 @@ struct Movie::Impl {
       audio::TheMixer().RemoveStream(sound.get());
     }
     CloseInput();
-    av_packet_free(&packet);
+    Ffmpeg().av_packet_free(&packet);
   }
 
   int64_t MovieNow() const {
@@ -231,35 +223,35 @@ struct Movie::Impl {
   void CloseInput() {
     ClearQueue();
     pending.reset();
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&fmt);
+    Ffmpeg().avcodec_free_context(&video);
+    Ffmpeg().avcodec_free_context(&audio);
+    Ffmpeg().avformat_close_input(&fmt);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Ffmpeg().av_freep(&io->buffer);
+      Ffmpeg().avio_context_free(&io);
     }
-    sws_freeContext(sws);
+    Ffmpeg().sws_freeContext(sws);
     sws = nullptr;
-    swr_free(&swr);
-    av_channel_layout_uninit(&swrLayout);
+    Ffmpeg().swr_free(&swr);
+    Ffmpeg().av_channel_layout_uninit(&swrLayout);
     source.Close();
   }
 
   void ClearQueue() {
-    for (AVPacket* p : videoQueue) av_packet_free(&p);
+    for (AVPacket* p : videoQueue) Ffmpeg().av_packet_free(&p);
     videoQueue.clear();
   }
 
   static AVCodecContext* OpenDecoder(AVStream* st) {
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* codec = Ffmpeg().avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVCodecContext* c = Ffmpeg().avcodec_alloc_context3(codec);
     if (!c) return nullptr;
     // One thread under the virtual clock, so a run decodes the same way
     // every time.
     c->thread_count = State().clock.IsVirtual() ? 1 : 0;
-    if (avcodec_parameters_to_context(c, st->codecpar) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-      avcodec_free_context(&c);
+    if (Ffmpeg().avcodec_parameters_to_context(c, st->codecpar) < 0 || Ffmpeg().avcodec_open2(c, codec, nullptr) < 0) {
+      Ffmpeg().avcodec_free_context(&c);
       return nullptr;
     }
     c->pkt_timebase = st->time_base;
@@ -271,18 +263,18 @@ struct Movie::Impl {
   // are read through once for the time stamps of their video packets.
   bool Measure() {
     AVStream* vs = fmt->streams[videoIndex];
-    const AVRational rate = av_guess_frame_rate(fmt, vs, nullptr);
+    const AVRational rate = Ffmpeg().av_guess_frame_rate(fmt, vs, nullptr);
     frameMicros = rate.num > 0 && rate.den > 0 ? static_cast<int>(std::lround(1e6 * rate.den / rate.num)) : 0;
     const AVRational micro{1, 1'000'000};
     int64_t count = vs->nb_frames;
     durationMicros = 0;
     if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0 &&
         (count > 0 || fmt->duration_estimation_method == AVFMT_DURATION_FROM_STREAM)) {
-      durationMicros = av_rescale_q(vs->duration, vs->time_base, micro);
+      durationMicros = Ffmpeg().av_rescale_q(vs->duration, vs->time_base, micro);
     } else {
       count = 0;
       int64_t first = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE;
-      while (av_read_frame(fmt, packet) >= 0) {
+      while (Ffmpeg().av_read_frame(fmt, packet) >= 0) {
         if (packet->stream_index == videoIndex) {
           ++count;
           const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -291,7 +283,7 @@ struct Movie::Impl {
             if (end == AV_NOPTS_VALUE || ts + packet->duration > end) end = ts + packet->duration;
           }
         }
-        av_packet_unref(packet);
+        Ffmpeg().av_packet_unref(packet);
       }
       if (end != AV_NOPTS_VALUE) durationMicros = std::max<int64_t>(0, MicrosOf(end, vs->time_base));
       if (frameMicros > 0) durationMicros = std::max(durationMicros, count * frameMicros);
@@ -308,33 +300,34 @@ struct Movie::Impl {
   bool OpenInput(bool measure) {
     CloseInput();
     if (!source.Open()) return false;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<uint8_t*>(Ffmpeg().av_malloc(kIoBufferBytes));
     if (!buffer) return false;
-    io = avio_alloc_context(buffer, kIoBufferBytes, 0, &source, &Source::ReadPacket, nullptr, &Source::SeekPacket);
+    io = Ffmpeg().avio_alloc_context(buffer, kIoBufferBytes, 0, &source, &Source::ReadPacket, nullptr,
+                                     &Source::SeekPacket);
     if (!io) {
-      av_free(buffer);
+      Ffmpeg().av_free(buffer);
       return false;
     }
-    fmt = avformat_alloc_context();
+    fmt = Ffmpeg().avformat_alloc_context();
     if (!fmt) return false;
     fmt->pb = io;
     // Probed by content alone: the name's extension must not make a movie.
-    if (avformat_open_input(&fmt, "", nullptr, nullptr) < 0) {
+    if (Ffmpeg().avformat_open_input(&fmt, "", nullptr, nullptr) < 0) {
       fmt = nullptr;  // freed by the failed open
       return false;
     }
     if (!IsMovieContainer(fmt->iformat->name)) return false;
-    if (avformat_find_stream_info(fmt, nullptr) < 0) return false;
-    videoIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (Ffmpeg().avformat_find_stream_info(fmt, nullptr) < 0) return false;
+    videoIndex = Ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0) return false;
     AVStream* vs = fmt->streams[videoIndex];
     video = OpenDecoder(vs);
     if (!video) return false;
-    audioIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    audioIndex = Ffmpeg().av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
     if (audioIndex >= 0) {
       audio = OpenDecoder(fmt->streams[audioIndex]);
       if (!audio || !MakeResampler()) {
-        avcodec_free_context(&audio);
+        Ffmpeg().avcodec_free_context(&audio);
         audioIndex = -1;
       }
     }
@@ -346,11 +339,11 @@ struct Movie::Impl {
     // Movie time 0 is the first frame: the position and the length count
     // the picture, and sound from before it is cut.
     if (vs->start_time != AV_NOPTS_VALUE) {
-      startMicros = av_rescale_q(vs->start_time, vs->time_base, AVRational{1, 1'000'000});
+      startMicros = Ffmpeg().av_rescale_q(vs->start_time, vs->time_base, AVRational{1, 1'000'000});
     } else {
       startMicros = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
     }
-    if (!packet) packet = av_packet_alloc();
+    if (!packet) packet = Ffmpeg().av_packet_alloc();
     if (!packet || !decoded || !audioFrame) return false;
     if (measure && !Measure()) return false;
     demuxEnded = videoFlushed = videoDrained = audioFlushed = false;
@@ -367,36 +360,36 @@ struct Movie::Impl {
     if (swrRate <= 0) {
       AVChannelLayout layout{};
       if (audio->ch_layout.nb_channels > 0) {
-        av_channel_layout_copy(&layout, &audio->ch_layout);
+        Ffmpeg().av_channel_layout_copy(&layout, &audio->ch_layout);
       } else {
-        av_channel_layout_default(&layout, 2);
+        Ffmpeg().av_channel_layout_default(&layout, 2);
       }
       const bool made = MakeResamplerFor(audio->sample_fmt, layout, audio->sample_rate);
-      av_channel_layout_uninit(&layout);
+      Ffmpeg().av_channel_layout_uninit(&layout);
       return made;
     }
     AVChannelLayout layout{};
-    av_channel_layout_copy(&layout, &swrLayout);
+    Ffmpeg().av_channel_layout_copy(&layout, &swrLayout);
     const bool made = MakeResamplerFor(swrFormat, layout, swrRate);
-    av_channel_layout_uninit(&layout);
+    Ffmpeg().av_channel_layout_uninit(&layout);
     return made;
   }
 
   bool MakeResamplerFor(int format, const AVChannelLayout& layout, int rate) {
-    swr_free(&swr);
+    Ffmpeg().swr_free(&swr);
     if (rate <= 0 || format < 0 || layout.nb_channels <= 0) return false;
     swrFormat = format;
     swrRate = rate;
-    av_channel_layout_uninit(&swrLayout);
-    if (av_channel_layout_copy(&swrLayout, &layout) < 0) return false;
+    Ffmpeg().av_channel_layout_uninit(&swrLayout);
+    if (Ffmpeg().av_channel_layout_copy(&swrLayout, &layout) < 0) return false;
     swrInRate = static_cast<int>(std::clamp(std::lround(rate * speed), 1L, 1L << 26));
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     // The source rate times the speed in, the mix rate out: the sound plays
     // faster or slower with the movie's clock.
-    const int r = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, audio::kMixRate, &swrLayout,
+    const int r = Ffmpeg().swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, audio::kMixRate, &swrLayout,
                                       static_cast<AVSampleFormat>(format), swrInRate, 0, nullptr);
-    if (r < 0 || swr_init(swr) < 0) {
-      swr_free(&swr);
+    if (r < 0 || Ffmpeg().swr_init(swr) < 0) {
+      Ffmpeg().swr_free(&swr);
       return false;
     }
     return true;
@@ -406,11 +399,11 @@ struct Movie::Impl {
   // would read planes the frame does not have.
   bool ResamplerFits(const AVFrame& f) const {
     return swr && f.format == swrFormat && f.sample_rate == swrRate &&
-           av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0;
+           Ffmpeg().av_channel_layout_compare(&f.ch_layout, &swrLayout) == 0;
   }
 
   int64_t MicrosOf(int64_t ts, AVRational tb) const {
-    return av_rescale_q(ts, tb, AVRational{1, 1'000'000}) - startMicros;
+    return Ffmpeg().av_rescale_q(ts, tb, AVRational{1, 1'000'000}) - startMicros;
   }
 
   // Reads the next packet of either stream: sound is decoded at once, video
@@ -418,15 +411,15 @@ struct Movie::Impl {
   bool ReadPacket() {
     if (demuxEnded) return false;
     for (;;) {
-      const int r = av_read_frame(fmt, packet);
+      const int r = Ffmpeg().av_read_frame(fmt, packet);
       if (r < 0) {
         // The end, or bytes that cannot be read on: the movie ends here.
         demuxEnded = true;
         return false;
       }
       if (packet->stream_index == videoIndex) {
-        AVPacket* copy = av_packet_clone(packet);
-        av_packet_unref(packet);
+        AVPacket* copy = Ffmpeg().av_packet_clone(packet);
+        Ffmpeg().av_packet_unref(packet);
         if (!copy) {
           demuxEnded = true;
           return false;
@@ -436,19 +429,19 @@ struct Movie::Impl {
       }
       if (packet->stream_index == audioIndex) {
         DecodeAudio(packet);
-        av_packet_unref(packet);
+        Ffmpeg().av_packet_unref(packet);
         return true;
       }
-      av_packet_unref(packet);
+      Ffmpeg().av_packet_unref(packet);
     }
   }
 
   void DecodeAudio(const AVPacket* p) {
     if (!audio) return;
-    if (avcodec_send_packet(audio, p) < 0 && p) return;
-    while (avcodec_receive_frame(audio, audioFrame.get()) == 0) {
+    if (Ffmpeg().avcodec_send_packet(audio, p) < 0 && p) return;
+    while (Ffmpeg().avcodec_receive_frame(audio, audioFrame.get()) == 0) {
       PushSound(*audioFrame);
-      av_frame_unref(audioFrame.get());
+      Ffmpeg().av_frame_unref(audioFrame.get());
     }
   }
 
@@ -461,11 +454,11 @@ struct Movie::Impl {
     int64_t ts = f.best_effort_timestamp;
     int64_t at = ts != AV_NOPTS_VALUE ? MicrosOf(ts, fmt->streams[audioIndex]->time_base) : audioEndMicros;
     audioEndMicros = at + int64_t{f.nb_samples} * 1'000'000 / audio->sample_rate;
-    const int room = swr_get_out_samples(swr, f.nb_samples);
+    const int room = Ffmpeg().swr_get_out_samples(swr, f.nb_samples);
     if (room <= 0) return;
     resampled.resize(static_cast<size_t>(room) * 2);
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(resampled.data())};
-    const int n = swr_convert(swr, out, room, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+    const int n = Ffmpeg().swr_convert(swr, out, room, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
     if (n <= 0) return;
     auto& mixer = audio::TheMixer();
     auto lock = mixer.LockBeforeCatchUp();
@@ -492,7 +485,7 @@ struct Movie::Impl {
   // no more frames.
   bool DecodeNextFrame() {
     while (!videoDrained) {
-      const int r = avcodec_receive_frame(video, decoded.get());
+      const int r = Ffmpeg().avcodec_receive_frame(video, decoded.get());
       if (r == 0) {
         decodeErrors = 0;
         int64_t ts = decoded->best_effort_timestamp;
@@ -501,8 +494,8 @@ struct Movie::Impl {
         if (lastVideoMicros >= 0 && at <= lastVideoMicros) at = lastVideoMicros + 1;
         lastVideoMicros = at;
         decoded->pts = at;  // movie time from here on
-        pending.reset(av_frame_clone(decoded.get()));
-        av_frame_unref(decoded.get());
+        pending.reset(Ffmpeg().av_frame_clone(decoded.get()));
+        Ffmpeg().av_frame_unref(decoded.get());
         if (!pending) {
           videoDrained = true;
           break;
@@ -520,19 +513,19 @@ struct Movie::Impl {
       while (videoQueue.empty() && ReadPacket()) {
       }
       if (videoQueue.empty()) {
-        avcodec_send_packet(video, nullptr);
+        Ffmpeg().avcodec_send_packet(video, nullptr);
         videoFlushed = true;
         continue;
       }
       AVPacket* p = videoQueue.front();
       videoQueue.pop_front();
-      const int sent = avcodec_send_packet(video, p);
-      av_packet_free(&p);
+      const int sent = Ffmpeg().avcodec_send_packet(video, p);
+      Ffmpeg().av_packet_free(&p);
       if (sent < 0 && sent != AVERROR(EAGAIN) && ++decodeErrors > kMaxDecodeErrors) {
         // Damaged beyond decoding: the movie ends at the last good frame.
         demuxEnded = true;
         ClearQueue();
-        avcodec_send_packet(video, nullptr);
+        Ffmpeg().avcodec_send_packet(video, nullptr);
         videoFlushed = true;
       }
     }
@@ -543,13 +536,13 @@ struct Movie::Impl {
   void Show(const AVFrame& f) {
     shownMicros = f.pts;
     if (!target || f.width <= 0 || f.height <= 0) return;
-    sws = sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), target->Width(),
+    sws = Ffmpeg().sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), target->Width(),
                                target->Height(), AV_PIX_FMT_BGRA, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
                                nullptr, nullptr);
     if (!sws) return;
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(target->Data()), nullptr, nullptr, nullptr};
     int stride[4] = {target->StrideBytes(), 0, 0, 0};
-    sws_scale(sws, f.data, f.linesize, 0, f.height, dst, stride);
+    Ffmpeg().sws_scale(sws, f.data, f.linesize, 0, f.height, dst, stride);
   }
 
   // Shows the last frame that starts at or before `when` (the first frame
@@ -605,15 +598,15 @@ struct Movie::Impl {
       const AVStream* vs = fmt->streams[videoIndex];
       // Rounded down, so the demuxer goes to the keyframe at or before it.
       const int64_t ts =
-          av_rescale_q_rnd(when + startMicros, AVRational{1, 1'000'000}, vs->time_base, AV_ROUND_DOWN);
-      ok = avformat_seek_file(fmt, videoIndex, INT64_MIN, ts, ts, 0) >= 0 ||
-           av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+          Ffmpeg().av_rescale_q_rnd(when + startMicros, AVRational{1, 1'000'000}, vs->time_base, AV_ROUND_DOWN);
+      ok = Ffmpeg().avformat_seek_file(fmt, videoIndex, INT64_MIN, ts, ts, 0) >= 0 ||
+           Ffmpeg().av_seek_frame(fmt, videoIndex, ts, AVSEEK_FLAG_BACKWARD) >= 0;
     }
     if (ok) {
       ClearQueue();
       pending.reset();
-      avcodec_flush_buffers(video);
-      if (audio) avcodec_flush_buffers(audio);
+      Ffmpeg().avcodec_flush_buffers(video);
+      if (audio) Ffmpeg().avcodec_flush_buffers(audio);
       demuxEnded = videoFlushed = videoDrained = audioFlushed = false;
       decodeErrors = 0;
       lastVideoMicros = -1;
@@ -645,8 +638,7 @@ Movie::~Movie() {
 
 std::shared_ptr<Movie> Movie::Open(const char* path) {
   if (!path || !*path) return nullptr;
-  static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-  (void)quiet;
+  if (!LoadFfmpeg()) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->source.path = path;
   if (!impl->OpenInput(true)) return nullptr;

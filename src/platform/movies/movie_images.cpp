@@ -84,10 +84,12 @@ int DxLoadImageFile(const char* path, int) noexcept {
     if (!path || !*path) return -1;
     const std::vector<uint8_t> head = FileHead(path);
     if (head.empty()) return -1;
-    if (!IsStillImage(head)) return LoadMovieImage(path);
-    const std::vector<uint8_t> bytes = ReadImageFileBytes(path);
-    auto pixels = bytes.empty() ? nullptr : DecodeImage(bytes.data(), bytes.size());
-    return pixels ? AddWholeImage(std::move(pixels), path) : -1;
+    const bool still = IsStillImage(head);
+    if (!still && !HasTgaName(path)) return LoadMovieImage(path);
+    auto pixels = DecodeImageFile(path);
+    if (pixels) return AddWholeImage(std::move(pixels), path);
+    // A .tga name over bytes that are no TGA may still hold a movie.
+    return still ? -1 : LoadMovieImage(path);
   } catch (...) {
     return -1;
   }

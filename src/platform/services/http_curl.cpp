@@ -4,8 +4,6 @@
 // cancel flag and wakes that wait, and the pending call fails at once. The
 // table hands out shared references: whichever thread lets go last frees
 // curl's handles.
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -20,6 +18,7 @@
 #include "platform/core/config.h"
 #include "platform/core/handles.h"
 #include "platform/dx.h"
+#include "platform/services/curl_api.h"
 #include "platform/services_http.h"
 #include "platform/testing.h"
 
@@ -38,9 +37,13 @@ constexpr size_t kBufferHighWater = 256 * 1024;
 
 std::atomic<int> g_liveRequests{0};
 
-void InitCurlOnce() {
+// False when libcurl cannot be loaded.
+bool InitCurlOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    if (LoadCurl()) Curl().curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
+  return LoadCurl() != nullptr;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -122,17 +125,17 @@ struct Request {
 
   Request() { ++g_liveRequests; }
   ~Request() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    if (headerList) curl_slist_free_all(headerList);
+    if (multi && easy) Curl().curl_multi_remove_handle(multi, easy);
+    if (easy) Curl().curl_easy_cleanup(easy);
+    if (multi) Curl().curl_multi_cleanup(multi);
+    if (headerList) Curl().curl_slist_free_all(headerList);
     --g_liveRequests;
   }
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
 
   bool Cancelled() const { return closed.load() || session->closed.load(); }
-  void Wake() { curl_multi_wakeup(multi); }
+  void Wake() { Curl().curl_multi_wakeup(multi); }
   size_t Available() const { return buffer.size() - taken; }
   bool TooBig() const { return tooBig || result == CURLE_FILESIZE_EXCEEDED; }
   bool Failed() const { return tooBig || result != CURLE_OK; }
@@ -237,7 +240,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 void CollectDone(Request& r) {
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(r.multi, &left)) {
+  while (CURLMsg* msg = Curl().curl_multi_info_read(r.multi, &left)) {
     if (msg->msg == CURLMSG_DONE) {
       r.done = true;
       r.result = msg->data.result;
@@ -252,7 +255,7 @@ bool Pump(Request& r, Ready ready) {
   while (!ready() && !r.done) {
     if (r.Cancelled()) return false;
     int running = 0;
-    if (curl_multi_perform(r.multi, &running) != CURLM_OK) {
+    if (Curl().curl_multi_perform(r.multi, &running) != CURLM_OK) {
       r.done = true;
       r.result = CURLE_FAILED_INIT;
       break;
@@ -260,7 +263,7 @@ bool Pump(Request& r, Ready ready) {
     CollectDone(r);
     if (ready() || r.done) break;
     if (r.Cancelled()) return false;
-    if (curl_multi_poll(r.multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+    if (Curl().curl_multi_poll(r.multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
       r.done = true;
       r.result = CURLE_FAILED_INIT;
     }
@@ -271,7 +274,7 @@ bool Pump(Request& r, Ready ready) {
 void Resume(Request& r) {
   if (r.paused && r.Available() < kBufferHighWater / 2) {
     r.paused = false;
-    curl_easy_pause(r.easy, CURLPAUSE_CONT);
+    Curl().curl_easy_pause(r.easy, CURLPAUSE_CONT);
   }
 }
 
@@ -309,12 +312,12 @@ bool ApplyHeaders(Request& r, const char* headers) {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (Trim(line).empty()) continue;
-    curl_slist* next = curl_slist_append(r.headerList, std::string(line).c_str());
+    curl_slist* next = Curl().curl_slist_append(r.headerList, std::string(line).c_str());
     if (!next) return false;
     r.headerList = next;
   }
   // No "Expect: 100-continue" wait before a body.
-  curl_slist* next = curl_slist_append(r.headerList, "Expect:");
+  curl_slist* next = Curl().curl_slist_append(r.headerList, "Expect:");
   if (!next) return false;
   r.headerList = next;
   return true;
@@ -324,43 +327,43 @@ bool Configure(Request& r, const Session& s, bool post, const std::string& url, 
   CURL* e = r.easy;
   bool ok = true;
   auto set = [&](CURLcode c) { ok = ok && c == CURLE_OK; };
-  set(curl_easy_setopt(e, CURLOPT_URL, url.c_str()));
-  set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.error));
-  set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
-  set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)));
-  set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-  set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
-  set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
-  set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBytes)));
-  set(curl_easy_setopt(e, CURLOPT_USERAGENT, s.userAgent.c_str()));
-  set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader));
-  set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &r));
-  set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody));
-  set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &r));
+  set(Curl().curl_easy_setopt(e, CURLOPT_URL, url.c_str()));
+  set(Curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.error));
+  set(Curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+  set(Curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(Curl().curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  set(Curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
+  set(Curl().curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects)));
+  set(Curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(Curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(Curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
+  set(Curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  set(Curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds));
+  set(Curl().curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBytes)));
+  set(Curl().curl_easy_setopt(e, CURLOPT_USERAGENT, s.userAgent.c_str()));
+  set(Curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader));
+  set(Curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &r));
+  set(Curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody));
+  set(Curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &r));
   switch (s.proxyMode) {
     case kSvcHttpProxyDirect:
-      set(curl_easy_setopt(e, CURLOPT_PROXY, ""));
-      set(curl_easy_setopt(e, CURLOPT_NOPROXY, "*"));
+      set(Curl().curl_easy_setopt(e, CURLOPT_PROXY, ""));
+      set(Curl().curl_easy_setopt(e, CURLOPT_NOPROXY, "*"));
       break;
     case kSvcHttpProxyNamed:
-      set(curl_easy_setopt(e, CURLOPT_PROXY, s.proxy.c_str()));
+      set(Curl().curl_easy_setopt(e, CURLOPT_PROXY, s.proxy.c_str()));
       break;
     default:
       break;  // curl reads the proxy environment itself
   }
   if (post) {
     const char* b = body ? body : "";
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(std::strlen(b))));
-    set(curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, b));
+    set(Curl().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(std::strlen(b))));
+    set(Curl().curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, b));
   } else {
-    set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
+    set(Curl().curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
   }
-  set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList));
+  set(Curl().curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList));
   return ok;
 }
 
@@ -442,7 +445,7 @@ int SvcHttpOpen(int proxyMode, const char* proxy, const char* userAgent) noexcep
     return -1;
   }
   try {
-    InitCurlOnce();
+    if (!InitCurlOnce()) return -1;
     auto s = std::make_shared<Session>();
     s->proxyMode = proxyMode;
     if (proxyMode == kSvcHttpProxyNamed) {
@@ -495,14 +498,14 @@ int SvcHttpRequest(int session, const char* verb, const char* host, int port, co
                  encoded.substr(0, encoded.find('?'));
     const std::string url = std::string(secure ? "https://" : "http://") + hostText + ":" + std::to_string(port) + encoded;
 
-    r->multi = curl_multi_init();
-    r->easy = curl_easy_init();
+    r->multi = Curl().curl_multi_init();
+    r->easy = Curl().curl_easy_init();
     if (!r->multi || !r->easy) return -1;
     if (!ApplyHeaders(*r, headers) || !Configure(*r, *owner.session, post, url, body)) {
       Log(*r, "the request could not be prepared");
       return -1;
     }
-    if (curl_multi_add_handle(r->multi, r->easy) != CURLM_OK) return -1;
+    if (Curl().curl_multi_add_handle(r->multi, r->easy) != CURLM_OK) return -1;
     {
       std::lock_guard<std::mutex> lock(owner.session->requestsMutex);
       auto& list = owner.session->requests;

@@ -2,8 +2,6 @@
 // FluidSynth synth (platform/audio/midi_sequencer.h).
 #include "platform/midi_player.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/audio/fluidsynth_api.h"
 #include "platform/audio/midi_sequencer.h"
 #include "platform/core/shutdown.h"
 #include "platform/state/state.h"
@@ -96,12 +95,13 @@ namespace {
 
 bool FluidSynthStarts() {
   static int starts = -1;
+  if (starts < 0 && !audio::LoadFluidSynth()) starts = 0;
   if (starts < 0) {
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
+    fluid_settings_t* settings = audio::FluidSynth().new_fluid_settings();
+    fluid_synth_t* synth = settings ? audio::FluidSynth().new_fluid_synth(settings) : nullptr;
     starts = synth ? 1 : 0;
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (synth) audio::FluidSynth().delete_fluid_synth(synth);
+    if (settings) audio::FluidSynth().delete_fluid_settings(settings);
   }
   return starts == 1;
 }

@@ -2,19 +2,15 @@
 // into memory.
 #include "platform/testing_movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/movies/ffmpeg_api.h"
+
 namespace {
+
+using narv::platform::Ffmpeg;
 
 struct Sink {
   std::vector<uint8_t> bytes;
@@ -53,38 +49,38 @@ struct Writer {
   AVCodecContext* audio = nullptr;
   AVStream* vs = nullptr;
   AVStream* as = nullptr;
-  AVPacket* pkt = av_packet_alloc();
+  AVPacket* pkt = Ffmpeg().av_packet_alloc();
 
   ~Writer() {
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    if (oc) avformat_free_context(oc);
+    Ffmpeg().avcodec_free_context(&video);
+    Ffmpeg().avcodec_free_context(&audio);
+    if (oc) Ffmpeg().avformat_free_context(oc);
     if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Ffmpeg().av_freep(&io->buffer);
+      Ffmpeg().avio_context_free(&io);
     }
-    av_packet_free(&pkt);
+    Ffmpeg().av_packet_free(&pkt);
   }
 
   bool Drain(AVCodecContext* c, AVStream* st) {
     for (;;) {
-      const int r = avcodec_receive_packet(c, pkt);
+      const int r = Ffmpeg().avcodec_receive_packet(c, pkt);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
       if (r < 0) return false;
-      av_packet_rescale_ts(pkt, c->time_base, st->time_base);
+      Ffmpeg().av_packet_rescale_ts(pkt, c->time_base, st->time_base);
       pkt->stream_index = st->index;
-      if (av_interleaved_write_frame(oc, pkt) < 0) return false;
+      if (Ffmpeg().av_interleaved_write_frame(oc, pkt) < 0) return false;
     }
   }
   bool Encode(AVCodecContext* c, AVStream* st, const AVFrame* f) {
-    return avcodec_send_frame(c, f) >= 0 && Drain(c, st);
+    return Ffmpeg().avcodec_send_frame(c, f) >= 0 && Drain(c, st);
   }
 };
 
 AVCodecContext* OpenEncoder(const char* name, AVCodecContext** out) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(name);
   if (!codec) return nullptr;
-  *out = avcodec_alloc_context3(codec);
+  *out = Ffmpeg().avcodec_alloc_context3(codec);
   return *out;
 }
 
@@ -92,6 +88,7 @@ AVCodecContext* OpenEncoder(const char* name, AVCodecContext** out) {
 
 std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
   if (clip.colours.empty() || clip.width <= 0 || clip.height <= 0 || clip.fps <= 0) return {};
+  if (!narv::platform::LoadFfmpeg()) return {};
   const char* container = "ogg";
   const char* videoCodec = "libtheora";
   const char* audioCodec = "libvorbis";
@@ -105,7 +102,7 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
     audioCodec = "mp2";
   }
   Writer w;
-  if (!w.pkt || avformat_alloc_output_context2(&w.oc, nullptr, container, nullptr) < 0 || !w.oc) return {};
+  if (!w.pkt || Ffmpeg().avformat_alloc_output_context2(&w.oc, nullptr, container, nullptr) < 0 || !w.oc) return {};
 
   AVCodecContext* v = OpenEncoder(videoCodec, &w.video);
   if (!v) return {};
@@ -120,9 +117,9 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
   v->flags |= AV_CODEC_FLAG_QSCALE;
   v->global_quality = FF_QP2LAMBDA * (clip.kind == PlatformTestClip::Kind::kOggTheora ? 10 : 2);
   if (w.oc->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(v, v->codec, nullptr) < 0) return {};
-  w.vs = avformat_new_stream(w.oc, nullptr);
-  if (!w.vs || avcodec_parameters_from_context(w.vs->codecpar, v) < 0) return {};
+  if (Ffmpeg().avcodec_open2(v, v->codec, nullptr) < 0) return {};
+  w.vs = Ffmpeg().avformat_new_stream(w.oc, nullptr);
+  if (!w.vs || Ffmpeg().avcodec_parameters_from_context(w.vs->codecpar, v) < 0) return {};
   w.vs->time_base = v->time_base;
 
   AVCodecContext* a = nullptr;
@@ -132,30 +129,30 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
     a->sample_rate = 44100;
     a->sample_fmt = a->codec->sample_fmts ? a->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    av_channel_layout_copy(&a->ch_layout, &stereo);
+    Ffmpeg().av_channel_layout_copy(&a->ch_layout, &stereo);
     a->bit_rate = 128000;
     a->time_base = AVRational{1, 44100};
     if (w.oc->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(a, a->codec, nullptr) < 0) return {};
-    w.as = avformat_new_stream(w.oc, nullptr);
-    if (!w.as || avcodec_parameters_from_context(w.as->codecpar, a) < 0) return {};
+    if (Ffmpeg().avcodec_open2(a, a->codec, nullptr) < 0) return {};
+    w.as = Ffmpeg().avformat_new_stream(w.oc, nullptr);
+    if (!w.as || Ffmpeg().avcodec_parameters_from_context(w.as->codecpar, a) < 0) return {};
     w.as->time_base = a->time_base;
   }
 
-  auto* buffer = static_cast<uint8_t*>(av_malloc(4096));
+  auto* buffer = static_cast<uint8_t*>(Ffmpeg().av_malloc(4096));
   if (!buffer) return {};
-  w.io = avio_alloc_context(buffer, 4096, 1, &w.sink, nullptr, &Sink::Write, &Sink::Seek);
+  w.io = Ffmpeg().avio_alloc_context(buffer, 4096, 1, &w.sink, nullptr, &Sink::Write, &Sink::Seek);
   if (!w.io) {
-    av_free(buffer);
+    Ffmpeg().av_free(buffer);
     return {};
   }
   w.oc->pb = w.io;
-  if (avformat_write_header(w.oc, nullptr) < 0) return {};
+  if (Ffmpeg().avformat_write_header(w.oc, nullptr) < 0) return {};
 
-  AVFrame* frame = av_frame_alloc();
-  AVFrame* rgb = av_frame_alloc();
-  AVFrame* samples = av_frame_alloc();
-  SwsContext* sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGRA, clip.width, clip.height,
+  AVFrame* frame = Ffmpeg().av_frame_alloc();
+  AVFrame* rgb = Ffmpeg().av_frame_alloc();
+  AVFrame* samples = Ffmpeg().av_frame_alloc();
+  SwsContext* sws = Ffmpeg().sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGRA, clip.width, clip.height,
                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   bool ok = frame && rgb && samples && sws;
   if (ok) {
@@ -165,21 +162,21 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
     rgb->format = AV_PIX_FMT_BGRA;
     rgb->width = clip.width;
     rgb->height = clip.height;
-    ok = av_frame_get_buffer(frame, 0) >= 0 && av_frame_get_buffer(rgb, 0) >= 0;
+    ok = Ffmpeg().av_frame_get_buffer(frame, 0) >= 0 && Ffmpeg().av_frame_get_buffer(rgb, 0) >= 0;
   }
   const int frameSize = a ? (a->frame_size > 0 ? a->frame_size : 1024) : 0;
   if (ok && a) {
     samples->format = a->sample_fmt;
     samples->sample_rate = 44100;
     samples->nb_samples = frameSize;
-    av_channel_layout_copy(&samples->ch_layout, &a->ch_layout);
-    ok = av_frame_get_buffer(samples, 0) >= 0;
+    Ffmpeg().av_channel_layout_copy(&samples->ch_layout, &a->ch_layout);
+    ok = Ffmpeg().av_frame_get_buffer(samples, 0) >= 0;
   }
   const int64_t totalSamples = a ? int64_t{44100} * static_cast<int64_t>(clip.colours.size()) / clip.fps : 0;
   int64_t sampleAt = 0;
   auto encodeSoundUntil = [&](int64_t until) {
     while (ok && sampleAt < until) {
-      ok = av_frame_make_writable(samples) >= 0;
+      ok = Ffmpeg().av_frame_make_writable(samples) >= 0;
       if (!ok) break;
       samples->nb_samples = static_cast<int>(std::min<int64_t>(frameSize, totalSamples - sampleAt));
       if (!(a->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) samples->nb_samples = frameSize;
@@ -205,14 +202,14 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
     }
   };
   for (size_t i = 0; ok && i < clip.colours.size(); ++i) {
-    ok = av_frame_make_writable(frame) >= 0;
+    ok = Ffmpeg().av_frame_make_writable(frame) >= 0;
     if (!ok) break;
     const uint32_t c = 0xFF000000u | clip.colours[i];
     for (int y = 0; y < clip.height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0]);
       std::fill(row, row + clip.width, c);
     }
-    sws_scale(sws, rgb->data, rgb->linesize, 0, clip.height, frame->data, frame->linesize);
+    Ffmpeg().sws_scale(sws, rgb->data, rgb->linesize, 0, clip.height, frame->data, frame->linesize);
     frame->pts = static_cast<int64_t>(i);
     ok = w.Encode(v, w.vs, frame);
     if (a) encodeSoundUntil(std::min(totalSamples, int64_t{44100} * static_cast<int64_t>(i + 1) / clip.fps));
@@ -220,11 +217,11 @@ std::vector<uint8_t> PlatformTest_WriteMovieClip(const PlatformTestClip& clip) {
   if (ok && a) encodeSoundUntil(totalSamples);
   if (ok) ok = w.Encode(v, w.vs, nullptr);
   if (ok && a) ok = w.Encode(a, w.as, nullptr);
-  if (ok) ok = av_write_trailer(w.oc) >= 0;
-  if (ok) avio_flush(w.io);
-  sws_freeContext(sws);
-  av_frame_free(&frame);
-  av_frame_free(&rgb);
-  av_frame_free(&samples);
+  if (ok) ok = Ffmpeg().av_write_trailer(w.oc) >= 0;
+  if (ok) Ffmpeg().avio_flush(w.io);
+  Ffmpeg().sws_freeContext(sws);
+  Ffmpeg().av_frame_free(&frame);
+  Ffmpeg().av_frame_free(&rgb);
+  Ffmpeg().av_frame_free(&samples);
   return ok ? w.sink.bytes : std::vector<uint8_t>{};
 }
