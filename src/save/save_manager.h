@@ -137,6 +137,8 @@ void RemoveStaleSaveTemporaries();
 void ResetSaveGlobals();
 
 // Writes every save file whose cached snapshot has pending variable writes.
+// Every mark goes: a write that fails is reported once, and its values reach
+// the file with the next write into the same save.
 void FlushDeferredSaves();
 
 }  // namespace narv

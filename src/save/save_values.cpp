@@ -137,16 +137,17 @@ void FlushDeferredSaves() {
   for (const auto& [path, mark] : m.DeferredWrites) {
     if (mark == 1) marked.push_back(path);
   }
-  // In byte order of the paths. A write that fails keeps its mark, so the
-  // next flush tries it again; the snapshot keeps the values meanwhile.
-  std::vector<std::string> failed;
+  // In byte order of the paths. A write that fails is reported once and
+  // its mark goes with the others: trying again every frame would cost a
+  // whole write each time for a file that cannot be written. The snapshot
+  // keeps the values, so the next write into the same save brings them to
+  // the file with it.
   // A mark whose snapshot is gone has nothing to write: writing it would put
   // a fresh, empty save over the file.
   for (const std::string& path : marked) {
-    if (m.Snapshots.count(path) != 0 && !m.WriteSaveFile(false, path)) failed.push_back(path);
+    if (m.Snapshots.count(path) != 0) m.WriteSaveFile(true, path);
   }
   m.DeferredWrites.clear();
-  for (const std::string& path : failed) m.DeferredWrites[path] = 1;
 }
 
 std::string FoldSaveNameBackslashes(std::string name) {

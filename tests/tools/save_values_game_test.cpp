@@ -1,6 +1,7 @@
-// A headless game that writes a value into a save and reads values out of
-// it with the value commands, then ends in the same frame; a second run of
-// the same game finds what the first one wrote.
+// Headless games that write values into saves and read values out of them
+// with the value commands: a value written just before the end reaches the
+// next start, and a save that cannot be written is reported once, not
+// retried every frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,41 @@ TEST(SaveValuesGame, AValueWrittenJustBeforeTheGameEndsIsInTheSaveAtTheNextStart
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(narv::test::ReadFile(game.PathOf("result.txt")), "77 1 77") << r.err;
   EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+}
+
+// How often `text` stands in `all`.
+size_t Count(const std::string& all, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(SaveValuesGame, ASaveThatCannotBeWrittenIsReportedOnceAndNotTriedEveryFrame) {
+  // A folder stands where slot 1's file would be. The value written in the
+  // first frame cannot reach a file: 700 frames of flushes follow.
+  constexpr const char* kFolderGame = R"GAME(commonevents Data/BasicData/CommonEvent.dat <<END
+event write once
+start 1 2
+condition 2000000 0
+cmd 121 2000000 1 0 0
+cmd 121 2000001 77 0 0
+cmd 222 2000001 1 2000003
+END
+)GAME";
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+  ASSERT_TRUE(narv::fixture::WriteDescription(kFolderGame, game, &error)) << error;
+  fs::create_directories(game.PathOf("Save/SaveData01.sav"));
+
+  const narv::test::RunResult r = narv::test::RunHeadless("--frames 700 " + game.Root().string(), dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  // One report when the value is written (the empty file cannot be made),
+  // one when the flush at the end of that frame fails; none after.
+  EXPECT_EQ(Count(r.err, "report: Error: The save data could not be saved"), 2u) << r.err;
+  EXPECT_TRUE(fs::is_directory(game.PathOf("Save/SaveData01.sav")));
+  EXPECT_TRUE(fs::is_empty(game.PathOf("Save/SaveData01.sav")));
 }
 
 }  // namespace
