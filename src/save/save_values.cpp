@@ -68,11 +68,14 @@ void BuildSaveFromNothing(SaveSnapshot& save, const std::string& path) {
 }
 
 // The snapshot a write goes to, built from nothing when the cache holds no
-// content of the file; null when the save has no path.
+// content of the file; null when the save has no path, or when its file
+// failed its checks and could not be renamed aside (refused with a report:
+// a save built from nothing would replace it at the flush).
 SaveSnapshot* SaveForWrite(int32_t slot, const std::string& baseName, std::string& path) {
   g_SaveManager.LoadSaveFile(slot, false, false, baseName);
   path = SavePath(slot, baseName);
   if (path.empty()) return nullptr;
+  if (g_SaveManager.RefuseWriteOverKeptFile(path, true)) return nullptr;
   SaveSnapshot& save = g_SaveManager.Snapshots[path];
   if (!g_SaveManager.CachedValid[path]) BuildSaveFromNothing(save, path);
   return &save;
