@@ -21,6 +21,8 @@ long long FreeSpaceAt(const std::string& path) {
   return g_FreeSpaceProbe ? g_FreeSpaceProbe(path) : SvcFreeDiskSpace(path.c_str());
 }
 
+constexpr const char* kWriteOverKeptFile = "エラー：読み込めずに残したセーブデータ「%s」には書き込めません";
+
 // The longest relative save name, its terminating zero included.
 constexpr size_t kSaveNameBufferSize = 260;
 
@@ -101,9 +103,21 @@ void ScrambleSaveFile(std::vector<uint8_t>& file, const std::string& pathForMess
   file[6] = kSaveTextIsUtf8;
 }
 
+bool SaveManager::RefuseWriteOverKeptFile(const std::string& fullPath, bool report) {
+  if (KeptInPlace.count(fullPath) == 0) return false;
+  if (report) {
+    ReportError(false, FormatMessageText(LocalizeMessage(kWriteOverKeptFile), fullPath.c_str()),
+                CurrentEventLocation(), "");
+  }
+  return true;
+}
+
 bool SaveManager::WriteSaveFile(bool reportErrors, const std::string& fullPath) {
   auto found = Snapshots.find(fullPath);
   if (found == Snapshots.end()) return false;
+  // A file that failed its checks and could not be renamed aside holds what
+  // is left of a save: a new one never replaces it.
+  if (RefuseWriteOverKeptFile(fullPath, reportErrors)) return false;
   std::vector<uint8_t> file = LayOutSaveFile(found->second);
   ScrambleSaveFile(file, fullPath);
 

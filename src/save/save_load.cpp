@@ -26,6 +26,12 @@ namespace {
 constexpr const char* kDamagedSave = "セーブデータが破損しています、.brokenファイルに置き換えました";
 constexpr const char* kCheckByteDiffers =
     "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。";
+constexpr const char* kDamagedKeptInPlace =
+    "セーブデータ「%s」が破損していますが、ファイル名を変更できませんでした。このファイルには書き込みません";
+constexpr const char* kRefusedKeptInPlace = "ファイル「%s」のファイル名を変更できませんでした。このファイルには書き込みません";
+constexpr const char* kNoVariableDbRefused =
+    "マップならびに可変DB情報が保存されていないセーブデータ「%s」をロードしようとしました。ロードを中止します";
+constexpr const char* kNoMapFileRefused = "セーブデータ「%s」のマップ（ID %d）のファイルがありません。ロードを中止します";
 
 // The whole file by its full path; false when it cannot be opened.
 bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -92,13 +98,15 @@ bool SaveManager::CheckSaveHeader(SaveReader& in) {
   if (sameGame && version <= kSaveFormatVersion) return true;
 
   const std::string renamed = RenameRefusedSave(LastFileName, ".anotherGame");
+  if (renamed.empty()) KeptInPlace.insert(LastFileName);
   const std::string location =
       sameGame ? std::string(LocalizeMessage("新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n読み込めないためセーブファイル名を変更します。"))
                : FormatMessageText(LocalizeMessage("異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します"),
                                    title.c_str());
+  // A file that could not be moved says so instead of naming a new name.
   ReportError(true, LocalizeMessage("【セーブエラー】"), location,
-              FormatMessageText(LocalizeMessage("ファイル 「%s」 を削除して下さい"),
-                                (renamed.empty() ? LastFileName : renamed).c_str()));
+              renamed.empty() ? FormatMessageText(LocalizeMessage(kRefusedKeptInPlace), LastFileName.c_str())
+                              : FormatMessageText(LocalizeMessage("ファイル 「%s」 を削除して下さい"), renamed.c_str()));
   return false;
 }
 
@@ -185,6 +193,8 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   if (cacheMode) {
     if (CachedValid[path]) return true;
     if (KnownAbsent[path]) return false;
+    // Reported when it was found; it stays as it was.
+    if (KeptInPlace.count(path) != 0) return false;
   }
   const std::string relative = path.substr(GetExeFolder().size());
   if (!SaveNameIsContained(relative)) return false;
@@ -193,6 +203,7 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   std::vector<uint8_t> file;
   if (!ReadSaveBytes(path, &file)) {
     KnownAbsent[path] = true;
+    KeptInPlace.erase(path);
     return false;
   }
   KnownAbsent[path] = false;
@@ -248,8 +259,17 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
     }
   }
 
+  // A file that fails its checks is renamed aside; one that cannot be
+  // moved keeps its name, and the report says so rather than naming a
+  // ".broken" file that does not exist.
+  const auto setAside = [this, &path] {
+    if (!RenameRefusedSave(path, ".broken").empty()) return true;
+    KeptInPlace.insert(path);
+    return false;
+  };
   switch (outcome) {
     case LoadOutcome::kGood:
+      KeptInPlace.erase(path);
       break;
     case LoadOutcome::kShort:
       // Too short to be a save at all, or cut inside its header: the file
@@ -260,25 +280,39 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
     case LoadOutcome::kDamaged:
     case LoadOutcome::kDamagedEnd: {
       Snapshots.insert_or_assign(path, SaveSnapshot());
-      RenameRefusedSave(path, ".broken");
+      const bool moved = setAside();
       std::vector<uint8_t>().swap(file);
-      ReportError(true, LocalizeMessage(kDamagedSave), outcome == LoadOutcome::kDamaged ? damagedLocation : "", "");
+      const std::string location = outcome == LoadOutcome::kDamaged ? damagedLocation : "";
+      ReportError(true,
+                  moved ? std::string(LocalizeMessage(kDamagedSave))
+                        : FormatMessageText(LocalizeMessage(kDamagedKeptInPlace), path.c_str()),
+                  location, "");
       return false;
     }
     case LoadOutcome::kCheckByte: {
       // A sum that differs: renamed aside and refused with its box; the
       // game goes on.
       Snapshots.insert_or_assign(path, SaveSnapshot());
-      RenameRefusedSave(path, ".broken");
+      const bool moved = setAside();
       std::vector<uint8_t>().swap(file);
-      ReportError(true, FormatMessageText(LocalizeMessage(kCheckByteDiffers), path.c_str()), "", "");
+      ReportError(true,
+                  FormatMessageText(LocalizeMessage(moved ? kCheckByteDiffers : kDamagedKeptInPlace), path.c_str()),
+                  "", "");
       return false;
     }
     case LoadOutcome::kNoVariableDb:
-    case LoadOutcome::kNoMapFile:
       // The running game needs the saved variable database and the saved
       // map: the save is refused, keeping its name, and the game goes on.
-      ReportError(true, LocalizeMessage("【セーブエラー】"), path, CurrentEventLocation());
+      std::vector<uint8_t>().swap(file);
+      ReportError(true, LocalizeMessage("【セーブエラー】"),
+                  FormatMessageText(LocalizeMessage(kNoVariableDbRefused), path.c_str()), CurrentEventLocation());
+      return false;
+    case LoadOutcome::kNoMapFile:
+      std::vector<uint8_t>().swap(file);
+      ReportError(true, LocalizeMessage("【セーブエラー】"),
+                  FormatMessageText(LocalizeMessage(kNoMapFileRefused), path.c_str(),
+                                    static_cast<int>(scratch.Map.currentMapId)),
+                  CurrentEventLocation());
       return false;
   }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,26 @@ class SaveManager {
   // 1: a value command changed the path's snapshot and it waits for the
   // next flush; 0: written since.
   std::map<std::string, int> DeferredWrites;
+  // Paths whose file failed the loader's checks and could not be renamed
+  // aside, so it still has its name. Nothing writes over it, and a
+  // cache-mode load answers false without reading it again. Kept by
+  // ClearCache: the file stays what it was.
+  std::set<std::string> KeptInPlace;
 
-  // Drops the snapshots and both flag maps; the last name and the deferred
-  // marks stay.
+  // Drops the snapshots and both flag maps; the last name, the deferred
+  // marks and the files kept in place stay.
   void ClearCache();
 
   // Writes the cached snapshot of `fullPath` (which must be in Snapshots)
   // as a save file: built whole in memory, scrambled, written to a
   // temporary file beside the target, flushed to disk and renamed over it.
-  // With `reportErrors` a failure is reported; true when the file was
-  // written.
+  // A file kept in place is never written. With `reportErrors` a failure
+  // is reported; true when the file was written.
   bool WriteSaveFile(bool reportErrors, const std::string& fullPath);
+
+  // Whether the path's file was kept in place; when it was and `report` is
+  // set, says so through the error reporter: a write into it is refused.
+  bool RefuseWriteOverKeptFile(const std::string& fullPath, bool report);
 
   // Reads the save of `slot` and `baseName` (see SavePath). Cache mode
   // (neither flag) fills the path's snapshot, answered from the flags when
@@ -137,6 +147,8 @@ void RemoveStaleSaveTemporaries();
 void ResetSaveGlobals();
 
 // Writes every save file whose cached snapshot has pending variable writes.
+// Every mark goes: a write that fails is reported once, and its values reach
+// the file with the next write into the same save.
 void FlushDeferredSaves();
 
 }  // namespace narv

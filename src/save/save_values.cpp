@@ -68,11 +68,14 @@ void BuildSaveFromNothing(SaveSnapshot& save, const std::string& path) {
 }
 
 // The snapshot a write goes to, built from nothing when the cache holds no
-// content of the file; null when the save has no path.
+// content of the file; null when the save has no path, or when its file
+// failed its checks and could not be renamed aside (refused with a report:
+// a save built from nothing would replace it at the flush).
 SaveSnapshot* SaveForWrite(int32_t slot, const std::string& baseName, std::string& path) {
   g_SaveManager.LoadSaveFile(slot, false, false, baseName);
   path = SavePath(slot, baseName);
   if (path.empty()) return nullptr;
+  if (g_SaveManager.RefuseWriteOverKeptFile(path, true)) return nullptr;
   SaveSnapshot& save = g_SaveManager.Snapshots[path];
   if (!g_SaveManager.CachedValid[path]) BuildSaveFromNothing(save, path);
   return &save;
@@ -137,16 +140,17 @@ void FlushDeferredSaves() {
   for (const auto& [path, mark] : m.DeferredWrites) {
     if (mark == 1) marked.push_back(path);
   }
-  // In byte order of the paths. A write that fails keeps its mark, so the
-  // next flush tries it again; the snapshot keeps the values meanwhile.
-  std::vector<std::string> failed;
+  // In byte order of the paths. A write that fails is reported once and
+  // its mark goes with the others: trying again every frame would cost a
+  // whole write each time for a file that cannot be written. The snapshot
+  // keeps the values, so the next write into the same save brings them to
+  // the file with it.
   // A mark whose snapshot is gone has nothing to write: writing it would put
   // a fresh, empty save over the file.
   for (const std::string& path : marked) {
-    if (m.Snapshots.count(path) != 0 && !m.WriteSaveFile(false, path)) failed.push_back(path);
+    if (m.Snapshots.count(path) != 0) m.WriteSaveFile(true, path);
   }
   m.DeferredWrites.clear();
-  for (const std::string& path : failed) m.DeferredWrites[path] = 1;
 }
 
 std::string FoldSaveNameBackslashes(std::string name) {

@@ -86,10 +86,13 @@ class SystemPartReader {
 
 // Each item of the saved list goes to the first entries of `list`; a list
 // shorter than the count grows to it, a longer one keeps its further entries.
-bool ReadIntoList(SystemPartReader& r, std::vector<std::string>& list, int32_t count) {
+// The count has been checked against the bytes left, so the growth is
+// bounded by the file.
+template <typename T, typename ReadItem>
+bool ReadIntoList(std::vector<T>& list, int32_t count, ReadItem readItem) {
   if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    if (!r.Text(&list[static_cast<size_t>(i)], 4)) return false;
+    if (!readItem(&list[static_cast<size_t>(i)])) return false;
   }
   return true;
 }
@@ -259,17 +262,11 @@ bool SystemState::ReadSave(SaveReader& in) {
   if (!r.I32(&TransitionSettingIndex) || !r.I32(&TransitionSettingFrames) || !r.U8(&TransitionSettingWait)) {
     return false;
   }
+  const auto longText = [&r](std::string* text) { return r.Text(text, 4); };
+  const auto number = [&r](int32_t* v) { return r.I32(v); };
   int32_t count = 0;
-  if (!r.Count(&count, 4) || !ReadIntoList(r, party.rememberedPartyGraphics, count)) return false;
-  if (!r.Count(&count, 4)) return false;
-  // Only five followers have a shadow number; further stored ones are read
-  // past.
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t v = 0;
-    if (!r.I32(&v)) return false;
-    const size_t at = static_cast<size_t>(i);
-    if (at < party.followerShadowNumbers.size()) party.followerShadowNumbers[at] = v;
-  }
+  if (!r.Count(&count, 4) || !ReadIntoList(party.rememberedPartyGraphics, count, longText)) return false;
+  if (!r.Count(&count, 4) || !ReadIntoList(party.followerShadowNumbers, count, number)) return false;
   for (int32_t* v : {&m.choiceCursorBlend, &mapView.panoramaParallax, &mapView.fogParallax, &decideKeyRepeat,
                      &cancelKeyRepeat}) {
     if (!r.I32(v)) return false;
@@ -352,14 +349,8 @@ bool SystemState::ReadSave(SaveReader& in) {
     if (!r.I32(v)) return false;
   }
   if (!r.Text(&reservedText138, 4)) return false;
-  if (!r.Count(&count, 4)) return false;
-  // Five font slots; faces stored for further ones are read past.
-  for (int32_t i = 0; i < count; ++i) {
-    std::string face;
-    if (!r.Text(&face, 4)) return false;
-    if (static_cast<size_t>(i) < m.FontRequests.size()) m.FontRequests[static_cast<size_t>(i)] = std::move(face);
-  }
-  return true;
+  // Faces stored past the five font slots are kept for the next save.
+  return r.Count(&count, 4) && ReadIntoList(m.FontRequests, count, longText);
 }
 
 void SystemState::ApplyLoadedSettings() {

@@ -49,7 +49,7 @@ void SystemState::ResetDefaults() {
   message.choicePadX = message.choicePadY = run.choicePadding;
   message.messageLanguageOverride = -1;
   reservedText138.clear();
-  message.FontRequests.fill(std::string());
+  message.FontRequests.assign(5, std::string());
   message.FontSlotStatus.fill(0);
 }
 

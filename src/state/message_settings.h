@@ -8,14 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace narv {
 
 struct MessageSettings {
-  // Message fonts: the face each slot 0..4 was last asked for (saved), the
-  // face of slot 4 and each slot's state (1 found, -1 a fallback, 0 none
-  // asked for), neither saved.
-  std::array<std::string, 5> FontRequests{};
+  // Message fonts: the face each slot 0..4 was last asked for (saved; five
+  // at least, and faces a save holds past them are kept), the face of slot
+  // 4 and each slot's state (1 found, -1 a fallback, 0 none asked for),
+  // neither saved.
+  std::vector<std::string> FontRequests = std::vector<std::string>(5);
   std::string SystemFontName;
   std::array<int32_t, 5> FontSlotStatus{};
   int32_t FontThickness = 5;        // 1..10

@@ -4,7 +4,6 @@
 // them; commands and system values set them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +13,9 @@ namespace narv {
 struct PartySettings {
   int16_t partyShadowNumber = 0;
   int16_t followerGap = 2;
-  std::array<int32_t, 5> followerShadowNumbers{-1, -1, -1, -1, -1};  // -1: the party's
+  // One per follower, -1: the party's. Five at least; a save may hold more,
+  // and the list keeps them.
+  std::vector<int32_t> followerShadowNumbers = std::vector<int32_t>(5, -1);
   std::vector<std::string> rememberedPartyGraphics;
   uint8_t followersCopyHero = 1;
   uint8_t movesDuringEvents = 0;

@@ -79,7 +79,7 @@ TEST(MessageTableTest, HoldsEachKeyOnceExceptTheArrowsWhichAreReplacedInEnglish)
     if (!englishByKey.contains(row.key)) keyOrder.push_back(row.key);
     englishByKey[row.key].push_back(row.english);
   }
-  EXPECT_EQ(keyOrder.size(), 370u);
+  EXPECT_EQ(keyOrder.size(), 375u);
   EXPECT_EQ(keyOrder.front(), "Main 初期化開始\n");
   EXPECT_EQ(keyOrder.back(), "* ValWatch機能が使われているためコモンイベント高速化「オフ」で起動します。");
 

@@ -25,6 +25,7 @@
 #include "platform/testing.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
+#include "save/save_values.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -479,6 +480,75 @@ TEST_F(SaveFileTest, RefusedAndDamagedSavesAreRenamedWithoutReplacingAFile) {
   }
 }
 
+TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverWrittenOver) {
+  const uint8_t key[3] = {3, 4, 5};
+  std::vector<uint8_t> badCheck = HandBuiltFile(kTitle, 140, key);
+  badCheck[2] ^= 1;
+  std::vector<uint8_t> tooMuch = HandBuiltFile(kTitle, 140, key);
+  tooMuch.resize(tooMuch.size() + 200, 0xEE);
+  const uint8_t plain[3] = {0, 0, 0};
+  std::vector<uint8_t> noStart = HandBuiltFile(kTitle, 140, plain);
+  noStart[20] = 0x18;
+  const std::vector<uint8_t> otherGame = HandBuiltFile("Other", 140, key);
+
+  struct Row {
+    const char* what;
+    const std::vector<uint8_t>* bytes;
+    const char* message;  // the load's report, in English; null: the save error
+  };
+  const char* kDamaged = "is damaged, but the file could not be renamed. Nothing will be written into it";
+  for (const Row& r : {Row{"check byte", &badCheck, kDamaged}, Row{"200 bytes after the end", &tooMuch, kDamaged},
+                       Row{"no start marker", &noStart, kDamaged}, Row{"other game", &otherGame, nullptr}}) {
+    SCOPED_TRACE(r.what);
+    g_SaveManager = SaveManager();
+    reports_.clear();
+    // 254 bytes: no suffix fits after the name.
+    const std::string name = std::string(r.what).substr(0, 2) + std::string(252, 'k');
+    const fs::path file = game_ / name;
+    WriteBytes(file, *r.bytes);
+
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, false, false, name));
+    EXPECT_EQ(ReadBytes(file), *r.bytes) << "the file keeps its name and its bytes";
+    ASSERT_EQ(reports_.size(), 1u) << Shown();
+    if (r.message) {
+      EXPECT_EQ(reports_[0].message, "Save data \"" + Full(name) + "\" " + r.message);
+    } else {
+      EXPECT_EQ(reports_[0].message, "[Save Error]");
+      EXPECT_EQ(reports_[0].detail,
+                "The file \"" + Full(name) + "\" could not be renamed. Nothing will be written into it");
+    }
+    // Found once: later reads answer at once, without a further report.
+    reports_.clear();
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, false, false, name));
+    EXPECT_EQ(ReadSavedVariable(0, 2'000'003, name), 0);
+    EXPECT_TRUE(reports_.empty()) << Shown();
+
+    // A value write and a save into it are refused, and a flush writes
+    // nothing there.
+    const std::string refused =
+        "Error: save data \"" + Full(name) + "\" could not be read and was left as it is; it cannot be written into";
+    WriteSavedVariable(0, 2'000'003, 5, name);
+    EXPECT_TRUE(g_SaveManager.DeferredWrites.empty());
+    EXPECT_FALSE(SaveGame(0, name));
+    FlushDeferredSaves();
+    ASSERT_EQ(reports_.size(), 2u) << Shown();
+    EXPECT_EQ(reports_[0].message, refused);
+    EXPECT_EQ(reports_[1].message, refused);
+    // A live load reads the file again and refuses it again.
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, true, false, name));
+    EXPECT_EQ(ReadBytes(file), *r.bytes);
+
+    // A good save put there by hand is read again by a live load, and the
+    // file may then be written.
+    g_MapState.currentMapId = -1;
+    WriteBytes(file, HandBuiltFile(kTitle, 140, key));
+    EXPECT_TRUE(g_SaveManager.LoadSaveFile(0, true, false, name)) << Shown();
+    reports_.clear();
+    EXPECT_TRUE(SaveGame(0, name)) << Shown();
+    fs::remove(file);
+  }
+}
+
 TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
   // A stand-in for the shell's record: its flag, a count, that many bytes.
   std::vector<uint8_t> started;
@@ -526,6 +596,8 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesO
   ExpectLiveMarks();
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].message, "[Save Error]");
+  EXPECT_EQ(reports_[0].location, "Tried to load save data \"" + Full("Save/SaveData01.sav") +
+                                      "\" that holds no map or variable DB data. The load was cancelled");
   EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
   // Read for its values, the same save is sound.
   EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
@@ -545,6 +617,8 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
   EXPECT_EQ(g_GameStateBlock.QuitAfterFailedLoad, 0);
   ASSERT_EQ(reports_.size(), 1u) << Shown();
   EXPECT_EQ(reports_[0].message, "[Save Error]");
+  EXPECT_EQ(reports_[0].location, "Save data \"" + Full("Save/SaveData01.sav") +
+                                      "\" is on a map (ID 3) that has no file. The load was cancelled");
   EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
   // Its values can still be read.
   EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));

@@ -17,6 +17,7 @@
 #include "fixture/game_folder_writer.h"
 #include "interpreter/variable_store.h"
 #include "platform/services.h"
+#include "save/save_file.h"
 #include "save/save_manager.h"
 #include "state/game_state.h"
 #include "support/test_support.h"
@@ -60,6 +61,7 @@ class SaveValuesTest : public test::PlatformTest {
     };
   }
   void TearDown() override {
+    SetSaveFreeSpaceProbe({});
     GetVariableServices() = VariableServices();
     g_DatabaseFolder = "Data/";
     SetErrorReporter({});
@@ -211,7 +213,14 @@ TEST_F(SaveValuesTest, ASaveBuiltFromNothingHasNoVariableDatabase) {
   EXPECT_EQ(Marked(), 1u) << "marked even though nothing was stored";
 }
 
-TEST_F(SaveValuesTest, AWriteThatCannotReachItsFileIsReportedAndKeptForTheNextFlush) {
+TEST_F(SaveValuesTest, AWriteThatCannotReachItsFileIsReportedOnceAndGoesWithTheNextWrite) {
+  // Every write of a save file asks for the free space first: the probe
+  // counts the attempts.
+  int attempts = 0;
+  SetSaveFreeSpaceProbe([&attempts](const std::string&) {
+    ++attempts;
+    return -1LL;
+  });
   // A folder stands where the file would be: neither the empty file nor
   // the save can be written.
   fs::create_directories(File("Save/SaveData09.sav"));
@@ -223,15 +232,30 @@ TEST_F(SaveValuesTest, AWriteThatCannotReachItsFileIsReportedAndKeptForTheNextFl
   EXPECT_EQ(reports_[0].location, Full("Save/SaveData09.sav"));
   EXPECT_EQ(ReadSavedString(9, kString1, kBase), "kept") << "the snapshot holds the value";
 
-  FlushDeferredSaves();
-  EXPECT_EQ(Marked(), 1u) << "a failed write keeps its mark";
+  // The flush tries once, reports once and drops the mark: the frames
+  // after it cost no write.
+  for (int frame = 0; frame < 50; ++frame) FlushDeferredSaves();
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(Marked(), 0u) << "a failed write drops its mark";
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_[1].message, reports_[0].message);
+  EXPECT_EQ(reports_[1].location, Full("Save/SaveData09.sav"));
   EXPECT_TRUE(fs::is_directory(File("Save/SaveData09.sav")));
+  EXPECT_EQ(ReadSavedString(9, kString1, kBase), "kept") << "the snapshot still holds the value";
 
+  // Once the folder is gone, the next write into the save brings the
+  // earlier value to the file with it.
   fs::remove(File("Save/SaveData09.sav"));
   FlushDeferredSaves();
+  EXPECT_FALSE(fs::exists(File("Save/SaveData09.sav"))) << "nothing was marked";
+  WriteSavedString(9, 3'000'002, "later", kBase);
+  FlushDeferredSaves();
+  EXPECT_EQ(attempts, 2);
   EXPECT_EQ(Marked(), 0u);
+  EXPECT_EQ(reports_.size(), 2u);
   g_SaveManager = SaveManager();
   EXPECT_EQ(ReadSavedString(9, kString1, kBase), "kept");
+  EXPECT_EQ(ReadSavedString(9, 3'000'002, kBase), "later");
 }
 
 TEST_F(SaveValuesTest, MarksThatNoFlushReachedAreDroppedWithTheManager) {

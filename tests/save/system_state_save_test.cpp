@@ -51,6 +51,12 @@ struct Bytes {
 int32_t V(int item, int n = 0) { return item * 100 + n; }
 std::string T(int item, int n = 0) { return "t" + std::to_string(item) + "." + std::to_string(n); }
 
+// A saved list's entries, whatever container holds them.
+template <typename List>
+std::vector<typename List::value_type> Entries(const List& list) {
+  return {list.begin(), list.end()};
+}
+
 int32_t FloatBits(float f) {
   int32_t bits = 0;
   std::memcpy(&bits, &f, sizeof bits);
@@ -386,8 +392,8 @@ TEST_F(SystemStateSaveTest, SavedListsReplaceTheirFirstEntriesOnly) {
   s.party.followerShadowNumbers = {1, 2, 3, 4, 5};
   ASSERT_TRUE(Read(s, SystemPart(kSaveFormatVersion, l), kSaveFormatVersion));
   EXPECT_EQ(s.party.rememberedPartyGraphics, std::vector<std::string>{"hero.png"}) << "a count of 0 leaves the list";
-  EXPECT_EQ(s.party.followerShadowNumbers, (std::array<int32_t, 5>{7, 8, 9, 4, 5}));
-  EXPECT_EQ(s.message.FontRequests, (std::array<std::string, 5>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(Entries(s.party.followerShadowNumbers), (std::vector<int32_t>{7, 8, 9, 4, 5}));
+  EXPECT_EQ(Entries(s.message.FontRequests), l.fonts) << "the five slots grow to the stored count";
 
   l.graphics = {"a.png", "b.png", "c.png"};
   s.party.rememberedPartyGraphics = {"x.png", "y.png", "z.png", "w.png"};
@@ -396,6 +402,38 @@ TEST_F(SystemStateSaveTest, SavedListsReplaceTheirFirstEntriesOnly) {
   s.party.rememberedPartyGraphics = {};
   ASSERT_TRUE(Read(s, SystemPart(kSaveFormatVersion, l), kSaveFormatVersion));
   EXPECT_EQ(s.party.rememberedPartyGraphics, l.graphics) << "a shorter list grows";
+}
+
+TEST_F(SystemStateSaveTest, ListsLongerThanFiveAreReadWholeAndSavedWhole) {
+  // Follower shadows and font requests past five, as a save may hold them.
+  Lists l;
+  l.shadows = {V(23, 0), V(23, 1), V(23, 2), V(23, 3), V(23, 4), V(23, 5), V(23, 6)};
+  l.fonts = {T(51, 0), T(51, 1), T(51, 2), T(51, 3), T(51, 4), T(51, 5)};
+  const std::vector<uint8_t> bytes = SystemPart(kSaveFormatVersion, l);
+  SystemState s;
+  ASSERT_TRUE(Read(s, bytes, kSaveFormatVersion));
+  EXPECT_EQ(Entries(s.party.followerShadowNumbers), l.shadows);
+  EXPECT_EQ(Entries(s.message.FontRequests), l.fonts);
+
+  // The next save writes every entry, and the entries past five go on
+  // through a load into a fresh state and its save.
+  s.drawStep = 1.0f;
+  s.frameSkip = 0;
+  SaveWriter out;
+  s.WriteSave(out);
+  EXPECT_EQ(out.Bytes(), bytes);
+  SystemState again;
+  again.drawStep = 1.0f;
+  again.frameSkip = 0;
+  ASSERT_TRUE(Read(again, out.Bytes(), kSaveFormatVersion));
+  SaveWriter second;
+  again.WriteSave(second);
+  EXPECT_EQ(second.Bytes(), bytes);
+
+  // A fresh state still has its five of each.
+  const SystemState fresh;
+  EXPECT_EQ(Entries(fresh.party.followerShadowNumbers), std::vector<int32_t>(5, -1));
+  EXPECT_EQ(Entries(fresh.message.FontRequests), std::vector<std::string>(5));
 }
 
 TEST_F(SystemStateSaveTest, OnlyTheBackdropNamesAndReservedTextsOfOlderSavesGetTheirEscapesUpgraded) {
