@@ -298,6 +298,15 @@ void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t ar
     }
     return;
   }
+  if (op == PIXMAN_OP_OVER && HaveWideOver()) {
+    // One read and one write a pixel: a flash over the whole screen costs
+    // what a copy of it does.
+    for (int i = 0; i < n; ++i) {
+      const pixman_box32_t& b = boxes[i];
+      OverSolidRect(c, dst.Row(b.y1) + b.x1, dst.Width(), b.x2 - b.x1, b.y2 - b.y1);
+    }
+    return;
+  }
   SolidImage solid(ColorOf(c));
   if (n == 1) {
     pixman_image_composite32(op, solid.image, nullptr, dst.Image(), 0, 0, 0, 0, boxes[0].x1, boxes[0].y1,
