@@ -1,6 +1,8 @@
 // Archive decoding speed: LZ and Huffman decoding of 50 MB (one core),
-// reading the same bytes as a loose file and from an archive, and the
-// preload that a 50 MB archived game does at start-up.
+// reading the same bytes as a loose file and from an archive, the preload
+// that a 50 MB archived game does at start-up, and the start of such a game
+// beside the same game loose: the archived one should start within 1.3
+// times the loose one's time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,8 +16,11 @@
 #include "data/archive_reader.h"
 #include "data/file_layer.h"
 #include "fixture/archive_writer.h"
+#include "fixture/game_folder_writer.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "platform/testing.h"
+#include "shell/entry.h"
 
 namespace {
 
@@ -111,7 +116,7 @@ void BM_ReadArchivedFile(benchmark::State& state) { ReadWhole(state, "Data/MapDa
 BENCHMARK(BM_ReadArchivedFile)->Unit(benchmark::kMillisecond);
 
 // What start-up does with a 50 MB archived game before it plays: the
-// archive read whole, decrypted and cached, then Game.dat opened from it.
+// archive read whole into memory and cached, then Game.dat opened from it.
 void BM_PreloadArchivedGame(benchmark::State& state) {
   const std::string archive = (TheGame().root / "Game50.narv").string();
   narv::ArchiveDirectory::CloseUnusedArchives(true);
@@ -125,5 +130,78 @@ void BM_PreloadArchivedGame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PreloadArchivedGame)->Unit(benchmark::kMillisecond);
+
+// The demo game with 50 MB of pictures and sounds beside it (25 files of
+// 2 MB, stored as they are, as compressed media are), loose or with its
+// data folder packed into one archive that start-up preloads (its data
+// files LZ- and Huffman-coded, everything encrypted).
+struct StartGames {
+  std::filesystem::path root, loose, archived;
+  std::string error;
+  StartGames() {
+    root = std::filesystem::temp_directory_path() / ("narv-start-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    loose = root / "loose";
+    archived = root / "archived";
+    for (const auto& folder : {loose, archived}) {
+      narv::fixture::GameFolderWriter writer(folder);
+      if (!narv::fixture::WriteDescriptionFile(NARV_DEMO_DESCRIPTION, writer, &error)) return;
+      std::mt19937 rng(13);
+      std::vector<uint8_t> media(kSize / 25);
+      std::filesystem::create_directories(writer.PathOf("Data/Picture"));
+      for (int i = 0; i < 25; ++i) {
+        for (auto& b : media) b = static_cast<uint8_t>(rng());
+        std::ofstream(writer.PathOf("Data/Picture/Media" + std::to_string(i) + ".bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(media.data()), static_cast<std::streamsize>(media.size()));
+      }
+      if (folder == archived &&
+          !narv::fixture::WriteDescription("archive Data.narv <<END\nfrom Data\nremove\ncompress both\n"
+                                           "compress none Picture/Media*\nEND\n",
+                                           writer, &error)) {
+        return;
+      }
+    }
+  }
+  ~StartGames() { std::filesystem::remove_all(root); }
+};
+
+struct ProgramExit {
+  int code;
+};
+
+// Start-up as a player sees it: from the program's entry to the first frame
+// presented, then the window closed and the program shut down.
+void StartGame(benchmark::State& state, bool archived) {
+  static StartGames games;
+  if (!games.error.empty()) {
+    state.SkipWithError(games.error.c_str());
+    return;
+  }
+  setenv("NARV_BACKEND", "headless", 1);
+  setenv("NARV_CLOCK", "virtual", 1);
+  PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
+  narv::SetFramePassObserver([](int) { PlatformTest_CloseWindow(); });
+  const std::string folder = (archived ? games.archived : games.loose).string();
+  for (auto _ : state) {
+    int code = 0;
+    try {
+      code = narv::RunPlayer(narv::ParseInvocation({folder}));
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+    if (code != 0) {
+      state.SkipWithError(("the game ended with code " + std::to_string(code)).c_str());
+      break;
+    }
+  }
+  narv::SetFramePassObserver(nullptr);
+  PlatformTest_SetExitHook(nullptr);
+}
+
+void BM_StartLooseGame(benchmark::State& state) { StartGame(state, false); }
+BENCHMARK(BM_StartLooseGame)->Unit(benchmark::kMillisecond);
+
+void BM_StartArchivedGame(benchmark::State& state) { StartGame(state, true); }
+BENCHMARK(BM_StartArchivedGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

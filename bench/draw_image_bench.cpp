@@ -77,3 +77,27 @@ void BM_DrawTurnedSprite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 77 * 77);
 }
 BENCHMARK(BM_DrawTurnedSprite)->Arg(3)->Arg(10)->Arg(30)->Arg(45)->Arg(80)->Arg(135);
+
+// 5,000 draws of a 64x64 sprite zoomed by 1.2 beside the target, left and
+// right of it over its rows, turned (1) or stretched unturned (0), as
+// pictures off the screen are drawn: nothing is drawn either way, and a
+// turned one must cost no more than an unturned one.
+void BM_DrawOffScreen(benchmark::State& state) {
+  constexpr int kDraws = 5000;
+  const int img = StartWithImage(64, 64, true);
+  const bool turned = state.range(0) != 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kDraws; ++i) {
+      const float x = i % 2 ? static_cast<float>(-80 - i % 160) : static_cast<float>(720 + i % 160);
+      const float y = static_cast<float>(i * 7 % 480);
+      if (turned) {
+        DxDrawImageRotatedScaledXYF(x, y, 32, 32, 1.2, 1.2, 0.05 + i % 300 * 0.02, img, 1, 0, 0);
+      } else {
+        DxDrawImageStretched(static_cast<int>(x) - 38, static_cast<int>(y) - 38, static_cast<int>(x) + 39,
+                             static_cast<int>(y) + 39, img, 1);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_DrawOffScreen)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -76,13 +76,19 @@ BENCHMARK(BM_InvertMirrored)->Apply(Paths);
 BENCHMARK(BM_InvertStretched)->Apply(Paths);
 
 // A 50% flash over the whole screen: the premultiplied colour against the
-// solid colour through a solid mask.
+// solid colour through a solid mask. It reads and writes each pixel once,
+// as the copy of a whole screen beside it does: the copy's time is the mark.
 void BM_HalfFlash(benchmark::State& st) {
   StartWithImage(1, 1, false);
   DxSetDrawBlendMode(1, 128);
   Loop(st, [] { DxDrawBox(0, 0, 640, 480, DxGetColor(255, 255, 255), 1); }, 640 * 480);
 }
+void BM_ScreenCopy(benchmark::State& st) {
+  const int img = StartWithImage(640, 480, false);
+  Loop(st, [img] { DxDrawImage(0, 0, img, 0); }, 640 * 480);
+}
 BENCHMARK(BM_HalfFlash)->Apply(Paths);
+BENCHMARK(BM_ScreenCopy)->Apply(Paths);
 
 // A filled oval of radius 100 and a box of about its area (177 x 177).
 void BM_FilledOval(benchmark::State& st) {

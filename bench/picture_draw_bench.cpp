@@ -73,4 +73,27 @@ void BM_DrawPicturesDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPicturesDirect)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
+// 5,000 pictures beside the screen, left and right of it over its rows, all
+// turned and zoomed (1) or none (0): nothing is drawn either way, and a
+// turned one must cost no more than a plain one.
+void BM_DrawPicturesOffScreen(benchmark::State& state) {
+  constexpr int kCount = 5000;
+  const int image = narv::bench::StartWithImage(64, 64, true);
+  FillList(kCount, 1, image, state.range(0) != 0);
+  for (size_t i = 0; i < g_PictureList.Records.size(); ++i) {
+    PictureRecord& p = g_PictureList.Records[i];
+    if (state.range(0) != 0) {
+      p.Angle = p.AngleStart = 300 + static_cast<int>(i * 7 % 3000);
+      p.ZoomX = p.ZoomXStart = p.ZoomY = p.ZoomYStart = 120;
+    }
+    p.X = p.XStart = i % 2 ? -80 - p.X / 4 : 720 + p.X / 4;
+  }
+  for (auto _ : state) {
+    for (PictureRecord& p : g_PictureList.Records) DrawPicture(p, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+  g_PictureList = PictureList();
+}
+BENCHMARK(BM_DrawPicturesOffScreen)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

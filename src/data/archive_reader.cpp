@@ -131,11 +131,10 @@ int ArchiveReader::OpenFromFileIntoMemory(const std::string& path, const char* k
   archiveSize_ = size;
   path_ = path;
   if (Finish(keyString) != 0) return -1;
-  // Completion: every file's stored data is decrypted once, so reads copy
-  // plain bytes.
-  if (!plain_) {
-    CodeImage();
-  }
+  // The stored bytes stay as they were read: each read decrypts what it
+  // copies, so holding an archive in memory costs one read of its file and
+  // a file's bytes are decrypted only when the game reads them.
+  readOnly_ = true;
   return 0;
 }
 

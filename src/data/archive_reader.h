@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/archive_codec.h"
+#include "platform/dx_file_images.h"
 #include "platform/dx_files.h"
 
 namespace narv {
@@ -49,23 +50,33 @@ struct ArchiveFileHead {
 };
 
 // Bytes that are about to be overwritten whole: left uninitialised, so a
-// large image or decoded file is written once, not cleared first.
+// large image or decoded file is written once, not cleared first, and held
+// in the platform's blocks for whole files, which a big archive fills with
+// few page faults.
 class ArchiveBuffer {
  public:
+  ArchiveBuffer() = default;
+  ~ArchiveBuffer() { Reset(); }
+  ArchiveBuffer(const ArchiveBuffer&) = delete;
+  ArchiveBuffer& operator=(const ArchiveBuffer&) = delete;
+
   bool Allocate(size_t n) {
-    bytes_.reset(n ? new (std::nothrow) uint8_t[n] : nullptr);
+    Reset();
+    if (n == 0) return true;
+    bytes_ = static_cast<uint8_t*>(DxAllocFileImage(n));
     size_ = bytes_ ? n : 0;
-    return bytes_ || n == 0;
+    return bytes_ != nullptr;
   }
   void Reset() {
-    bytes_.reset();
+    DxFreeFileImage(bytes_, size_);
+    bytes_ = nullptr;
     size_ = 0;
   }
-  uint8_t* data() const { return bytes_.get(); }
+  uint8_t* data() const { return bytes_; }
   size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
 };
 
@@ -86,6 +97,7 @@ class ArchiveReader {
   // Each answers 0, or -1 (the record stays closed). A null key string
   // opens with the default one.
   int OpenFromFile(const std::string& path, const char* keyString);
+  // The whole file read into memory, its stored bytes kept as they are.
   int OpenFromFileIntoMemory(const std::string& path, const char* keyString, int background = 0);
   // The image is the caller's unless copied; a read-only image stays
   // encrypted and each read decrypts what it copies.
@@ -96,8 +108,9 @@ class ArchiveReader {
   bool IsOpen() const { return open_; }
   bool MemoryResident() const { return image_ != nullptr; }
   bool Encrypted() const { return !plain_; }
-  // Reads of a memory-resident archive copy plain bytes (its image was
-  // decrypted when it was read).
+  // Reads of a memory-resident archive copy plain bytes: a caller's image
+  // that is not read-only was decrypted when it was opened. An archive read
+  // from its file stays as stored, and its reads decrypt what they copy.
   bool ImageDecrypted() const { return image_ && !readOnly_; }
   const ArchiveHeader& Header() const { return header_; }
   int CodePage() const { return codePage_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -356,6 +358,52 @@ TEST_F(ArchiveTest, APreloadReadsIntoMemoryAnArchiveAlreadyCachedFromItsFile) {
   EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1) << "the file-mode entry closed with its last stream";
   EXPECT_EQ(ArchiveDirectory::ReleaseArchive(path.c_str()), 0);
   EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 0);
+}
+
+// An archive held in memory is its file's bytes as they are: nothing is
+// decrypted until a file is read, and each read, whole or in pieces after
+// seeks, decrypts only what it copies. The file cut short or emptied while
+// the game runs changes nothing that is served.
+TEST_F(ArchiveTest, AnArchiveInMemoryKeepsItsStoredBytesAndDecryptsWhatIsRead) {
+  const Bytes big = Mixed(20000, 4);
+  const std::vector<ArchiveEntry> entries = {{"Picture/plain.bin", big, ArchiveCoding::kNone},
+                                             {"Map/both.bin", big, ArchiveCoding::kBoth},
+                                             {"Map/lz.bin", big, ArchiveCoding::kLz}};
+  ArchiveOptions o;
+  o.keyString = "secret";
+  o.huffmanSpan = 1;
+  WriteArchive("Data.narv", entries, o);
+  const Bytes stored = fixture::EncodeArchive(entries, o);
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFileIntoMemory(Full("Data.narv"), "secret"), 0);
+  ASSERT_NE(r.GetImage(), nullptr);
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), r.GetImage())) << "the image is the file as stored";
+  std::filesystem::resize_file(Root() / "Data.narv", 100);
+  for (const ArchiveEntry& e : entries) {
+    ArchiveStream s;
+    ASSERT_EQ(s.Open(&r, e.path), 0) << e.path;
+    // Pieces of 7,001 bytes from offsets that are no multiple of the key's
+    // length, then the start again.
+    Bytes got(big.size());
+    s.Seek(1234, 0);
+    size_t at = 1234;
+    for (size_t n; (n = s.Read(got.data() + at, 7001)) > 0;) at += n;
+    EXPECT_EQ(at, big.size()) << e.path;
+    s.Seek(0, 0);
+    EXPECT_EQ(s.Read(got.data(), 1234), 1234u) << e.path;
+    EXPECT_EQ(got, e.bytes) << e.path;
+  }
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), r.GetImage())) << "reads leave the image as stored";
+  // Through the file layer: preloaded, then the file emptied.
+  r.Close();
+  WriteArchive("Data.narv", entries, o);
+  FileLayer::SetArchiveKey("secret");
+  const std::string path = Full("Data.narv");
+  ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0);
+  std::filesystem::resize_file(Root() / "Data.narv", 0);
+  EXPECT_EQ(ReadAll("Data/Map/both.bin"), std::string(big.begin(), big.end()));
+  EXPECT_EQ(ReadAll("Data/Picture/plain.bin"), std::string(big.begin(), big.end()));
+  ArchiveDirectory::ReleaseArchive(path.c_str());
 }
 
 TEST_F(ArchiveTest, ReferencesFollowOpensAndCloses) {

@@ -399,5 +399,59 @@ TEST_F(DrawImageTest, TurnedDrawsOutsideOrDegenerateDrawNothing) {
   }
 }
 
+// Turned draws that reach over an edge of the target by a pixel centre or
+// two, and ones that stop just short of it: exactly the pixels whose
+// centres lie inside the turned rectangle are drawn, so a draw is never
+// left out while one centre of the target is still inside it.
+TEST_F(DrawImageTest, TurnedDrawsAtTheTargetsEdgesCoverTheCentresTheyReach) {
+  ASSERT_EQ(DxSetGraphMode(40, 30, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  const int sheet = CodedSheet(8, 6);
+  // An 8 x 6 image turned by 0.7 about its centre and zoomed by 1.5 reaches
+  // 5.89 pixels left and right of the centre and 5.66 up and down.
+  constexpr double kAngle = 0.7, kZoom = 1.5;
+  const double reachX = 1.5 * (4 * std::cos(kAngle) + 3 * std::sin(kAngle));
+  const double reachY = 1.5 * (4 * std::sin(kAngle) + 3 * std::cos(kAngle));
+  const struct {
+    double x, y;
+    int pixels;
+    const char* what;
+  } cases[] = {
+      {-reachX + 0.8, 15, 1, "over the left edge by one centre"},
+      {-reachX + 0.45, 15, 0, "short of the left edge's first centre"},
+      {-reachX - 0.1, 15, 0, "just beside the left edge"},
+      {40 + reachX - 0.8, 15, 1, "over the right edge by one centre"},
+      {40 + reachX - 0.45, 15, 0, "short of the right edge's last centre"},
+      {20, -reachY + 1.7, 4, "over the top edge by two rows"},
+      {20, -reachY + 0.3, 0, "short of the top edge"},
+      {20, 30 + reachY - 1.7, 4, "over the bottom edge by two rows"},
+      {20, 30 + reachY + 0.01, 0, "just below the bottom edge"},
+      {-reachX + 4.5, -reachY + 4.5, 3, "over the top left corner"},
+      {-reachX + 2.2, -reachY + 2.2, 0, "the bounding box over the top left corner, the image beside it"},
+      {40 + reachX + 3, 30 + reachY + 3, 0, "beside the bottom right corner"},
+  };
+  const double cs = std::cos(kAngle), sn = std::sin(kAngle);
+  for (const auto& c : cases) {
+    DxClearDrawScreen();
+    ASSERT_EQ(DxDrawImageRotatedScaledXYF(static_cast<float>(c.x), static_cast<float>(c.y), 4, 3, kZoom, kZoom, kAngle,
+                                          sheet, 0, 0, 0),
+              0)
+        << c.what;
+    const double x = static_cast<float>(c.x), y = static_cast<float>(c.y);
+    int drawn = 0, inside = 0;
+    for (int py = 0; py < 30; ++py) {
+      for (int px = 0; px < 40; ++px) {
+        drawn += BackPixel(px, py) != 0;
+        // The centre turned back into the image's own frame.
+        const double dx = px + 0.5 - x, dy = py + 0.5 - y;
+        const double u = (cs * dx + sn * dy) / kZoom, v = (-sn * dx + cs * dy) / kZoom;
+        inside += std::abs(u) < 4 && std::abs(v) < 3;
+      }
+    }
+    EXPECT_EQ(inside, c.pixels) << c.what << ": the case is placed as its name says";
+    EXPECT_EQ(drawn, inside) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace narv::test

@@ -235,6 +235,9 @@ TEST_F(FastPaths, FillsAndShapesMatchTheReference) {
       {"triangle", [&] { DxDrawTriangle(2, 3, 60, 10, 20, 44, colour, 1); }},
       {"triangle outline", [&] { DxDrawTriangle(2, 3, 60, 10, 20, 44, colour, 0); }},
       {"thick line", [&] { DxDrawLine(1, 40, 63, 2, colour, 5); }},
+      {"boxes of every width from 1 to 40, each ending anywhere in a register", [&] {
+         for (int w = 1; w <= 40; ++w) DxDrawBox(w % 7, w, w % 7 + w, w + 1, colour, 1);
+       }},
       {"dimmed box", [&] {
          DxSetDrawBright(100, 255, 40);
          DxDrawBox(3, 2, 60, 40, colour, 1);

@@ -14,6 +14,7 @@
 
 #include "in_folder.h"
 #include "platform/dx.h"
+#include "platform/dx_file_images.h"
 #include "platform/files/path_resolve.h"
 #include "platform/services_write.h"
 #include "platform/services.h"
@@ -66,6 +67,26 @@ TEST_F(LooseFiles, ReadsAreBoundedBySizeAndSeeksClamp) {
     EXPECT_EQ(DxFileRead(buf, 1, bad), -1);
     EXPECT_EQ(DxFileSeek(bad, 0), -1);
     EXPECT_EQ(DxFileCloseRead(bad), -1);
+  }
+}
+
+// Blocks for whole files: small ones and ones of many large pages (whose
+// end lies inside a page) hold a whole file read into them, every byte.
+TEST_F(LooseFiles, WholeFileBlocksHoldEveryByteReadIntoThem) {
+  EXPECT_EQ(DxAllocFileImage(0), nullptr);
+  for (size_t n : {size_t{1}, size_t{4096}, (size_t{2} << 20) - 1, size_t{2} << 20, (size_t{7} << 20) + 12345}) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 131 + i / 4099);
+    Put(Root() / "whole.bin", bytes);
+    auto* block = static_cast<char*>(DxAllocFileImage(n));
+    ASSERT_NE(block, nullptr) << n;
+    int64_t size = 0;
+    const uintptr_t f = DxFileOpenRead("whole.bin", &size);
+    ASSERT_NE(f, 0u);
+    EXPECT_EQ(DxFileRead(block, size, f), static_cast<int64_t>(n));
+    DxFileCloseRead(f);
+    EXPECT_EQ(std::string(block, n), bytes) << n;
+    DxFreeFileImage(block, n);
   }
 }
 

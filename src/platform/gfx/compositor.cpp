@@ -175,6 +175,12 @@ void CopyBrightened(pixman_image_t* src, int x, int y, pixman_image_t* scratch, 
   pixman_image_composite32(PIXMAN_OP_SRC, src, mask.image, scratch, x, y, 0, 0, 0, 0, w, h);
 }
 
+// A box of target points with no pixel centre of the target in it: a pixel
+// is drawn only when its centre lies inside the shape.
+bool BoxMisses(const Surface& t, double x1, double y1, double x2, double y2) {
+  return x2 <= 0 || y2 <= 0 || x1 >= t.w || y1 >= t.h;
+}
+
 bool Lit(const DrawState& d) { return d.lightR > 0 || d.lightG > 0 || d.lightB > 0; }
 
 // An image draw with light that no single pass takes runs twice: under its
@@ -289,6 +295,15 @@ void FillBoxes(PixelBuffer& dst, const pixman_box32_t* boxes, int n, uint32_t ar
       } else {
         pixman_fill(dst.Data(), dst.Width(), 32, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1, c);
       }
+    }
+    return;
+  }
+  if (op == PIXMAN_OP_OVER && HaveWideOver()) {
+    // One read and one write a pixel: a flash over the whole screen costs
+    // what a copy of it does.
+    for (int i = 0; i < n; ++i) {
+      const pixman_box32_t& b = boxes[i];
+      OverSolidRect(c, dst.Row(b.y1) + b.x1, dst.Width(), b.x2 - b.x1, b.y2 - b.y1);
     }
     return;
   }
@@ -473,6 +488,13 @@ int DrawImage(const ImageDraw& d) {
   return 0;
 }
 
+bool DrawMissesTarget(const ImageRecord* image, double x1, double y1, double x2, double y2) {
+  if (!image || !image->buffer) return false;
+  if (BackBufferDrawLeftOut()) return true;
+  const Surface t = CurrentTargetMarkedByDraw();
+  return t && BoxMisses(t, x1, y1, x2, y2);
+}
+
 int DrawImagePlaced(const PlacedImageDraw& d) {
   if (BackBufferDrawLeftOut()) return d.image && d.image->buffer ? 0 : -1;
   const MaskedDraw masked;
@@ -491,6 +513,21 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   for (int i = 0; d.shape && i < d.shapeCorners; ++i) {
     if (!std::isfinite(d.shape[i].x) || !std::isfinite(d.shape[i].y)) return -1;
   }
+  const bool ownShape = d.shape && d.shapeCorners >= 3;
+  const Point* const outline = ownShape ? d.shape : corners;
+  const int outlineCorners = ownShape ? d.shapeCorners : 4;
+  // A shape whose bounding box misses the target has no pixel centre on
+  // it: turned pictures off the screen cost no row walk.
+  {
+    double x1 = outline[0].x, x2 = x1, y1 = outline[0].y, y2 = y1;
+    for (int i = 1; i < outlineCorners; ++i) {
+      x1 = std::min(x1, outline[i].x);
+      x2 = std::max(x2, outline[i].x);
+      y1 = std::min(y1, outline[i].y);
+      y2 = std::max(y2, outline[i].y);
+    }
+    if (BoxMisses(t, x1, y1, x2, y2)) return 0;
+  }
   struct Span {
     int y, x1, x2;
   };
@@ -498,8 +535,7 @@ int DrawImagePlaced(const PlacedImageDraw& d) {
   static std::vector<Span> spans;
   spans.clear();
   int bx = t.w, ex = 0;
-  const bool ownShape = d.shape && d.shapeCorners >= 3;
-  ForConvexSpans(ownShape ? d.shape : corners, ownShape ? d.shapeCorners : 4, t.h, [&](int y, int x1, int x2) {
+  ForConvexSpans(outline, outlineCorners, t.h, [&](int y, int x1, int x2) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, t.w);
     if (x1 >= x2) return;

@@ -92,4 +92,11 @@ struct PlacedImageDraw {
 };
 int DrawImagePlaced(const PlacedImageDraw& d);
 
+// True when a draw of the image whose pixels all lie inside the box
+// [x1, x2] x [y1, y2] of target points could touch no pixel of the current
+// target, so it draws nothing and answers 0 (as also when the back buffer's
+// drawing is left out). False when the draw would answer -1 (no target, no
+// image), or might draw.
+bool DrawMissesTarget(const ImageRecord* image, double x1, double y1, double x2, double y2);
+
 }  // namespace narv::platform

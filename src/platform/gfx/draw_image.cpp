@@ -77,6 +77,16 @@ int DxDrawImageRotatedScaledXYF(float x, float y, float cx, float cy, double sx,
   const ImageRecord* r = Images().Get(img);
   if (!r) return -1;
   try {
+    // However the image turns, every corner lies within `reach` of (x, y):
+    // a draw beside the target is left before any trigonometry.
+    const double reach = std::max(std::abs(static_cast<double>(cx)), std::abs(r->w - static_cast<double>(cx))) *
+                             std::abs(sx) +
+                         std::max(std::abs(static_cast<double>(cy)), std::abs(r->h - static_cast<double>(cy))) *
+                             std::abs(sy) + 1;
+    if (std::isfinite(reach) && std::isfinite(x) && std::isfinite(y) && std::isfinite(angle) &&
+        DrawMissesTarget(r, x - reach, y - reach, x + reach, y + reach)) {
+      return 0;
+    }
     // Image point q, mirrored from the stored pixel u as q = f u + o, lands
     // on R S (q - c) + (x, y).
     const double cs = std::cos(angle), sn = std::sin(angle);

@@ -24,6 +24,15 @@ inline uint32_t Fetch(const SpanSource& s, int i) {
   return (s.index ? s.pixels[s.index[i]] : s.pixels[static_cast<ptrdiff_t>(i) * s.step]) | s.alphaOr;
 }
 
+// One pixel of a premultiplied colour c over d, keep = 255 - c's alpha.
+inline uint32_t OverSolidOne(uint32_t c, uint32_t keep, uint32_t d) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    out |= std::min<uint32_t>(255, Ch(c, shift) + Div255(Ch(d, shift) * keep)) << shift;
+  }
+  return out;
+}
+
 #ifdef NARV_X86
 // Four 16-bit channels a pixel, two pixels a register.
 inline __m128i Lo(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
@@ -202,6 +211,31 @@ __attribute__((target("avx2"))) void SpanLoop8(uint32_t p, const SpanSource& src
   }
 }
 
+// Each channel of p times f / 255, rounded as Div255, with f in every
+// 16-bit lane: red and blue multiply in the low bytes of the 16-bit halves,
+// alpha and green after a shift down, so no unpacking is needed.
+__attribute__((target("avx2"))) inline __m256i Scale8(__m256i p, __m256i f) {
+  const __m256i rb = Div255w(_mm256_mullo_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)), f));
+  const __m256i ag = Div255w(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), f));
+  return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+// A solid colour over rows, eight pixels a register: one read and one
+// write a pixel.
+__attribute__((target("avx2"))) void OverSolidAvx2(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n, int h) {
+  const uint32_t keep = 255 - (c >> 24);
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(c));
+  const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(keep));
+  for (int y = 0; y < h; ++y, dst += stride) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      auto* out = reinterpret_cast<__m256i*>(dst + i);
+      _mm256_storeu_si256(out, _mm256_adds_epu8(colour, Scale8(_mm256_loadu_si256(out), k)));
+    }
+    for (; i < n; ++i) dst[i] = OverSolidOne(c, keep, dst[i]);
+  }
+}
+
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
@@ -295,6 +329,26 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Over16(__m512i s, __m
                                            static_cast<int>(0x80078007u), static_cast<int>(0x80038003u));
   const __m512i inverse = _mm512_xor_si512(_mm512_shuffle_epi8(s, spread), _mm512_set1_epi32(0x00FF00FF));
   return _mm512_adds_epu8(s, Scale16(d, inverse));
+}
+
+// A solid colour over rows, sixteen pixels a register, the last register
+// of each row masked to it.
+__attribute__((target("avx512f,avx512bw"))) void OverSolid16(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n,
+                                                             int h) {
+  const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
+  const __m512i keep = _mm512_set1_epi16(static_cast<int16_t>(255 - (c >> 24)));
+  const int whole = n & ~15;
+  const __mmask16 lastLive = static_cast<__mmask16>((1u << (n % 16)) - 1);
+  for (int y = 0; y < h; ++y, dst += stride) {
+    for (int i = 0; i < whole; i += 16) {
+      _mm512_storeu_si512(dst + i, _mm512_adds_epu8(colour, Scale16(_mm512_loadu_si512(dst + i), keep)));
+    }
+    if (lastLive) {
+      uint32_t* out = dst + whole;
+      _mm512_mask_storeu_epi32(out, lastLive,
+                               _mm512_adds_epu8(colour, Scale16(_mm512_maskz_loadu_epi32(lastLive, out), keep)));
+    }
+  }
 }
 
 // The affine walk sixteen pixels a register, the last register of each
@@ -550,6 +604,18 @@ void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdi
     OverSpanAvx2<Walk::kForward>(row, dst + y * dstStride, n, param);
   }
 #endif
+}
+
+void OverSolidRect(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n, int h) {
+  if (n <= 0) return;
+#ifdef NARV_X86
+  if (n >= 16 && HaveAvx512()) return OverSolid16(c, dst, stride, n, h);
+  if (HaveAvx2()) return OverSolidAvx2(c, dst, stride, n, h);
+#endif
+  const uint32_t keep = 255 - (c >> 24);
+  for (int y = 0; y < h; ++y, dst += stride) {
+    for (int i = 0; i < n; ++i) dst[i] = OverSolidOne(c, keep, dst[i]);
+  }
 }
 
 void OverSpansAffine(const AffineWalk& walk, const AffineSpan* spans, int count, uint32_t param) {

@@ -41,6 +41,11 @@ void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
 void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
                   uint32_t param);
 
+// dst = c OVER dst for h rows of n pixels, row y at dst + y * stride, with
+// c one premultiplied colour: what pixman's over operator gives for a solid
+// source. Only when HaveWideOver().
+void OverSolidRect(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n, int h);
+
 // Nearest samples along an affine walk, combined as OverSpanWide combines
 // them, without a pass through memory between. Each span is n pixels from
 // dst whose pixel i reads base[sv * stride + su], su and sv the whole parts
