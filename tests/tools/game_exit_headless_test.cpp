@@ -1,7 +1,7 @@
 // Headless games that end while they hold things the program must let go
 // of at exit: music, background sound and sound effects played by file
-// name, one of them a file that holds no sound. Each ends as cleanly as a
-// game that holds nothing.
+// name (one of them a file that holds no sound), and an open text input.
+// Each ends as cleanly as a game that holds nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +66,19 @@ TEST(GameExit, EndsWithCodeZeroWhileSoundsByNamePlay) {
     EXPECT_TRUE(HasSound(narv::test::ReadFile(audio))) << c.what << ": the sounds did play";
     EXPECT_TRUE(std::filesystem::exists(game.PathOf("Game.ini"))) << c.what;
   }
+}
+
+TEST(GameExit, EndsWithCodeZeroWhileATextInputIsOpen) {
+  // S[1] takes what the player types, at most 20 characters; nobody types,
+  // so the input is still open when the run ends.
+  const std::string commands = "cmd 122 3000001 3 20\n";
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription(Game(commands), game, &error)) << error;
+  const narv::test::RunResult r = narv::test::RunHeadless("--frames 30 " + game.Root().string(), dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
 }
 
 }  // namespace
