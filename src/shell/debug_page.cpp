@@ -97,7 +97,7 @@ void DrawLoadedFiles(int y) {
     }
   }
   const std::string& folder = SoundDataFolder();
-  for (const auto& cache : SoundNameCache) {
+  for (const auto& cache : SoundNameCache()) {
     for (const auto& [key, handle] : cache) {
       // Keys carry the data folder before the file name.
       const bool inFolder = !folder.empty() && key.compare(0, folder.size(), folder) == 0;

@@ -52,7 +52,7 @@ int ResumeRow(int kind) {
   lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
   lists.SetInt(kind, spare, 3, bgm ? s.sound.CurrentBgmExtra : s.sound.CurrentBgsExtra);
   g_SoundManager.LoadByName(kind, spare, name);
-  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache[0][SoundDataFolder() + name]);
+  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][SoundDataFolder() + name]);
   b.sound.SpareRowCursor[kind] += 1;
   return spare;
 }

@@ -73,15 +73,17 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   if (lines.size() >= 4) extra = NumberLine(lines[3]);
   const std::string path = SoundDataFolder() + fileName;
   if (startPosition != 0) {
-    for (auto& cache : SoundNameCache) {
+    for (auto& cache : SoundNameCache()) {
       auto it = cache.find(path);
       if (it == cache.end()) continue;
-      DxDeleteHandle(it->second);
+      const int32_t gone = it->second;
       cache.erase(it);
+      DxDeleteHandle(gone);
+      ForgetHandle(gone);
     }
   }
   LoadByName(kind, row, fileName);
-  const int32_t handle = SoundNameCache[kind / 2][path];  // a failed load stays remembered with 0
+  const int32_t handle = SoundNameCache()[kind / 2][path];  // a failed load stays remembered with 0
   SystemState& st = g_SystemState;
   switch (kind) {
     case kSoundBgm:
@@ -163,7 +165,7 @@ void SoundManager::LoadByName(int kind, int entry, const std::string& name) {
     if (entry >= static_cast<int>(BgmMidiFlags.size())) BgmMidiFlags.resize(entry + 1, 0);
     BgmMidiFlags[entry] = midi ? 1 : 0;
   }
-  auto& cache = SoundNameCache[kind / 2];
+  auto& cache = SoundNameCache()[kind / 2];
   if (!midi && cache.count(path)) return;
   if (HasText(path, ".png") || HasText(path, ".PNG") || HasText(path, ".jpg") || HasText(path, ".JPG")) {
     ReportError(true, LocalizeMessage("音声ファイル読み込みエラー　強制終了の可能性があります"),

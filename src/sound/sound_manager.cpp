@@ -13,16 +13,19 @@
 
 namespace narv {
 
+SoundNameCaches& SoundNameCache() {
+  static auto* caches = new SoundNameCaches;
+  return *caches;
+}
+
 SoundManager g_SoundManager;
-std::map<std::string, int32_t> SoundNameCache[2];
 
 namespace {
 
 bool KnownKind(int kind) { return kind >= 0 && kind < 3; }
 
 void ClearNameCaches() {
-  SoundNameCache[0].clear();
-  SoundNameCache[1].clear();
+  for (auto& cache : SoundNameCache()) cache.clear();
 }
 
 int32_t HandleOf(const std::map<int32_t, int32_t>& m, int32_t entry) {
@@ -31,7 +34,7 @@ int32_t HandleOf(const std::map<int32_t, int32_t>& m, int32_t entry) {
 }
 
 void DropCachedHandle(int kind, int32_t handle, bool everyName) {
-  auto& cache = SoundNameCache[kind / 2];
+  auto& cache = SoundNameCache()[kind / 2];
   for (auto it = cache.begin(); it != cache.end();) {
     if (it->second == handle) {
       it = cache.erase(it);
@@ -109,10 +112,9 @@ void SoundManager::ReleaseHandle(int kind, int handle) {
   const int rows = ActiveSoundLists().Rows(kind);
   for (auto& [entry, h] : EntryHandles[kind]) {
     if (entry < 0 || entry >= rows || h != handle) continue;
-    BaseFrequencies[handle] = 0;
-    h = 0;
     DxStopSound(handle);
     DxDeleteHandle(handle);
+    ForgetHandle(handle);
     break;
   }
   DropCachedHandle(kind, handle, false);
@@ -124,17 +126,18 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
   if (h == 0 || h == BgmHandle || h == BgsHandle) return false;
   DxStopSound(h);
   DxDeleteHandle(h);
-  BaseFrequencies[h] = 0;
-  EntryHandles[kind][entry] = 0;
+  ForgetHandle(h);
   if (entry >= g_GameStateBlock.sound.SoundEntryCount[kind]) {
-    auto& cache = SoundNameCache[kind / 2];
+    auto& cache = SoundNameCache()[kind / 2];
     auto it = cache.find(SoundDataFolder() + ActiveSoundLists().Name(kind, entry));
     if (it != cache.end()) {
-      if (it->second != h) {
-        DxStopSound(it->second);
-        DxDeleteHandle(it->second);
-      }
+      const int32_t named = it->second;
       cache.erase(it);
+      if (named != h && named != 0) {
+        DxStopSound(named);
+        DxDeleteHandle(named);
+        ForgetHandle(named);
+      }
     }
   }
   return true;
@@ -154,8 +157,7 @@ bool SoundManager::ReleaseLoaded(bool all) {
       }
       const int32_t gone = h;
       DxDeleteHandle(gone);
-      BaseFrequencies[gone] = 0;
-      h = 0;
+      ForgetHandle(gone);
       DropCachedHandle(kind, gone, true);
     }
   }
@@ -164,6 +166,16 @@ bool SoundManager::ReleaseLoaded(bool all) {
     ClearNameCaches();
   }
   return true;
+}
+
+void SoundManager::ForgetHandle(int32_t handle) {
+  if (handle == 0) return;
+  BaseFrequencies[handle] = 0;
+  for (auto& entries : EntryHandles) {
+    for (auto& [entry, h] : entries) {
+      if (h == handle) h = 0;
+    }
+  }
 }
 
 void SoundManager::SetRowHandle(int kind, int row, int handle) {

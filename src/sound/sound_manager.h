@@ -5,6 +5,7 @@
 // player.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -116,6 +117,10 @@ class SoundManager {
   double VolumeCurveFactor = 2.5;
 
  private:
+  // A sound given back is taken out of every row that carries it: a sound
+  // named by file is shared by its cache entry and every spare row it was
+  // prepared for, of music and background sound alike.
+  void ForgetHandle(int32_t handle);
   void PlayBgm(int entry, int fade, int start);
   void StartMidiBgm(int entry, int fade, int start);
   void PlayBgs(int entry, int fade, int start);
@@ -140,8 +145,11 @@ void ResetSoundGlobals();
 void ResetSoundForReload();
 
 // The sound caches by file name: [0] BGM and BGS, [1] SE; keys are the data
-// folder followed by the file name.
-extern std::map<std::string, int32_t> SoundNameCache[2];
+// folder followed by the file name. Every manager empties them when it is
+// built and when it goes, the global one at exit included, so they are
+// made on first use and never destroyed.
+using SoundNameCaches = std::array<std::map<std::string, int32_t>, 2>;
+SoundNameCaches& SoundNameCache();
 
 // The choice window's short request for a sound effect of the SE list.
 void PlaySeEntry(int entry);

@@ -113,7 +113,7 @@ TEST_F(Loading, ResetKeepsTheLoopPointsAndTheMidiNumber) {
   g_SoundManager.LoopStarts[77] = 5;
   g_SoundManager.MidiListNumber = 3;
   g_SoundManager.BgmVolume = 20;
-  SoundNameCache[1]["Data/x.wav"] = 9;
+  SoundNameCache()[1]["Data/x.wav"] = 9;
   EXPECT_TRUE(g_SoundManager.Reset());
   EXPECT_EQ(g_SoundManager.BgmHandle, 0);
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, -1);
@@ -121,18 +121,18 @@ TEST_F(Loading, ResetKeepsTheLoopPointsAndTheMidiNumber) {
   EXPECT_FALSE(g_SoundManager.FormatsInitialised);
   EXPECT_EQ(g_SoundManager.LoopStarts[77], 5);
   EXPECT_EQ(g_SoundManager.MidiListNumber, 3);
-  EXPECT_TRUE(SoundNameCache[1].empty());
+  EXPECT_TRUE(SoundNameCache()[1].empty());
   EXPECT_EQ(DxGetSoundHandleCount(), 0);
 
   lists_.missing[0] = true;
   g_SoundManager.ResizeEntryTables();
   EXPECT_EQ(g_SoundManager.BgmMidiFlags.size(), 19u) << "a missing BGM list";
-  SoundNameCache[0]["Data/y.wav"] = 4;
+  SoundNameCache()[0]["Data/y.wav"] = 4;
   SoundManager copy;
-  EXPECT_TRUE(SoundNameCache[0].empty()) << "every construction empties the caches";
-  SoundNameCache[0]["Data/y.wav"] = 4;
+  EXPECT_TRUE(SoundNameCache()[0].empty()) << "every construction empties the caches";
+  SoundNameCache()[0]["Data/y.wav"] = 4;
   copy = g_SoundManager;
-  EXPECT_EQ(SoundNameCache[0].size(), 1u) << "an assignment leaves them";
+  EXPECT_EQ(SoundNameCache()[0].size(), 1u) << "an assignment leaves them";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -68,7 +69,7 @@ TEST_F(NamedSounds, TheNameTextCarriesVolumeTempoAndExtra) {
 TEST_F(NamedSounds, AFileIsReadOnceAndAMissingOneReportedOnce) {
   const int row = Prepare(kSoundBgm, "t5.wav");
   const int h = g_SoundManager.EntryHandles[kSoundBgm][row];
-  EXPECT_EQ(SoundNameCache[0]["Data/t5.wav"], h);
+  EXPECT_EQ(SoundNameCache()[0]["Data/t5.wav"], h);
   EXPECT_EQ(Prepare(kSoundBgm, "t5.wav"), row + 1);
   EXPECT_EQ(g_SoundManager.EntryHandles[kSoundBgm][row + 1], h) << "the cached sound";
   reports_.clear();
@@ -97,6 +98,49 @@ TEST_F(NamedSounds, TheCurrentMusicOnlyChangesVolumeAndTempo) {
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, 60 * 60 * 60 + 1);
   g_SoundManager.PrepareNamedSound(kSoundBgm, -5, 0, 40, 120, 0, "t6.wav");
   EXPECT_EQ(g_SoundManager.BgmFadeCounter, 1);
+}
+
+// A sound named by file is shared by its cache entry and every row it was
+// prepared for; once one of them gives it back, no row may still hold it,
+// or a later release would give it back a second time.
+TEST_F(NamedSounds, NoRowKeepsASoundGivenBack) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"one SE file on two rows, released as unused",
+       [this] {
+         Prepare(kSoundSe, "t7.wav");
+         Prepare(kSoundSe, "t7.wav");
+         g_SoundManager.ReleaseLoaded(false);
+       }},
+      {"music and background sound of one file, the music's row released",
+       [this] {
+         const int bgm = Prepare(kSoundBgm, "t8.wav");
+         Prepare(kSoundBgs, "t8.wav");
+         EXPECT_TRUE(g_SoundManager.ReleaseEntry(kSoundBgm, bgm));
+       }},
+      {"one BGS file on two rows, given back by handle",
+       [this] {
+         const int row = Prepare(kSoundBgs, "t9.wav");
+         Prepare(kSoundBgs, "t9.wav");
+         g_SoundManager.ReleaseHandle(kSoundBgs, g_SoundManager.EntryHandles[kSoundBgs][row]);
+       }},
+      {"a start position reads the file again",
+       [this] {
+         Prepare(kSoundBgm, "t10.wav");
+         Prepare(kSoundBgm, "t10.wav", 100, 100, 10);
+       }},
+  };
+  for (const auto& c : cases) {
+    g_SoundManager.Reset();
+    c.run();
+    for (int kind = 0; kind < 3; ++kind) {
+      for (const auto& [row, h] : g_SoundManager.EntryHandles[kind]) {
+        if (h != 0) EXPECT_NE(DxGetSoundFrequency(h), -1) << c.what << ": kind " << kind << " row " << row;
+      }
+    }
+  }
 }
 
 TEST_F(NamedSounds, InitializeStopsEverythingAndResets) {

@@ -31,8 +31,11 @@ struct KeyInput {
 
 int DeleteKeyInputHandle(int h);
 
+// The inputs and their shared state are never destroyed: an input still
+// open when the program ends is given back by the destructor of the event
+// that holds it, which may run after function statics are gone.
 HandleTable<KeyInput>& KeyInputs() {
-  static HandleTable<KeyInput> table(kKindKeyInput, kMaxKeyInputs);
+  static auto& table = *new HandleTable<KeyInput>(kKindKeyInput, kMaxKeyInputs);
   [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindKeyInput, &DeleteKeyInputHandle), true);
   return table;
 }
@@ -44,7 +47,7 @@ struct KeyInputState {
   bool coloursSet = false;
 };
 KeyInputState& Shared() {
-  static KeyInputState s;
+  static auto& s = *new KeyInputState;
   return s;
 }
 
