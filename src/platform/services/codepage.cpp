@@ -153,6 +153,8 @@ int CodePageOfCodeset(const std::string& codeset) {
     if (key == s.name) return s.cp;
   }
   return 65001;
+}
+
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
 // UTF-8 as it stands, each malformed run replaced as the UTF-16 decoding
