@@ -4,15 +4,18 @@
 // inject and switch input.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "commands/command_operands.h"
 #include "commands/families.h"
+#include "commands/integer_math.h"
 #include "data/path_helpers.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "platform/dx.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/run_settings.h"
@@ -231,6 +234,20 @@ int32_t ReadHat(int32_t sub) {
   }
 }
 
+// Finger i on the touch screen, in game pixels held within the screen; -1
+// while there is no such finger.
+int32_t ReadTouch(int32_t i, int32_t sub) {
+  int x = 0, y = 0, id = 0, device = 0;
+  if (i >= DxGetTouchCount() || DxGetTouchPoint(i, &x, &y, &id, &device) != 0) return -1;
+  const int32_t scale = g_RunSettings.screenScale;
+  switch (sub) {
+    case 1: return std::clamp(DivideOrKeep(x, scale), 0, DivideOrKeep(g_RunSettings.screenWidth, scale));
+    case 2: return std::clamp(DivideOrKeep(y, scale), 0, DivideOrKeep(g_RunSettings.screenHeight, scale));
+    case 3: return Saturate32(std::abs(int64_t{id}));
+    default: return -1;
+  }
+}
+
 void PollKeyInput(EventInterpreter& in) {
   if (*g_InterpreterHost.gameJustLoaded || g_SystemState.textInputResult == 1) return;
   const EventCommandList* list = in.Commands();
@@ -249,8 +266,7 @@ void PollKeyInput(EventInterpreter& in) {
     case 3: r = ReadMouse(w, sub, waiting); break;
     case 4: r = ReadAnalogue(sub); break;
     case 5: r = ReadHat(sub); break;
-    // No touch screen is read: every touch point is missing.
-    case 6: r = -1; break;
+    case 6: r = ReadTouch(in.ReadInt(Arg(c, 3)), sub); break;
     default: break;
   }
   if (!waiting) {

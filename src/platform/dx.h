@@ -134,6 +134,10 @@ int DxGetMousePosition(int* x, int* y) noexcept;
 int DxSetMousePosition(int x, int y) noexcept;
 int DxGetMouseButtons() noexcept;
 int DxGetMouseWheel() noexcept;
+// The fingers on a touch screen: how many are down, and finger i of them in
+// back-buffer pixels with its id and its device; -1 for no such finger.
+int DxGetTouchCount() noexcept;
+int DxGetTouchPoint(int i, int* x, int* y, int* id, int* device) noexcept;
 
 // ---- Time and log ---------------------------------------------------------
 int DxGetTickMs() noexcept;

@@ -19,6 +19,17 @@ int SvcMessageBox(void* owner, const char* text, const char* caption, int button
 // With a window it answers 0.
 int SvcShowReport(const char* text1, const char* text2, const char* text3) noexcept;
 
+// A modal screen (a report, a notice, a viewer) waits for the player from
+// Begins to Ends, named for what the player sees; waits may nest. A headless
+// run ends one that still waits when its input script has nothing left to
+// give it (no event due by the frames presented so far) and neither a script
+// event nor a presented frame has come for kSvcHeadlessWaitBoundMs of the
+// platform clock: it writes "wait: NAME ..." to standard error and closes
+// the window, as a player would, so the wait ends and the game with it.
+constexpr int kSvcHeadlessWaitBoundMs = 5000;
+void SvcModalWaitBegins(const char* name) noexcept;
+void SvcModalWaitEnds() noexcept;
+
 // "Japanese" or "English".
 std::string SvcSystemLanguageName() noexcept;
 // 16 or 32.

@@ -25,6 +25,10 @@ void PlatformTest_Text(const char* utf8);
 // The input method's composition as the window system reports it while the
 // player composes (empty ends it); cursor and selected count characters.
 void PlatformTest_Compose(const char* utf8, int cursor, int selected);
+// A finger on the headless touch screen comes down at, or moves to, (x, y)
+// in back-buffer pixels; Lift takes it away.
+void PlatformTest_Touch(int id, int x, int y);
+void PlatformTest_Lift(int id);
 void PlatformTest_SetActive(bool active);
 void PlatformTest_CloseWindow();
 void PlatformTest_AdvanceClock(int ms);
@@ -64,6 +68,10 @@ int PlatformTest_WaitRestarted();
 // Runs inside DxInit, after the window opened: what a test sees there is the
 // state while the platform starts.
 void PlatformTest_SetInitHook(std::function<void()> hook);
+
+// The modal wait a headless run ended because nothing was left to answer
+// it (SvcModalWaitBegins); empty when none was.
+std::string PlatformTest_AbandonedWait();
 
 // Reads timed input events from a script (format in input_script.h).
 bool PlatformTest_LoadInputScript(const char* path, std::string* error);

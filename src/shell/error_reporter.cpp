@@ -68,12 +68,16 @@ void EndBecauseTheWindowIsGone() {
   g_GameStateBlock.RunState = -1;
 }
 
+ModalWait::ModalWait(const char* name) { SvcModalWaitBegins(name); }
+ModalWait::~ModalWait() { SvcModalWaitEnds(); }
+
 bool PumpTwice() {
   DxProcessMessages();
   return DxProcessMessages() != 0;
 }
 
 bool WaitForReportDismissal() {
+  const ModalWait wait("the error report");
   if (PumpTwice()) return false;
   int held = 0;
   for (;;) {

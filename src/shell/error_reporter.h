@@ -29,4 +29,14 @@ bool WaitForReportDismissal();
 bool PumpTwice();
 void EndBecauseTheWindowIsGone();
 
+// Tells the platform that a modal screen waits for the player while it
+// lives, so a headless run whose script has nothing more for it can end it.
+class ModalWait {
+ public:
+  explicit ModalWait(const char* name);
+  ~ModalWait();
+  ModalWait(const ModalWait&) = delete;
+  ModalWait& operator=(const ModalWait&) = delete;
+};
+
 }  // namespace narv

@@ -215,6 +215,7 @@ void DrawScreenshotNotice(const std::string& file) {
 
 // The notice stays until the player dismisses it; F11 and F12 act at once.
 void WaitForScreenshotDismissal() {
+  const ModalWait wait("the screenshot notice");
   if (PumpTwice()) {
     EndBecauseTheWindowIsGone();
     return;

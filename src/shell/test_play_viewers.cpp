@@ -17,6 +17,7 @@
 #include "platform/dx_images.h"
 #include "platform/dx_text.h"
 #include "state/game_state.h"
+#include "shell/error_reporter.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/test_play_viewer_layout.h"
@@ -470,11 +471,13 @@ VariableViewerLayout LayOutVariableViewer() {
 
 void ShowPictureViewer() {
   if (!g_TestPlay) return;
+  const ModalWait wait("the picture viewer");
   PictureViewer().Run();
 }
 
 void ShowVariableViewer(bool resetOffset) {
   if (!g_TestPlay) return;
+  const ModalWait wait("the variable viewer");
   if (resetOffset) g_VariableViewerOffset = 0;
   const int o = g_VariableViewerOffset;
   const int image = CaptureScreenAndSetFont();

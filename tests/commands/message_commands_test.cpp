@@ -349,6 +349,64 @@ TEST_F(MessageCommandTest, PadKeyInputReadsHeldButtonsAndWaitsForANewPress) {
   EXPECT_EQ(V(5), 1);
 }
 
+// Touch: "123 TARGET 0x6SS INDEX", finger INDEX of the touch screen.
+TEST_F(MessageCommandTest, TouchReadsTheFingerByIndexInGamePixelsAndMinusOneWithoutIt) {
+  const RunSettings saved = g_RunSettings;
+  const auto touch = [](int n, int32_t sub, int32_t index) {
+    return "123 " + std::to_string(Var(n)) + " " + std::to_string(0x600 | sub) + " " + std::to_string(index);
+  };
+  struct Case {
+    const char* what;
+    int scale;
+    int32_t sub, index;
+    int32_t result;
+  };
+  // Fingers 5 at (301, 481) and -4 at (-7, 20) on a 640 x 480 screen.
+  const Case cases[] = {
+      {"x of the first finger", 1, 1, 0, 301},
+      {"y below the screen is held at its height", 1, 2, 0, 480},
+      {"x left of the screen is held at 0", 1, 1, 1, 0},
+      {"y of the second finger", 1, 2, 1, 20},
+      {"the id", 1, 3, 0, 5},
+      {"a negative id as its absolute value", 1, 3, 1, 4},
+      {"no third finger", 1, 1, 2, -1},
+      {"no finger before the first", 1, 1, -1, -1},
+      {"a sub-mode that reads nothing", 1, 4, 0, -1},
+      {"a 320 x 240 game: x halved", 2, 1, 0, 150},
+      {"a 320 x 240 game: y held at 240", 2, 2, 0, 240},
+      {"a 320 x 240 game: the id as it is", 2, 3, 0, 5},
+  };
+  PlatformTest_Touch(5, 301, 481);
+  PlatformTest_Touch(-4, -7, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_RunSettings.screenScale = c.scale;
+    SetV(1, 99);
+    RunCommon(touch(1, c.sub, c.index));
+    EXPECT_EQ(V(1), c.result);
+  }
+  g_RunSettings.screenScale = 1;
+
+  // The index is read as a value: a variable may hold it.
+  SetV(2, 1);
+  RunCommon(touch(1, 1, Var(2)));
+  EXPECT_EQ(V(1), 0);
+
+  // A lifted finger is gone; the other one is finger 0 now.
+  PlatformTest_Lift(5);
+  RunCommon(touch(1, 3, 0) + "\n" + touch(3, 1, 1));
+  EXPECT_EQ(V(1), 4);
+  EXPECT_EQ(V(3), -1);
+
+  // Waiting for a touch ends at once: a missing finger's -1 is an answer.
+  Start(touch(4, 0x80 | 1, 3) + "\n" + Set(5, 1));
+  Frame(main_);
+  Frame(main_);
+  EXPECT_EQ(main_.keyWait, 0);
+  EXPECT_EQ(V(4), -1);
+  g_RunSettings = saved;
+}
+
 TEST_F(MessageCommandTest, AutomaticKeyPressesAndPermissions) {
   SetV(1, 50);
   SetV(2, 400);

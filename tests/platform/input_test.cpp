@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/dx.h"
 #include "platform/dx_keys.h"
+#include "platform/services.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "platform/testing/input_script.h"
@@ -130,6 +134,109 @@ TEST_F(Input, ScriptEventsAfterAFrameWaitForTheClock) {
   EXPECT_EQ(keys[kKeyEnter], 1) << "and brings every event of the frame before";
 }
 
+TEST_F(Input, ScriptedFingersComeDownMoveAndLift) {
+  InputScript& script = ActiveInputScript();
+  std::string error;
+  ASSERT_TRUE(script.Parse("1 touch 3 10 20\n1 touch 4 30 40\n2 touch 3 15 -5\n3 touch 3 up\n", &error)) << error;
+  ASSERT_EQ(DxInit(), 0);
+  struct Finger {
+    int x, y, id, device;
+    bool operator==(const Finger&) const = default;
+  };
+  const auto fingers = [] {
+    std::vector<Finger> out;
+    for (int i = 0, n = DxGetTouchCount(); i < n; ++i) {
+      Finger f{};
+      EXPECT_EQ(DxGetTouchPoint(i, &f.x, &f.y, &f.id, &f.device), 0);
+      out.push_back(f);
+    }
+    return out;
+  };
+  DxProcessMessages();
+  EXPECT_EQ(DxGetTouchCount(), 0);
+  DxFlipScreen();
+  DxProcessMessages();
+  EXPECT_EQ(fingers(), (std::vector<Finger>{{10, 20, 3, 1}, {30, 40, 4, 1}}));
+  DxFlipScreen();
+  DxProcessMessages();
+  EXPECT_EQ(fingers(), (std::vector<Finger>{{15, -5, 3, 1}, {30, 40, 4, 1}})) << "a finger moves in its place";
+  DxFlipScreen();
+  DxProcessMessages();
+  EXPECT_EQ(fingers(), (std::vector<Finger>{{30, 40, 4, 1}}));
+  int x = 0;
+  EXPECT_EQ(DxGetTouchPoint(1, &x, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(DxGetTouchPoint(-1, &x, nullptr, nullptr, nullptr), -1);
+}
+
+// Nothing answers a modal wait of a headless run but its script: once the
+// script has nothing left for the frames presented so far, the wait ends
+// after the bound without input, by closing the window.
+TEST_F(Input, AModalWaitWithNothingLeftInTheScriptEndsAfterTheBound) {
+  constexpr int64_t kBound = int64_t{kSvcHeadlessWaitBoundMs} * 1000;
+  struct Case {
+    const char* what;
+    const char* script;
+    bool wait;
+    int64_t endsAfter;  // -1: never
+  };
+  const Case cases[] = {
+      {"no script at all", "", true, kBound},
+      {"a scripted key during the wait starts the count again", "1+3000 tap Z\n", true, 3'000'000 + 20'000 + kBound},
+      {"an event for a frame the wait never presents gives nothing", "2 tap Z\n", true, kBound},
+      {"without a modal wait nothing ends", "", false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlatformTest_Reset();
+    std::string error;
+    ASSERT_TRUE(ActiveInputScript().Parse(c.script, &error)) << error;
+    ASSERT_EQ(DxInit(), 0);
+    DxFlipScreen();
+    if (c.wait) SvcModalWaitBegins("the test screen");
+    const int64_t start = DxGetTickMicros();
+    testing::internal::CaptureStderr();
+    int64_t ended = -1;
+    while (DxGetTickMicros() - start < 3 * kBound) {
+      DxWait(16);
+      if (DxProcessMessages() != 0) {
+        ended = DxGetTickMicros() - start;
+        break;
+      }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.endsAfter < 0) {
+      EXPECT_EQ(ended, -1);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(PlatformTest_AbandonedWait(), "");
+      continue;
+    }
+    EXPECT_GE(ended, c.endsAfter);
+    EXPECT_LT(ended, c.endsAfter + 17'000) << "within one wait step";
+    EXPECT_EQ(PlatformTest_AbandonedWait(), "the test screen");
+    EXPECT_EQ(err, "wait: the test screen still waited after 5 s of virtual time with no scripted input left for it; "
+                   "the run ends\n");
+    EXPECT_NE(DxProcessMessages(), 0) << "the window stays closed";
+  }
+}
+
+// Waits nest: the inner one is named while it lasts, and its end starts the
+// outer one's count again.
+TEST_F(Input, NestedModalWaitsNameTheInnermost) {
+  ASSERT_EQ(DxInit(), 0);
+  SvcModalWaitBegins("the outer screen");
+  DxWait(4000);
+  SvcModalWaitBegins("the inner screen");
+  DxWait(2000);
+  SvcModalWaitEnds();
+  DxWait(4000);
+  EXPECT_EQ(DxProcessMessages(), 0) << "the outer count began again";
+  DxWait(1000);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(DxProcessMessages(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("wait: the outer screen"), std::string::npos);
+  SvcModalWaitEnds();
+}
+
 TEST_F(Input, BadScriptsAreRefusedWithTheLine) {
   struct Case {
     const char* text;
@@ -145,6 +252,9 @@ TEST_F(Input, BadScriptsAreRefusedWithTheLine) {
       {"3+x close", "line 1: bad frame number"},
       {"3+-1 close", "line 1: bad frame number"},
       {"+5 close", "line 1: bad frame number"},
+      {"1 touch 2 3", "line 1: touch takes"},
+      {"1 touch x up", "line 1: touch takes"},
+      {"1 touch 1 2 3 4", "line 1: touch takes"},
   };
   for (const Case& c : cases) {
     InputScript s;

@@ -16,10 +16,12 @@ struct RunResult {
   std::string err;
 };
 
-inline RunResult RunHeadless(const std::string& args, const TempDir& dir) {
+// Started in the folder `from` when one is named, else in the test's own.
+inline RunResult RunHeadless(const std::string& args, const TempDir& dir, const std::string& from = "") {
   const std::string errFile = (dir.Path() / "stderr.txt").string();
   // A run that hangs fails here (124) before the test's own time limit.
-  const std::string cmd = "timeout 120 " + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
+  const std::string cmd = (from.empty() ? "" : "cd '" + from + "' && ") + "timeout 120 " +
+                          std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
   RunResult r;
   const int status = std::system(cmd.c_str());
   if (WIFEXITED(status)) r.code = WEXITSTATUS(status);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture/game_folder_writer.h"
@@ -59,6 +61,91 @@ TEST(HeadlessRunner, BadArgumentsAreUsageErrors) {
     const RunResult r = RunHeadless(args, dir);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("usage:"), std::string::npos) << args;
+  }
+}
+
+// A modal screen that the script has nothing left for ends the run after
+// the bound: one line that names it, and the runner's exit code for it.
+TEST(HeadlessRunner, AModalWaitThatNothingWillAnswerEndsTheRunAndSaysWhich) {
+  struct Case {
+    const char* tokens;
+    const char* script;
+    const char* wait;
+  };
+  const Case cases[] = {
+      {"", "5 tap PRINT\n", "the screenshot notice"},
+      {"Test_Of_Main", "5 tap F7\n", "the picture viewer"},
+      {"Test_Of_Main", "5 tap F9\n", "the variable viewer"},
+      {"Test_Of_Main", "5 tap F9\n900 tap Z\n", "the variable viewer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+    ASSERT_TRUE(game.Text("input.txt", c.script));
+    const RunResult r =
+        RunHeadless("--frames 60 --input " + game.PathOf("input.txt").string() + " " + game.Root().string() + " " +
+                        c.tokens,
+                    dir);
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_EQ(r.err, std::string("wait: ") + c.wait +
+                         " still waited after 5 s of virtual time with no scripted input left for it; the run ends\n");
+  }
+}
+
+// Scripted answers keyed by time after the frame a modal screen presents
+// still reach it, and the run goes on to its last pass.
+TEST(HeadlessRunner, ScriptedAnswersStillDismissTheModalScreens) {
+  std::string turnPages;
+  for (int frame = 7; frame < 40; ++frame) turnPages += std::to_string(frame) + "+100 tap Z\n";
+  struct Case {
+    const char* tokens;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"", "5 tap PRINT\n7+100 tap ENTER\n"},
+      {"Test_Of_Main", "5 tap F7\n7+100 tap CTRL\n"},
+      {"Test_Of_Main", "5 tap F9\n" + turnPages},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+    ASSERT_TRUE(game.Text("input.txt", c.script));
+    const auto last = dir.Path() / "last.png";
+    const RunResult r = RunHeadless("--frames 60 --capture 60:" + last.string() + " --input " +
+                                        game.PathOf("input.txt").string() + " " + game.Root().string() + " " +
+                                        c.tokens,
+                                    dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("wait:"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(last)) << "the run came to its last pass";
+  }
+}
+
+// Paths on the runner's command line are the caller's, as a command-line
+// tool's are, although the game runs in its own folder: nothing lands in
+// the game's folder, whether it has a folder of that name or not.
+TEST(HeadlessRunner, ItsFilesAreTheCallersWhereverTheGameRuns) {
+  for (const bool gameHasOut : {false, true}) {
+    SCOPED_TRACE(gameHasOut ? "the game has an out folder" : "the game has none");
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+    const auto run = dir.Path() / "run";
+    std::filesystem::create_directories(run / "out");
+    if (gameHasOut) std::filesystem::create_directories(game.PathOf("out"));
+    std::ofstream(run / "in.txt") << "3 tap ENTER\n";
+    const RunResult r =
+        RunHeadless("--frames 20 --input in.txt --capture 10:out/c.png --audio out/a.wav ../game", dir, run.string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(narv::test::ReadPngHeader(run / "out/c.png").ok);
+    EXPECT_EQ(narv::test::ReadFile(run / "out/a.wav").substr(0, 4), "RIFF");
+    if (gameHasOut) {
+      EXPECT_TRUE(std::filesystem::is_empty(game.PathOf("out")));
+    }
   }
 }
 

@@ -141,4 +141,50 @@ TEST(KeyInputGame, TheTypedTextAndTheCompositionShowAtTheirPlaceUntilEnterConfir
   EXPECT_EQ(InkOf(closed, kCaretRgb).count, 0);
 }
 
+// Started by itself while V[0] is 0: after 10 frames and again 20 frames
+// later, fingers 0, 1 and 2 of the touch screen (x, y, id of the first; x,
+// y of the second; x of the third) go into a file.
+const std::string kTouchGame = R"GAME(commonevents Data/BasicData/CommonEvent.dat <<END
+event touch
+start 1 2
+condition 2000000 0
+cmd 180 10
+cmd 123 2000001 1537 0
+cmd 123 2000002 1538 0
+cmd 123 2000003 1539 0
+cmd 123 2000004 1537 1
+cmd 123 2000005 1538 1
+cmd 123 2000006 1537 2
+cmd 122 3000002 0 : \v[1] \v[2] \v[3] \v[4] \v[5] \v[6]
+cmd 122 3000002 1536 : first.txt
+cmd 180 20
+cmd 123 2000001 1537 0
+cmd 123 2000002 1538 0
+cmd 123 2000003 1539 0
+cmd 123 2000004 1537 1
+cmd 123 2000005 1538 1
+cmd 123 2000006 1537 2
+cmd 122 3000002 0 : \v[1] \v[2] \v[3] \v[4] \v[5] \v[6]
+cmd 122 3000002 1536 : second.txt
+cmd 121 2000000 1 0 0
+END
+)GAME";
+
+TEST(KeyInputGame, ScriptedFingersAreWhatTheTouchInputReads) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+  ASSERT_TRUE(narv::fixture::WriteDescription(kTouchGame, game, &error)) << error;
+  // The second finger is off the screen's right and top edges; the first
+  // one lifts between the two reads.
+  ASSERT_TRUE(game.Text("input.txt", "3 touch 7 100 50\n3 touch 9 700 -20\n20 touch 7 up\n"));
+  const RunResult r =
+      RunHeadless("--frames 60 --input " + game.PathOf("input.txt").string() + " " + game.Root().string(), dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+  EXPECT_EQ(narv::test::ReadFile(game.PathOf("first.txt")), "100 50 7 640 0 -1");
+  EXPECT_EQ(narv::test::ReadFile(game.PathOf("second.txt")), "640 0 9 -1 -1 -1");
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "platform/testing.h"
 #include "shell/entry.h"
 
@@ -16,6 +18,11 @@ namespace {
 // room to spare.
 constexpr int kPassesBackToADrawnFrame = 8;
 
+// Exit codes of the runner's own, beside the program's 0 and 1.
+constexpr int kExitUsage = 2;
+constexpr int kExitNotSaved = 3;
+constexpr int kExitWaitAbandoned = 4;
+
 const char kUsage[] =
     "usage: narv-headless [--frames N] [--input FILE] [--capture N:FILE.png]...\n"
     "                     [--audio FILE.wav] [--draw all|captured] [--realtime]\n"
@@ -23,8 +30,20 @@ const char kUsage[] =
     "\n"
     "Runs the game without a window and stops after N passes of the frame loop\n"
     "(default 600) by closing the window as a player would. Message boxes and\n"
-    "error reports are printed to standard error, one line each. The exit code\n"
-    "is the program's own.\n"
+    "error reports are printed to standard error, one line each. GAME_FOLDER and\n"
+    "the files of --input, --capture and --audio are taken from the folder the\n"
+    "runner was started in, although the game runs in its own folder.\n"
+    "\n"
+    "Message boxes and error reports are answered at once. A modal screen that\n"
+    "waits for the player without presenting frames (the screenshot notice, the\n"
+    "test-play viewers) is given up on once the input script has nothing left\n"
+    "for it and %d s of the clock (virtual time unless --realtime) have passed\n"
+    "without input or a frame: one line 'wait: NAME ...' on standard error, and\n"
+    "the run ends with exit code 4.\n"
+    "\n"
+    "Exit codes: the program's own (0, or 1 when it ended on an error); 2 a\n"
+    "usage error; 3 a capture or audio file could not be saved; 4 a modal wait\n"
+    "was given up on.\n"
     "\n"
     "  --frames N          passes to run\n"
     "  --capture N:FILE    save the frame presented after pass N as a PNG\n"
@@ -41,6 +60,9 @@ const char kUsage[] =
     "                        FRAME active 0|1             FRAME close\n"
     "                        FRAME compose [UTF8...]      (input-method composition;\n"
     "                                                      none ends it)\n"
+    "                        FRAME touch ID X Y           (finger ID down at, or\n"
+    "                                                      moved to, X Y)\n"
+    "                        FRAME touch ID up            (finger ID lifted)\n"
     "                      FRAME+MS: MS milliseconds after that frame was presented,\n"
     "                      for screens that wait without presenting frames\n"
     "                      key names: ESC ENTER SPACE UP DOWN LEFT RIGHT SHIFT CTRL\n"
@@ -81,10 +103,19 @@ bool SaveWav(const std::string& path, const std::vector<float>& samples) {
   return std::fclose(f) == 0;
 }
 
+void PrintUsage(std::FILE* to) { std::fprintf(to, kUsage, kSvcHeadlessWaitBoundMs / 1000); }
+
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "narv-headless: %s\n", why);
-  std::fputs(kUsage, stderr);
-  return 2;
+  PrintUsage(stderr);
+  return kExitUsage;
+}
+
+// The runner's own files are the caller's, wherever the game runs.
+std::string FromCallersFolder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }
 }  // namespace
 
@@ -98,13 +129,13 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      PrintUsage(stdout);
       return 0;
     } else if (a == "--frames") {
       if (++i >= argc || !ParseCount(argv[i], &frames)) return Usage("--frames takes a number");
     } else if (a == "--input") {
       if (++i >= argc) return Usage("--input takes a file");
-      inputFile = argv[i];
+      inputFile = FromCallersFolder(argv[i]);
     } else if (a == "--capture") {
       if (++i >= argc) return Usage("--capture takes N:FILE.png");
       const std::string arg = argv[i];
@@ -114,10 +145,10 @@ int main(int argc, char** argv) {
           !ParseCount(arg.substr(0, colon).c_str(), &n)) {
         return Usage("--capture takes N:FILE.png");
       }
-      captures[n].push_back(arg.substr(colon + 1));
+      captures[n].push_back(FromCallersFolder(arg.substr(colon + 1)));
     } else if (a == "--audio") {
       if (++i >= argc) return Usage("--audio takes a file");
-      audioFile = argv[i];
+      audioFile = FromCallersFolder(argv[i]);
     } else if (a == "--draw") {
       const std::string what = ++i < argc ? argv[i] : "";
       if (what != "all" && what != "captured") return Usage("--draw takes all or captured");
@@ -140,7 +171,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!PlatformTest_LoadInputScript(inputFile.c_str(), &error)) {
       std::fprintf(stderr, "narv-headless: %s\n", error.c_str());
-      return 2;
+      return kExitUsage;
     }
   }
 
@@ -192,5 +223,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "narv-headless: cannot save %s\n", audioFile.c_str());
     captureFailed = true;
   }
-  return code != 0 ? code : (captureFailed ? 3 : 0);
+  if (!PlatformTest_AbandonedWait().empty()) return kExitWaitAbandoned;
+  return code != 0 ? code : (captureFailed ? kExitNotSaved : 0);
 }

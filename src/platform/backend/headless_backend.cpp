@@ -1,18 +1,40 @@
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/services.h"
 #include "platform/services/headless_text.h"
 #include "platform/state/state.h"
 #include "platform/testing/input_script.h"
 
 namespace narv::platform {
 namespace {
+// Nobody is there to answer a modal wait of a headless run but its script:
+// once the script has nothing left for the wait and the bound has passed
+// without input or a frame, the wait would last for ever.
+void EndAWaitWithNothingToComeFor(PlatformState& s, const InputScript& script) {
+  if (s.modalWaits.empty() || s.closed || script.HasMoreForThisFrame(s)) return;
+  const int64_t quietSince = std::max(s.modalInputAtMicros, s.presentedAtMicros);
+  if (s.clock.Micros() - quietSince < int64_t{kSvcHeadlessWaitBoundMs} * 1000) return;
+  s.abandonedWait = s.modalWaits.back();
+  WriteHeadlessLine("wait: " + s.abandonedWait + " still waited after " +
+                    std::to_string(kSvcHeadlessWaitBoundMs / 1000) + " s" +
+                    (s.clock.IsVirtual() ? " of virtual time" : "") +
+                    " with no scripted input left for it; the run ends");
+  s.closed = true;
+}
+
 class HeadlessBackend final : public Backend {
  public:
   bool Open(PlatformState&) override { return true; }
   void Close() override {}
   void Present(PlatformState&, const PixelBuffer&) override {}
-  void Pump(PlatformState& s) override { ActiveInputScript().ApplyDue(s); }
+  void Pump(PlatformState& s) override {
+    InputScript& script = ActiveInputScript();
+    if (script.ApplyDue(s)) s.modalInputAtMicros = s.clock.Micros();
+    EndAWaitWithNothingToComeFor(s, script);
+  }
   void WindowChanged(PlatformState&, WindowChange) override {}
   bool Headless() const override { return true; }
   int MessageBox(const char* text, const char* caption, int) override {

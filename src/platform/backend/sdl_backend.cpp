@@ -174,6 +174,7 @@ class SdlBackend final : public Backend {
       DeliverDialogMessages();
     }
     padReader_.Poll(s.input);
+    ReadTouches(s);
     if (s.input.textInputWanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
       if (s.input.textInputWanted) SDL_StartTextInput();
       else SDL_StopTextInput();
@@ -369,6 +370,31 @@ class SdlBackend final : public Backend {
         break;
       default:
         break;
+    }
+  }
+
+  // The fingers down now on the touch screens. A touch pad's fingers are
+  // places on the pad, not on the screen, so they are left out.
+  void ReadTouches(PlatformState& s) {
+    auto& touches = s.input.touches;
+    touches.clear();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Letterbox box = WindowBox(s);
+    for (int d = 0, devices = SDL_GetNumTouchDevices(); d < devices; ++d) {
+      const SDL_TouchID device = SDL_GetTouchDevice(d);
+      if (SDL_GetTouchDeviceType(device) != SDL_TOUCH_DEVICE_DIRECT) continue;
+      for (int f = 0, fingers = SDL_GetNumTouchFingers(device); f < fingers; ++f) {
+        const SDL_Finger* finger = SDL_GetTouchFinger(device, f);
+        if (!finger) continue;
+        // Fingers come normalised to the window.
+        TouchPoint t;
+        t.id = static_cast<int>(finger->id);
+        t.device = static_cast<int>(device);
+        WindowToBuffer(box, s.options.graphW, s.options.graphH, static_cast<int>(std::floor(finger->x * w)),
+                       static_cast<int>(std::floor(finger->y * h)), &t.x, &t.y);
+        touches.push_back(t);
+      }
     }
   }
 

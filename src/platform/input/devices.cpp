@@ -42,6 +42,21 @@ void InputDevices::PlaceCaret(int x, int y, int height) {
   caretMoved = true;
 }
 
+void InputDevices::Touch(int id, int x, int y, int device) {
+  for (TouchPoint& t : touches) {
+    if (t.id == id && t.device == device) {
+      t.x = x;
+      t.y = y;
+      return;
+    }
+  }
+  touches.push_back({id, x, y, device});
+}
+
+void InputDevices::Lift(int id) {
+  std::erase_if(touches, [id](const TouchPoint& t) { return t.id == id; });
+}
+
 void InputDevices::ResetPad() {
   std::memset(&padDirect, 0, sizeof padDirect);
   for (auto& p : padDirect.pov) p = -1;
@@ -113,4 +128,17 @@ int DxGetMouseWheel() noexcept {
   const int n = in.wheel;
   in.wheel = 0;
   return n;
+}
+
+int DxGetTouchCount() noexcept { return static_cast<int>(State().input.touches.size()); }
+
+int DxGetTouchPoint(int i, int* x, int* y, int* id, int* device) noexcept {
+  const auto& touches = State().input.touches;
+  if (i < 0 || static_cast<size_t>(i) >= touches.size()) return -1;
+  const narv::platform::TouchPoint& t = touches[static_cast<size_t>(i)];
+  if (x) *x = t.x;
+  if (y) *y = t.y;
+  if (id) *id = t.id;
+  if (device) *device = t.device;
+  return 0;
 }

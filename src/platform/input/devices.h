@@ -4,10 +4,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dx.h"
 
 namespace narv::platform {
+
+// A finger on the screen, in back-buffer pixels (past the edges over the
+// window's black bars).
+struct TouchPoint {
+  int id = 0;
+  int x = 0, y = 0;
+  int device = 0;
+};
+// The one touch screen of a headless run.
+constexpr int kHeadlessTouchDevice = 1;
 
 struct InputDevices {
   std::array<uint8_t, 256> down{};
@@ -37,6 +48,8 @@ struct InputDevices {
   // system shows its candidate list there.
   int caretX = 0, caretY = 0, caretHeight = 0;
   bool caretMoved = false;
+  // The fingers down now.
+  std::vector<TouchPoint> touches;
 
   InputDevices() { ResetPad(); }
   void KeyDown(int dik);
@@ -46,6 +59,9 @@ struct InputDevices {
   // count characters.
   void Compose(const std::string& text, int cursor, int selected);
   void PlaceCaret(int x, int y, int height);
+  // A finger comes down at, or moves to, (x, y); Lift takes it away.
+  void Touch(int id, int x, int y, int device);
+  void Lift(int id);
   void ResetPad();
 };
 

@@ -60,3 +60,19 @@ int SvcShowReport(const char* text1, const char* text2, const char* text3) noexc
     return 1;
   }
 }
+
+void SvcModalWaitBegins(const char* name) noexcept {
+  try {
+    auto& s = State();
+    s.modalWaits.emplace_back(name ? name : "");
+    s.modalInputAtMicros = s.clock.Micros();
+  } catch (...) {
+  }
+}
+
+void SvcModalWaitEnds() noexcept {
+  auto& s = State();
+  if (!s.modalWaits.empty()) s.modalWaits.pop_back();
+  // The wait around it starts its count again.
+  s.modalInputAtMicros = s.clock.Micros();
+}

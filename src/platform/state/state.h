@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/config.h"
@@ -79,6 +80,12 @@ struct PlatformState {
 
   void (*restoreCallback)() = nullptr;
   int pendingReset = 0;  // 1 soft, 2 hard
+
+  // The modal waits open now, the innermost last; when the innermost last
+  // had input from the script (or began); the wait a headless run ended.
+  std::vector<std::string> modalWaits;
+  int64_t modalInputAtMicros = 0;
+  std::string abandonedWait;
 
   PlatformMessageBox lastBox;
   // The text last put on the clipboard (the only clipboard of a headless run).

@@ -138,6 +138,15 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       if (!needInts(1, v)) return fail("pad takes BITS");
       e.type = ScriptEvent::kPad;
       e.a = v[0];
+    } else if (verb == "touch") {
+      if (args.size() == 2 && args[1] == "up" && ParseInt(args[0], &v[0])) {
+        e.type = ScriptEvent::kLift;
+      } else if (needInts(3, v)) {
+        e.type = ScriptEvent::kTouch;
+      } else {
+        return fail("touch takes ID X Y, or ID up");
+      }
+      e.a = v[0], e.b = v[1], e.c = v[2];
     } else if (verb == "active") {
       if (!needInts(1, v)) return fail("active takes 0 or 1");
       e.type = ScriptEvent::kActive;
@@ -182,7 +191,12 @@ bool InputScript::Due(const ScriptEvent& e, const PlatformState& s) const {
   return e.delayMs == 0 || s.clock.Micros() - s.presentedAtMicros >= int64_t{e.delayMs} * 1000;
 }
 
-void InputScript::ApplyDue(PlatformState& s) {
+bool InputScript::HasMoreForThisFrame(const PlatformState& s) const {
+  return next_ < events_.size() && events_[next_].frame <= s.framesPresented;
+}
+
+bool InputScript::ApplyDue(PlatformState& s) {
+  const size_t first = next_;
   while (next_ < events_.size() && Due(events_[next_], s)) {
     const ScriptEvent& e = events_[next_++];
     auto& in = s.input;
@@ -206,10 +220,13 @@ void InputScript::ApplyDue(PlatformState& s) {
         in.Compose(e.text, characters, 0);
         break;
       }
+      case ScriptEvent::kTouch: in.Touch(e.a, e.b, e.c, kHeadlessTouchDevice); break;
+      case ScriptEvent::kLift: in.Lift(e.a); break;
       case ScriptEvent::kActive: s.extras.active = e.a != 0; break;
       case ScriptEvent::kClose: s.closed = true; break;
     }
   }
+  return next_ != first;
 }
 
 InputScript& ActiveInputScript() {

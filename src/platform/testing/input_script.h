@@ -6,6 +6,9 @@
 //   FRAME active 0|1               FRAME close
 //   FRAME compose [UTF8...]        (the input method's composition, its
 //                                   cursor at the end; none ends it)
+//   FRAME touch ID X Y             (finger ID down at, or moved to, X Y in
+//                                   screen pixels)
+//   FRAME touch ID up              (finger ID lifted)
 // FRAME may be FRAME+MS: MS milliseconds of the platform clock after that
 // frame was presented, for a modal screen that waits without presenting
 // (a tap's release then follows 20 ms later, or with the next frame).
@@ -21,7 +24,7 @@ namespace narv::platform {
 struct PlatformState;
 
 struct ScriptEvent {
-  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kCompose, kActive, kClose };
+  enum Type { kKeyDown, kKeyUp, kMouse, kWheel, kPad, kText, kCompose, kActive, kClose, kTouch, kLift };
   int frame = 0;
   int delayMs = 0;  // after the frame was presented
   Type type = kKeyDown;
@@ -35,8 +38,11 @@ class InputScript {
   bool LoadFile(const std::string& path, std::string* error);
   bool Loaded() const { return loaded_; }
   void Clear();
-  // Applies every event whose frame has been reached.
-  void ApplyDue(PlatformState& s);
+  // Applies every event whose frame has been reached; true when there was one.
+  bool ApplyDue(PlatformState& s);
+  // True while an event is still to come for the frames presented so far,
+  // now or after its delay; later frames' events wait for frames presented.
+  bool HasMoreForThisFrame(const PlatformState& s) const;
 
  private:
   bool Due(const ScriptEvent& e, const PlatformState& s) const;

@@ -52,6 +52,9 @@ std::string PlatformTest_TakeTypedText() {
   return out;
 }
 
+void PlatformTest_Touch(int id, int x, int y) { State().input.Touch(id, x, y, kHeadlessTouchDevice); }
+void PlatformTest_Lift(int id) { State().input.Lift(id); }
+
 void PlatformTest_SetActive(bool active) { State().extras.active = active; }
 void PlatformTest_CloseWindow() { State().closed = true; }
 void PlatformTest_AdvanceClock(int ms) { State().clock.Advance(static_cast<int64_t>(ms) * 1000); }
@@ -63,6 +66,8 @@ PlatformWindowState PlatformTest_WindowState() { return State().window; }
 void PlatformTest_SetExitHook(std::function<void(int)> hook) { State().exitHook = std::move(hook); }
 
 void PlatformTest_SetInitHook(std::function<void()> hook) { State().initHook = std::move(hook); }
+
+std::string PlatformTest_AbandonedWait() { return State().abandonedWait; }
 
 bool PlatformTest_LoadInputScript(const char* path, std::string* error) {
   return path && ActiveInputScript().LoadFile(path, error);
