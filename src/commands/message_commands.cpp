@@ -9,9 +9,9 @@
 
 #include "commands/command_operands.h"
 #include "commands/families.h"
-#include "commands/integer_math.h"
 #include "data/path_helpers.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
 #include "interpreter/interpreter_host.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
