@@ -8,10 +8,15 @@
 namespace narv {
 
 // Defined ahead of the records: their constructors read it, and globals of
-// one file are built in the order they stand.
-RunSettings g_RunSettings;
-GameStateBlock g_GameStateBlock;
-SystemState g_SystemState;
+// one file are built in the order they stand. All three are built before,
+// and so destroyed after, every global without a priority: the interpreters
+// that other libraries keep (the main one, the map's, the saves' snapshots)
+// unlink themselves from these records as they go, also at exit.
+#define NARV_BEFORE_OTHER_GLOBALS __attribute__((init_priority(200)))
+RunSettings g_RunSettings NARV_BEFORE_OTHER_GLOBALS;
+GameStateBlock g_GameStateBlock NARV_BEFORE_OTHER_GLOBALS;
+SystemState g_SystemState NARV_BEFORE_OTHER_GLOBALS;
+#undef NARV_BEFORE_OTHER_GLOBALS
 
 void ResetGameStateGlobals() {
   g_GameStateBlock = GameStateBlock();
