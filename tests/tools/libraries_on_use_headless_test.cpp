@@ -70,7 +70,9 @@ class LibrariesOnUse : public ::testing::Test {
            "\nEND\n";
   }
 
-  // Runs the game; what the dynamic loader wrote of every process of the run.
+  // Runs the game; what the dynamic loader wrote of the player's process.
+  // Other processes of the run (a sanitizer's symbolizer) open libraries of
+  // their own.
   std::string RunLoading(const std::string& args) {
     const fs::path log = dir_.Path() / "loader";
     fs::create_directories(log);
@@ -80,7 +82,11 @@ class LibrariesOnUse : public ::testing::Test {
     unsetenv("LD_DEBUG");
     unsetenv("LD_DEBUG_OUTPUT");
     std::string all;
-    for (const auto& entry : fs::directory_iterator(log)) all += narv::test::ReadFile(entry.path());
+    for (const auto& entry : fs::directory_iterator(log)) {
+      const std::string text = narv::test::ReadFile(entry.path());
+      const size_t program = text.find("initialize program: ");
+      if (program != std::string::npos && text.find("narv-headless", program) < text.find('\n', program)) all += text;
+    }
     fs::remove_all(log);
     return all;
   }
