@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/gfx/decoders.h"
@@ -18,9 +21,36 @@ TempDir::TempDir() {
   if (char* p = ::mkdtemp(templ.data())) path_ = p;
 }
 
+namespace {
+
+// With NARV_KEEP_TEST_FOLDERS naming a folder, every test folder is moved
+// there as <suite>.<test>-<n> instead of being removed, so the frames and
+// saves two builds write can be compared file by file.
+void KeepTestFolder(const std::filesystem::path& path) {
+  const char* keep = std::getenv("NARV_KEEP_TEST_FOLDERS");
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (keep == nullptr || *keep == '\0' || info == nullptr) return;
+  static std::map<std::string, int> made;
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const std::filesystem::path target =
+      std::filesystem::path(keep) / (name + "-" + std::to_string(made[name]++));
+  std::error_code ec;
+  std::filesystem::create_directories(keep, ec);
+  std::filesystem::remove_all(target, ec);
+  std::filesystem::rename(path, target, ec);
+  if (ec) std::filesystem::copy(path, target, std::filesystem::copy_options::recursive, ec);
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
   std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  if (path_.empty()) return;
+  KeepTestFolder(path_);
+  std::filesystem::remove_all(path_, ec);
 }
 
 void InstallThrowingExitHook() {
