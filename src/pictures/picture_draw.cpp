@@ -14,6 +14,7 @@
 #include "picture/pictures.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "platform/dx.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
@@ -52,12 +53,6 @@ Fraction AnchorFraction(int anchor) {
 double AnchorPart(double fraction, int32_t size) {
   if (fraction == 0.5) return static_cast<double>(static_cast<float>(size) * 0.5f);
   return fraction * size;
-}
-
-// An effect's integer tween: the target once `left` has run out.
-int32_t EffectTween(int32_t target, int32_t start, int32_t left, int32_t frames) {
-  if (left <= 0) return target;
-  return static_cast<int32_t>(target + int64_t{start - target} * left / std::max(frames, 1));
 }
 
 // Positions of boxes and centres are floored for anything above -10000, by
@@ -310,17 +305,8 @@ void DrawPicture(PictureRecord& p, int draw) {
   }
   if (p.MoveFrames < 1) p.MoveFrames = 1;
   const int64_t rem = std::max(p.MoveFramesLeft, 0), total = p.MoveFrames;
-  // Most pictures are at rest: with nothing left of the move the divisions
-  // fall away, with the same results to the bit (a zero over the frame
-  // count is that zero, and a NaN stays one).
-  const auto tweenInt = [&](int64_t target, int64_t start) {
-    if (rem == 0) return static_cast<int32_t>(target);
-    return static_cast<int32_t>(target + (start - target) * rem / total);
-  };
-  const auto tweenReal = [&](double target, double start) {
-    if (rem == 0) return target + (start - target) * 0.0;
-    return target + (start - target) * static_cast<double>(rem) / static_cast<double>(total);
-  };
+  const auto tweenInt = [&](int64_t target, int64_t start) { return PictureTweenInt(target, start, rem, total); };
+  const auto tweenReal = [&](double target, double start) { return PictureTweenReal(target, start, rem, total); };
 
   const bool freeCorners = p.FreeCorners != 0 && !p.IsWindow;
   int32_t x = Truncate(p.X), xs = Truncate(p.XStart), y = Truncate(p.Y), ys = Truncate(p.YStart);
@@ -336,8 +322,8 @@ void DrawPicture(PictureRecord& p, int draw) {
 
   const std::array<int32_t, 3> colourOffset = EffectColourOffsets(p);
 
-  double dx = EffectTween(p.ShiftX, p.ShiftXStart, p.ShiftLeft, p.ShiftFrames);
-  double dy = EffectTween(p.ShiftY, p.ShiftYStart, p.ShiftLeft, p.ShiftFrames);
+  double dx = PictureTweenInt(p.ShiftX, p.ShiftXStart, p.ShiftLeft, p.ShiftFrames);
+  double dy = PictureTweenInt(p.ShiftY, p.ShiftYStart, p.ShiftLeft, p.ShiftFrames);
   if (p.ShakeCount > 0) {
     dx += ShakeSwing(p.ShakeX, p.ShakeCounter, p.ShakeInterval, p.ShakeCount);
     dy += ShakeSwing(p.ShakeY, p.ShakeCounter, p.ShakeInterval, p.ShakeCount);
@@ -345,9 +331,9 @@ void DrawPicture(PictureRecord& p, int draw) {
 
   int32_t gx = 0, gy = 0, focus = 100;
   if (p.FocusZoom != 100 || p.FocusZoomStart != 100) {
-    gx = EffectTween(p.FocusX, p.FocusXStart, p.FocusLeft, p.FocusFrames);
-    gy = EffectTween(p.FocusY, p.FocusYStart, p.FocusLeft, p.FocusFrames);
-    focus = EffectTween(p.FocusZoom, p.FocusZoomStart, p.FocusLeft, p.FocusFrames);
+    gx = PictureTweenInt(p.FocusX, p.FocusXStart, p.FocusLeft, p.FocusFrames);
+    gy = PictureTweenInt(p.FocusY, p.FocusYStart, p.FocusLeft, p.FocusFrames);
+    focus = PictureTweenInt(p.FocusZoom, p.FocusZoomStart, p.FocusLeft, p.FocusFrames);
   }
 
   // Zoom, angle and opacity effects act on target and start alike, so they
@@ -355,8 +341,8 @@ void DrawPicture(PictureRecord& p, int draw) {
   double zx = p.ZoomX, zxs = p.ZoomXStart, zy = p.ZoomY, zys = p.ZoomYStart;
   int32_t angle = p.Angle, angleStart = p.AngleStart, opacity = p.Opacity, opacityStart = p.OpacityStart;
   if (p.ScaleActive) {
-    const double sx = EffectTween(p.ScaleX, p.ScaleXStart, p.ScaleLeft, p.ScaleFrames) / 100.0;
-    const double sy = EffectTween(p.ScaleY, p.ScaleYStart, p.ScaleLeft, p.ScaleFrames) / 100.0;
+    const double sx = PictureTweenInt(p.ScaleX, p.ScaleXStart, p.ScaleLeft, p.ScaleFrames) / 100.0;
+    const double sy = PictureTweenInt(p.ScaleY, p.ScaleYStart, p.ScaleLeft, p.ScaleFrames) / 100.0;
     zx *= sx, zxs *= sx, zy *= sy, zys *= sy;
   }
   if (p.SwellPeriod != 0 && p.SwellCounter >= 0) {
@@ -366,16 +352,16 @@ void DrawPicture(PictureRecord& p, int draw) {
     zx += addX, zxs += addX, zy += addY, zys += addY;
   }
   if (p.TurnFadeActive) {
-    const int32_t turn = EffectTween(p.TurnAngle, p.TurnAngleStart, p.TurnLeft, p.TurnFrames);
-    const int32_t fade = EffectTween(p.FadeOffset, p.FadeOffsetStart, p.FadeLeft, p.FadeFrames);
+    const int32_t turn = PictureTweenInt(p.TurnAngle, p.TurnAngleStart, p.TurnLeft, p.TurnFrames);
+    const int32_t fade = PictureTweenInt(p.FadeOffset, p.FadeOffsetStart, p.FadeLeft, p.FadeFrames);
     angle += turn, angleStart += turn, opacity += fade, opacityStart += fade;
   }
   const double zoomX = tweenReal(zx, zxs), zoomY = tweenReal(zy, zys);
   const double a = tweenInt(angle, angleStart) * kRadiansPerTenth;
 
   if (p.PivotActive) {
-    const double px = EffectTween(p.PivotX, p.PivotXStart, p.PivotLeft, p.PivotFrames);
-    const double py = EffectTween(p.PivotY, p.PivotYStart, p.PivotLeft, p.PivotFrames);
+    const double px = PictureTweenInt(p.PivotX, p.PivotXStart, p.PivotLeft, p.PivotFrames);
+    const double py = PictureTweenInt(p.PivotY, p.PivotYStart, p.PivotLeft, p.PivotFrames);
     const int32_t pdx = Truncate((std::cos(a) * px * zoomX - std::sin(a) * py * zoomY) / 100.0);
     const int32_t pdy = Truncate((std::sin(a) * px * zoomX + std::cos(a) * py * zoomY) / 100.0);
     x += pdx, xs += pdx, y += pdy, ys += pdy;

@@ -14,6 +14,7 @@
 #include "picture/picture_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "pictures/picture_watch.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -57,19 +58,12 @@ int32_t Channel(int32_t v) { return std::clamp(v / 2 + 100, 0, 200); }
 int32_t PackColour(int32_t r, int32_t g, int32_t b) { return Channel(r) << 16 | Channel(g) << 8 | Channel(b); }
 
 
-// What a tweened effect field shows now. A count left below 0 (only a
-// damaged save holds one) counts as run out, as the drawing takes it.
-int32_t Current(int32_t target, int32_t start, int32_t left, int32_t frames) {
-  if (left <= 0) return target;
-  return static_cast<int32_t>(target - int64_t{target - start} * left / std::max(frames, 1));
-}
-
 // The tone shown now, channel by channel, each held to 0..200.
 int32_t CurrentTone(const PictureRecord& p) {
   int32_t packed = 0;
   for (int shift = 16; shift >= 0; shift -= 8) {
     const int32_t t = (p.ToneColor >> shift) & 0xFF, s = (p.ToneColorStart >> shift) & 0xFF;
-    packed |= std::clamp(Current(t, s, p.ToneLeft, p.ToneFrames), 0, 200) << shift;
+    packed |= std::clamp(PictureTweenInt(t, s, p.ToneLeft, p.ToneFrames), 0, 200) << shift;
   }
   return packed;
 }
@@ -150,8 +144,8 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       ToneFrames = ToneLeft = n;
       return;
     case kShift:
-      ShiftXStart = Current(ShiftX, ShiftXStart, ShiftLeft, ShiftFrames);
-      ShiftYStart = Current(ShiftY, ShiftYStart, ShiftLeft, ShiftFrames);
+      ShiftXStart = PictureTweenInt(ShiftX, ShiftXStart, ShiftLeft, ShiftFrames);
+      ShiftYStart = PictureTweenInt(ShiftY, ShiftYStart, ShiftLeft, ShiftFrames);
       ShiftX = a1;
       ShiftY = a2;
       ShiftFrames = ShiftLeft = n;
@@ -164,15 +158,15 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       ShakeCounter = TwicePictureCount(ShakeInterval);
       return;
     case kFocus: {
-      FocusZoomStart = Current(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
+      FocusZoomStart = PictureTweenInt(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
       // A zoom that starts from none starts at its own point; one that
       // takes over a running zoom glides from the point shown now.
       if (FocusZoomStart == 100) {
         FocusXStart = a1;
         FocusYStart = a2;
       } else {
-        FocusXStart = Current(FocusX, FocusXStart, FocusLeft, FocusFrames);
-        FocusYStart = Current(FocusY, FocusYStart, FocusLeft, FocusFrames);
+        FocusXStart = PictureTweenInt(FocusX, FocusXStart, FocusLeft, FocusFrames);
+        FocusYStart = PictureTweenInt(FocusY, FocusYStart, FocusLeft, FocusFrames);
       }
       FocusX = a1;
       FocusY = a2;
@@ -204,26 +198,26 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       AnimMode = code - kAnimOnce;
       return;
     case kPivot:
-      PivotXStart = Current(PivotX, PivotXStart, PivotLeft, PivotFrames);
-      PivotYStart = Current(PivotY, PivotYStart, PivotLeft, PivotFrames);
+      PivotXStart = PictureTweenInt(PivotX, PivotXStart, PivotLeft, PivotFrames);
+      PivotYStart = PictureTweenInt(PivotY, PivotYStart, PivotLeft, PivotFrames);
       PivotX = a1;
       PivotY = a2;
       PivotFrames = PivotLeft = n;
       return;
     case kScale:
-      ScaleXStart = Current(ScaleX, ScaleXStart, ScaleLeft, ScaleFrames);
-      ScaleYStart = Current(ScaleY, ScaleYStart, ScaleLeft, ScaleFrames);
+      ScaleXStart = PictureTweenInt(ScaleX, ScaleXStart, ScaleLeft, ScaleFrames);
+      ScaleYStart = PictureTweenInt(ScaleY, ScaleYStart, ScaleLeft, ScaleFrames);
       ScaleX = a1;
       ScaleY = a2;
       ScaleFrames = ScaleLeft = n;
       return;
     case kTurn:
-      TurnAngleStart = Current(TurnAngle, TurnAngleStart, TurnLeft, TurnFrames);
+      TurnAngleStart = PictureTweenInt(TurnAngle, TurnAngleStart, TurnLeft, TurnFrames);
       TurnAngle = a1;
       TurnFrames = TurnLeft = n;
       return;
     case kFade:
-      FadeOffsetStart = Current(FadeOffset, FadeOffsetStart, FadeLeft, FadeFrames);
+      FadeOffsetStart = PictureTweenInt(FadeOffset, FadeOffsetStart, FadeLeft, FadeFrames);
       FadeOffset = a1;
       FadeFrames = FadeLeft = n;
       return;

@@ -15,6 +15,7 @@
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -41,19 +42,6 @@ void QueueWithWatchLine(PictureRecord& r, std::vector<int32_t> entry, std::strin
   r.DelayedStrings.push_back(std::move(strings));
 }
 
-int32_t Settle(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return static_cast<int32_t>(target + (int64_t{start} - target) * left / total);
-}
-
-// Each corner start becomes the corner shown now, `left` frames before the
-// end of a tween of `total`.
-void SettleCorners(PictureRecord& r, int32_t left, int32_t total) {
-  for (size_t k = 0; k < 4; ++k) {
-    r.CornerXStart[k] = std::trunc(r.CornerX[k] + (r.CornerXStart[k] - r.CornerX[k]) * left / total);
-    r.CornerYStart[k] = std::trunc(r.CornerY[k] + (r.CornerYStart[k] - r.CornerY[k]) * left / total);
-  }
-}
-
 void SetCornersFromBox(PictureRecord& r, double left, double top, double right, double bottom) {
   r.CornerX = {left, right, left, right};
   r.CornerY = {top, top, bottom, bottom};
@@ -78,16 +66,16 @@ double AnchorShift(int anchor, int32_t size, bool vertical, double zoom) {
 // The rectangle a picture placed by its position covers this frame, in the
 // coordinates the record stores.
 void CurrentBox(const PictureRecord& r, double* left, double* top, double* right, double* bottom) {
-  const double f = static_cast<double>(std::max(r.MoveFramesLeft, 0)) / std::max(r.MoveFrames, 1);
+  const double f = PictureTweenShare(r);
   const auto edge = [&](double pos, double posStart, int32_t size, int32_t sizeStart, double zoom, double zoomStart,
                         bool vertical) {
     const double target = pos - AnchorShift(r.Anchor, size, vertical, zoom);
     const double start = posStart - AnchorShift(r.AnchorStart, sizeStart, vertical, zoomStart);
-    return target + (start - target) * f;
+    return PictureTweenByShare(target, start, f);
   };
   const double l = edge(r.X, r.XStart, r.CellWidth, r.PreviousCellWidth, r.ZoomX, r.ZoomXStart, false);
   const double t = edge(r.Y, r.YStart, r.CellHeight, r.PreviousCellHeight, r.ZoomY, r.ZoomYStart, true);
-  const double zx = r.ZoomX + (r.ZoomXStart - r.ZoomX) * f, zy = r.ZoomY + (r.ZoomYStart - r.ZoomY) * f;
+  const double zx = PictureTweenByShare(r.ZoomX, r.ZoomXStart, f), zy = PictureTweenByShare(r.ZoomY, r.ZoomYStart, f);
   // At full screen scale the far edges round to the nearest pixel.
   const double round = PictureScreenScale() == 1 ? 0.5 : 0.0;
   *left = std::trunc(l);
@@ -149,13 +137,8 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
   if (!Name.empty()) g_PictureImageCache.PendingRelease.erase(Name);
 
   const int32_t left = LowerPictureFramesLeft(*this);
-  if (left > 0 && wasFree) {
-    SettleCorners(*this, left, std::max(MoveFrames, 1));
-  } else {
-    // Where the picture stands now: its corners, or the box it was drawn in.
-    CornerXStart = CornerX;
-    CornerYStart = CornerY;
-  }
+  // Where the picture stands now: its corners, or the box it was drawn in.
+  SettlePictureCorners(*this, wasFree ? left : 0);
   SettlePictureTween(*this, left, false);
 
   for (size_t k = 0; k < 4; ++k) {
@@ -219,26 +202,8 @@ void PictureRecord::MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   }
 
   const int32_t left = LowerPictureFramesLeft(*this);
-  const int32_t total = std::max(MoveFrames, 1);
-  if (left > 0) {
-    if (wasFree) {
-      SettleCorners(*this, left, total);
-    } else {
-      CornerXStart = CornerX;
-      CornerYStart = CornerY;
-    }
-    ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-    ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-    AngleStart = Angle + static_cast<int32_t>(std::trunc(static_cast<double>(AngleStart - Angle) * left / total));
-    ColorRStart = Settle(ColorR, ColorRStart, left, total);
-    ColorGStart = Settle(ColorG, ColorGStart, left, total);
-    ColorBStart = Settle(ColorB, ColorBStart, left, total);
-  } else {
-    CornerXStart = CornerX;
-    CornerYStart = CornerY;
-    ResetPictureStarts(*this, false);
-  }
-  AnchorStart = static_cast<int16_t>(Anchor);
+  SettlePictureCorners(*this, wasFree ? left : 0);
+  SettlePictureFreeMove(*this, left);
 
   // The points are taken as the record stores them: map pixels for a
   // map-linked picture.

@@ -11,6 +11,7 @@
 #include "picture/picture_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 
 namespace narv {
 namespace {
@@ -18,10 +19,6 @@ namespace {
 // The kind of a queued move: [delay, 2, x, y, pattern, opacity, blend,
 // frames, zoomX, zoomY, angle, colour, relative].
 constexpr int32_t kDelayedMove = 2;
-
-int32_t Settle(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return static_cast<int32_t>(target + (int64_t{start} - target) * left / total);
-}
 
 }  // namespace
 
@@ -41,43 +38,14 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
   // The new tween starts where the picture stands this frame: the frames
   // left are lowered first, as the update would.
   const int32_t left = LowerPictureFramesLeft(*this);
-  const int32_t total = std::max(MoveFrames, 1);
   if (!FreeCorners) {
-    if (left > 0) {
-      XStart = std::trunc(X + (XStart - X) * left / total);
-      YStart = std::trunc(Y + (YStart - Y) * left / total);
-      AngleStart = Settle(Angle, AngleStart, left, total);
-      OpacityStart = Settle(Opacity, OpacityStart, left, total);
-      ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-      ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-      ColorRStart = Settle(ColorR, ColorRStart, left, total);
-      ColorGStart = Settle(ColorG, ColorGStart, left, total);
-      ColorBStart = Settle(ColorB, ColorBStart, left, total);
-    } else {
-      ResetPictureStarts(*this, true);
-    }
-    AnchorStart = static_cast<int16_t>(Anchor);
+    SettlePictureMove(*this, left);
     // A map-linked picture takes map pixels as they stand.
     X = x + (relative ? XStart : 0.0);
     Y = y + (relative ? YStart : 0.0);
   } else {
-    if (left > 0) {
-      for (size_t k = 0; k < 4; ++k) {
-        CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * left / total);
-        CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * left / total);
-      }
-      ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-      ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-      AngleStart = Angle + static_cast<int32_t>(std::trunc(static_cast<double>(AngleStart - Angle) * left / total));
-      ColorRStart = Settle(ColorR, ColorRStart, left, total);
-      ColorGStart = Settle(ColorG, ColorGStart, left, total);
-      ColorBStart = Settle(ColorB, ColorBStart, left, total);
-    } else {
-      CornerXStart = CornerX;
-      CornerYStart = CornerY;
-      ResetPictureStarts(*this, false);
-    }
-    AnchorStart = static_cast<int16_t>(Anchor);
+    SettlePictureCorners(*this, left);
+    SettlePictureFreeMove(*this, left);
     double shiftX = x, shiftY = y;
     if (!relative) {
       // The quadrilateral keeps its shape and its centre goes to (x, y).

@@ -17,6 +17,7 @@
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "platform/dx.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
@@ -87,10 +88,6 @@ int32_t GradientParam(const std::string& name) {
   return v;
 }
 
-int32_t Current(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return target + (start - target) * left / total;
-}
-
 }  // namespace
 
 std::array<int32_t, 3> ConvertPictureColour(int32_t value) {
@@ -113,47 +110,6 @@ void ApplyPicturePlacement(PictureRecord& r, int32_t placement, bool relative, i
       y -= mapY;
     }
   }
-}
-
-int32_t LowerPictureFramesLeft(PictureRecord& r) {
-  r.MoveFramesLeft = std::max(r.MoveFramesLeft - PictureFrameStep(), -1);
-  return r.MoveFramesLeft;
-}
-
-void SettlePictureTween(PictureRecord& r, int32_t left, bool position) {
-  if (left > 0) {
-    const int32_t total = std::max(r.MoveFrames, 1);
-    const double f = static_cast<double>(left) / total;
-    if (position) {
-      r.XStart = std::trunc(r.X + (r.XStart - r.X) * left / total);
-      r.YStart = std::trunc(r.Y + (r.YStart - r.Y) * left / total);
-    }
-    r.ZoomXStart = r.ZoomX + (r.ZoomXStart - r.ZoomX) * f;
-    r.ZoomYStart = r.ZoomY + (r.ZoomYStart - r.ZoomY) * f;
-    r.AngleStart = r.Angle + static_cast<int32_t>(static_cast<double>(r.AngleStart - r.Angle) * left / total);
-    r.ColorRStart = Current(r.ColorR, r.ColorRStart, left, total);
-    r.ColorGStart = Current(r.ColorG, r.ColorGStart, left, total);
-    r.ColorBStart = Current(r.ColorB, r.ColorBStart, left, total);
-  } else {
-    ResetPictureStarts(r, position);
-  }
-  r.AnchorStart = static_cast<int16_t>(r.Anchor);
-}
-
-void ResetPictureStarts(PictureRecord& r, bool position) {
-  if (position) {
-    r.XStart = r.X;
-    r.YStart = r.Y;
-  }
-  r.PatternStart = r.Pattern;
-  r.OpacityStart = r.Opacity;
-  r.ZoomXStart = r.ZoomX;
-  r.ZoomYStart = r.ZoomY;
-  r.BlendStart = r.Blend;
-  r.AngleStart = r.Angle;
-  r.ColorRStart = r.ColorR;
-  r.ColorGStart = r.ColorG;
-  r.ColorBStart = r.ColorB;
 }
 
 namespace {
@@ -380,16 +336,7 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
     if (FreeCorners) {
       // Back to a normal picture at the centre of its corners.
       FreeCorners = 0;
-      const int32_t total = std::max(MoveFrames, 1);
-      for (size_t k = 0; k < 4; ++k) {
-        if (MoveFramesLeft > 0) {
-          CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * MoveFramesLeft / total);
-          CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * MoveFramesLeft / total);
-        } else {
-          CornerXStart[k] = CornerX[k];
-          CornerYStart[k] = CornerY[k];
-        }
-      }
+      SettlePictureCorners(*this, MoveFramesLeft);
       X = XStart = 0.25 * (CornerXStart[0] + CornerXStart[1] + CornerXStart[2] + CornerXStart[3]);
       Y = YStart = 0.25 * (CornerYStart[0] + CornerYStart[1] + CornerYStart[2] + CornerYStart[3]);
     }
@@ -402,16 +349,7 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
   if (FreeCorners) {
     // The same file again on a free-corner picture: its corners stand in for
     // the position and the quadrilateral is shifted.
-    const int32_t total = std::max(MoveFrames, 1);
-    for (size_t k = 0; k < 4; ++k) {
-      if (left > 0) {
-        CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * left / total);
-        CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * left / total);
-      } else {
-        CornerXStart[k] = CornerX[k];
-        CornerYStart[k] = CornerY[k];
-      }
-    }
+    SettlePictureCorners(*this, left);
     SettlePictureTween(*this, left, false);
     double shiftX = x, shiftY = y;
     if (!relative) {

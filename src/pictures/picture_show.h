@@ -31,16 +31,6 @@ std::array<int32_t, 3> ConvertPictureColour(int32_t value);
 // loses the offset again when it moves relatively.
 void ApplyPicturePlacement(PictureRecord& record, int32_t placement, bool relative, int32_t& x, int32_t& y);
 
-// MoveFramesLeft lowered by the frame step, never below -1; the new value.
-int32_t LowerPictureFramesLeft(PictureRecord& record);
-// Makes every start the value shown now (with `left` frames of the running
-// tween remaining), so that a new tween starts where the picture is; with
-// `position` clear the position starts stay. Pattern, opacity and blend
-// starts follow only when the running tween has ended.
-void SettlePictureTween(PictureRecord& record, int32_t left, bool position);
-// Every start takes its target, as when no tween runs; with `position`
-// clear the position starts stay.
-void ResetPictureStarts(PictureRecord& record, bool position);
 // The targets of a show: each value unless it is its keep value (15 for the
 // blend, the keep bit for the colour), and the anchor.
 void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,

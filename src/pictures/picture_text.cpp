@@ -11,6 +11,7 @@
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "state/game_state.h"
 
 namespace narv {
