@@ -93,7 +93,9 @@ struct Frame {
   int64_t rem = 0, total = 1;
   bool freeCorners = false;
   int32_t x = 0, xs = 0, y = 0, ys = 0;
-  std::array<int32_t, 4> cx{}, cxs{}, cy{}, cys{};
+  // Set only for free corners: most pictures have none, and are placed
+  // every frame.
+  std::array<int32_t, 4> cx, cxs, cy, cys;
   double dx = 0, dy = 0;
   int32_t gx = 0, gy = 0, focus = 100;
   double zx = 100, zxs = 100, zy = 100, zys = 100;
@@ -293,7 +295,7 @@ void MoveTextOrigin(const PictureRecord& p, const Frame& f, PicturePlacement& pl
 // Every x and y of a placed box, centre or corners, for the map scroll,
 // the focus and the offset alike.
 struct Coordinates {
-  std::array<int32_t*, 4> xs{}, ys{};
+  std::array<int32_t*, 4> xs, ys;  // the first nx and ny are set
   size_t nx = 0, ny = 0;
 
   explicit Coordinates(PicturePlacement& pl) {
@@ -375,27 +377,29 @@ bool PickCell(const PictureRecord& p, PicturePlacement& pl) {
 }
 
 // Whether the box of a turned image, every corner of its turned quad, lies
-// wholly beside or beyond the screen, with a drawn pixel to spare for the
-// rounding of the draw. A placement that is not a number is kept.
-bool TurnedImageMissesScreen(const PictureRecord& p, const PicturePlacement& pl) {
+// wholly beside or beyond the screen, with two drawn pixels to spare for
+// the rounding of the draw and of the scales given. A placement that is not
+// a number is kept.
+bool TurnedImageMissesScreen(const PictureRecord& p, const PicturePlacement& pl, bool scaledTurns, double sx,
+                             double sy) {
+  // The size of the cell: a cut-out draws a part of it, which lies inside
+  // the quad of the whole cell about the same pivot.
   int w = 0, h = 0;
-  if (p.CutOut) {
-    w = p.CutWidth, h = p.CutHeight;
-  } else if (DxGetImageSize(pl.handle, &w, &h) != 0) {
-    return false;
-  }
+  if (DxGetImageSize(pl.handle, &w, &h) != 0) return false;
   const int s = g_RunSettings.screenScale;
-  double pivotX, pivotY, sx, sy;
-  if (g_BasicData.DataVersion() >= kScaledTurnsSince) {
-    pivotX = static_cast<float>(p.CellWidth / 2), pivotY = static_cast<float>(p.CellHeight / 2);
-    sx = pl.scaleX, sy = pl.scaleY;
-  } else {
-    pivotX = w / 2.0, pivotY = h / 2.0;
-    sx = sy = pl.uniformScale;
+  const double pivotX = scaledTurns ? static_cast<float>(p.CellWidth / 2) : w / 2.0;
+  const double pivotY = scaledTurns ? static_cast<float>(p.CellHeight / 2) : h / 2.0;
+  const double centreX = static_cast<float>(pl.centreX * s), centreY = static_cast<float>(pl.centreY * s);
+  const double width = g_RunSettings.screenWidth + 2.0, height = g_RunSettings.screenHeight + 2.0;
+  // However the quad turns, its corners lie within `reach` of the centre on
+  // each axis: most pictures far off the screen are left without the turn.
+  const double reach = std::max(std::abs(pivotX), std::abs(w - pivotX)) * std::abs(sx) +
+                       std::max(std::abs(pivotY), std::abs(h - pivotY)) * std::abs(sy);
+  if (!std::isfinite(reach) || !std::isfinite(pl.angle)) return false;
+  if (centreX + reach < -2.0 || centreY + reach < -2.0 || centreX - reach > width || centreY - reach > height) {
+    return true;
   }
   const double cs = std::cos(pl.angle), sn = std::sin(pl.angle);
-  const double centreX = static_cast<float>(pl.centreX * s), centreY = static_cast<float>(pl.centreY * s);
-  if (!std::isfinite(cs) || !std::isfinite(sn) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
   double minX = centreX, maxX = centreX, minY = centreY, maxY = centreY;
   for (const double u : {-pivotX, w - pivotX}) {
     for (const double v : {-pivotY, h - pivotY}) {
@@ -404,8 +408,7 @@ bool TurnedImageMissesScreen(const PictureRecord& p, const PicturePlacement& pl)
       minY = std::min(minY, qy), maxY = std::max(maxY, qy);
     }
   }
-  return maxX < -1.0 || maxY < -1.0 || minX > g_RunSettings.screenWidth + 1.0 ||
-         minY > g_RunSettings.screenHeight + 1.0;
+  return maxX < -2.0 || maxY < -2.0 || minX > width || minY > height;
 }
 
 // Whether anything is drawn: a cell at an opacity of at least 1, and an
@@ -425,27 +428,34 @@ void CheckShown(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
     pl.bottom = std::clamp(pl.bottom, -16000, 16000);
   }
 
-  // Turned draws: the zoom at this frame, the focus and the screen scale.
   const int s = g_RunSettings.screenScale;
-  pl.scaleX = f.zoomX * 0.01 * s * f.focus / 100.0;
-  pl.scaleY = f.zoomY * 0.01 * s * f.focus / 100.0;
-  pl.textScaleX = f.zoomX * 0.01 * f.focus / 100.0;
-  pl.textScaleY = f.zoomY * 0.01 * f.focus / 100.0;
-  const double uniform = f.zx == 100.0 ? f.zy : f.zx, uniformStart = f.zxs == 100.0 ? f.zys : f.zxs;
-  pl.uniformScale = f.Real(uniform, uniformStart) * f.focus / 100.0 * 0.01 * s;
-
-  pl.onScreen = true;
-  if (pl.kind != PicturePlacement::kImage) return;
-  if (!pl.rotated) {
+  if (pl.kind == PicturePlacement::kImage && !pl.rotated) {
     const int scale = std::max(s, 1);
     if (std::min(pl.left, pl.right) > g_RunSettings.screenWidth / scale ||
         std::min(pl.top, pl.bottom) > g_RunSettings.screenHeight / scale || std::max(pl.left, pl.right) < 0 ||
         std::max(pl.top, pl.bottom) < -10) {
-      pl.onScreen = false;
+      return;
     }
-  } else if (TurnedImageMissesScreen(p, pl)) {
-    pl.onScreen = false;
   }
+
+  const double uniform = f.zx == 100.0 ? f.zy : f.zx, uniformStart = f.zxs == 100.0 ? f.zys : f.zxs;
+  if (pl.kind == PicturePlacement::kImage && pl.rotated) {
+    // The scales of the turned draw to within rounding, which the pixel to
+    // spare of the check covers.
+    const double near = f.focus * 1e-4 * s;
+    const bool scaledTurns = g_BasicData.DataVersion() >= kScaledTurnsSince;
+    const double sx = scaledTurns ? f.zoomX * near : f.Real(uniform, uniformStart) * near;
+    const double sy = scaledTurns ? f.zoomY * near : sx;
+    if (TurnedImageMissesScreen(p, pl, scaledTurns, sx, sy)) return;
+  }
+  pl.onScreen = true;
+
+  // Turned draws: the zoom at this frame, the focus and the screen scale.
+  pl.scaleX = f.zoomX * 0.01 * s * f.focus / 100.0;
+  pl.scaleY = f.zoomY * 0.01 * s * f.focus / 100.0;
+  pl.uniformScale = f.Real(uniform, uniformStart) * f.focus / 100.0 * 0.01 * s;
+  pl.textScaleX = f.zoomX * 0.01 * f.focus / 100.0;
+  pl.textScaleY = f.zoomY * 0.01 * f.focus / 100.0;
 }
 
 }  // namespace

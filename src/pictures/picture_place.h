@@ -18,10 +18,11 @@ struct PicturePlacement {
   bool rotated = false;
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // box, game pixels
   int32_t centreX = 0, centreY = 0;                  // turned images
-  std::array<int32_t, 4> cornerX{}, cornerY{};       // free corners
+  std::array<int32_t, 4> cornerX, cornerY;           // free corners only
   double angle = 0;                                  // radians, this frame
   double zoomX = 100, zoomY = 100;                   // percent, this frame
   int32_t focus = 100;                               // the zoom about a point, percent
+  // Set for a placement on screen only: what the draw calls scale by.
   double scaleX = 1, scaleY = 1;                     // turned draws, drawn pixels
   double uniformScale = 1;                           // turned draws of old data
   double textScaleX = 1, textScaleY = 1;             // string pictures

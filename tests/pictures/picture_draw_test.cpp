@@ -468,10 +468,10 @@ TEST_F(PictureDrawTest, TurnedPicturesAreCulledOnlyWhenWhollyOffTheScreen) {
       {73, 24, 63, 24, true},   // right: x 61.7
       {32, -9, 32, 0, true},    // top: y 2.3
       {32, 57, 32, 47, true},   // bottom: y 45.7
-      {-13, 24, 0, 24, false},  // every corner beside or beyond an edge
-      {77, 24, 63, 24, false},
-      {32, -13, 32, 0, false},
-      {32, 61, 32, 47, false},
+      {-14, 24, 0, 24, false},  // every corner 2.7 pixels beside or beyond an edge
+      {78, 24, 63, 24, false},
+      {32, -14, 32, 0, false},
+      {32, 62, 32, 47, false},
   };
   for (const Case& c : cases) {
     Clear(kBack);
