@@ -7,33 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
 
 namespace narv {
-namespace {
-
-// The kind of a queued move: [delay, 2, x, y, pattern, opacity, blend,
-// frames, zoomX, zoomY, angle, colour, relative].
-constexpr int32_t kDelayedMove = 2;
-
-}  // namespace
-
-void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames,
-                         int32_t zoomX, int32_t zoomY, int32_t angle, int32_t colour, int32_t delay,
-                         uint8_t relative) {
-  if (delay >= 1) {
-    DelayedCommands.push_back(
-        {delay, kDelayedMove, x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, relative ? 1 : 0});
-    std::vector<std::string> strings{std::string()};
-    // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(1));
-    DelayedStrings.push_back(std::move(strings));
+void PictureRecord::Move(const PictureMove& move) {
+  if (move.delay >= 1) {
+    QueuePictureMove(*this, move);
     return;
   }
+  const int32_t x = move.x, y = move.y;
+  const bool relative = move.relative != 0;
 
   // The new tween starts where the picture stands this frame: the frames
   // left are lowered first, as the update would.
@@ -58,7 +44,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
     }
   }
 
-  SetPictureMoveTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, colour);
+  SetPictureMoveTargets(*this, move);
 
   if (IsText) {
     // A text changed since it was shown gets its new size.
@@ -69,7 +55,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
   }
 
   if (!CheckPicturePattern(*this)) return;
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = move.frames;
 }
 
 }  // namespace narv

@@ -11,6 +11,8 @@
 namespace narv {
 
 class PictureRecord;
+struct PictureMove;
+struct PictureShow;
 
 // A pattern, opacity, zoom or angle argument that leaves its target as it is.
 inline constexpr int32_t kPictureKeep = -1'000'000;
@@ -33,12 +35,10 @@ void ApplyPicturePlacement(PictureRecord& record, int32_t placement, bool relati
 
 // The targets of a show: each value unless it is its keep value (15 for the
 // blend, the keep bit for the colour), and the anchor.
-void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour);
+void SetPictureTargets(PictureRecord& record, const PictureShow& show);
 // The targets of a move: as a show's, except that one keep value keeps both
 // zooms and the anchor stays.
-void SetPictureMoveTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                           int32_t zoomY, int32_t angle, int32_t colour);
+void SetPictureMoveTargets(PictureRecord& record, const PictureMove& move);
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
