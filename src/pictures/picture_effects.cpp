@@ -110,6 +110,54 @@ void ClearFilters(PictureRecord& p) {
   }
 }
 
+// The effects on the picture's movie and image: speed, seek and volume,
+// the image filters, the reset of every effect and the clearing of the
+// filters; any other code does nothing.
+void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
+  switch (code) {
+    case kMovieSpeed:
+      if (a1 > 0) {
+        DxSetMovieSpeed(p.Image, a1 * 0.01);
+        DxPlayMovie(p.Image, 1, 0);
+        p.MovieSpeed = a1;
+        p.MovieState = 1;
+      } else {
+        DxPauseMovie(p.Image, 0);
+        p.MovieSpeed = 0;
+        p.MovieState = 0;
+      }
+      return;
+    case kMovieSeek:
+      DxSeekMovie(p.Image, a1);
+      p.MovieTimeMs = a1;
+      return;
+    case kMovieVolume:
+      DxSetMovieVolume(MovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), p.Image);
+      p.MovieVolume = a1;
+      return;
+    case kHueShift:
+    case kHueShift + 1:
+    case kBlur:
+    case kInvert:
+    case kLevels: {
+      // Texts, figures and movies take no filters; window pictures do.
+      if (p.IsText || p.FigureKind >= 0 || p.IsMovie == 1) return;
+      p.Filters.push_back({code - kHueShift, a1, a2, a3, n});
+      const std::vector<int32_t> entry = p.Filters.back();
+      p.ApplyImageFilter(entry);
+      return;
+    }
+    case kResetEffects:
+      ResetEffectFields(p);
+      return;
+    case kClearFilters:
+      ClearFilters(p);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
@@ -225,46 +273,10 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       GlowColor = PackColour(a1, a2, a3);
       GlowFrames = GlowLeft = n;
       return;
-    case kMovieSpeed:
-      if (a1 > 0) {
-        DxSetMovieSpeed(Image, a1 * 0.01);
-        DxPlayMovie(Image, 1, 0);
-        MovieSpeed = a1;
-        MovieState = 1;
-      } else {
-        DxPauseMovie(Image, 0);
-        MovieSpeed = 0;
-        MovieState = 0;
-      }
-      return;
-    case kMovieSeek:
-      DxSeekMovie(Image, a1);
-      MovieTimeMs = a1;
-      return;
-    case kMovieVolume:
-      DxSetMovieVolume(MovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), Image);
-      MovieVolume = a1;
-      return;
-    case kHueShift:
-    case kHueShift + 1:
-    case kBlur:
-    case kInvert:
-    case kLevels: {
-      // Texts, figures and movies take no filters; window pictures do.
-      if (IsText || FigureKind >= 0 || IsMovie == 1) return;
-      Filters.push_back({code - kHueShift, a1, a2, a3, n});
-      const std::vector<int32_t> entry = Filters.back();
-      ApplyImageFilter(entry);
-      return;
-    }
-    case kResetEffects:
-      ResetEffectFields(*this);
-      return;
-    case kClearFilters:
-      ClearFilters(*this);
-      return;
     default:
-      return;  // 15 and 16 are the list's copy and move; others do nothing
+      // 15 and 16 are the list's copy and move, which reach no picture.
+      ApplyMediaEffect(*this, code, a1, a2, a3, n);
+      return;
   }
 }
 

@@ -196,17 +196,18 @@ void PlaceText(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
   pl.kind = PicturePlacement::kText;
   const Fraction fr = AnchorFraction(p.Anchor), fs = AnchorFraction(p.AnchorStart);
   const double cs = std::cos(f.a), sn = std::sin(f.a);
-  const auto origin = [&](int32_t bx, int32_t by, const Fraction& at, double w, double h, double* ox, double* oy) {
-    const double cx = bx + (0.5 - at.x) * w, cy = by + (0.5 - at.y) * h;
-    *ox = cx - (cs * w / 2 - sn * h / 2);
-    *oy = cy - (sn * w / 2 + cs * h / 2);
+  struct Point {
+    double x, y;
   };
-  double otx, oty, osx, osy;
-  origin(f.x, f.y, fr, p.CellWidth * f.zx / 100.0, p.CellHeight * f.zy / 100.0, &otx, &oty);
-  origin(f.xs, f.ys, fs, p.PreviousCellWidth * f.zxs / 100.0, p.PreviousCellHeight * f.zys / 100.0, &osx, &osy);
+  const auto origin = [&](int32_t bx, int32_t by, const Fraction& at, double w, double h) {
+    const double cx = bx + (0.5 - at.x) * w, cy = by + (0.5 - at.y) * h;
+    return Point{cx - (cs * w / 2 - sn * h / 2), cy - (sn * w / 2 + cs * h / 2)};
+  };
+  const Point target = origin(f.x, f.y, fr, p.CellWidth * f.zx / 100.0, p.CellHeight * f.zy / 100.0);
+  const Point start = origin(f.xs, f.ys, fs, p.PreviousCellWidth * f.zxs / 100.0, p.PreviousCellHeight * f.zys / 100.0);
   const int s = g_RunSettings.screenScale;
-  pl.originX = static_cast<float>(f.Real(otx, osx) * s);
-  pl.originY = static_cast<float>(f.Real(oty, osy) * s);
+  pl.originX = static_cast<float>(f.Real(target.x, start.x) * s);
+  pl.originY = static_cast<float>(f.Real(target.y, start.y) * s);
 }
 
 // A window or figure is as large as its split says.
