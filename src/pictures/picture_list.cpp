@@ -8,7 +8,7 @@
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "platform/dx.h"
 #include "state/game_state.h"

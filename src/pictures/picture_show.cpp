@@ -13,7 +13,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"

@@ -13,7 +13,7 @@
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
 #include "message/message_resources.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "platform/dx.h"
 #include "platform/services_files.h"
 #include "save/save_file.h"

@@ -8,7 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"

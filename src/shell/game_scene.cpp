@@ -5,7 +5,7 @@
 #include "data/basic_data.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/frame_loop.h"

@@ -1,6 +1,6 @@
 // Every image loaded again after the graphics device was rebuilt or lost.
 #include "message/message_windows.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "platform/services.h"

@@ -12,7 +12,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "net/download.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"

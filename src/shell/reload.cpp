@@ -10,7 +10,7 @@
 #include "message/message_windows.h"
 #include "net/download.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"

@@ -9,7 +9,7 @@
 // and the sound settings of the system state); the fields left at the top
 // are shared by the shell's loops, the commands and the system values. The
 // screen effects declared below (transitions, cursor clip, tone, flash,
-// filters, captures) are drawn by the picture library (narv_picture): code
+// filters, captures) are drawn by the screen library (narv_screen): code
 // that calls them links it. The fields are the ones used so far; the
 // screen-effect code fills in the rest as it lands.
 #pragma once
@@ -72,7 +72,7 @@ struct GameStateBlock {
   int32_t secondStartMs = 0;
 
   SoundListState sound;  // spare rows and list volumes (narv_sound)
-  TransitionState transition;  // transitions and the frozen screen (narv_picture)
+  TransitionState transition;  // transitions and the frozen screen (narv_screen)
 
   int32_t CursorClipSetting = 1;  // 0 or 1: the mouse pointer is confined to the window
   int32_t CursorClipEnabled = 0;  // the confinement may be applied at all
@@ -87,7 +87,7 @@ struct GameStateBlock {
   // know them.
   void MoveAssign(GameStateBlock&& fresh);
 
-  // Screen effects, defined by narv_picture.
+  // Screen effects, defined by narv_screen.
   // Makes both screen images anew and drops a reserved common event.
   void CreateTransitionScreens();
   // The images alone, keeping the reserved common event: after the
@@ -140,7 +140,7 @@ struct SystemState {
   int32_t defaultFontSize = 12;
   int32_t textInputResult = 0;  // the last text input: 0 entered, -1 cancelled, 1 open
 
-  ScreenEffects effects;  // tone, flash, filters, captures (narv_picture)
+  ScreenEffects effects;  // tone, flash, filters, captures (narv_screen)
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
 
   // Saved with the game but read by nothing.
@@ -180,7 +180,7 @@ struct SystemState {
   // version (as the run settings give them), and those every start resets.
   void ResetDefaults();
 
-  // Screen effects, defined by narv_picture.
+  // Screen effects, defined by narv_screen.
   // Per-frame step of the tone fade, the flash and the filter countdowns.
   void StepEffects();
   // reset set: brightness back to full. Otherwise the brightness pass

@@ -1,6 +1,6 @@
 // The screen effects of SystemState: the colour tone with its change, the
-// flash, the screen filters and the two screen captures. The picture library
-// (narv_picture) owns them: SystemState's effect operations step, draw and
+// flash, the screen filters and the two screen captures. The screen library
+// (narv_screen) owns them: SystemState's effect operations step, draw and
 // capture them; commands and system values only set their targets. The
 // images of the captures and the filter screen are freed with the record
 // that holds them (CaptureHandle, defined with the records' resets).

@@ -1,5 +1,5 @@
 // The screen transitions and the frozen screen, a slice of GameStateBlock.
-// The picture library (narv_picture) owns it: its transition code
+// The screen library (narv_screen) owns it: its transition code
 // (GameStateBlock's transition operations) prepares, runs, draws and ends
 // them; the others only read whether one runs or holds the events.
 #pragma once

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "state/game_state.h"
-#include "picture_fixtures.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/gfx/soft_images.h"
 #include "platform/testing.h"
@@ -12,15 +12,15 @@
 namespace narv::test {
 namespace {
 
-class ScreenEffectsTest : public PictureTest {
+class ScreenEffectsTest : public ScreenTest {
  protected:
   void SetUp() override {
-    PictureTest::SetUp();
+    ScreenTest::SetUp();
     ResetGameStateGlobals();
   }
   void TearDown() override {
     ResetGameStateGlobals();
-    PictureTest::TearDown();
+    ScreenTest::TearDown();
   }
   // The map scene stand-in: the whole target in one flat colour, drawn
   // with the current brightness.

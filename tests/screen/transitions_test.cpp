@@ -8,9 +8,9 @@
 #include "data/database.h"
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "state/game_state.h"
-#include "picture_fixtures.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/testing.h"
@@ -34,10 +34,10 @@ void ExpectMix(uint32_t got, uint32_t top, uint32_t under, int a, const std::str
   }
 }
 
-class TransitionTest : public PictureTest {
+class TransitionTest : public ScreenTest {
  protected:
   void SetUp() override {
-    PictureTest::SetUp();
+    ScreenTest::SetUp();
     ResetGameStateGlobals();
     ResetDataGlobals();
     g_ReservedCommonEvent = -1;
@@ -54,7 +54,7 @@ class TransitionTest : public PictureTest {
   void TearDown() override {
     ResetGameStateGlobals();
     ResetDataGlobals();
-    PictureTest::TearDown();
+    ScreenTest::TearDown();
   }
   void Fill(uint32_t rgb) {
     DxSetDrawBlendMode(0, 255);

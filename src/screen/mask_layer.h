@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 
 namespace narv {
 
@@ -49,7 +49,7 @@ extern MaskLayer g_MaskLayer;
 
 // The screen images' one reset: the graphic cache and the mask layer back
 // to their start values; the platform's mask layer and mask images go.
-void ResetPictureGlobals();
+void ResetScreenGlobals();
 // What a title and data reload renews of the game's state block: all of it
 // but a pending restart, with its transition screens made again (the block's
 // images belong to this floor). The screen settings the system state's

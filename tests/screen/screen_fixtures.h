@@ -16,7 +16,7 @@ struct Report {
   std::string message, location, detail;
 };
 
-class PictureTest : public PlatformTest {
+class ScreenTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -7,8 +7,8 @@
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/picture_host.h"
-#include "picture/pictures.h"
+#include "screen/screen_host.h"
+#include "screen/mask_layer.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
