@@ -1,6 +1,5 @@
-// The mask layer and the state block's reload, as far as the shell drives
-// them at a reload and after a graphics reset. The numbered pictures live
-// above the map and the windows (pictures/picture_list.h).
+// The mask layer that masked pictures are drawn through, and the screen
+// library's one reset.
 #pragma once
 
 #include <array>
@@ -50,11 +49,6 @@ extern MaskLayer g_MaskLayer;
 // The screen images' one reset: the graphic cache and the mask layer back
 // to their start values; the platform's mask layer and mask images go.
 void ResetScreenGlobals();
-// What a title and data reload renews of the game's state block: all of it
-// but a pending restart, with its transition screens made again (the block's
-// images belong to this floor). The screen settings the system state's
-// defaults come from stay.
-void ResetGameStateBlockForReload();
 
 // Deletes every mask image and, when the layer exists, fills it with 0.
 void ClearMasks();
