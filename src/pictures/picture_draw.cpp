@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 #include "data/basic_data.h"
-#include "picture/pictures.h"
 #include "pictures/picture_place.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
 #include "platform/dx.h"
+#include "screen/mask_layer.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 

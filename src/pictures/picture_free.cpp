@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "data/basic_data.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
+#include "screen/screen_host.h"
 #include "state/game_state.h"
 
 namespace narv {

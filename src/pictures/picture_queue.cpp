@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_record.h"
+#include "screen/screen_host.h"
 
 namespace narv {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "picture/picture_host.h"
 #include "pictures/picture_record.h"
+#include "screen/screen_host.h"
 
 namespace narv {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
 #include "pictures/picture_place.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/state/state.h"
+#include "screen/mask_layer.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -40,7 +40,7 @@ class PictureDrawTest : public test::PlatformTest {
     ASSERT_EQ(DxInit(), 0);
     ResetGameStateGlobals();
     ResetMapGlobals();
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     g_BasicData = BasicDataRecord();
     g_BasicData.settings[kSettingDataVersion] = 320;
   }
