@@ -1,5 +1,4 @@
-// The effects an event command starts on a picture, and the line the
-// picture watch of test play writes for a picture's show, move or erase.
+// The effects an event command starts on a picture.
 // The effects only write the record's fields here: the per-frame step
 // counts them down and the drawing evaluates them.
 #include <algorithm>
@@ -7,15 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/message_catalogue.h"
-#include "interpreter/debug_watch.h"
-#include "interpreter/event_location.h"
-#include "interpreter/interpreter_host.h"
 #include "screen/screen_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
-#include "pictures/picture_watch.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_movies.h"
@@ -159,21 +153,6 @@ void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, in
 }
 
 }  // namespace
-
-std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
-  return FormatMessageText(LocalizeMessage("# PictureWatch=> %d <%s>"), number, word.c_str()) + "\r\n    " +
-         RunningEventTag();
-}
-
-std::string PictureRecord::DescribeForWatch(int kind) const {
-  if (!g_InterpreterHost.debugWindowOpen || !g_InterpreterHost.debugWindowOpen()) return {};
-  if (g_WatchedPictures.empty() || g_WatchedPictures.count(Number) == 0) return {};
-  static constexpr const char* kWords[] = {"New", "Move", "Delete"};
-  std::string word = kind >= 0 && kind <= 2 ? LocalizeMessage(kWords[kind]) : std::string();
-  word += "/";
-  word += LocalizeMessage("D");
-  return FormatPictureWatchLine(Number, word);
-}
 
 void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
   // Frame counts are given at 60 frames a second; the counters advance once

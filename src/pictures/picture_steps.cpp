@@ -1,4 +1,5 @@
-// The per-frame step of a picture, its erase and the release of its image.
+// The per-frame step of a picture: its delayed commands, typewriter,
+// effect counters, movie and tween, and its erase.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -210,32 +211,6 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
     Image = 0;
     PreviousImage = 0;
   }
-}
-
-void PictureRecord::ReleaseImage() {
-  if (!Name.empty()) {
-    g_PictureImageCache.PendingRelease[Name] = 1;
-    g_PictureImageCache.LastUser[Name] = Number;
-  }
-  RestoreSharedImage();
-  Erased = 1;
-  NoImage = 1;
-  PreviousImage = 0;
-  Image = 0;
-}
-
-void PictureRecord::RestoreSharedImage() {
-  if (PrivateImage == -1) return;
-  // The cells and the copy are the picture's own; the shared ones it held
-  // back belong to the cache.
-  for (int32_t cell : Patterns) DxDeleteHandle(cell);
-  DxDeleteHandle(PrivateImage);
-  Image = SharedImage;
-  Patterns = std::move(SharedPatterns);
-  SharedPatterns.clear();
-  PrivateImage = -1;
-  SharedImage = -1;
-  Filters.clear();
 }
 
 void PictureRecord::Update() {
