@@ -210,7 +210,13 @@ uintptr_t Open(const char* path, int useCache, int blocking, int backgroundRead)
     int slot;
     std::string inside;
     if (!ResolvePath(path, &slot, &inside)) return false;
-    if (record->stream.Open(&s.cache[slot]->reader, inside, backgroundRead) != 0) {
+    // A file open already (as when its size was asked just before it is
+    // read) lends its decoded bytes instead of being decoded again.
+    std::vector<const ArchiveStream*> others;
+    for (const auto& f : s.files) {
+      if (f && f->inArchive && f->slot == slot) others.push_back(&f->stream);
+    }
+    if (record->stream.Open(&s.cache[slot]->reader, inside, backgroundRead, others) != 0) {
       DropReference(slot);
       return false;
     }
