@@ -88,8 +88,12 @@ int OpenArchive(const std::string& path, const std::string& key, int hint, bool 
     return hint;
   }
   int onDisk = -1;  // the same archive, cached in file mode, when it is to be held in memory
-  for (int i = 0; i < kMaxCachedArchives; ++i) {
-    if (s.cache[i] && EqualIgnoringCase(s.cache[i]->key, key)) {
+  // Every file open of a loose game asks here for archives that do not
+  // exist: the look stops after the last cached archive.
+  for (int i = 0, seen = 0; i < kMaxCachedArchives && seen < s.cached; ++i) {
+    if (!s.cache[i]) continue;
+    ++seen;
+    if (EqualIgnoringCase(s.cache[i]->key, key)) {
       if (inMemory && !s.cache[i]->reader.MemoryResident()) {
         onDisk = i;
         break;
