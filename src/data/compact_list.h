@@ -2,8 +2,9 @@
 // millions of commands, most of them with a few arguments and no texts, so
 // a command must cost little memory and no allocation when it is plain:
 // - SlimList: one pointer while empty, a vector once something is stored;
-// - InlineInts: up to two values inside the command, more on the heap.
-// Both copy deeply; a move takes the values and leaves the source empty.
+// - InlineInts: up to two values inside the command, more on the heap;
+// - SlimBox: one pointer, and one value on the heap once something is stored.
+// All copy deeply; a move takes the values and leaves the source empty.
 #pragma once
 
 #include <algorithm>
@@ -68,6 +69,32 @@ class SlimList {
     return *v_;
   }
   std::unique_ptr<std::vector<T>> v_;
+};
+
+template <typename T>
+class SlimBox {
+ public:
+  SlimBox() = default;
+  SlimBox(const SlimBox& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  SlimBox& operator=(const SlimBox& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  SlimBox(SlimBox&&) noexcept = default;
+  SlimBox& operator=(SlimBox&&) noexcept = default;
+
+  bool empty() const { return p_ == nullptr; }
+  // The value or null. The box is the value's owner, not its guard: a
+  // const box hands out a value that may change.
+  T* get() const { return p_.get(); }
+  T& emplace() {
+    p_ = std::make_unique<T>();
+    return *p_;
+  }
+  void clear() { p_.reset(); }
+
+ private:
+  std::unique_ptr<T> p_;
 };
 
 class InlineInts {

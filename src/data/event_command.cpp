@@ -118,6 +118,7 @@ void EventCommand::Read() {
   }
   jumpTargets.clear();
   operandRefs.clear();
+  direct.clear();
 }
 
 void ReadEventCommandList(EventCommandList& list) {

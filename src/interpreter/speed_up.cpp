@@ -33,6 +33,7 @@ bool IsMessageBox(const EventCommand& c) { return StartsWith(c, "MessageBox:"); 
 void Unprepare(EventCommand& c) {
   c.jumpTargets.clear();
   c.operandRefs.clear();
+  c.direct.clear();
 }
 
 class Pass {
@@ -45,7 +46,10 @@ class Pass {
     SkipCommentRuns();
     FindContinueHeads();
     FindLoopEnds();
-    return PrepareCommands();
+    if (!PrepareCommands()) return false;
+    // Last, so that each form stands for what the command finally holds.
+    for (EventCommand& c : list_) BuildDirectForm(c);
+    return true;
   }
 
  private:
