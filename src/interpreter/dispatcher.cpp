@@ -261,25 +261,33 @@ bool EventInterpreter::ExecuteCommands() {
   const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
     if (restartPending) return true;
-    // Direct forms run one after another here; the first command without
-    // one leaves this loop for the table.
+    // Direct forms run one after another here, counting their steps in a
+    // local that goes back to the shared counter whenever the loop is left;
+    // the first command without one leaves it for the table.
     const EventCommand* command;
+    int32_t steps = g_CommandStepCounter;
     for (;;) {
       line = ++at;
       g_RunningLine = at;
       // A list always ends with its end command; a line outside it can only
-      // come from a damaged jump, and ends the run.
+      // come from a damaged jump, and ends the run. A line below 0 turns
+      // into an index past every size.
       const EventCommandList* list = commands;
       const size_t size = list->size();
-      if (at < 0 || static_cast<size_t>(at) >= size) {
+      if (static_cast<size_t>(at) >= size) [[unlikely]] {
+        g_CommandStepCounter = steps;
         EndEvent();
         return true;
       }
       command = &(*list)[static_cast<size_t>(at)];
       currentCommand = command;
       if (!RunDirect(*this, *command, at, size)) break;
-      if (++g_CommandStepCounter >= kCommandStepLimit) return true;
+      if (++steps >= kCommandStepLimit) [[unlikely]] {
+        g_CommandStepCounter = steps;
+        return true;
+      }
     }
+    g_CommandStepCounter = steps;
     const int32_t code = command->arguments.empty() ? Code::Blank : command->arguments.front();
     if (code != Code::Blank && code != Code::Comment) {
       const CommandEntry& entry = Lookup(code);
