@@ -118,7 +118,6 @@ void EventCommand::Read() {
   }
   jumpTargets.clear();
   operandRefs.clear();
-  direct.clear();
 }
 
 void ReadEventCommandList(EventCommandList& list) {

@@ -52,14 +52,15 @@ inline constexpr int32_t kFirstPseudoCode = 1000;
 inline constexpr int32_t kListEndCode = -1;
 
 // What the dispatcher's own loop reads of a prepared jump, numeric
-// condition or variable operation, in one block behind one pointer: the
-// form, its target lines and its operands' cells. The speed-up pass builds
-// it from the command's code, targets and operand references, and it
-// stands for them as long as they stay as the pass left them. The cells
+// condition or variable operation, in the block of the command's jump
+// targets: the form, its target lines and its operands' cells. The
+// speed-up pass builds it from the command's code, targets and operand
+// references, and it stands for them as long as they stay as the pass left
+// them; new targets start it afresh, as a form of no kind. The cells
 // hold only while the storage generation is the one they were taken in;
 // a copy takes them afresh, since a literal's cell is its own slot here.
 struct alignas(64) DirectForm {
-  enum Kind : uint8_t { kSkipComments, kSkipZeroLoop, kEndlessLoopEnd, kCondition, kVariable, kKindCount };
+  enum Kind : uint8_t { kSkipComments, kSkipZeroLoop, kEndlessLoopEnd, kCondition, kVariable, kKindCount, kNone = 31 };
 
   DirectForm() = default;
   DirectForm(const DirectForm& o) { *this = o; }
@@ -84,7 +85,7 @@ struct alignas(64) DirectForm {
   int32_t operands[3] = {};  // the literal, or the variable's ID as its reference resolves it
   int32_t commonEvent = -1;  // whose self variables the IDs name
   int32_t targets[2] = {};   // a jump's target; a condition's case and else (or end) markers
-  uint8_t kind = kSkipComments;
+  uint8_t kind = kNone;
   uint8_t op = 0;        // the comparison, or the calculation
   uint8_t assign = 0;    // how the result is assigned
   uint8_t literals = 0;  // bit k: operand k is a literal
@@ -99,9 +100,8 @@ struct EventCommand {
   SlimList<std::string> texts;
   SlimList<MoveRoute> moveRoutes;  // empty or one route
   // Filled by the speed-up pass; never stored in files.
-  SlimList<int32_t> jumpTargets;
+  SlimListWith<int32_t, DirectForm> jumpTargets;
   SlimList<void*> operandRefs;
-  SlimBox<DirectForm> direct;
 
   int32_t Code() const { return arguments.front(); }
   // One command in data-file form from the data-file stream; throws

@@ -194,7 +194,7 @@ void FindDirectKinds() {
 // only fixed cells and lines, so it cannot end the run, start a restart or
 // fail a database access, and the loop goes straight on.
 [[gnu::always_inline]] inline bool RunDirect(EventInterpreter& in, const EventCommand& c, int32_t& at, size_t size) {
-  DirectForm* f = c.direct.get();
+  DirectForm* f = c.jumpTargets.extra();
   if (f == nullptr || (g_DirectKinds >> f->kind & 1u) == 0) return false;
   if (f->kind < DirectForm::kCondition) {
     const int32_t target = f->targets[0];
@@ -254,51 +254,47 @@ void ResetCommandTable() {
 
 bool EventInterpreter::ExecuteCommands() {
   // The loop keeps the line in `at` and stores it into `line` before
-  // anything else can read it.
+  // anything else can read it, and counts its steps in `steps`, which goes
+  // back to the shared counter before a handler runs (called events count
+  // there too) and whenever the loop is left.
   int32_t at = line - 1;
   line = at;
-  if (g_CommandStepCounter >= kCommandStepLimit) return true;
+  int32_t steps = g_CommandStepCounter;
+  if (steps >= kCommandStepLimit) return true;
   const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
-    if (restartPending) return true;
-    // Direct forms run one after another here, counting their steps in a
-    // local that goes back to the shared counter whenever the loop is left;
-    // the first command without one leaves it for the table.
-    const EventCommand* command;
-    int32_t steps = g_CommandStepCounter;
-    for (;;) {
-      line = ++at;
-      g_RunningLine = at;
-      // A list always ends with its end command; a line outside it can only
-      // come from a damaged jump, and ends the run. A line below 0 turns
-      // into an index past every size.
-      const EventCommandList* list = commands;
-      const size_t size = list->size();
-      if (static_cast<size_t>(at) >= size) [[unlikely]] {
+    if (restartPending) break;
+    line = ++at;
+    g_RunningLine = at;
+    // A list always ends with its end command; a line outside it can only
+    // come from a damaged jump, and ends the run. A line below 0 turns into
+    // an index past every size.
+    const EventCommandList* list = commands;
+    const size_t size = list->size();
+    if (static_cast<size_t>(at) >= size) [[unlikely]] {
+      g_CommandStepCounter = steps;
+      EndEvent();
+      return true;
+    }
+    const EventCommand& command = (*list)[static_cast<size_t>(at)];
+    currentCommand = &command;
+    if (!RunDirect(*this, command, at, size)) {
+      const int32_t code = command.arguments.empty() ? Code::Blank : command.arguments.front();
+      if (code != Code::Blank && code != Code::Comment) {
         g_CommandStepCounter = steps;
-        EndEvent();
-        return true;
-      }
-      command = &(*list)[static_cast<size_t>(at)];
-      currentCommand = command;
-      if (!RunDirect(*this, *command, at, size)) break;
-      if (++steps >= kCommandStepLimit) [[unlikely]] {
-        g_CommandStepCounter = steps;
-        return true;
+        const CommandEntry& entry = Lookup(code);
+        const bool done = RunHandler(entry.handler, *this, at);
+        if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
+        if (entry.exit == CommandExit::kResult) return done;
+        if (entry.exit == CommandExit::kYield) return true;
+        if (commands == nullptr) return true;  // a "next" handler ended the run
+        steps = g_CommandStepCounter;
       }
     }
-    g_CommandStepCounter = steps;
-    const int32_t code = command->arguments.empty() ? Code::Blank : command->arguments.front();
-    if (code != Code::Blank && code != Code::Comment) {
-      const CommandEntry& entry = Lookup(code);
-      const bool done = RunHandler(entry.handler, *this, at);
-      if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
-      if (entry.exit == CommandExit::kResult) return done;
-      if (entry.exit == CommandExit::kYield) return true;
-      if (commands == nullptr) return true;  // a "next" handler ended the run
-    }
-    if (++g_CommandStepCounter >= kCommandStepLimit) return true;
+    if (++steps >= kCommandStepLimit) [[unlikely]] break;
   }
+  g_CommandStepCounter = steps;
+  return true;
 }
 
 }  // namespace narv

@@ -62,12 +62,13 @@ bool PutOperand(DirectForm& f, int k, const OperandRef* ref) {
 }  // namespace
 
 void BuildDirectForm(EventCommand& c) {
-  c.direct.clear();
+  DirectForm* into = c.jumpTargets.extra();
+  if (into == nullptr) return;
+  *into = DirectForm();
   if (c.arguments.empty()) return;
   const int32_t code = c.Code();
   DirectForm f;
   if (code == Code::SkipComments || code == Code::SkipZeroLoop || code == Code::FastEndlessLoopEnd) {
-    if (c.jumpTargets.empty()) return;
     f.kind = code == Code::SkipComments   ? DirectForm::kSkipComments
              : code == Code::SkipZeroLoop ? DirectForm::kSkipZeroLoop
                                           : DirectForm::kEndlessLoopEnd;
@@ -93,7 +94,7 @@ void BuildDirectForm(EventCommand& c) {
   } else {
     return;
   }
-  c.direct.emplace() = f;
+  *into = f;
 }
 
 void TakeDirectCells(DirectForm& f) {
