@@ -41,7 +41,7 @@ class PictureRecord {
   // Puts an image file, a movie, a capture, a cut-out, a window image or a
   // figure on the picture (by the show's form); a delay of 1 or more only
   // queues the show.
-  void ShowImage(const PictureShow& show);
+  void ShowImage(PictureShow show);
   // New targets for the placement, glided to over the move's frames from
   // where the picture stands now (relative: x, y are added to the
   // position); a delay of 1 or more only queues the move.

@@ -366,14 +366,16 @@ void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
 
 }  // namespace
 
-void PictureRecord::ShowImage(const PictureShow& show) {
+// Taken by value: a cut-out name is shortened in place, and a caller's
+// temporary moves in without its name being copied.
+void PictureRecord::ShowImage(PictureShow show) {
   if (show.delay >= 1) {
     QueuePictureShow(*this, show);
     return;
   }
   const bool secondForm = show.form == 4;
   int32_t splitX = show.splitX, splitY = show.splitY, x = show.x, y = show.y;
-  std::string name = show.name;
+  std::string& name = show.name;
 
   Erased = 0;
   NoImage = 0;
