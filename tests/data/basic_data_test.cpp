@@ -9,6 +9,7 @@
 #include "fixture/game_folder_writer.h"
 #include "platform/services.h"
 #include "platform/testing.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -280,7 +281,7 @@ TEST_F(BasicDataTest, ADamagedFileChangesNothingAndSaysSo) {
   }
   auto withInt32 = [&](size_t at, int32_t v) {
     std::vector<uint8_t> b = good;
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    test::SetLe32(b, at, static_cast<uint32_t>(v));
     return b;
   };
   damaged.push_back({"option count past the end", withInt32(10, 0x7FFFFFF0)});
