@@ -1,7 +1,7 @@
 // The two test-play viewers in a running headless game: the pictures'
 // entries, paging and leaving by scripted keys, the page kept between
 // openings, the mouse mode, and the variable listing's columns and pages.
-#include "shell/test_play_viewers.h"
+#include "shell/play_viewers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "platform/testing.h"
 #include "platform/testing/input_script.h"
 #include "shell/input_state.h"
+#include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
-#include "shell/test_play_viewer_layout.h"
 #include "state/game_state.h"
 
 namespace narv {
