@@ -11,7 +11,7 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_watch.h"

@@ -11,7 +11,7 @@
 
 #include "data/basic_data.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"

@@ -8,7 +8,7 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 

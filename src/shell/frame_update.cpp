@@ -7,8 +7,10 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
+#include "screen/screen_effects.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
@@ -89,7 +91,7 @@ void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  b.StepTransition(g_FrameStep);
+  StepTransition(b.transition, g_FrameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -145,7 +147,7 @@ void GameScene::UpdateFrame() {
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) steps.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);
-    b.EndHoldingTransition();
+    EndHoldingTransition(b.transition);
     g_RefreshKeepsEventSettings = 1;
     steps.UpdateMap();
     g_RefreshKeepsEventSettings = 0;
@@ -220,7 +222,7 @@ void GameScene::UpdateFrame() {
   // fading out over the cleared one.
   const bool transferFade = b.transition.TransitionCapturePending != 0;
   if (!transferFade) {
-    s.ToneBrightness();
+    ToneBrightness(s.effects);
     if (s.MapSceneLive) {
       steps.DrawMapScene(*this);
     } else {
@@ -238,7 +240,7 @@ void GameScene::UpdateFrame() {
     steps.ApplyScreenFilter(1);
     // The map screenshot picture is taken before the upper pictures and
     // windows are drawn.
-    if (s.CaptureScreen(1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
+    if (CaptureScreen(s.effects, 1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
 
     steps.DrawPictureLayer(0);
     DxSetDrawBright(255, 255, 255);
@@ -247,7 +249,7 @@ void GameScene::UpdateFrame() {
     steps.DrawPictureLayer(1);
     DxSetDrawMode(0);
 
-    s.DrawFlash();
+    DrawFlash(s.effects);
   }
   steps.DrawTransition();
   // What the player types stands above everything the game draws.

@@ -1,11 +1,11 @@
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 
 #include <cctype>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "data/file_layer.h"
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 

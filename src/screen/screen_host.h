@@ -1,6 +1,6 @@
-// The run settings as the pictures and screen effects read them: the data
-// folder, the test-play flag, the drawn screen size, the frame step and the
-// window mode.
+// The run settings as the screen images and the numbered pictures read
+// them: the data folder, the test-play flag, the drawn screen size, the
+// frame step and the window mode.
 #pragma once
 
 #include <string>

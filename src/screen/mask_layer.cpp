@@ -2,8 +2,8 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "picture/picture_host.h"
-#include "picture/pictures.h"
+#include "screen/screen_host.h"
+#include "screen/mask_layer.h"
 #include "platform/dx.h"
 
 namespace narv {

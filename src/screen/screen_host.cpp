@@ -1,4 +1,4 @@
-#include "picture/picture_host.h"
+#include "screen/screen_host.h"
 
 #include "state/run_settings.h"
 
