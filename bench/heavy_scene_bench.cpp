@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_show.h"
@@ -62,20 +63,11 @@ fill 2 100000
 }
 
 std::string GameDescription() {
-  return R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Heavy Scene
-string 7 CharaChip/Walker.png
-option 0 32
-option 1 4
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Talk
-start 2 1
-cmd 101 : \sp[1]The lanterns along the harbour are lit one by one; the night market fills with voices, carts and smoke.
-END
-)GAME" + MapDescription() +
+  return narv::fixture::SmallGameHeadText(
+             "Heavy Scene", "string 7 CharaChip/Walker.png\noption 1 4\n",
+             "event Talk\nstart 2 1\ncmd 101 : \\sp[1]The lanterns along the harbour are lit one by one; the night "
+             "market fills with voices, carts and smoke.\n") +
+         MapDescription() +
          R"GAME(image Data/MapChip/Tiles.png <<END
 size 256 64
 cell 32 32
@@ -154,102 +146,20 @@ size 48 48
 cell 16 16
 colours 6080C0
 END
-tilesets Data/BasicData/TileSetData.dat <<END
-set Heavy
-image 0 MapChip/Tiles.png
-image 1 MapChip/Water.png
-attributes 0 0xF 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0xF 0 0 0x10 0 0 0 0
-END
-database Data/BasicData/SysDataBase <<END
-type Maps
-field string file
-field int bgm
-field int bgs
-field int loop
-field int panorama
-data Start
-row MapData/Start.mps | -2 | -2 | 0 | 0
-type BGM list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-type BGS list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-type SE list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-type Type 4
-field int value
-type Type 5
-field int value
-type Type 6
-field int value
-type Start position
-field int map
-field int x
-field int y
-data Hero start
-row 0 | 20 | 15
-type Type 8
-field int value
-type Shadows
-field string file
-type Window images
-field string file
-field int frames
-data Page cursor
-row SystemFile/PageCursor.png | 3
-data Choice window
-row SystemFile/ChoiceWindow.png | 1
-data Choice cursor
-row SystemFile/ChoiceCursor.png | 1
-type Type 11
-field int value
-type Colours
-field int red
-field int green
-field int blue
-row 255 | 255 | 255
-type Backdrops
-field string file
-field int scrollx
-field int scrolly
-field int divisor
-data Sky
-row Picture/Sky.png | 4 | 0 | 2
-type Normal variables
-field int value
-rows 100
-type Type 15
-field int value
-type Type 16
-field int value
-type Type 17
-field int value
-type Type 18
-field int value
-type Type 19
-field int value
-type Type 20
-field int value
-type Type 21
-field int value
-type Type 22
-field int value
-type Type 23
-field int value
-END
-database Data/BasicData/DataBase <<END
-END
-database Data/BasicData/CDataBase <<END
-END
-)GAME";
+)GAME" + narv::fixture::SmallGameTailText({
+             // No tune, an empty music list, the hero in the middle of the map, no
+             // shadow, one colour and the backdrop list in place of type 13.
+             .tuneFile = false,
+             .tileSet = "set Heavy\nimage 0 MapChip/Tiles.png\nimage 1 MapChip/Water.png\nattributes 0 0xF 0 0 0 0 0 0 0 "
+                        "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0xF 0 0 0x10 0 0 0 0\n",
+             .startMapMusic = "-2 | -2 | 0 | 0",
+             .types = {{1, "type BGM list\nfield string file\nfield int volume 100\nfield int tempo 100\nfield int pan\n"},
+                       {7, "type Start position\nfield int map\nfield int x\nfield int y\ndata Hero start\nrow 0 | 20 | 15\n"},
+                       {9, "type Shadows\nfield string file\n"},
+                       {12, "type Colours\nfield int red\nfield int green\nfield int blue\nrow 255 | 255 | 255\n"},
+                       {13, "type Backdrops\nfield string file\nfield int scrollx\nfield int scrolly\nfield int divisor\n"
+                            "data Sky\nrow Picture/Sky.png | 4 | 0 | 2\n"}},
+         });
 }
 
 const std::string& HeavyGameFolder() {

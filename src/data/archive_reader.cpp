@@ -512,14 +512,6 @@ void ArchiveReader::CodeImage() {
   }
 }
 
-int64_t ArchiveReader::GetFileInfo(std::string_view path, uint64_t* size) const {
-  ArchiveLocation at;
-  ArchiveFileHead fh;
-  if (!FindFile(path, &at) || !Head(at.head, &fh)) return -1;
-  if (size) *size = fh.size;
-  return static_cast<int64_t>(header_.dataOffset + fh.dataOffset);
-}
-
 // ---- Listing --------------------------------------------------------------------------
 
 struct ArchiveReader::Search {

@@ -136,9 +136,6 @@ class ArchiveReader {
   // range leaves it.
   bool CopyFromImage(uint64_t offset, void* out, size_t n) const;
 
-  // The data's absolute position and its uncompressed size, or -1.
-  int64_t GetFileInfo(std::string_view path, uint64_t* size) const;
-
   // Folder listing: the folder's entries, then "." and (below the root)
   // "..", matched against a pattern with "?" and "*" (a run of "*" reaches
   // the first occurrence of the next pattern character, without trying

@@ -280,16 +280,6 @@ int MemClose(uintptr_t s) {
 
 constexpr StreamOps kMemoryOps = {&MemTell, &MemSeek, &MemRead, &MemEndOfFile, &MemIdleCheck, &MemClose};
 
-int64_t FileOpsTell(uintptr_t s) { return Table()->tell(s); }
-int FileOpsSeek(uintptr_t s, int64_t offset, int origin) { return Table()->seek(s, offset, origin); }
-size_t FileOpsRead(void* b, size_t size, size_t n, uintptr_t s) { return Table()->read(b, size, n, s); }
-int FileOpsEndOfFile(uintptr_t s) { return Table()->endOfFile(s); }
-int FileOpsIdleCheck(uintptr_t s) { return Table()->idleCheck(s); }
-int FileOpsClose(uintptr_t s) { return Table()->close(s); }
-
-constexpr StreamOps kFileOps = {&FileOpsTell,      &FileOpsSeek,      &FileOpsRead,
-                                &FileOpsEndOfFile, &FileOpsIdleCheck, &FileOpsClose};
-
 }  // namespace
 
 // ---- LooseFileStream ----------------------------------------------------------------
@@ -478,7 +468,6 @@ int ChangeStreamFunctions(const StreamFunctionTable* table) {
 
 int IsDefaultStreamFunctions() { return Table() == BuiltinFor(L().settings.useArchives) ? 1 : 0; }
 
-const StreamOps& GetFileStreamOps() { return kFileOps; }
 const StreamOps& GetMemoryStreamOps() { return kMemoryOps; }
 
 uintptr_t CreateMemoryStream(const void* data, uint32_t size) {

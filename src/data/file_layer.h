@@ -117,10 +117,8 @@ void SetArchiveBinding(const StreamFunctionTable* table, void (*terminate)());
 int ChangeStreamFunctions(const StreamFunctionTable* table);
 int IsDefaultStreamFunctions();
 
-// The two stream instances for readers: the file instance forwards to the
-// current table, the memory instance works on streams from
+// The stream instance for readers of memory: it works on streams from
 // CreateMemoryStream (which keep a pointer to the bytes, not a copy).
-const StreamOps& GetFileStreamOps();
 const StreamOps& GetMemoryStreamOps();
 uintptr_t CreateMemoryStream(const void* data, uint32_t size);
 

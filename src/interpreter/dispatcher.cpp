@@ -235,8 +235,6 @@ void RegisterCommand(int32_t code, CommandHandler handler, CommandExit exit) {
   FindDirectKinds();
 }
 
-const CommandEntry* FindCommand(int32_t code) { return &Lookup(code); }
-
 void ResetCommandTable() {
   g_Table.fill(CommandEntry{});
   RegisterCommand(Code::ListEnd, &EndRun, CommandExit::kYield);

@@ -111,7 +111,6 @@ struct CommandEntry {
 // The table has one entry per code from -1 to 499 and one per pseudo-code
 // family; a code without an entry is skipped.
 void RegisterCommand(int32_t code, CommandHandler handler, CommandExit exit);
-const CommandEntry* FindCommand(int32_t code);
 // Every entry back to the core's own: the commands the dispatcher carries
 // out itself.
 void ResetCommandTable();

@@ -281,7 +281,6 @@ void VariableCharacters::SetPartyShadowRecord(int32_t, int32_t) {}
 void SetVariableCharacters(VariableCharacters* characters) {
   g_Characters = characters ? characters : &g_NoCharacters;
 }
-VariableCharacters& GetVariableCharacters() { return *g_Characters; }
 
 VariableStore::VariableStore() {
   if (GetVariableServices().systemState) LinkedSystemState = GetVariableServices().systemState();

@@ -55,7 +55,6 @@ class VariableCharacters {
   virtual void SetPartyShadowRecord(int32_t member, int32_t value);
 };
 void SetVariableCharacters(VariableCharacters* characters);  // null: the default
-VariableCharacters& GetVariableCharacters();
 
 class VariableStore {
  public:

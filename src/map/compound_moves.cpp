@@ -210,7 +210,6 @@ void StepBackwardWith(Game_Character& c, StepFunction step) {
 
 void Game_Character::StepRandom() { StepRandomWith(*this, &CharacterStep); }
 void Game_Character::StepTowardHero() { StepTowardHeroWith(*this, &CharacterStep); }
-void Game_Character::StepAwayFromHero() { StepAwayFromHeroWith(*this, &CharacterStep); }
 void Game_Character::StepToward(bool byCharacter, int32_t a, int32_t b) {
   StepTowardWith(*this, byCharacter, a, b, &CharacterStep);
 }

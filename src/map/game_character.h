@@ -96,7 +96,6 @@ class Game_Character {
   // that also check their touch start.
   void StepRandom();
   void StepTowardHero();
-  void StepAwayFromHero();
   // Toward character reference a (byCharacter; b unused) or toward tile (a, b).
   void StepToward(bool byCharacter, int32_t a, int32_t b);
   void StepBackward();

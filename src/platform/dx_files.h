@@ -78,8 +78,6 @@ int DxFileFindClose(intptr_t search) noexcept;
 
 // A file time (100 ns units since 1601) as a local date.
 int DxFileTimeToDate(uint64_t fileTime, DxDateRecord* out) noexcept;
-// Background loading is never offered.
-int DxGetUseAsyncLoad() noexcept;
 
 // ---- The file layer's road for the platform's own loaders ---------------------
 // Images, rule images, sounds and font files named by path are read through

@@ -70,7 +70,6 @@ std::string SvcGetCurrentDirectory() noexcept;
 uint32_t SvcGetTickCount() noexcept;
 void SvcSleep(int ms) noexcept;
 int64_t SvcTimeSeconds() noexcept;
-int SvcOsPlatformId() noexcept;
 
 // Physical memory free for use, in bytes: the system's available memory, or
 // a fixed figure in headless runs (8 GiB unless a test sets another).

@@ -23,10 +23,10 @@
 #include "shell/edited_data_reload.h"
 #include "shell/error_reporter.h"
 #include "shell/input_state.h"
+#include "shell/play_viewers.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/startup.h"
-#include "shell/test_play_viewers.h"
 #include "state/game_state.h"
 
 namespace narv {

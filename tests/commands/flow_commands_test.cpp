@@ -11,6 +11,7 @@
 #include "fixture/common_event_writer.h"
 #include "commands/command_fixture.h"
 #include "interpreter/variable_store.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -173,21 +174,14 @@ TEST_F(FlowTest, ACallPassesItsStringArgumentToTheCallee) {
 // Bytes of a command in its data-file form: the argument count, the
 // arguments, the indent, the texts and no move route.
 std::vector<uint8_t> CommandBytes(const std::vector<int32_t>& args, const std::vector<std::string>& texts) {
-  std::vector<uint8_t> b;
-  auto put32 = [&b](int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-  };
-  b.push_back(static_cast<uint8_t>(args.size()));
-  for (int32_t a : args) put32(a);
-  b.push_back(0);
-  b.push_back(static_cast<uint8_t>(texts.size()));
-  for (const std::string& t : texts) {
-    put32(static_cast<int32_t>(t.size() + 1));
-    b.insert(b.end(), t.begin(), t.end());
-    b.push_back(0);
-  }
-  b.push_back(0);
-  return b;
+  test::HandBytes b;
+  b.U8(static_cast<uint8_t>(args.size()));
+  for (int32_t a : args) b.I32(a);
+  b.U8(0);
+  b.U8(static_cast<uint8_t>(texts.size()));
+  for (const std::string& t : texts) b.Text32(t);
+  b.U8(0);
+  return b.b;
 }
 
 EventCommand ReadCommand(std::vector<uint8_t> bytes) {

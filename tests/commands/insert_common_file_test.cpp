@@ -14,6 +14,7 @@
 #include "fixture/game_folder_writer.h"
 #include "interpreter/variable_store.h"
 #include "platform/services.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -30,63 +31,49 @@ struct HandEvent {
   bool damaged = false;                        // a marker of 0 after the first section
 };
 
-class Bytes {
- public:
-  void Byte(int v) { b_.push_back(static_cast<uint8_t>(v)); }
-  void Word(int32_t v) {
-    for (int i = 0; i < 4; ++i) Byte(static_cast<int>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
-  }
-  void Text(const std::string& t) {
-    Word(static_cast<int32_t>(t.size() + 1));
-    b_.insert(b_.end(), t.begin(), t.end());
-    Byte(0);
-  }
+struct Bytes : test::HandBytes {
   // A command: argument count, arguments, indent, text count, no route.
   void Command(const std::vector<int32_t>& args) {
-    Byte(static_cast<int>(args.size()));
-    for (int32_t a : args) Word(a);
-    Byte(0), Byte(0), Byte(0);
+    U8(static_cast<uint8_t>(args.size()));
+    for (int32_t a : args) I32(a);
+    U8(0), U8(0), U8(0);
   }
-  std::vector<uint8_t> Take() { return std::move(b_); }
-
- private:
-  std::vector<uint8_t> b_;
 };
 
 // The magic, the count and the records, each as the editor exports it.
 std::vector<uint8_t> CommonFile(int32_t magic, int32_t count, const std::vector<HandEvent>& events) {
   Bytes b;
-  b.Word(magic);
-  b.Word(count);
+  b.I32(magic);
+  b.I32(count);
   for (const HandEvent& e : events) {
-    b.Byte(1);                                   // start marker
-    b.Word(0), b.Byte(0), b.Word(2'000'000), b.Word(0), b.Byte(0), b.Byte(0);  // id .. setting B
-    b.Text(e.name);
-    b.Word(static_cast<int32_t>(e.commands.size()) + 1);
+    b.U8(1);                                     // start marker
+    b.I32(0), b.U8(0), b.I32(2'000'000), b.I32(0), b.U8(0), b.U8(0);  // id .. setting B
+    b.Text32(e.name);
+    b.I32(static_cast<int32_t>(e.commands.size()) + 1);
     for (const auto& c : e.commands) b.Command(c);
     b.Command({0});                              // becomes the end of the list
-    b.Word(0);                                   // no byte list C, so no text D
+    b.I32(0);                                    // no byte list C, so no text D
     if (e.damaged) {
-      b.Byte(0);
+      b.U8(0);
       continue;
     }
     if (e.returnSlot == -1) {
-      b.Byte(0x8E);
+      b.U8(0x8E);
       continue;
     }
-    b.Byte(0x8F);
-    for (int i = 0; i < 5; ++i) b.Word(0);       // section 2: five empty lists
-    b.Byte(0x90);
-    b.Word(0);                                   // section 3: number K, 100 texts
-    for (int i = 0; i < 100; ++i) b.Text("");
-    b.Byte(0x91);
-    b.Text("");                                  // section 4: text L
-    b.Byte(0x92);
-    b.Text("");                                  // section 5: text M, the return slot
-    b.Word(e.returnSlot);
-    b.Byte(0x92);
+    b.U8(0x8F);
+    for (int i = 0; i < 5; ++i) b.I32(0);        // section 2: five empty lists
+    b.U8(0x90);
+    b.I32(0);                                    // section 3: number K, 100 texts
+    for (int i = 0; i < 100; ++i) b.Text32("");
+    b.U8(0x91);
+    b.Text32("");                                // section 4: text L
+    b.U8(0x92);
+    b.Text32("");                                // section 5: text M, the return slot
+    b.I32(e.returnSlot);
+    b.U8(0x92);
   }
-  return b.Take();
+  return std::move(b.b);
 }
 
 constexpr int32_t kUtf8Magic = 0x030C386D;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture/archive_writer.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -65,9 +66,9 @@ TEST(ArchiveCodecTest, XorUsesTheKeyByteOfEachPosition) {
 }
 
 Bytes LzStream(uint32_t size, uint8_t esc, const Bytes& body) {
-  Bytes s = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-  const auto stored = static_cast<uint32_t>(9 + body.size());
-  for (int i = 0; i < 4; ++i) s.push_back(uint8_t(stored >> (8 * i)));
+  Bytes s;
+  test::PutLe32(s, size);
+  test::PutLe32(s, static_cast<uint32_t>(9 + body.size()));
   s.push_back(esc);
   s.insert(s.end(), body.begin(), body.end());
   return s;

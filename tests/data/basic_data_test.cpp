@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
 #include "data/report_fake.h"
@@ -9,6 +11,7 @@
 #include "fixture/game_folder_writer.h"
 #include "platform/services.h"
 #include "platform/testing.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -73,13 +76,16 @@ TEST_F(BasicDataTest, TheRecordStartsWithTheDefaults) {
   EXPECT_EQ(r.String(1), "");
   EXPECT_EQ(r.textIsUtf8, -1);
   EXPECT_EQ(r.DataVersion(), 10000);
-  // The edit marker is drawn from the run-time generator.
-  for (uint32_t seed = 0; seed < 50; ++seed) {
-    SeedRuntimeRand(seed);
-    const int first = RuntimeRand() % 10, second = RuntimeRand() % 6000;
+  // The edit marker is drawn from the run-time generator: a first draw
+  // modulo 10 picks 24500 (4 or less) or 13000, a second modulo 6000 is
+  // added. Worked out by hand for seeds 0 to 11: seed 1 draws 41 and 18467
+  // (24500 + 467); seed 2 draws 45, one past the bound, and 29216
+  // (13000 + 5216); seed 5 draws 54, on the bound, and 28693 (24500 + 4693).
+  constexpr int kMarkers[] = {14719, 24967, 18216, 14196, 30445, 29193, 13673, 29922, 28670, 13151, 29399, 28148};
+  for (uint32_t seed = 0; seed < std::size(kMarkers); ++seed) {
     SeedRuntimeRand(seed);
     const BasicDataRecord drawn;
-    EXPECT_EQ(drawn.Setting(21), (first <= 4 ? 24500 : 13000) + second) << "seed " << seed;
+    EXPECT_EQ(drawn.Setting(21), kMarkers[seed]) << "seed " << seed;
   }
 }
 
@@ -280,7 +286,7 @@ TEST_F(BasicDataTest, ADamagedFileChangesNothingAndSaysSo) {
   }
   auto withInt32 = [&](size_t at, int32_t v) {
     std::vector<uint8_t> b = good;
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    test::SetLe32(b, at, static_cast<uint32_t>(v));
     return b;
   };
   damaged.push_back({"option count past the end", withInt32(10, 0x7FFFFFF0)});

@@ -9,6 +9,7 @@
 #include "fixture/common_event_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "platform/testing.h"
+#include "support/hand_bytes.h"
 
 #include <unistd.h>
 
@@ -104,38 +105,29 @@ TEST_F(CommonEventTest, AnUnknownMarkerShowsTheVersionMessageAndGoesOn) {
 
 // Bytes of CommonEvent.dat written out by hand: a plain UTF-8 header, the
 // version byte, the count, the records and the closing byte.
-struct HandFile {
-  std::vector<uint8_t> b{0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'C', 0};
-  void Byte(uint8_t v) { b.push_back(v); }
-  void Int(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-  }
-  void Text(const std::string& t) {
-    Int(static_cast<int32_t>(t.size() + 1));
-    b.insert(b.end(), t.begin(), t.end());
-    b.push_back(0);
-  }
+struct HandFile : test::HandBytes {
+  HandFile() { b = {0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'C', 0}; }
   // Section 1 of a record named `name` with one message command and the
   // end command, an empty byte list, then `marker`.
   void Section1(const std::string& name, uint8_t marker) {
-    Byte(1);          // start marker
-    Int(99);          // id, replaced by the index
-    Byte(0x21);       // trigger
-    Int(2'000'001);   // condition variable
-    Int(7);           // condition value
-    Byte(0), Byte(0); // setting bytes A and B
-    Text(name);
-    Int(2);                                      // commands
-    Byte(1), Int(101), Byte(0), Byte(1), Text("hi"), Byte(0);  // 101 with one text
-    Byte(1), Int(0), Byte(0), Byte(0), Byte(0);  // the last command
-    Int(0);                                      // byte list C: empty, no text D
-    Byte(marker);
+    U8(1);           // start marker
+    I32(99);         // id, replaced by the index
+    U8(0x21);        // trigger
+    I32(2'000'001);  // condition variable
+    I32(7);          // condition value
+    U8(0), U8(0);    // setting bytes A and B
+    Text32(name);
+    I32(2);                                              // commands
+    U8(1), I32(101), U8(0), U8(1), Text32("hi"), U8(0);  // 101 with one text
+    U8(1), I32(0), U8(0), U8(0), U8(0);                  // the last command
+    I32(0);                                              // byte list C: empty, no text D
+    U8(marker);
   }
   // Section 2 with one text in list E and no other entries, then `marker`.
   void Section2(uint8_t marker) {
-    Int(1), Text("e0");
-    Int(0), Int(0), Int(0), Int(0);
-    Byte(marker);
+    I32(1), Text32("e0");
+    I32(0), I32(0), I32(0), I32(0);
+    U8(marker);
   }
 };
 
@@ -151,12 +143,12 @@ TEST_F(CommonEventTest, TheMarkerAfterTheFirstSectionByHand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.marker});
     HandFile f;
-    f.Byte(0x90);
-    f.Int(2);
+    f.U8(0x90);
+    f.I32(2);
     f.Section1("a", c.marker);
     if (c.section2) f.Section2(0x8F);
     f.Section1("b", 0x8E);
-    f.Byte(0x90);
+    f.U8(0x90);
     ASSERT_TRUE(writer_->Bytes("Data/BasicData/CommonEvent.dat", f.b));
     const int before = Boxes();
     ASSERT_EQ(LoadCommonEvents(Path()), c.loads ? 1 : 0);
@@ -190,22 +182,22 @@ TEST_F(CommonEventTest, FilesTooShortForWhatTheySayShowTheDamagedBox) {
     std::string text;
   };
   HandFile huge;
-  huge.Byte(0xC9);
-  huge.Int(1'000'000);  // far more records than the bytes can hold
+  huge.U8(0xC9);
+  huge.I32(1'000'000);  // far more records than the bytes can hold
   huge.Section1("a", 0x8E);
-  huge.Byte(0x90);
+  huge.U8(0x90);
   HandFile noClosing;
-  noClosing.Byte(0xC9);
-  noClosing.Int(1);
+  noClosing.U8(0xC9);
+  noClosing.I32(1);
   noClosing.Section1("a", 0x8E);
   HandFile cut = noClosing;
   cut.b.resize(cut.b.size() - 5);  // the file ends inside the record
   HandFile wrongClosing = noClosing;
-  wrongClosing.Byte(0xC9);
+  wrongClosing.U8(0xC9);
   HandFile wrongVersion;
-  wrongVersion.Byte(0x91);
-  wrongVersion.Int(0);
-  wrongVersion.Byte(0x90);
+  wrongVersion.U8(0x91);
+  wrongVersion.I32(0);
+  wrongVersion.U8(0x90);
   const Case cases[] = {
       {"count past the end", huge.b, damaged},
       {"record cut off", cut.b, damaged},

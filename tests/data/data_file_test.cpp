@@ -11,6 +11,7 @@
 #include "fixture/data_file_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "platform/testing.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(DataTest, CountsTheRestCannotHoldFailInBothStreams) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes(4 + c.rest, 0);
-    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(c.count) >> (8 * i));
+    test::SetLe32(bytes, 0, static_cast<uint32_t>(c.count));
     UseBuffer(bytes);
     if (c.ok) {
       EXPECT_EQ(DataFileStream::ReadCount(c.minItemSize), c.count);

@@ -12,6 +12,7 @@
 #include "fixture/database_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "platform/testing.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -191,14 +192,12 @@ TEST_F(DatabaseTest, RowsWithoutCellsAreBoundedAcrossTheWholeFile) {
   // A value file written out by hand: plain header, version, type count,
   // then per type lead -2, name source 0, no fields and `rows` rows.
   auto file = [](int types, int32_t rows) {
-    std::vector<uint8_t> b{0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'M', 0, 0xC1};
-    auto word = [&](int32_t v) {
-      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    };
-    word(types);
-    for (int t = 0; t < types; ++t) word(-2), word(0), word(0), word(rows);
-    b.push_back(0xC1);
-    return b;
+    test::HandBytes b;
+    b.b = {0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'M', 0, 0xC1};
+    b.I32(types);
+    for (int t = 0; t < types; ++t) b.I32s({-2, 0, 0, rows});
+    b.U8(0xC1);
+    return b.b;
   };
   const std::vector<uint8_t> project{0, 0, 0, 0};  // no type definitions
   Database many;

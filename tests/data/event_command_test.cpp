@@ -4,15 +4,14 @@
 
 #include "data/data_file.h"
 #include "data/report_fake.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, int32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
+using test::PutLe32;
 
 void StartFile(Bytes bytes, bool utf8) {
   g_DataFileBuffer = std::move(bytes);
@@ -24,7 +23,7 @@ using EventCommandTest = test::DataTest;
 
 TEST_F(EventCommandTest, ACommandWithOnlyItsCodeHasNoTextsAndNoRoute) {
   Bytes b = {1};
-  Put32(b, 180);
+  PutLe32(b, 180);
   b.insert(b.end(), {2, 0, 0});  // indent 2, no texts, no route
   StartFile(b, true);
   EventCommand c;
@@ -42,15 +41,15 @@ TEST_F(EventCommandTest, ACommandWithOnlyItsCodeHasNoTextsAndNoRoute) {
 TEST_F(EventCommandTest, CommandTextsAreConvertedFromTheCodePageButRouteTextsAreNot) {
   const std::string sjis = "\x83\x65\x83\x58\x83\x67";  // "テスト" in code page 932
   Bytes b = {1};
-  Put32(b, 101);
+  PutLe32(b, 101);
   b.push_back(0);
   b.push_back(1);
-  Put32(b, static_cast<int32_t>(sjis.size() + 1));
+  PutLe32(b, static_cast<int32_t>(sjis.size() + 1));
   b.insert(b.end(), sjis.begin(), sjis.end());
   b.push_back(0);
   b.push_back(1);  // a route follows
   b.insert(b.end(), {1, 2, 3, 4, 5, 6});
-  Put32(b, 1);
+  PutLe32(b, 1);
   b.insert(b.end(), {9, 0});
   b.push_back(static_cast<uint8_t>(sjis.size() + 1));
   b.insert(b.end(), sjis.begin(), sjis.end());
@@ -97,10 +96,10 @@ TEST_F(EventCommandTest, UnreadableCommandsAreDamaged) {
 
 TEST_F(EventCommandTest, ListsMarkTheirLastCommandAsTheEndAndRefuseAnEmptyList) {
   Bytes b;
-  Put32(b, 2);
+  PutLe32(b, 2);
   for (int code : {103, 0}) {
     b.push_back(1);
-    Put32(b, code);
+    PutLe32(b, code);
     b.insert(b.end(), {0, 0, 0});
   }
   StartFile(b, true);
@@ -111,7 +110,7 @@ TEST_F(EventCommandTest, ListsMarkTheirLastCommandAsTheEndAndRefuseAnEmptyList) 
   EXPECT_EQ(list[1].Code(), kListEndCode);
 
   Bytes empty;
-  Put32(empty, 0);
+  PutLe32(empty, 0);
   StartFile(empty, true);
   EXPECT_THROW(ReadEventCommandList(list), DataFileDamaged) << "no last command to mark";
 }
@@ -129,10 +128,10 @@ TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
   SaveWriter out;
   ASSERT_TRUE(r.WriteSave(out));
   Bytes expected = {1, 2, 3, 4, 5, 6};
-  Put32(expected, 2);
+  PutLe32(expected, 2);
   expected.insert(expected.end(), {7, 2});
-  Put32(expected, 10);
-  Put32(expected, -20);
+  PutLe32(expected, 10);
+  PutLe32(expected, -20);
   expected.insert(expected.end(), {4, 'a', 'b', 'c', 0});
   expected.insert(expected.end(), {8, 0, 1, 0});
   EXPECT_EQ(out.Bytes(), expected);
@@ -156,7 +155,7 @@ TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
 
 TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
   Bytes atLimit = {3, 3, 3, 0, 3, 2};
-  Put32(atLimit, MoveRoute::kMaxCommands);
+  PutLe32(atLimit, MoveRoute::kMaxCommands);
   for (int i = 0; i < MoveRoute::kMaxCommands; ++i) atLimit.insert(atLimit.end(), {1, 0, 0});
   SaveReader atLimitSave(atLimit);
   MoveRoute r;
@@ -164,7 +163,7 @@ TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
   EXPECT_EQ(r.commands.size(), 65'536u);
 
   Bytes over = {3, 3, 3, 0, 3, 2};
-  Put32(over, MoveRoute::kMaxCommands + 1);
+  PutLe32(over, MoveRoute::kMaxCommands + 1);
   SaveReader overSave(over);
   MoveRoute refused;
   refused.commands.resize(2);
@@ -174,7 +173,7 @@ TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
   EXPECT_THROW(refused.Read(), DataFileDamaged);
 
   Bytes shortSave = {3, 3, 3, 0, 3, 2};
-  Put32(shortSave, 1);
+  PutLe32(shortSave, 1);
   shortSave.insert(shortSave.end(), {1, 1, 0});  // one argument, but only one byte of it
   SaveReader shortIn(shortSave);
   EXPECT_FALSE(r.Read(shortIn));

@@ -107,33 +107,33 @@ TEST(ByteSumTest, MatchesThePlainSumForEveryLengthAndAlignment) {
 }
 
 TEST(DataFileHeaderTest, PlainOnlyWithTheWordAndTheTypeLetter) {
-  auto header = [](const DataFileHeaderLayout& layout, char type) {
-    std::vector<uint8_t> h(layout.size, 0);
-    const char word[4] = {'N', 'A', 'R', 'V'};
-    for (int i = 0; i < 4; ++i) h[layout.wordOffsets[static_cast<size_t>(i)]] = static_cast<uint8_t>(word[i]);
-    h[layout.typeOffset] = static_cast<uint8_t>(type);
-    return h;
-  };
+  // Plain headers written down from the header tables: "N", "A", "R", "V"
+  // at 1, 4, 5 and 7 and the type letter at 8 in the ten-byte form; the word
+  // at 10 to 13 and "M" at 14 in the twenty-byte form of maps.
+  const std::vector<uint8_t> plainM = {0, 'N', 0, 0, 'A', 'R', 0, 'V', 'M', 0};
+  const std::vector<uint8_t> plainC = {0, 'N', 0, 0, 'A', 'R', 0, 'V', 'C', 0};
+  const std::vector<uint8_t> plainMap = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'N', 'A', 'R', 'V', 'M', 0, 0, 0, 0, 0};
   struct Case {
     const char* what;
     const DataFileHeaderLayout* layout;
-    char written, asked;
-    int spoil;  // offset set to 'X', or -1
-    size_t cut; // bytes removed from the end
+    const std::vector<uint8_t>* written;
+    char asked;
+    int spoil;   // offset set to 'X', or -1
+    size_t cut;  // bytes removed from the end
     bool plain;
   } cases[] = {
-      {"Game.dat", &kBasicDataHeader, 'M', 'M', -1, 0, true},
-      {"common events", &kDataFileHeader, 'C', 'C', -1, 0, true},
-      {"common-event letter where M is expected", &kDataFileHeader, 'C', 'M', -1, 0, false},
-      {"map file", &kMapFileHeader, 'M', 'M', -1, 0, true},
-      {"map file with the word at the short header's place", &kMapFileHeader, 'M', 'M', 10, 0, false},
-      {"one letter of the word changed", &kDataFileHeader, 'M', 'M', 5, 0, false},
-      {"first letter changed", &kBasicDataHeader, 'M', 'M', 1, 0, false},
-      {"a header cut short", &kMapFileHeader, 'M', 'M', -1, 1, false},
+      {"Game.dat", &kBasicDataHeader, &plainM, 'M', -1, 0, true},
+      {"common events", &kDataFileHeader, &plainC, 'C', -1, 0, true},
+      {"common-event letter where M is expected", &kDataFileHeader, &plainC, 'M', -1, 0, false},
+      {"map file", &kMapFileHeader, &plainMap, 'M', -1, 0, true},
+      {"map file with the word at the short header's place", &kMapFileHeader, &plainMap, 'M', 10, 0, false},
+      {"one letter of the word changed", &kDataFileHeader, &plainM, 'M', 5, 0, false},
+      {"first letter changed", &kBasicDataHeader, &plainM, 'M', 1, 0, false},
+      {"a header cut short", &kMapFileHeader, &plainMap, 'M', -1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> h = header(*c.layout, c.written);
+    std::vector<uint8_t> h = *c.written;
     if (c.spoil >= 0) h[static_cast<size_t>(c.spoil)] = 'X';
     EXPECT_EQ(IsPlainDataFileHeader(h.data(), h.size() - c.cut, *c.layout, c.asked), c.plain);
   }

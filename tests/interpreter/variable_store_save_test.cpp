@@ -13,33 +13,12 @@
 #include "interpreter/variable_store.h"
 #include "interpreter/variable_test_support.h"
 #include "support/test_support.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
-// Little-endian bytes of a record, built by hand.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& I16(int16_t v) {
-    for (int i = 0; i < 2; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  // A save string with a count of `width` bytes.
-  Bytes& Text(const std::string& s, int width) {
-    width == 2 ? I16(static_cast<int16_t>(s.size() + 1)) : I32(static_cast<int32_t>(s.size() + 1));
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-};
+using test::HandBytes;
 
 class VariableSaveTest : public test::VariableTest {
  protected:
@@ -72,7 +51,7 @@ class VariableSaveTest : public test::VariableTest {
   // A record with one string variable and one common-string area, its
   // strings counted in `width` bytes.
   static std::vector<uint8_t> WithStrings(const std::string& text, int width) {
-    Bytes r;
+    HandBytes r;
     r.I32(77).I32(0).I32(1).I32(1).I32(5).I32(1).Text(text, width).I32(0).I32(1).U8(1).Text(text, width);
     return r.b;
   }
@@ -84,7 +63,7 @@ TEST_F(VariableSaveTest, AFreshStoreIsWrittenFieldByField) {
   ResizeCommonEvents(3);
   VariableStore store;
   seed_ = 1234;
-  Bytes expected;
+  HandBytes expected;
   expected.I32(1234).I32(0).I32(10).I32(5'000);
   for (int i = 0; i < 5'000; ++i) expected.I32(0);
   for (int i = 0; i < 9; ++i) expected.I32(0);
@@ -165,7 +144,7 @@ TEST_F(VariableSaveTest, StringsAreReadByTheFormatOfTheSave) {
 TEST_F(VariableSaveTest, ListsKeepTheLengthsOfTheCurrentData) {
   // Set 0 has 100 entries, set 2 five, four common events.
   auto record = [](int set0Values, int intAreas, int stringAreas) {
-    Bytes r;
+    HandBytes r;
     r.I32(1).I32(0).I32(1).I32(set0Values);
     for (int i = 0; i < set0Values; ++i) r.I32(i + 1);
     r.I32(0).I32(intAreas);
@@ -207,14 +186,14 @@ TEST_F(VariableSaveTest, RefusedCountsAndShortRecords) {
     bool saveError;
   };
   const Case cases[] = {
-      {"a negative map count", Bytes().I32(1).I32(-1).b, false},
-      {"a set count of 10,000", Bytes().I32(1).I32(0).I32(10'000).b, false},
-      {"a common-int area count of 10,001", Bytes().I32(1).I32(0).I32(0).I32(0).I32(10'001).b, false},
-      {"a negative string count", Bytes().I32(1).I32(0).I32(0).I32(-1).b, false},
-      {"a record cut off in a string", Bytes().I32(1).I32(0).I32(0).I32(1).I32(9).U8('a').b, true},
-      {"a map count the save cannot hold", Bytes().I32(1).I32(0x7FFFFFFF).b, true},
-      {"a set longer than the save", Bytes().I32(1).I32(0).I32(1).I32(0x10000000).b, true},
-      {"no seed", Bytes().I16(1).b, true},
+      {"a negative map count", HandBytes().I32(1).I32(-1).b, false},
+      {"a set count of 10,000", HandBytes().I32(1).I32(0).I32(10'000).b, false},
+      {"a common-int area count of 10,001", HandBytes().I32(1).I32(0).I32(0).I32(0).I32(10'001).b, false},
+      {"a negative string count", HandBytes().I32(1).I32(0).I32(0).I32(-1).b, false},
+      {"a record cut off in a string", HandBytes().I32(1).I32(0).I32(0).I32(1).I32(9).U8('a').b, true},
+      {"a map count the save cannot hold", HandBytes().I32(1).I32(0x7FFFFFFF).b, true},
+      {"a set longer than the save", HandBytes().I32(1).I32(0).I32(1).I32(0x10000000).b, true},
+      {"no seed", HandBytes().I16(1).b, true},
   };
   for (const Case& c : cases) {
     VariableStore store;
@@ -239,7 +218,7 @@ TEST_F(VariableSaveTest, TheStoreAndTheVariableDatabaseTogetherInEveryFormat) {
   for (int version : {110, 124, 125, 140}) {
     // A save of this format: the strings of the store counted as it counts
     // them, the variable database in its one form.
-    Bytes store;
+    HandBytes store;
     const int width = version < 111 ? 2 : 4;
     store.I32(5).I32(0).I32(0).I32(1).Text("store text", width).I32(0).I32(0);
     SaveWriter out(store.b);

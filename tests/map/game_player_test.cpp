@@ -13,6 +13,7 @@
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/run_settings.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -376,9 +377,7 @@ TEST_F(HeroTest, TheHeroPartOfASaveReadsBackWhole) {
     part.x = 6;
     part.y = 8;
     std::vector<uint8_t> bytes = fixture::EncodeCharacterSave(part);
-    const auto put32 = [&bytes](int32_t v) {
-      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-    };
+    const auto put32 = [&bytes](int32_t v) { test::PutLe32(bytes, static_cast<uint32_t>(v)); };
     put32(5);
     for (int i = 0; i < 5; ++i) {
       part.id = -3 - i;

@@ -16,33 +16,12 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "support/test_support.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
-// Little-endian bytes, built by hand.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  // An int32 count that includes the zero, the bytes and the zero.
-  Bytes& Text(const std::string& s) {
-    I32(static_cast<int32_t>(s.size() + 1));
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-  Bytes& Add(const std::vector<uint8_t>& more) {
-    b.insert(b.end(), more.begin(), more.end());
-    return *this;
-  }
-};
+using test::HandBytes;
 
 // What a hand-built map part holds; the layout follows the format version.
 struct PartValues {
@@ -73,7 +52,7 @@ std::vector<uint8_t> EventRecord(int version, int32_t id, int32_t x) {
 }
 
 std::vector<uint8_t> MapPart(const PartValues& s) {
-  Bytes p;
+  HandBytes p;
   p.I32(s.mapId).I32(s.displayX).I32(s.displayY);
   if (s.version >= 105) {
     p.I32(s.width).I32(s.height);
@@ -87,9 +66,9 @@ std::vector<uint8_t> MapPart(const PartValues& s) {
       }
     }
   }
-  p.Text(s.base);
+  p.Text32(s.base);
   const int names = s.version < 115 ? 7 : s.version < 138 ? 15 : 31;
-  for (int i = 0; i < names; ++i) p.Text(AutotileName(i));
+  for (int i = 0; i < names; ++i) p.Text32(AutotileName(i));
   p.I32(static_cast<int32_t>(s.attributes.size()));
   for (int32_t word : s.attributes) {
     if (s.version < 100) {
@@ -264,8 +243,8 @@ TEST_F(MapSaveTest, LayersLeftOutComeBackFromTheMapFileAtTheNextRestart) {
   source.WriteSave(out, system);
   const std::vector<uint8_t> bytes = out.TakeBytes();
   // Map id, display origin, the size, then -1 in place of the layers.
-  Bytes head;
-  head.I32(-1).I32(0).I32(0).I32(3).I32(2).I32(-1).Text("");
+  HandBytes head;
+  head.I32(-1).I32(0).I32(0).I32(3).I32(2).I32(-1).Text32("");
   ASSERT_GE(bytes.size(), head.b.size());
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(head.b.size())), head.b);
 
@@ -407,7 +386,7 @@ TEST_F(MapSaveTest, APartCutShortChangedOrHoldingImpossibleSizesIsRefusedOrReadW
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = bytes;
-    for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+    test::SetLe32(bad, static_cast<size_t>(c.at), static_cast<uint32_t>(c.value));
     MapState map;
     SaveReader in(bad);
     EXPECT_FALSE(map.RestoreFromSave(in, false)) << c.what;

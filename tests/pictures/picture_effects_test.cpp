@@ -332,8 +332,8 @@ TEST_F(PictureEffectsTest, ClearingFiltersShowsTheSharedImageAndCutsItAgainWhenI
   EXPECT_FALSE(ImageAlive(copy)) << "the private copy is the picture's own";
   EXPECT_FALSE(ImageAlive(copyCell));
   ASSERT_EQ(p.Patterns.size(), 2u);
-  EXPECT_EQ(PixelOf(p.Patterns[0], 0, 0) & 0xFFFFFF, 0x102030u);
-  EXPECT_EQ(PixelOf(p.Patterns[1], 7, 7) & 0xFFFFFF, 0x405060u);
+  EXPECT_EQ(ImagePixelOf(p.Patterns[0], 0, 0) & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(ImagePixelOf(p.Patterns[1], 7, 7) & 0xFFFFFF, 0x405060u);
 
   const std::vector<int32_t> cells = p.Patterns;
   p.ApplyEffect(27, 0, 0, 0, 0);

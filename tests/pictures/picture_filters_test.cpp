@@ -29,7 +29,7 @@ class PictureFiltersTest : public PicturesTest {
     EXPECT_TRUE(LoadPictureImage(p, name, splitX, splitY));
     return p;
   }
-  static uint32_t Rgb(int img, int x, int y) { return PixelOf(img, x, y) & 0xFFFFFF; }
+  static uint32_t Rgb(int img, int x, int y) { return ImagePixelOf(img, x, y) & 0xFFFFFF; }
   static int Width(int img) {
     int w = -1, h = -1;
     DxGetImageSize(img, &w, &h);
@@ -52,7 +52,7 @@ class PictureFiltersTest : public PicturesTest {
     DxGetImageSize(a, &w, &h);
     int differing = 0;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) differing += PixelOf(a, x, y) != PixelOf(b, x, y);
+      for (int x = 0; x < w; ++x) differing += ImagePixelOf(a, x, y) != ImagePixelOf(b, x, y);
     }
     return differing;
   }
@@ -251,8 +251,8 @@ TEST_F(PictureFiltersTest, WhatTakesNoFilterAndACopyThatFails) {
   glass.Patterns = {DxCreateSubImage(0, 0, 4, 4, half)};
   glass.ImageWidth = glass.ImageHeight = glass.CellWidth = glass.CellHeight = 4;
   glass.ApplyImageFilter({4});
-  EXPECT_EQ(PixelOf(glass.Image, 1, 1), 0x80400000u);
-  EXPECT_EQ(PixelOf(glass.Image, 2, 2), 0u);
+  EXPECT_EQ(ImagePixelOf(glass.Image, 1, 1), 0x80400000u);
+  EXPECT_EQ(ImagePixelOf(glass.Image, 2, 2), 0u);
 }
 
 // Under the software renderer a picture of a file loads its copy from the

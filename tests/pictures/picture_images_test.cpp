@@ -57,7 +57,7 @@ TEST_F(PictureImagesTest, PicturesOfOneFileAndSplitShareOneEntry) {
   EXPECT_EQ(p3.ImageWidth, 20);
   EXPECT_EQ(p3.FigureKind, -1);
   EXPECT_EQ(p3.IsMovie, 0);
-  EXPECT_EQ(PixelOf(p3.Patterns[2], 0, 0) & 0xFFFFFF, kBlue) << "cells row by row";
+  EXPECT_EQ(ImagePixelOf(p3.Patterns[2], 0, 0) & 0xFFFFFF, kBlue) << "cells row by row";
 
   // Names are matched byte for byte when loading.
   std::filesystem::copy_file(dir_.Path() / "Data" / "a.png", dir_.Path() / "Data" / "A.PNG");
@@ -77,8 +77,8 @@ TEST_F(PictureImagesTest, CellsAreTheImageOverTheSplitFromTheLeft) {
   EXPECT_EQ(p.CellHeight, 50);
   EXPECT_EQ(p.PreviousCellWidth, 7) << "the cell size before the load";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(WidthOf(p.Patterns[static_cast<size_t>(i)]), 33);
-  EXPECT_EQ(PixelOf(p.Patterns[1], 0, 0) & 0xFFFFFF, kGreen) << "x 33";
-  EXPECT_EQ(PixelOf(p.Patterns[2], 0, 0) & 0xFFFFFF, kBlue) << "x 66";
+  EXPECT_EQ(ImagePixelOf(p.Patterns[1], 0, 0) & 0xFFFFFF, kGreen) << "x 33";
+  EXPECT_EQ(ImagePixelOf(p.Patterns[2], 0, 0) & 0xFFFFFF, kBlue) << "x 66";
 }
 
 TEST_F(PictureImagesTest, ASplitLargerThanTheImageIsReportedOnceAndShownWhole) {
@@ -142,7 +142,7 @@ TEST_F(PictureImagesTest, TestPlayReadsTheFileAsItStandsNow) {
   WriteCells("a.png", 4, 4, 4, 4, {kGreen});
   PictureRecord p;
   ASSERT_TRUE(LoadPictureImage(p, "a.png", 1, 1));
-  EXPECT_EQ(PixelOf(p.Image, 0, 0) & 0xFFFFFF, kGreen);
+  EXPECT_EQ(ImagePixelOf(p.Image, 0, 0) & 0xFFFFFF, kGreen);
 }
 
 TEST_F(PictureImagesTest, APrivateImageIsTheRecordsOwn) {
@@ -200,7 +200,7 @@ TEST_F(PictureImagesTest, AReloadByNameIgnoresLetterCaseAndReloadsThePictures) {
   EXPECT_FALSE(ImageAlive(old));
   const PictureRecord& reloaded = g_PictureList.Records[0];
   EXPECT_NE(reloaded.Image, old);
-  EXPECT_EQ(PixelOf(reloaded.Image, 0, 0) & 0xFFFFFF, kGreen);
+  EXPECT_EQ(ImagePixelOf(reloaded.Image, 0, 0) & 0xFFFFFF, kGreen);
   ASSERT_EQ(g_PictureImageCache.Names, std::vector<std::string>{"a.png"}) << "every spelling dropped, one loaded";
 }
 
@@ -257,7 +257,7 @@ TEST_F(PictureImagesTest, ADeviceResetKeepsEveryPictureShowing) {
     EXPECT_TRUE(ImageAlive(a.Image));
     ASSERT_EQ(a.Patterns.size(), 2u);
     EXPECT_TRUE(ImageAlive(a.Patterns[1]));
-    EXPECT_EQ(PixelOf(a.Patterns[1], 0, 0) & 0xFFFFFF, kBlue);
+    EXPECT_EQ(ImagePixelOf(a.Patterns[1], 0, 0) & 0xFFFFFF, kBlue);
     EXPECT_EQ(a.MovieRestorePending, 1);
     EXPECT_EQ(g_PictureList.Records[1].Image, fx.screenCaptureImage) << "the capture made again";
     EXPECT_TRUE(ImageAlive(g_PictureList.Records[1].Image));

@@ -9,43 +9,16 @@
 #include "pictures/picture_list.h"
 #include "pictures_fixture.h"
 #include "state/game_state.h"
+#include "support/hand_bytes.h"
 
 namespace narv::test {
 namespace {
 
-// Little-endian bytes, built by hand from the record's table.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& I32s(std::initializer_list<int32_t> vs) {
-    for (int32_t v : vs) I32(v);
-    return *this;
-  }
-  Bytes& I16(int16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  Bytes& Text(const std::string& s) {
-    I16(static_cast<int16_t>(s.size() + 1));
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-};
-
 // One picture's save record as the table lays it out for a format version,
 // with the values chosen below (each group of fields its own range).
 std::vector<uint8_t> RecordBytes(int version, const std::string& text, uint8_t isText = 0) {
-  Bytes r;
-  r.I32(12).U8(0).U8(0).I16(4).U8(isText).U8(0).Text(text);
+  HandBytes r;
+  r.I32(12).U8(0).U8(0).I16(4).U8(isText).U8(0).Text16(text);
   r.I32s({10, -3, 2, 1});                  // X, Y, SplitX, SplitY
   r.I32s({2, 200, 3, 5, 9});               // Pattern, Opacity, Blend, MoveFramesLeft, MoveFrames
   r.I32s({150, 50, 900});                  // ZoomX, ZoomY, Angle

@@ -1,80 +1,18 @@
 #include "pictures_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-
-#include "data/data_report.h"
 #include "message/message_resources.h"
-#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
-#include "platform/dx.h"
-#include "platform/dx_images.h"
-#include "platform/gfx/images.h"
+#include "screen/mask_layer.h"
 #include "state/game_state.h"
 
 namespace narv::test {
 
-void PicturesTest::SetUp() {
-  PlatformTest::SetUp();
-  std::filesystem::create_directories(dir_.Path() / "Data");
-  g_RunSettings = RunSettings();
-  g_RunSettings.dataFolderPath = dir_.Str() + "/Data/";
-  g_RunSettings.screenWidth = 64;
-  g_RunSettings.screenHeight = 48;
-  ASSERT_EQ(DxSetGraphMode(64, 48, 32, 60), 0);
-  ASSERT_EQ(DxInit(), 0);
-  ResetGameStateGlobals();
-  ResetScreenGlobals();
+void PicturesTest::ResetLibraries() {
   ResetPictureListGlobals();
+  ResetScreenGlobals();
   // Font handles die with the platform between tests: none may be kept.
   ResetMessageResources();
-  SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                      reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                    },
-                    [] { return true; }});
-}
-
-void PicturesTest::TearDown() {
-  SetErrorReporter({});
-  ResetPictureListGlobals();
-  ResetScreenGlobals();
-  ResetMessageResources();
   ResetGameStateGlobals();
-  g_RunSettings = RunSettings();
-  PlatformTest::TearDown();
 }
-
-void PicturesTest::WriteCells(const std::string& name, int w, int h, int cw, int ch,
-                              const std::vector<uint32_t>& colours) {
-  const int img = DxCreateScreenImage(w, h, 0);
-  ASSERT_GT(img, 0);
-  const int old = DxGetDrawScreen();
-  DxSetDrawScreen(img);
-  DxSetDrawBlendMode(0, 255);
-  DxSetDrawBright(255, 255, 255);
-  for (int y = 0, i = 0; y < h; y += ch) {
-    for (int x = 0; x < w; x += cw, ++i) {
-      DxDrawBox(x, y, x + cw, y + ch, colours[static_cast<size_t>(i) % colours.size()], 1);
-    }
-  }
-  DxSetDrawScreen(old);
-  const std::filesystem::path file = dir_.Path() / "Data" / name;
-  std::filesystem::create_directories(file.parent_path());
-  ASSERT_EQ(DxSaveImageToPng(file.string().c_str(), img, 0), 0);
-  DxDeleteHandle(img);
-}
-
-void PicturesTest::WriteBytes(const std::string& name, const std::string& bytes) {
-  const std::filesystem::path file = dir_.Path() / "Data" / name;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-uint32_t PixelOf(int img, int x, int y) {
-  const auto* r = platform::Images().Get(img);
-  return r ? r->buffer->Row(r->y + y)[r->x + x] : 0xDEADBEEFu;
-}
-
-bool ImageAlive(int img) { return platform::Images().Get(img) != nullptr; }
 
 }  // namespace narv::test

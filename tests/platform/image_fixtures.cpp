@@ -6,19 +6,12 @@
 #include <fstream>
 
 #include "platform/dx.h"
+#include "support/hand_bytes.h"
 
 namespace narv::test {
 namespace {
 void Be32(std::string& s, uint32_t v) {
   for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (i * 8)) & 0xFF));
-}
-void Le16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void Le32(std::string& s, uint32_t v) {
-  Le16(s, v & 0xFFFF);
-  Le16(s, v >> 16);
 }
 
 uint32_t Crc32(const std::string& bytes) {
@@ -49,8 +42,8 @@ std::string StoredZlib(const std::string& raw) {
   do {
     const size_t n = std::min<size_t>(65535, raw.size() - at);
     z.push_back(at + n == raw.size() ? 1 : 0);
-    Le16(z, static_cast<uint32_t>(n));
-    Le16(z, static_cast<uint32_t>(~n & 0xFFFF));
+    PutLe16(z, static_cast<uint32_t>(n));
+    PutLe16(z, static_cast<uint32_t>(~n & 0xFFFF));
     z.append(raw, at, n);
     at += n;
   } while (at < raw.size());
@@ -125,22 +118,22 @@ std::string MakeBmp(const Pixels& p, BmpKind kind) {
   const uint32_t stride = ((p.w * bpp + 31) / 32) * 4;
   const uint32_t offset = 14 + header + paletteBytes;
   std::string s = "BM";
-  Le32(s, offset + stride * p.h);
-  Le32(s, 0);
-  Le32(s, offset);
-  Le32(s, header);
-  Le32(s, p.w);
-  Le32(s, kind == BmpKind::kPalette8TopDown ? static_cast<uint32_t>(-p.h) : p.h);
-  Le16(s, 1);
-  Le16(s, bpp);
-  Le32(s, kind == BmpKind::kBitFields32WithAlpha ? 3 : 0);
-  Le32(s, stride * p.h);
-  Le32(s, 2835);
-  Le32(s, 2835);
-  Le32(s, bpp == 8 ? 256 : 0);
-  Le32(s, 0);
+  PutLe32(s, offset + stride * p.h);
+  PutLe32(s, 0);
+  PutLe32(s, offset);
+  PutLe32(s, header);
+  PutLe32(s, p.w);
+  PutLe32(s, kind == BmpKind::kPalette8TopDown ? static_cast<uint32_t>(-p.h) : p.h);
+  PutLe16(s, 1);
+  PutLe16(s, bpp);
+  PutLe32(s, kind == BmpKind::kBitFields32WithAlpha ? 3 : 0);
+  PutLe32(s, stride * p.h);
+  PutLe32(s, 2835);
+  PutLe32(s, 2835);
+  PutLe32(s, bpp == 8 ? 256 : 0);
+  PutLe32(s, 0);
   if (header == 108) {
-    for (uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Le32(s, m);
+    for (uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) PutLe32(s, m);
     s.append(108 - 56, '\0');
   }
   std::vector<uint32_t> palette;
@@ -153,7 +146,7 @@ std::string MakeBmp(const Pixels& p, BmpKind kind) {
       if (bpp == 24) {
         row += std::string{char(B(v)), char(G(v)), char(R(v))};
       } else if (bpp == 32) {
-        Le32(row, v);
+        PutLe32(row, v);
       } else {
         size_t i = 0;
         while (i < palette.size() && palette[i] != v) ++i;
@@ -166,7 +159,7 @@ std::string MakeBmp(const Pixels& p, BmpKind kind) {
   }
   if (bpp == 8) {
     palette.resize(256);
-    for (uint32_t v : palette) Le32(s, v & 0xFFFFFF);
+    for (uint32_t v : palette) PutLe32(s, v & 0xFFFFFF);
   }
   return s + rows;
 }
@@ -193,16 +186,16 @@ std::string MakeTiff(const Pixels& p, bool alpha) {
   if (alpha) e.push_back({338, 3, 1, 2});
   std::string s = "II*";
   s.push_back('\0');
-  Le32(s, 8);
-  Le16(s, entries);
+  PutLe32(s, 8);
+  PutLe16(s, entries);
   for (const Entry& x : e) {
-    Le16(s, x.tag);
-    Le16(s, x.type);
-    Le32(s, x.count);
-    Le32(s, x.value);
+    PutLe16(s, x.tag);
+    PutLe16(s, x.type);
+    PutLe32(s, x.count);
+    PutLe32(s, x.value);
   }
-  Le32(s, 0);
-  for (int i = 0; i < 4; ++i) Le16(s, 8);
+  PutLe32(s, 0);
+  for (int i = 0; i < 4; ++i) PutLe16(s, 8);
   return s + pixels;
 }
 

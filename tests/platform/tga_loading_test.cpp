@@ -11,6 +11,7 @@
 
 #include "image_fixtures.h"
 #include "platform/dx.h"
+#include "support/hand_bytes.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -31,10 +32,7 @@ Pixels Sample() {
 }
 
 void PutPixel(std::string& out, uint32_t argb, int bits) {
-  out += static_cast<char>(argb & 0xFF);
-  out += static_cast<char>((argb >> 8) & 0xFF);
-  out += static_cast<char>((argb >> 16) & 0xFF);
-  if (bits == 32) out += static_cast<char>(argb >> 24);
+  PutLe(out, argb, bits / 8);
 }
 
 std::string MakeTga(Pixels p, int bits, bool rle, bool topFirst) {

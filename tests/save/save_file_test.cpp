@@ -29,42 +29,14 @@
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Little-endian bytes, built by hand.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& U16(uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  Bytes& Raw(const std::string& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Bytes& Text(const std::string& s) {
-    I32(static_cast<int32_t>(s.size() + 1));
-    Raw(s);
-    return U8(0);
-  }
-  Bytes& Add(const std::vector<uint8_t>& more) {
-    b.insert(b.end(), more.begin(), more.end());
-    return *this;
-  }
-};
+using test::HandBytes;
 
 // The generator and passes of the scrambler, written out here so that a
 // misread of them in the player does not pass through both sides.
@@ -160,14 +132,14 @@ class SaveFileTest : public test::PlatformTest {
   // replay record and the end marker.
   std::vector<uint8_t> HandBuiltFile(const std::string& title, uint16_t version, const uint8_t key[3],
                                      const std::vector<uint8_t>& replayPart = {0}, bool withTable = true) {
-    Bytes f;
+    HandBytes f;
     for (int i = 0; i < 20; ++i) f.U8(static_cast<uint8_t>(i * 5 % 128));
     f.b[0] = key[0];
     f.b[3] = key[1];
     f.b[9] = key[2];
     f.b[6] = 0x55;
     f.b[8] = 0;
-    f.U8(0x19).U16(static_cast<uint16_t>(title.size() + 1)).Raw(title).U8(0).U16(version);
+    f.U8(0x19).I16(static_cast<uint16_t>(title.size() + 1)).Raw(title).U8(0).I16(version);
     SaveWriter parts;
     MapState map;
     SystemState system;
@@ -178,11 +150,11 @@ class SaveFileTest : public test::PlatformTest {
     // holds 7 and 8), one string, no common-event self variables.
     f.I32(99).I32(0).I32(10).I32(0).I32(2).I32(7).I32(8);
     for (int set = 2; set < 10; ++set) f.I32(0);
-    f.I32(1).Text("hand").I32(0).I32(0);
+    f.I32(1).Text32("hand").I32(0).I32(0);
     SaveWriter hero;
     Game_Player().WriteSave(hero);
     f.Add(hero.TakeBytes());
-    f.U16(0);            // no pictures
+    f.I16(0);            // no pictures
     f.U8(0x6F).I32(withTable ? 1 : 0);  // the database marker, the table count
     // Lead, name source, one int slot, one row.
     if (withTable) f.I32(-2).I32(0).I32(1).I32(1000).I32(1).I32(42);
@@ -270,8 +242,8 @@ TEST_F(SaveFileTest, TheHeaderCheckTakesTheVersionAsASignedNumber) {
   for (const Case& c : {Case{140, true}, Case{139, true}, Case{141, false}, Case{0x8000, true}, Case{0xFFFF, true},
                         Case{0x7FFF, false}}) {
     SCOPED_TRACE(c.version);
-    Bytes h;
-    h.U16(5).Raw(kTitle).U8(0).U16(c.version);
+    HandBytes h;
+    h.I16(5).Raw(kTitle).U8(0).I16(c.version);
     SaveReader in(h.b);
     EXPECT_EQ(g_SaveManager.CheckSaveHeader(in), c.accepted);
     EXPECT_FALSE(in.Failed());

@@ -16,32 +16,12 @@
 #include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "support/test_support.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
-// Little-endian bytes, built by hand.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  Bytes& Text(const std::string& s) {
-    I32(static_cast<int32_t>(s.size() + 1));
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-  Bytes& Add(const std::vector<uint8_t>& more) {
-    b.insert(b.end(), more.begin(), more.end());
-    return *this;
-  }
-};
+using test::HandBytes;
 
 constexpr int32_t kSeed = 1234;
 
@@ -89,10 +69,10 @@ class SavePartsTest : public ::testing::Test {
 
   // The variable store's record as set up, laid out field by field.
   static std::vector<uint8_t> VariablesRecord() {
-    Bytes r;
+    HandBytes r;
     r.I32(kSeed).I32(0).I32(10).I32(0).I32(2).I32(7).I32(8);
     for (int set = 2; set < 10; ++set) r.I32(0);
-    r.I32(1).Text("text").I32(0).I32(0);
+    r.I32(1).Text32("text").I32(0).I32(0);
     return r.b;
   }
   std::vector<uint8_t> PlayerRecord() const {
@@ -132,7 +112,7 @@ TEST_F(SavePartsTest, TheBodyHoldsThePartsInFileOrder) {
   SaveWriter out;
   WriteSaveParts(out, parts);
 
-  Bytes expected;
+  HandBytes expected;
   expected.Add(MapAndSystemParts()).Add(VariablesRecord()).Add(PlayerRecord());
   // The picture part: one record behind its int16 count.
   expected.U8(1).U8(0).Add(PictureRecordBytes());

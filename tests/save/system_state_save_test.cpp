@@ -11,41 +11,12 @@
 #include "data/save_stream.h"
 #include "data/save_text.h"
 #include "state/game_state.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
 
-// Little-endian bytes, built by hand.
-struct Bytes {
-  std::vector<uint8_t> b;
-  Bytes& I32(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Bytes& I16(int16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    return *this;
-  }
-  Bytes& U8(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  // A short text: an int16 count that includes the zero; a long text: int32.
-  Bytes& Short(const std::string& s) {
-    I16(static_cast<int16_t>(s.size() + 1));
-    return Raw(s);
-  }
-  Bytes& Long(const std::string& s) {
-    I32(static_cast<int32_t>(s.size() + 1));
-    return Raw(s);
-  }
-  Bytes& Raw(const std::string& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-    return *this;
-  }
-};
+using test::HandBytes;
 
 // The value a hand-built part gives to the n-th number of item `item`.
 int32_t V(int item, int n = 0) { return item * 100 + n; }
@@ -72,7 +43,7 @@ struct Lists {
 
 // The system part of a save of `version`, every item that format holds.
 std::vector<uint8_t> SystemPart(int version, const Lists& l = Lists()) {
-  Bytes p;
+  HandBytes p;
   p.U8(1).U8(2);
   p.I32(V(2)).I32(V(3)).I32(V(4)).I32(V(5));
   p.I32(FloatBits(1.0f)).I32(0);  // the draw step and the frame skip
@@ -91,7 +62,7 @@ std::vector<uint8_t> SystemPart(int version, const Lists& l = Lists()) {
   if (version >= 100) {
     p.I32(V(20, 0)).I32(V(20, 1)).U8(21);
     p.I32(static_cast<int32_t>(l.graphics.size()));
-    for (const std::string& s : l.graphics) p.Long(s);
+    for (const std::string& s : l.graphics) p.Text32(s);
     p.I32(static_cast<int32_t>(l.shadows.size()));
     for (int32_t v : l.shadows) p.I32(v);
     for (int i = 0; i < 5; ++i) p.I32(V(24, i));
@@ -100,16 +71,16 @@ std::vector<uint8_t> SystemPart(int version, const Lists& l = Lists()) {
     for (int i = 0; i < 6; ++i) p.I32(V(25, i));
   }
   if (version >= 102) p.I16(static_cast<int16_t>(V(26)));
-  if (version >= 103) p.Short(l.prefix).Short(T(27, 1));
+  if (version >= 103) p.Text16(l.prefix).Text16(T(27, 1));
   if (version >= 104) p.I32(V(28));
   if (version >= 106) p.I32(V(29, 0)).I32(V(29, 1)).I32(V(29, 2));
   if (version >= 108) {
-    p.Short(T(30, 0)).I32(V(30, 1)).I32(V(30, 2)).I32(V(30, 3));
-    p.Short(T(30, 4)).I32(V(30, 5)).I32(V(30, 6)).I32(V(30, 7));
+    p.Text16(T(30, 0)).I32(V(30, 1)).I32(V(30, 2)).I32(V(30, 3));
+    p.Text16(T(30, 4)).I32(V(30, 5)).I32(V(30, 6)).I32(V(30, 7));
   }
-  if (version >= 109) p.Short(l.panorama).Short(T(31, 1)).U8(32);
+  if (version >= 109) p.Text16(l.panorama).Text16(T(31, 1)).U8(32);
   if (version >= 110) p.U8(33);
-  if (version >= 119) p.Short(T(34, 0)).Short(T(34, 1)).Short(T(34, 2));
+  if (version >= 119) p.Text16(T(34, 0)).Text16(T(34, 1)).Text16(T(34, 2));
   const int singles[][2] = {{121, 35}, {122, 36}, {124, 37}, {126, 38}, {128, 39}};
   for (const auto& [from, item] : singles) {
     if (version >= from) p.I32(V(item));
@@ -129,9 +100,9 @@ std::vector<uint8_t> SystemPart(int version, const Lists& l = Lists()) {
   }
   if (version >= 138) {
     p.I32(V(49, 0)).I32(V(49, 1)).I32(V(49, 2)).I32(-1);
-    p.Long(T(50));
+    p.Text32(T(50));
     p.I32(static_cast<int32_t>(l.fonts.size()));
-    for (const std::string& s : l.fonts) p.Long(s);
+    for (const std::string& s : l.fonts) p.Text32(s);
   }
   return p.b;
 }
@@ -520,7 +491,7 @@ TEST_F(SystemStateSaveTest, APartCutShortOrChangedIsRefusedOrReadWithinItsData) 
   }
 
   // A list count the data cannot hold fails before anything is made.
-  Bytes huge;
+  HandBytes huge;
   huge.b = SystemPart(99);
   huge.I32(0).I32(0).U8(0).I32(100'000'000);
   SystemState s;

@@ -19,7 +19,7 @@ void ScreenTest::SetUp() {
   screenW_ = 64, screenH_ = 48;
   ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
-  ResetScreenGlobals();
+  ResetLibraries();
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
@@ -28,10 +28,12 @@ void ScreenTest::SetUp() {
 
 void ScreenTest::TearDown() {
   SetErrorReporter({});
-  ResetScreenGlobals();
+  ResetLibraries();
   g_RunSettings = RunSettings();
   PlatformTest::TearDown();
 }
+
+void ScreenTest::ResetLibraries() { ResetScreenGlobals(); }
 
 void ScreenTest::WriteCells(const std::string& name, int w, int h, int cw, int ch,
                              const std::vector<uint32_t>& colours) {
@@ -54,7 +56,9 @@ void ScreenTest::WriteCells(const std::string& name, int w, int h, int cw, int c
 }
 
 void ScreenTest::WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(dir_.Path() / "Data" / name, std::ios::binary) << bytes;
+  const std::filesystem::path file = dir_.Path() / "Data" / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 uint32_t ImagePixelOf(int img, int x, int y) {
@@ -63,5 +67,7 @@ uint32_t ImagePixelOf(int img, int x, int y) {
 }
 
 uint32_t BackRgb(int x, int y) { return platform::BackBufferSurface().buffer->Row(y)[x] & 0xFFFFFF; }
+
+bool ImageAlive(int img) { return platform::Images().Get(img) != nullptr; }
 
 }  // namespace narv::test

@@ -1,6 +1,7 @@
-// Helpers of the screen tests: a game folder with a Data folder, test
-// images written as PNG files of flat-colour cells, pixels of images and
-// of the back buffer, and a recorder of error reports.
+// The fixture base of the screen tests and of the numbered-picture tests: a
+// game folder with a Data folder, a 64 x 48 screen, test images written as
+// PNG files of flat-colour cells, pixels of images and of the back buffer,
+// and a recorder of error reports.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ class ScreenTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Puts back the globals of the libraries under test once the platform has
+  // started and again before it ends: the screen's own here.
+  virtual void ResetLibraries();
   // Writes Data/<name>: a w x h image whose cells of cw x ch pixels are
   // filled with colours[cell index % size], row by row (0xRRGGBB, opaque).
   void WriteCells(const std::string& name, int w, int h, int cw, int ch, const std::vector<uint32_t>& colours);
@@ -36,8 +40,11 @@ class ScreenTest : public PlatformTest {
   std::vector<Report> reports_;
 };
 
-// The stored pixel of an image, and the RGB of the back buffer.
+// The stored pixel of an image (0xAARRGGBB; 0xDEADBEEF for no image), and
+// the RGB of the back buffer.
 uint32_t ImagePixelOf(int img, int x, int y);
 uint32_t BackRgb(int x, int y);
+// Whether a handle names a live image.
+bool ImageAlive(int img);
 
 }  // namespace narv::test

@@ -12,6 +12,7 @@
 #include "shell/random_source.h"
 #include "shell/shell_globals.h"
 #include "support/test_support.h"
+#include "support/hand_bytes.h"
 
 namespace narv {
 namespace {
@@ -274,7 +275,7 @@ class SaveBytes {
     return *this;
   }
   SaveBytes& Int32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    test::PutLe32(bytes_, v);
     return *this;
   }
   // Bytes of earlier save parts, already read when the record's turn comes.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/archive_codec.h"
+#include "support/hand_bytes.h"
 
 namespace narv::test {
 
@@ -114,9 +115,7 @@ class HandArchive {
   }
 
  private:
-  static void Put(std::vector<uint8_t>& out, uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  static void Put(std::vector<uint8_t>& out, uint64_t v, int n) { PutLe(out, v, n); }
 
   std::string keyString_;
   std::vector<uint8_t> names_, files_, dirs_, data_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixture/game_folder_writer.h"
+#include "support/hand_bytes.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 
@@ -90,26 +91,23 @@ TEST(DamagedCommonEvents, AnIntactFileOfEachFormRuns) {
 // section of empty lists follows unless the marker ends the record), and
 // the closing byte.
 std::string HandCommonEvents(uint8_t version, int32_t count, uint8_t marker) {
-  std::string b{'\0', 'N', '\0', '\0', 'A', 'R', 'U', 'V', 'C', '\0'};
-  auto byte = [&](int v) { b.push_back(static_cast<char>(v)); };
-  auto word = [&](int32_t v) {
-    for (int i = 0; i < 4; ++i) byte(static_cast<int>(static_cast<uint32_t>(v) >> (8 * i) & 0xFF));
-  };
-  byte(version);
-  word(count);
-  byte(1), word(0), byte(0), word(2'000'000), word(0), byte(0), byte(0);  // section 1 up to the name
-  word(6), b += "first", byte(0);
-  word(2);
-  byte(1), word(103), byte(0), byte(0), byte(0);  // a comment without text
-  byte(1), word(0), byte(0), byte(0), byte(0);    // the last command
-  word(0);                                        // no byte list, no text D
-  byte(marker);
+  narv::test::HandBytes b;
+  b.b = {0, 'N', 0, 0, 'A', 'R', 'U', 'V', 'C', 0};
+  b.U8(version);
+  b.I32(count);
+  b.U8(1).I32(0).U8(0).I32(2'000'000).I32(0).U8(0).U8(0);  // section 1 up to the name
+  b.Text32("first");
+  b.I32(2);
+  b.U8(1).I32(103).U8(0).U8(0).U8(0);  // a comment without text
+  b.U8(1).I32(0).U8(0).U8(0).U8(0);    // the last command
+  b.I32(0);                            // no byte list, no text D
+  b.U8(marker);
   if (marker != 0x8E) {
-    for (int i = 0; i < 5; ++i) word(0);
-    byte(0x8F);
+    for (int i = 0; i < 5; ++i) b.I32(0);
+    b.U8(0x8F);
   }
-  byte(0x90);
-  return b;
+  b.U8(0x90);
+  return std::string(b.b.begin(), b.b.end());
 }
 
 TEST(DamagedCommonEvents, EveryFailedLoadEndsWithAFailureCodeAfterItsBox) {

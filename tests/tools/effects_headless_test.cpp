@@ -12,7 +12,7 @@
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
+#include "tools/director_game.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ image Data/CharaChip/Statue.png <<END
 size 96 128
 colours 808080
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 }
 
 constexpr uint32_t kGrass = 0x4CA040, kGrey = 0x808080, kTile = 0xA0A0A0;

@@ -10,7 +10,7 @@
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
+#include "tools/director_game.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ size 80 80
 cell 20 20
 colours C04040 F0E0A0 C04040 F0E0A0 F0E0A0 C04040 F0E0A0 C04040 C04040 F0E0A0 C04040 F0E0A0 F0E0A0 C04040 F0E0A0 C04040
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 }
 
 constexpr uint32_t kRed = 0xC04040, kCream = 0xF0E0A0;

@@ -11,7 +11,7 @@
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
+#include "tools/director_game.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ colours - 4CA040 D8C078 A0A0A0 8C8C8C 2E7D32 - -
 END
 sound Data/Sound/rain.wav wav frames=44100 hz=220
 bytes Data/Sound/broken.wav 52 49 46 46 00 00 00 00 4E 4F 50 45
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 }
 
 // Whether a 16-bit WAV holds any sample that is not silence.

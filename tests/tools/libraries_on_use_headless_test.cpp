@@ -13,6 +13,7 @@
 
 #include "fixture/game_folder_writer.h"
 #include "support/http_test_server.h"
+#include "support/hand_bytes.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 
@@ -49,11 +50,7 @@ std::vector<uint8_t> FlatTga(uint32_t rgb) {
   tga[14] = 64;
   tga[16] = 24;
   tga[17] = 0x20;
-  for (int i = 0; i < 64 * 64; ++i) {
-    tga.push_back(static_cast<uint8_t>(rgb & 0xFF));
-    tga.push_back(static_cast<uint8_t>((rgb >> 8) & 0xFF));
-    tga.push_back(static_cast<uint8_t>((rgb >> 16) & 0xFF));
-  }
+  for (int i = 0; i < 64 * 64; ++i) narv::test::PutLe(tga, rgb, 3);
   return tga;
 }
 

@@ -11,7 +11,7 @@
 #include "fixture/game_folder_writer.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
+#include "tools/director_game.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ size 200 120
 cell 40 120
 colours 000000 FFFFFF 000000 FFFFFF 000000
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 }
 
 constexpr uint32_t kGrass = 0x4CA040, kCard = 0xC02020;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
 
 namespace {
 
@@ -26,17 +26,8 @@ using narv::test::RunResult;
 // (600, 140), (420, 220), (560, 200). Picture 3: Bar.png (40 x 20) centred at
 // (480, 380), 150 % wide, turned by 30 degrees, opacity 200. After 30 frames
 // the properties are read; picture 50 does not exist.
-const std::string kGame = R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Corners
-option 0 32
-option 3 0
-setting 15 320
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
+const std::string kGame = narv::fixture::SmallGameHeadText("Corners", "setting 15 320\n") +
+                          R"GAME(map Data/MapData/Start.mps <<END
 name Start
 size 20 15
 fill 0 1
@@ -104,7 +95,7 @@ END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 
 constexpr uint32_t kGrass = 0x4CA040;
 constexpr uint32_t kQuarters[4] = {0xC03030, 0x30C030, 0x3030C0, 0xE0E030};  // TL, TR, BL, BR

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
 
 namespace {
 
@@ -18,16 +18,8 @@ using narv::test::FramePixels;
 using narv::test::RunHeadless;
 using narv::test::RunResult;
 
-const std::string kGame = R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Motion
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
+const std::string kGame = narv::fixture::SmallGameHeadText("Motion") +
+                          R"GAME(map Data/MapData/Start.mps <<END
 name Start
 size 20 15
 fill 0 1
@@ -62,7 +54,7 @@ END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 
 constexpr uint32_t kGrass = 0x4CA040, kCard = 0x3A2A1A, kMark = 0xC04040;
 constexpr int kCardRow = 310, kFrames = 60;

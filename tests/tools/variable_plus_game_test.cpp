@@ -7,25 +7,17 @@
 #include <string>
 
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
-#include "tools/standard_game_tail.h"
 
 namespace {
 
 using narv::test::RunHeadless;
 using narv::test::RunResult;
 
-const std::string kGame = R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Queries
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
+const std::string kGame = narv::fixture::SmallGameHeadText("Queries") +
+                          R"GAME(map Data/MapData/Start.mps <<END
 name Start
 size 20 15
 fill 0 1
@@ -62,7 +54,7 @@ END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
-)GAME" + narv::test::kStandardGameTail;
+)GAME" + narv::fixture::SmallGameTailText();
 
 TEST(VariablePlusGame, AnEventReadsTheWorldIntoVariablesAndWritesThemOut) {
   narv::test::TempDir dir;
@@ -78,19 +70,21 @@ TEST(VariablePlusGame, AnEventReadsTheWorldIntoVariablesAndWritesThemOut) {
   EXPECT_EQ(report, "hero 4,5 page 2 width 20 tile 37 music 500 picture 120,90") << r.err;
 }
 
+// The standard tail with the water sheet in the tile set, no tune and no
+// music on the map.
+narv::fixture::SmallGameTail ChipTail() {
+  narv::fixture::SmallGameTail tail;
+  tail.tuneFile = false;
+  tail.tileSet = "set Tiles\nimage 0 MapChip/Tiles.png\nimage 1 MapChip/Water.png\n";
+  tail.startMapMusic = "-2 | -2 | 0 | -2";
+  return tail;
+}
+
 // Water written beside a pond cell joins it: each quarter of an autotile
 // cell is drawn from the pattern row its shape digit names, and this water
 // sheet gives every row its own colour.
-constexpr const char* kChipGame = R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Chips
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
+const std::string kChipGame = narv::fixture::SmallGameHeadText("Chips") +
+                              R"GAME(map Data/MapData/Start.mps <<END
 name Start
 size 20 15
 fill 0 1
@@ -116,114 +110,7 @@ END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
-tilesets Data/BasicData/TileSetData.dat <<END
-set Tiles
-image 0 MapChip/Tiles.png
-image 1 MapChip/Water.png
-END
-database Data/BasicData/SysDataBase <<END
-type Maps
-field string file
-field int bgm
-field int bgs
-field int loop
-field int panorama
-data Start
-row MapData/Start.mps | -2 | -2 | 0 | -2
-type BGM list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-data Tune
-row Sound/tune.wav | 100 | 100 | 0
-type BGS list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-type SE list
-field string file
-field int volume 100
-field int tempo 100
-field int pan
-type Type 4
-field int value
-type Type 5
-field int value
-type Type 6
-field int value
-type Start position
-field int map
-field int x
-field int y
-data Hero start
-row 0 | 4 | 5
-type Type 8
-field int value
-type Shadows
-field string file
-data Round
-row CharaChip/Shadow.png
-type Window images
-field string file
-field int frames
-data Page cursor
-row SystemFile/PageCursor.png | 3
-data Choice window
-row SystemFile/ChoiceWindow.png | 1
-data Choice cursor
-row SystemFile/ChoiceCursor.png | 1
-type Type 11
-field int value
-type Colours
-field int red
-field int green
-field int blue
-row 255 | 255 | 255
-row 255 | 120 | 120
-row 120 | 160 | 255
-row 120 | 255 | 120
-row 255 | 230 | 100
-row 200 | 120 | 255
-row 100 | 230 | 230
-row 160 | 160 | 160
-row 255 | 180 | 80
-row 255 | 140 | 200
-row 255 | 255 | 255
-row 255 | 255 | 255
-row 80 | 120 | 200
-row 255 | 255 | 200
-type Type 13
-field int value
-type Normal variables
-field int value
-rows 100
-type Type 15
-field int value
-type Type 16
-field int value
-type Type 17
-field int value
-type Type 18
-field int value
-type Type 19
-field int value
-type Type 20
-field int value
-type Type 21
-field int value
-type Type 22
-field int value
-type Type 23
-field int value
-END
-
-database Data/BasicData/DataBase <<END
-END
-database Data/BasicData/CDataBase <<END
-END
-)GAME";
+)GAME" + narv::fixture::SmallGameTailText(ChipTail());
 
 TEST(MapChipsGame, WaterWrittenBesideAPondJoinsIt) {
   narv::test::TempDir dir;

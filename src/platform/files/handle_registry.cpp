@@ -210,5 +210,3 @@ int DxDeleteCriticalSection(DxCriticalSection* cs) noexcept {
   cs->impl = nullptr;
   return 0;
 }
-
-int DxGetUseAsyncLoad() noexcept { return 0; }

@@ -229,7 +229,6 @@ bool IsKnownBlendMode(int mode) {
 bool IsHandCombined(int mode) { return mode == kBlendSubtract || mode == kBlendMultiply || mode == kBlendInvert; }
 
 void ForcePixmanPaths(bool on) { g_pixmanOnly = on; }
-bool PixmanPathsForced() { return g_pixmanOnly; }
 
 void CombineSpanByHand(int mode, int param, const SpanSource& src, uint32_t* dst, int n) {
   const uint32_t p = static_cast<uint32_t>(std::clamp(param, 0, 255));

@@ -34,7 +34,6 @@ inline uint32_t Div255(uint32_t x) {
 // Tests and benchmarks send every draw down the plain pixman calls and the
 // per-pixel loops, which the faster paths must match bit for bit.
 void ForcePixmanPaths(bool on);
-bool PixmanPathsForced();
 
 // Combines n premultiplied source pixels into dst by one of the
 // hand-combined modes.

@@ -100,8 +100,6 @@ void SvcFullScreenClientSize(int* w, int* h) noexcept {
   if (h) *h = env.desktopH;
 }
 
-int SvcOsPlatformId() noexcept { return 2; }
-
 namespace {
 constexpr uint64_t kHeadlessAvailableMemory = uint64_t{8} << 30;
 std::atomic<uint64_t> g_testAvailableMemory{0};

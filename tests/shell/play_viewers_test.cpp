@@ -1,7 +1,7 @@
 // The two test-play viewers in a running headless game: the pictures'
 // entries, paging and leaving by scripted keys, the page kept between
 // openings, the mouse mode, and the variable listing's columns and pages.
-#include "shell/test_play_viewers.h"
+#include "shell/play_viewers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/database.h"
+#include "fixture/small_game.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
@@ -20,11 +21,10 @@
 #include "platform/testing.h"
 #include "platform/testing/input_script.h"
 #include "shell/input_state.h"
+#include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
-#include "shell/test_play_viewer_layout.h"
 #include "state/game_state.h"
-#include "tools/standard_game_tail.h"
 
 namespace narv {
 namespace {
@@ -75,24 +75,14 @@ class TestPlayViewers : public test::ShellTest {
 
   // The map may carry events.
   void WriteGame(const std::string& mapEvents) {
-    std::string tail = test::kStandardGameTail;
     // Names for two string variables, two system values and one system
     // string, so the listing has rows in every section.
-    Replace(tail, "type Type 4\nfield int value\n", "type Strings\nfield int value\ndata Hero\ndata Town\nrows 2\n");
-    Replace(tail, "type Type 5\nfield int value\n", "type System strings\nfield int value\ndata Title\nrows 1\n");
-    Replace(tail, "type Type 6\nfield int value\n", "type System values\nfield int value\ndata Gold\ndata Keys\nrows 2\n");
-    Replace(tail, "type Normal variables\nfield int value\nrows 100\n",
-            "type Normal variables\nfield int value\ndata Apples\ndata Pears\nrows 100\n");
-    const std::string game = R"GAME(dir Data/BasicData
-gamedat Data/BasicData/Game.dat <<END
-string 0 Viewers
-option 0 32
-option 3 0
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
-event Nothing
-END
-map Data/MapData/Start.mps <<END
+    fixture::SmallGameTail tail;
+    tail.types[4] = "type Strings\nfield int value\ndata Hero\ndata Town\nrows 2\n";
+    tail.types[5] = "type System strings\nfield int value\ndata Title\nrows 1\n";
+    tail.types[6] = "type System values\nfield int value\ndata Gold\ndata Keys\nrows 2\n";
+    tail.types[14] = "type Normal variables\nfield int value\ndata Apples\ndata Pears\nrows 100\n";
+    const std::string game = fixture::SmallGameHeadText("Viewers") + R"GAME(map Data/MapData/Start.mps <<END
 name Start
 size 20 15
 fill 0 1
@@ -115,19 +105,13 @@ image Data/Picture/Mark.png <<END
 size 20 20
 colours C04040
 END
-)GAME" + tail;
+)GAME" + fixture::SmallGameTailText(tail);
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(game, game_, &error)) << error;
   }
   void TearDown() override {
     PlatformTest_SetPresentHook({});
     ShellTest::TearDown();
-  }
-
-  static void Replace(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
   }
 
   // Runs the viewers at a pass of a test-play run (the third unless said);

@@ -1,4 +1,4 @@
-#include "shell/test_play_viewers.h"
+#include "shell/play_viewers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,11 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_text.h"
-#include "state/game_state.h"
 #include "shell/error_reporter.h"
 #include "shell/input_state.h"
+#include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"
-#include "shell/test_play_viewer_layout.h"
+#include "state/game_state.h"
 
 namespace narv {
 namespace {
