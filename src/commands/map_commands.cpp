@@ -21,6 +21,7 @@
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv::commands {
 namespace {
@@ -169,7 +170,7 @@ constexpr int32_t kScrollWaitBit = 0x100, kScrollPixelsBit = 0x200;
 // The display origin that centres the hero on one axis, held inside the map
 // unless it loops.
 int64_t HeroViewOrigin(int32_t hero, int32_t cameraOffset, int64_t screen, int64_t mapTiles, bool loops) {
-  const int64_t s = MapTileSize();
+  const int64_t s = g_RunSettings.tileSize;
   int64_t target = ((int64_t{hero} + 1) * s - screen - 2 * int64_t{cameraOffset}) * 2;
   if (!loops) {
     const int64_t bound = (mapTiles * s - screen) * 4;
@@ -183,7 +184,7 @@ bool ScrollScreen(EventInterpreter& in) {
   const int32_t options = Arg(c, 1);
   const int mode = options & 0xF;
   const int speed = (options >> 4) & 0xF;
-  const int64_t s = MapTileSize();
+  const int64_t s = g_RunSettings.tileSize;
   MapState& m = g_MapState;
   switch (mode) {
     case kScrollByOffset: {
@@ -195,11 +196,11 @@ bool ScrollScreen(EventInterpreter& in) {
       break;
     }
     case kScrollToHero: {
-      const int scale = MapScreenScale();
-      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
-                                        m.loopX);
-      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY, MapScreenHeight() / scale,
-                                        m.Height(), m.loopY);
+      const int scale = g_RunSettings.screenScale;
+      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX,
+                                        g_RunSettings.screenWidth / scale, m.Width(), m.loopX);
+      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY,
+                                        g_RunSettings.screenHeight / scale, m.Height(), m.loopY);
       m.StartScroll(tx - m.displayX, ty - m.displayY, speed);
       in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
       break;

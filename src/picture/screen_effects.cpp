@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <array>
 
-#include "picture/picture_host.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
 namespace {
 
 void DrawFullBox(int r, int g, int b) {
-  DxDrawBox(0, 0, PictureScreenWidth(), PictureScreenHeight(),
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight,
             DxGetColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)), 1);
 }
 
@@ -70,7 +70,7 @@ struct Capture {
 
 int Take(Capture c) {
   if (!(c.image == -1 || (c.request == 1 && c.taken == 0))) return 0;
-  const int w = PictureScreenWidth(), h = PictureScreenHeight();
+  const int w = g_RunSettings.screenWidth, h = g_RunSettings.screenHeight;
   if (c.soft == -1) c.soft.Reset(DxCreateSoftImage(w, h));
   DxCaptureScreenToSoftImage(0, 0, w, h, c.soft);
   c.image.Reset(DxCreateImageFromSoftImage(c.soft));
@@ -82,7 +82,7 @@ int Take(Capture c) {
 }  // namespace
 
 void SystemState::StepEffects() {
-  const int k = PictureFrameStep();
+  const int k = g_RunSettings.frameStep;
   if (effects.toneFramesLeft >= 0) {
     const int frames = effects.toneFrames > 0 ? effects.toneFrames : 1;
     for (size_t i = 0; i < 3; ++i) {
@@ -135,7 +135,7 @@ void SystemState::DrawFlash() const {
 
 void SystemState::EnsureFilterScreen() {
   if (effects.filterScreen == -1) {
-    effects.filterScreen.Reset(DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0));
+    effects.filterScreen.Reset(DxCreateScreenImage(g_RunSettings.screenWidth, g_RunSettings.screenHeight, 0));
   }
 }
 

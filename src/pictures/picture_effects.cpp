@@ -11,7 +11,6 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_watch.h"
@@ -19,6 +18,7 @@
 #include "platform/dx_images.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -136,7 +136,7 @@ std::string PictureRecord::DescribeForWatch(int kind) const {
 void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
   // Frame counts are given at 60 frames a second; the counters advance once
   // per update. The level filter's fourth value is a colour level.
-  const int step = PictureFrameStep();
+  const int step = g_RunSettings.frameStep;
   if (code != kLevels && n >= 2 && step >= 2) n /= step;
 
   switch (code) {

@@ -11,11 +11,11 @@
 
 #include "data/basic_data.h"
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -37,7 +37,7 @@ void QueueWithWatchLine(PictureRecord& r, std::vector<int32_t> entry, std::strin
   r.DelayedCommands.push_back(std::move(entry));
   std::vector<std::string> strings{std::move(text)};
   // The watch line of the debug window goes with the entry.
-  if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(operation));
+  if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(operation));
   r.DelayedStrings.push_back(std::move(strings));
 }
 
@@ -89,7 +89,7 @@ void CurrentBox(const PictureRecord& r, double* left, double* top, double* right
   const double t = edge(r.Y, r.YStart, r.CellHeight, r.PreviousCellHeight, r.ZoomY, r.ZoomYStart, true);
   const double zx = r.ZoomX + (r.ZoomXStart - r.ZoomX) * f, zy = r.ZoomY + (r.ZoomYStart - r.ZoomY) * f;
   // At full screen scale the far edges round to the nearest pixel.
-  const double round = PictureScreenScale() == 1 ? 0.5 : 0.0;
+  const double round = g_RunSettings.screenScale == 1 ? 0.5 : 0.0;
   *left = std::trunc(l);
   *top = std::trunc(t);
   *right = std::trunc(l + r.CellWidth * zx / 100 + round);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -33,7 +33,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
         {delay, kDelayedMove, x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, relative ? 1 : 0});
     std::vector<std::string> strings{std::string()};
     // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(1));
+    if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(1));
     DelayedStrings.push_back(std::move(strings));
     return;
   }

@@ -13,13 +13,13 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -116,7 +116,7 @@ void ApplyPicturePlacement(PictureRecord& r, int32_t placement, bool relative, i
 }
 
 int32_t LowerPictureFramesLeft(PictureRecord& r) {
-  r.MoveFramesLeft = std::max(r.MoveFramesLeft - PictureFrameStep(), -1);
+  r.MoveFramesLeft = std::max(r.MoveFramesLeft - g_RunSettings.frameStep, -1);
   return r.MoveFramesLeft;
 }
 
@@ -217,7 +217,7 @@ bool CheckPicturePattern(PictureRecord& r) {
 
 bool CheckPictureSplit(PictureRecord& r, int32_t& splitX, int32_t& splitY) {
   if (splitX < 1 || splitY < 1) {
-    if (PictureTestPlay()) {
+    if (g_RunSettings.testPlay) {
       Report(FormatMessageText(LocalizeMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"), r.Number,
                                splitX, splitY),
              LocalizeMessage("ディレイを使用していた場合は↓と位置が変わることがあります"), FormatEventLocation());
@@ -291,7 +291,7 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
                                angle, anchor, colour, relative ? 1 : 0});
     std::vector<std::string> strings{name};
     // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
+    if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
     DelayedStrings.push_back(std::move(strings));
     return;
   }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -219,7 +219,7 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
     DelayedCommands.push_back({delay, kDelayedErase, frames, colour});
     std::vector<std::string> strings{std::string()};
     // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(2));
+    if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(2));
     DelayedStrings.push_back(std::move(strings));
     return;
   }
@@ -271,7 +271,7 @@ void PictureRecord::RestoreSharedImage() {
 }
 
 void PictureRecord::Update() {
-  const int step = PictureFrameStep();
+  const int step = g_RunSettings.frameStep;
 
   // Delayed commands, in queue order; a due one runs with no delay and the
   // walk goes on with the entry that takes its place. An operation run here
@@ -290,7 +290,7 @@ void PictureRecord::Update() {
     if (i < DelayedStrings.size()) DelayedStrings.erase(DelayedStrings.begin() + static_cast<std::ptrdiff_t>(i));
     std::string text = strings.empty() ? std::string() : strings[0];
     RunDelayedEntry(*this, e, std::move(text));
-    if (strings.size() >= 2 && !strings[1].empty() && PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) {
+    if (strings.size() >= 2 && !strings[1].empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
       g_InterpreterHost.appendDebugText((strings[1] + "\r\n").c_str());
     }
   }

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "picture/picture_host.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -25,7 +25,7 @@ void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opac
         {delay, 1, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour, relative ? 1 : 0});
     std::vector<std::string> strings{std::move(text)};
     // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
+    if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
     DelayedStrings.push_back(std::move(strings));
     return;
   }

@@ -16,6 +16,7 @@
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -34,7 +35,7 @@ void CutExeFolder(std::string& message, std::string& location, std::string& deta
 // then the rest ten pixels lower.
 void DrawReportLine(const std::string& text, int y, bool mayWrap) {
   const unsigned white = DxGetColor(255, 255, 255);
-  if (mayWrap && DxGetStringWidth(text.c_str(), static_cast<int>(text.size())) >= g_ScreenWidth) {
+  if (mayWrap && DxGetStringWidth(text.c_str(), static_cast<int>(text.size())) >= g_RunSettings.screenWidth) {
     const size_t half = text.size() / 2;
     DxDrawString(10, y, text.substr(0, half).c_str(), white, 0);
     DxDrawString(10, y + 10, text.substr(half).c_str(), white, 0);
@@ -49,7 +50,8 @@ void DrawReportBox(const std::string& message, const std::string& location, cons
   DxSetDefaultFontType(2);
   DxSetDefaultFontThickness(5);
   DxSetDrawBlendMode(1, 240);
-  DxDrawBox(0, 192, g_ScreenWidth / g_ScreenScale * g_ScreenScale, 288, DxGetColor(0, 50, 0), 1);
+  DxDrawBox(0, 192, g_RunSettings.screenWidth / g_RunSettings.screenScale * g_RunSettings.screenScale, 288,
+            DxGetColor(0, 50, 0), 1);
   DxSetDrawBlendMode(0, 255);
   DxSetDrawBright(255, 255, 255);
   DrawReportLine(message, 200, true);

@@ -21,6 +21,7 @@
 #include "shell/shell_steps.h"
 #include "shell/start_services.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -52,7 +53,7 @@ int ResumeRow(int kind) {
   lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
   lists.SetInt(kind, spare, 3, bgm ? s.sound.CurrentBgmExtra : s.sound.CurrentBgsExtra);
   g_SoundManager.LoadByName(kind, spare, name);
-  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][SoundDataFolder() + name]);
+  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][g_RunSettings.dataFolder + name]);
   b.sound.SpareRowCursor[kind] += 1;
   return spare;
 }
@@ -89,7 +90,7 @@ void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  b.StepTransition(g_FrameStep);
+  b.StepTransition(g_RunSettings.frameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -137,7 +138,7 @@ void GameScene::UpdateFrame() {
     // Outside test play a game whose common events no longer load ends as
     // the title load does; in test play it goes on with what was read, as
     // the test-play reload does, so the author can mend the file.
-    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_TestPlay) {
+    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_RunSettings.testPlay) {
       b.RunState = -1;
       b.QuitAfterFailedLoad = 1;
       return;
@@ -229,7 +230,7 @@ void GameScene::UpdateFrame() {
     }
     steps.ApplyTone(1, 0, nullptr);
     DxSetDrawBright(255, 255, 255);
-    DxSetDrawMode(g_DrawSamplingMode);
+    DxSetDrawMode(g_RunSettings.drawSampling);
     // A one-pixel box in each blend mode leaves the blender in a known state.
     DxSetDrawBlendMode(2, 255);
     DxDrawBox(0, 0, 1, 1, 0, 1);

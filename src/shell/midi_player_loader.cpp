@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "shell/shell_globals.h"
 #include "shell/system_box.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -56,7 +57,7 @@ void LoadMidiPlayer() {
     if (!g_midiLibrary) {
       ShowSystemBox("実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。",
                     "初期化失敗", kSvcButtonsOkCancel);
-      g_MidiAvailable = 0;
+      g_RunSettings.midiAvailable = 0;
       return;
     }
     ResolveEntries(g_MidiPlayerApi);

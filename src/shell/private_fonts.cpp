@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -37,7 +38,7 @@ void RegisterIn(const std::string& folder, const std::string& listPrefix) {
 void RegisterPrivateFonts() {
   g_FontFiles.Clear();
   RegisterIn(g_ExeFolder, "");
-  RegisterIn(g_DataFolderPath, g_DataFolder);
+  RegisterIn(g_RunSettings.dataFolderPath, g_RunSettings.dataFolder);
 }
 
 void UnregisterPrivateFonts() {

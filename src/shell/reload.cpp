@@ -23,10 +23,11 @@
 #include "shell/start_services.h"
 #include "shell/startup.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
-std::string CommonEventFilePath() { return g_ExeFolder + g_DataFolder + "BasicData/CommonEvent.dat"; }
+std::string CommonEventFilePath() { return g_ExeFolder + g_RunSettings.dataFolder + "BasicData/CommonEvent.dat"; }
 
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
@@ -39,11 +40,11 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_PictureList.Clear(true);
   scene.ReloadWindowImages();
 
-  if (g_BasicData.Load(g_ExeFolder + g_DataFolder + "BasicData/Game.dat", false) == 0) {
+  if (g_BasicData.Load(g_ExeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat", false) == 0) {
     g_BasicData.Load(g_ExeFolder + "Game.dat", true);
   }
 
-  g_DrawSamplingMode = g_BasicData.Option(kOptionSmoothDrawing);
+  g_RunSettings.drawSampling = g_BasicData.Option(kOptionSmoothDrawing);
   DxSetAlwaysRun(g_BasicData.Option(kOptionRunsInactive));
   g_AlwaysRun = g_BasicData.Option(kOptionRunsInactive);
   DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
@@ -72,7 +73,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     RandomSource(2, g_ReplayRecord.values.front());
   }
 
-  if ((!databasesJustLoaded || g_TestPlay) && !LoadDatabases(0)) return false;
+  if ((!databasesJustLoaded || g_RunSettings.testPlay) && !LoadDatabases(0)) return false;
 
   SelectDefaultFonts();
   LoadMessageIcons();
@@ -122,7 +123,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_GameStateBlock.CreateTransitionScreens();
   if (g_MapState.tileSets.Load() == 0) return false;
 
-  if (g_TestPlay) {
+  if (g_RunSettings.testPlay) {
     BuildDatabaseNameIndex();
     g_GameStateBlock.statusDisplayMode = 1;
   } else {

@@ -1,6 +1,6 @@
-// The shell's folder, mode and settings globals. Those every subsystem reads
-// are names of the fields of the run settings (g_RunSettings), which the shell
-// fills.
+// The shell's folder, mode and settings globals. The settings every
+// subsystem reads are not here: they are the fields of the run settings
+// (g_RunSettings), which the shell fills.
 #pragma once
 
 #include <cstdint>
@@ -26,23 +26,13 @@ class FontFileList {
   std::vector<std::string> files_;
 };
 
-inline int& g_TestPlay = g_RunSettings.testPlay;
-inline std::string& g_DataFolder = g_RunSettings.dataFolder;      // relative to the game folder, ends in "/"
-extern std::string g_ExeFolder;       // the game folder, ends in "/"
-inline std::string& g_DataFolderPath = g_RunSettings.dataFolderPath;  // g_ExeFolder + g_DataFolder
+extern std::string g_ExeFolder;  // the game folder, ends in "/"
 extern int g_PosErrorStop;
 extern void* g_MainWindow;
 extern FontFileList g_FontFiles;
-inline int& g_DrawSamplingMode = g_RunSettings.drawSampling;
 extern int g_AlwaysRun;
-inline int& g_MidiAvailable = g_RunSettings.midiAvailable;
 extern int g_GameJustLoaded;
 extern int g_DesktopColorDepth;
-inline int& g_ScreenWidth = g_RunSettings.screenWidth;   // drawing-screen width in pixels, already scaled
-inline int& g_ScreenHeight = g_RunSettings.screenHeight;
-inline int& g_ScreenScale = g_RunSettings.screenScale;   // 2 for a 320 x 240 game, else 1
-inline int& g_TileSize = g_RunSettings.tileSize;
-inline int& g_FrameStep = g_RunSettings.frameStep;     // game frames one pass of the frame loop stands for
 struct MonitorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -69,18 +59,14 @@ extern int g_WindowMaximised;  // 1 while the window is maximised
 extern int g_WindowsKeyRecovery;
 extern std::string g_LastErrorText;
 
-// Game.ini settings.
-inline int& g_SoftMode = g_RunSettings.softMode;
-inline int& g_WindowMode = g_RunSettings.windowMode;
-inline int& g_SoundMode = g_RunSettings.soundMode;
+// Game.ini settings; SoftModeFlag, WindowModeFlag, SEandBGM, ClipBoard_Use
+// and MainText_to_ClipBoard go to the run settings.
 extern int g_FrameSkip;
 // Proxy and ProxyPort are the downloads' g_Proxy and g_ProxyPort.
 extern int g_ScreenShotFlag;
 extern int g_F12Reset;
 extern int g_DisplayNumber;
 extern int g_OldDirectXUse;
-inline int& g_ClipBoardUse = g_RunSettings.clipBoardUse;
-inline int& g_MainTextToClipBoard = g_RunSettings.mainTextToClipBoard;
 extern int g_SelectedTextToClipBoardF2;
 
 // The shell's one reset: the globals above (the run settings among them),

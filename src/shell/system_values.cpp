@@ -32,6 +32,7 @@
 #include "shell/startup.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -142,7 +143,7 @@ void WriteField(const Field& f, SystemState& s, int32_t value) {
   std::visit([&](auto m) { m(s) = static_cast<std::remove_reference_t<decltype(m(s))>>(value); }, f.member);
 }
 
-int TileSize() { return std::max(1, g_TileSize); }
+int TileSize() { return std::max(1, g_RunSettings.tileSize); }
 
 // The map's scroll in pixels on one axis: the display origin within one map
 // length, brought below the last place the screen can start at.
@@ -219,8 +220,8 @@ void ApplyTempo(bool bgm, int32_t value) {
 }
 
 int32_t ScreenSizeCode() {
-  const int s = std::max(1, g_ScreenScale);
-  const int w = g_ScreenWidth / s, h = g_ScreenHeight / s;
+  const int s = std::max(1, g_RunSettings.screenScale);
+  const int w = g_RunSettings.screenWidth / s, h = g_RunSettings.screenHeight / s;
   if (w == 320 && h == 240) return 0;
   if (w == 640 && h == 480) return 1;
   if (w == 800 && h == 600) return 2;
@@ -242,25 +243,25 @@ void SetWindowZoom(int32_t value) {
   int fw = 0, fh = 0;
   SvcFullScreenClientSize(&fw, &fh);
   int64_t zoom = std::max(value, 25);
-  if (g_ScreenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_ScreenWidth);
-  if (g_ScreenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_ScreenHeight);
+  if (g_RunSettings.screenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_RunSettings.screenWidth);
+  if (g_RunSettings.screenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_RunSettings.screenHeight);
   SvcSendSysCommand(DxGetMainWindowHandle(), static_cast<int>(kScRestore));
   SetWindowScaleTwice(static_cast<double>(zoom) / 100);
 }
 
 int32_t ScreenMode() {
-  if (g_WindowMode == 0) return 2;
+  if (g_RunSettings.windowMode == 0) return 2;
   return g_WindowMaximised == 1 ? 1 : 0;
 }
 
 // 0 a window, 1 a maximised window, 2 full screen.
 void SetScreenMode(int32_t mode) {
   if (mode < 0 || mode > 2) return;
-  const int old = g_WindowMode;
+  const int old = g_RunSettings.windowMode;
   void* window = DxGetMainWindowHandle();
   const int pointer = g_SystemState.cursorAlwaysShown;
   if (mode == 2) {
-    g_WindowMode = 0;
+    g_RunSettings.windowMode = 0;
     ChangeWindowMode(0);
     DxSetDrawScreen(kDxBackScreen);
     RestoreGraphics();
@@ -268,7 +269,7 @@ void SetScreenMode(int32_t mode) {
     return;
   }
   if (mode == 1) {
-    g_WindowMode = 1;
+    g_RunSettings.windowMode = 1;
     ChangeWindowMode(1);
     DxSetDrawScreen(kDxBackScreen);
     DxSetWindowStyle(2);
@@ -277,7 +278,7 @@ void SetScreenMode(int32_t mode) {
     if (old <= 0) RestoreGraphics();
     return;
   }
-  g_WindowMode = 1;
+  g_RunSettings.windowMode = 1;
   double scale = DxGetWindowScale();
   if (scale <= 0.01 || old == 0 || g_WindowMaximised == 1) scale = 1.0;
   ChangeWindowMode(1);
@@ -355,13 +356,13 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 108: return g_CommandStepCounter;
     case 110: return RandomSource(1);
     case 111: return DxIsWindowActive() ? 1 : 0;
-    case 112: return g_TestPlay;
+    case 112: return g_RunSettings.testPlay;
     case 113: case 114: case 143: return 0;
     case 115: return kRuntimeVersion;
-    case 116: return g_ScreenWidth / std::max(1, g_ScreenScale);
-    case 117: return g_ScreenHeight / std::max(1, g_ScreenScale);
+    case 116: return g_RunSettings.screenWidth / std::max(1, g_RunSettings.screenScale);
+    case 117: return g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
     case 118: return g_BasicData.Option(kOptionTileSize);
-    case 119: return g_ScreenScale;
+    case 119: return g_RunSettings.screenScale;
     case 120: return g_ResetHistory;
     case 125: return s.message.FontThickness;
     case 137: return WindowZoom();
@@ -386,7 +387,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 1: s.message.messageWindowX = value == -1 ? tile / 2 : value; break;
     case 2: s.message.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
     case 3: s.message.choiceWindowX = value == -1 ? tile * 10 : value; break;
-    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_ScreenScale) : value; break;
+    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_RunSettings.screenScale) : value; break;
     case 26: case 27:
       if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.message.choicePadX : s.message.choicePadY) = value;
       break;
@@ -416,7 +417,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
-      DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);
+      DxSetMousePosition(x * g_RunSettings.screenScale, y * g_RunSettings.screenScale);
       (n == 71 ? g_Input.mouseX : g_Input.mouseY) = value;
       (n == 71 ? g_Input.lastMouseX : g_Input.lastMouseY) = value;
       break;
@@ -478,7 +479,7 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 31: return live.mapView.fogFileName;
     case 33: return live.sound.CurrentBgmName;
     case 34: return live.sound.CurrentBgsName;
-    case 52: return g_DataFolder;
+    case 52: return g_RunSettings.dataFolder;
     case 54: return g_LastErrorText;
     case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
     default:

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "data/data_report.h"
-#include "picture/picture_host.h"
 #include "picture/pictures.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 

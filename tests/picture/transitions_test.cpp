@@ -8,12 +8,12 @@
 #include "data/database.h"
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/picture_host.h"
 #include "state/game_state.h"
 #include "picture_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/testing.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 namespace {

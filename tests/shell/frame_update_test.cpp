@@ -25,6 +25,7 @@
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 #include "shell/recording_steps.h"
 
@@ -226,13 +227,13 @@ class RestartFrameTest : public FrameUpdateTest {
   void SetUp() override {
     FrameUpdateTest::SetUp();
     g_ExeFolder = dir_.Str() + "/";
-    g_DataFolder = "Data/";
+    g_RunSettings.dataFolder = "Data/";
     fixture::GameFolderWriter game(dir_.Path());
     ASSERT_TRUE(game.Bytes("Data/BasicData/CommonEvent.dat", fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
   }
   void TearDown() override {
     g_ExeFolder.clear();
-    g_TestPlay = 0;
+    g_RunSettings.testPlay = 0;
     FrameUpdateTest::TearDown();
   }
   test::TempDir dir_;
@@ -242,7 +243,7 @@ TEST_F(RestartFrameTest, ACommonEventFileThatNoLongerLoadsEndsTheGameOutsideTest
   std::filesystem::remove(dir_.Path() / "Data/BasicData/CommonEvent.dat");
   for (int testPlay : {0, 1}) {
     SCOPED_TRACE(testPlay);
-    g_TestPlay = testPlay;
+    g_RunSettings.testPlay = testPlay;
     g_GameStateBlock.RunState = 1;
     g_GameStateBlock.QuitAfterFailedLoad = 0;
     g_GameStateBlock.RestartPending = 1;
@@ -404,7 +405,7 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
   DxDrawBox(32, 0, 64, 48, 0x000000, 1);
   DxSetDrawScreen(kDxBackScreen);
   ASSERT_EQ(DxSaveImageToPng((data.Path() / "rule.png").string().c_str(), rule, 0), 0);
-  g_DataFolderPath = data.Str() + "/";
+  g_RunSettings.dataFolderPath = data.Str() + "/";
   g_SystemDb.tables.assign(12, DbTable());
   g_SystemDb.types.assign(12, DbType());
   g_SystemDb.tables[11].rows[0].strings[0] = "rule.png";

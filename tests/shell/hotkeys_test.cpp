@@ -21,6 +21,7 @@
 #include "shell/shell_test_support.h"
 #include "shell/start_services.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -43,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Window& w) {
 
 Window WindowNow() {
   const PlatformWindowState s = PlatformTest_WindowState();
-  return {s.scaleX, s.style, s.maximized, s.windowed, g_WindowMode};
+  return {s.scaleX, s.style, s.maximized, s.windowed, g_RunSettings.windowMode};
 }
 
 std::vector<std::filesystem::path> Screenshots(const std::filesystem::path& folder) {
@@ -289,7 +290,7 @@ TEST_F(HotkeysTest, F2CopiesTheChoiceUnderTheCursorWhenTheSettingsAllowIt) {
   for (const Case& c : cases) {
     StartCase();
     g_SelectedTextToClipBoardF2 = c.f2;
-    g_ClipBoardUse = c.clipboard;
+    g_RunSettings.clipBoardUse = c.clipboard;
     auto& m = g_GameStateBlock.message;
     m.ChoiceTexts[0] = "First";
     m.ChoiceTexts[1] = "Second";

@@ -23,6 +23,7 @@
 #include "platform/services_fonts.h"
 #include "fixture/data_file_writer.h"
 #include "shell_test_support.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -33,8 +34,8 @@ TEST_F(StartUpTest, StartsRunsTheLoopAndEndsThroughShutDownWithCodeZero) {
   const auto r = RunGame("", 5);
   EXPECT_TRUE(r.exited) << r.stderrText;
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(g_DataFolder, "Data/");
-  EXPECT_EQ(g_TestPlay, 0);
+  EXPECT_EQ(g_RunSettings.dataFolder, "Data/");
+  EXPECT_EQ(g_RunSettings.testPlay, 0);
   EXPECT_FALSE(DebugWindow::IsOpen());
   EXPECT_EQ(g_GameStateBlock.RunState, 1);
   EXPECT_EQ(g_SystemState.drawStep, 1.0f);
@@ -69,11 +70,11 @@ TEST_F(StartUpTest, CommandLineVariants) {
     const auto r = RunGame(c.line, 2);
     EXPECT_TRUE(r.exited) << c.line;
     EXPECT_EQ(r.exitCode, 0) << c.line;
-    EXPECT_EQ(g_DataFolder, c.dataFolder) << c.line;
-    EXPECT_EQ(g_TestPlay, c.testPlay) << c.line;
+    EXPECT_EQ(g_RunSettings.dataFolder, c.dataFolder) << c.line;
+    EXPECT_EQ(g_RunSettings.testPlay, c.testPlay) << c.line;
     EXPECT_EQ(debugWindow, c.debugWindow) << c.line;
     EXPECT_FALSE(DebugWindow::IsOpen()) << "shut-down closes it";
-    EXPECT_EQ(g_DataFolderPath, g_ExeFolder + c.dataFolder) << c.line;
+    EXPECT_EQ(g_RunSettings.dataFolderPath, g_ExeFolder + c.dataFolder) << c.line;
   }
 }
 
@@ -107,7 +108,7 @@ TEST_F(StartUpTest, AMarkerLeftByACrashedStartShowsTheAdviceAndStartsInAWindow) 
   EXPECT_EQ(box.caption, "起動中です、初期化処理を行っています") << r.stderrText;
   EXPECT_EQ(box.text.rfind("前回の起動失敗を検知しました。", 0), 0u);
   EXPECT_TRUE(PlatformTest_WindowState().windowed);
-  EXPECT_EQ(g_WindowMode, 1);
+  EXPECT_EQ(g_RunSettings.windowMode, 1);
   EXPECT_NE(duringInit.find("Start=1\r\n"), std::string::npos) << "the marker is stored again";
   EXPECT_NE(duringInit.find("WindowModeFlag=1\r\n"), std::string::npos);
 }
@@ -176,7 +177,7 @@ TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
   EXPECT_EQ(GameCaptionText(), "My  PlusGame Plus　 　 F4:画面変更 / F8:情報変更")
       << "the title goes in first, so its own placeholder is replaced too";
   EXPECT_EQ(StartUpCaptionText(1), "起動中です、初期化処理を行っています ■ □ □ □   ");
-  g_SoftMode = 1;
+  g_RunSettings.softMode = 1;
   EXPECT_EQ(StartUpCaptionText(4), "起動中です、初期化処理を行っています ■ ■ ■ ■   【ソフトウェアモード】");
   EXPECT_EQ(GameCaptionText().find("ソフトウェア"), std::string::npos) << "the game's caption never shows it";
   g_MessageLanguage = 1;

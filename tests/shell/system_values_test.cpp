@@ -17,6 +17,7 @@
 #include "platform/testing.h"
 #include "shell/variable_services.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -147,7 +148,7 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
   EXPECT_EQ(g_SoundManager.BgmVolume, 0) << "music volume 50 with a correction of 0";
   EXPECT_EQ(g_GameStateBlock.sound.BgmListVolume, 50);
 
-  g_ScreenScale = 2;
+  g_RunSettings.screenScale = 2;
   Write(4, -1);
   EXPECT_EQ(Read(4), 85) << "170 divided by the drawing scale";
 
