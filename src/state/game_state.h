@@ -5,12 +5,12 @@
 // read them without the drawing. A slice that one library owns is a named
 // member of its own type, declared in a header named after it (the message
 // hand-over, the transitions, the sound lists and the map drawing of the
-// block; the screen effects, the map view, the party, the message settings
-// and the sound settings of the system state); the fields left at the top
-// are shared by the shell's loops, the commands and the system values. The
-// screen effects declared below (transitions, cursor clip, tone, flash,
-// filters, captures) are drawn by the picture library (narv_picture): code
-// that calls them links it. The fields are the ones used so far; the
+// block; the screen effects, the map view, the party, the message settings,
+// the sound settings and the save's reserved values of the system state);
+// the fields left at the top are shared by the shell's loops, the commands
+// and the system values. The screen effects declared below (transitions,
+// cursor clip, tone, flash, filters, captures) are drawn by the picture
+// library (narv_picture): code that calls them links it. The fields are the ones used so far; the
 // screen-effect code fills in the rest as it lands.
 #pragma once
 
@@ -24,6 +24,7 @@
 #include "state/message_handover.h"
 #include "state/message_settings.h"
 #include "state/party_settings.h"
+#include "state/save_reserved.h"
 #include "state/screen_effects.h"
 #include "state/sound_lists.h"
 #include "state/sound_settings.h"
@@ -143,13 +144,7 @@ struct SystemState {
   ScreenEffects effects;  // tone, flash, filters, captures (narv_picture)
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
 
-  // Saved with the game but read by nothing.
-  std::array<uint8_t, 2> reservedBytes{};
-  int32_t reservedInt = 0;
-  int32_t reservedInt121 = 0;
-  int32_t reservedInt137 = 0;
-  std::array<std::string, 3> reservedTexts;
-  std::string reservedText138;
+  SaveReserved save;  // saved with the game but read by nothing (narv_save)
 
   int32_t saveLoadResult = 0;
   int32_t currentSaveNumber = -1;
