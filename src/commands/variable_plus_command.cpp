@@ -283,7 +283,7 @@ int32_t OtherQuery(EventInterpreter& in, int32_t query) {
   const MapState& m = g_MapState;
   const InputState& input = g_Input;
   switch (query) {
-    case 0: return g_GameStateBlock.TransferPending ? g_GameStateBlock.TransferMapId : m.currentMapId;
+    case 0: return g_GameStateBlock.transfer.pending ? g_GameStateBlock.transfer.mapId : m.currentMapId;
     case 1: case 2: return g_SoundManager.CurrentListRow(query - 1);
     case 3: case 4: return g_SoundManager.PlayPositionMs(query - 3);
     case 5: case 6: return g_SoundManager.PlayLengthMs(query - 5);

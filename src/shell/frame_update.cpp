@@ -85,7 +85,7 @@ bool RunInterpreters(ShellSteps& steps) {
 // cursor clip and screen effects.
 void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   GameStateBlock& b = g_GameStateBlock;
-  if (b.TransferPending) steps.ApplyTransfer(scene);
+  if (b.transfer.pending) steps.ApplyTransfer(scene);
   steps.UpdateChoiceWindow(scene.choiceWindow);
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();

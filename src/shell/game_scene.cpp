@@ -180,7 +180,7 @@ void PlaceHeroAfterTransfer() {
   MapState& m = g_MapState;
   if (m.Width() <= 0 || m.Height() <= 0) return;
   Game_Player& p = g_Player;
-  p.SetPosition(b.TransferX, b.TransferY, 1);
+  p.SetPosition(b.transfer.x, b.transfer.y, 1);
   const int s = g_RunSettings.tileSize;
   const int visW = g_RunSettings.screenWidth / std::max(1, g_RunSettings.screenScale),
             visH = g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
@@ -202,11 +202,12 @@ void PlaceHeroAfterTransfer() {
 
 void GameScene::ApplyTransfer() {
   ShellSteps& steps = CurrentShellSteps();
-  g_GameStateBlock.TransferPending = 0;
-  const bool changed = g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
+  TransferRequest& transfer = g_GameStateBlock.transfer;
+  transfer.Take();
+  const bool changed = transfer.mapId != g_MapState.currentMapId;
   if (changed) {
     steps.ReleaseLoadedSounds(false);
-    steps.LoadMap(g_GameStateBlock.TransferMapId);
+    steps.LoadMap(transfer.mapId);
     if (g_GameStateBlock.RunState == -1) return;
     steps.StartMapSound();
   }

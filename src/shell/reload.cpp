@@ -114,11 +114,13 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_GameStateBlock.RunState = 1;
   g_MapState.currentMapId = -1;
-  g_GameStateBlock.TransferPending = 0;
-
-  g_GameStateBlock.TransferMapId = g_SystemDb.GetInt(7, 0, 0);
-  g_GameStateBlock.TransferX = 2 * g_SystemDb.GetInt(7, 0, 1);
-  g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
+  // The game's start position, not yet asked for.
+  g_GameStateBlock.transfer = TransferRequest{
+      .pending = 0,
+      .mapId = g_SystemDb.GetInt(7, 0, 0),
+      .x = 2 * g_SystemDb.GetInt(7, 0, 1),
+      .y = 2 * g_SystemDb.GetInt(7, 0, 2),
+  };
 
   g_GameStateBlock.CreateTransitionScreens();
   if (g_MapState.tileSets.Load() == 0) return false;

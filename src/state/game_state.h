@@ -4,8 +4,8 @@
 // interpreter, so the interpreter, the map, messages, sound and saves can
 // read them without the drawing. A slice that one library owns is a named
 // member of its own type, declared in a header named after it (the message
-// hand-over, the transitions, the sound lists and the map drawing of the
-// block; the screen effects, the map view, the party, the message settings,
+// hand-over, the transfer, the transitions, the sound lists and the map
+// drawing of the block; the screen effects, the map view, the party, the message settings,
 // the sound settings and the save's reserved values of the system state);
 // the fields left at the top are shared by the shell's loops, the commands
 // and the system values. The screen effects declared below (transitions,
@@ -28,6 +28,7 @@
 #include "state/screen_effects.h"
 #include "state/sound_lists.h"
 #include "state/sound_settings.h"
+#include "state/transfer_request.h"
 #include "state/transition_state.h"
 
 namespace narv {
@@ -42,10 +43,7 @@ struct GameStateBlock {
   // to load (after its box): the program then ends with a failure code.
   uint8_t QuitAfterFailedLoad = 0;
 
-  uint8_t TransferPending = 0;
-  int32_t TransferMapId = 0;
-  int32_t TransferX = 0;  // half tiles
-  int32_t TransferY = 0;
+  TransferRequest transfer;  // the hero's move to a map and place (narv_shell)
 
   uint8_t StringInputOpen = 0;
 

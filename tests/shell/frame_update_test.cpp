@@ -120,8 +120,8 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     // The transfer of the case before asked for a page refresh, which
     // would test the common event's start condition again.
     g_MapState.refreshPending = 0;
-    g_GameStateBlock.TransferPending = 1;
-    g_GameStateBlock.TransferMapId = 1;
+    g_GameStateBlock.transfer.pending = 1;
+    g_GameStateBlock.transfer.mapId = 1;
     steps_.clear();
     scene_->drawThisFrame = 0;
     scene_->UpdateFrame();
@@ -290,7 +290,7 @@ TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
 
 TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   g_MapState.currentMapId = -1;
-  g_GameStateBlock.TransferMapId = 3;
+  g_GameStateBlock.transfer.mapId = 3;
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
   EXPECT_EQ(steps_.calls().front(), "GameScene::ApplyTransfer");
@@ -307,10 +307,10 @@ TEST_F(FrameUpdateTest, ATransferLandsTheHeroAndAsksForAPageRefresh) {
   hero.LoadedShadowNumber = 4;
   g_MapState.refreshPending = 0;
   GameStateBlock& b = g_GameStateBlock;
-  b.TransferPending = 1;
-  b.TransferMapId = 1;
-  b.TransferX = 6;
-  b.TransferY = 8;
+  b.transfer.pending = 1;
+  b.transfer.mapId = 1;
+  b.transfer.x = 6;
+  b.transfer.y = 8;
   scene_->drawThisFrame = 0;
   scene_->UpdateFrame();
   EXPECT_EQ(hero.X, 6);
@@ -431,9 +431,9 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
       left.push_back(BackPixel(100, 240) >> 16);
       right.push_back(BackPixel(540, 240) >> 16);
     }
-    EXPECT_EQ(b.TransferPending, 0);
-    EXPECT_EQ(b.TransferX, 4);
-    EXPECT_EQ(b.TransferY, 6);
+    EXPECT_EQ(b.transfer.pending, 0);
+    EXPECT_EQ(b.transfer.x, 4);
+    EXPECT_EQ(b.transfer.y, 6);
     ASSERT_GE(left.size(), 9u);
     EXPECT_EQ(BackPixel(320, 240), 0x0000C8u);
     if (!wipe) {
