@@ -79,11 +79,11 @@ int ArchiveProbe(const std::string& path) {
 bool DiscoverArchives() {
   g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
   const std::string key = FindArchiveKeyFile(-1, g_RunSettings.dataFolder, &g_ArchiveExtension);
-  const std::string whole = g_ExeFolder + WithoutLastChar(g_RunSettings.dataFolder) + g_ArchiveExtension;
+  const std::string whole = g_Shell.exeFolder + WithoutLastChar(g_RunSettings.dataFolder) + g_ArchiveExtension;
   int r = ArchiveProbe(whole);
   std::string shown = whole;
   if (r == -1) {
-    Box(kMissingFolder, g_ExeFolder + g_RunSettings.dataFolder);
+    Box(kMissingFolder, g_Shell.exeFolder + g_RunSettings.dataFolder);
     return false;
   }
   if (r == -3) {
@@ -120,7 +120,7 @@ bool DiscoverArchives() {
       }
     }
     if (search != -1) DxFileFindClose(search);
-    SvcSetCurrentDirectory(g_ExeFolder.c_str());
+    SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
     if (stop) return false;
     if (last.empty()) r = 0;
     shown = g_RunSettings.dataFolder + last;
@@ -143,7 +143,7 @@ void PreloadArchives() {
   budget = std::min(budget, kPreloadBudgetCap);
   const std::string fixed = std::string(kDefaultArchiveSuffix);
   auto fits = [&](int64_t size) { return size > 0 && size < kPreloadMaxArchiveSize && budget > uint64_t(size); };
-  const std::string whole = g_ExeFolder + ReplaceAll(g_RunSettings.dataFolder, "/", fixed);
+  const std::string whole = g_Shell.exeFolder + ReplaceAll(g_RunSettings.dataFolder, "/", fixed);
   if (InsideGameFolder(whole) && SvcPathExists(whole.c_str())) {
     const int64_t size = FileLayer::GetFileSize(whole.c_str());
     if (fits(size) && ArchiveDirectory::PreloadArchive(whole.c_str(), 0) >= 0) g_PreloadedArchives.push_back(whole);
@@ -165,7 +165,7 @@ void PreloadArchives() {
     if (ArchiveDirectory::PreloadArchive(path.c_str(), 0) >= 0) g_PreloadedArchives.push_back(path);
     DxProcessMessages();
   }
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
 }
 
 void ReleasePreloadedArchives() {

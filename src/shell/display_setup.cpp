@@ -40,7 +40,7 @@ void TakeMonitorUnderCursor() {
   if (rects.size() > kMaxMonitors) rects.resize(kMaxMonitors);
   for (const SvcRect& r : rects) {
     if (r.left == at.left && r.top == at.top && r.right == at.right && r.bottom == at.bottom) {
-      g_MonitorRect = MonitorRect{r.left, r.top, r.right, r.bottom};
+      g_Shell.monitorRect = MonitorRect{r.left, r.top, r.right, r.bottom};
       return;
     }
   }
@@ -61,7 +61,7 @@ ScreenSize NearestSnapSize(int w, int h) {
 }
 
 void SetUpDisplayFirstHalf() {
-  const int colorBits = g_DesktopColorDepth == 16 ? 16 : 32;
+  const int colorBits = g_Shell.desktopColorDepth == 16 ? 16 : 32;
   const int tile = g_BasicData.Option(kOptionTileSize);
   if (IsTileSize(tile)) g_RunSettings.tileSize = tile;
 
@@ -87,7 +87,7 @@ void SetUpDisplayFirstHalf() {
 }
 
 void SetUpDisplaySecondHalf() {
-  if (g_DesktopColorDepth == 24 && g_RunSettings.windowMode == 1) {
+  if (g_Shell.desktopColorDepth == 24 && g_RunSettings.windowMode == 1) {
     g_RunSettings.windowMode = 0;
     ShowSystemBox(
         "24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。",
@@ -95,15 +95,15 @@ void SetUpDisplaySecondHalf() {
   }
 
   DxGetDisplayCount();
-  if (g_DisplayNumber > 0) {
-    DxSetDisplayIndex(g_DisplayNumber - 1);
+  if (g_GameIni.displayNumber > 0) {
+    DxSetDisplayIndex(g_GameIni.displayNumber - 1);
   } else {
     DxSetDisplayIndex(-1);
     TakeMonitorUnderCursor();
   }
 
   ChangeWindowMode(g_RunSettings.windowMode == 1 ? 1 : 0);
-  if (g_OldDirectXUse == 1) DxSelectGraphicsBackend(1);
+  if (g_GameIni.oldDirectXUse == 1) DxSelectGraphicsBackend(1);
 }
 
 }  // namespace narv

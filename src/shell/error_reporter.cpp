@@ -24,10 +24,10 @@ constexpr int kHeldPollsToDismiss = 10;
 
 // The game folder is cut from reports, so logs and boxes show game paths.
 void CutExeFolder(std::string& message, std::string& location, std::string& detail) {
-  if (g_ExeFolder.empty()) return;
-  if (const size_t at = message.find(g_ExeFolder); at != std::string::npos) message.erase(0, at + g_ExeFolder.size());
+  if (g_Shell.exeFolder.empty()) return;
+  if (const size_t at = message.find(g_Shell.exeFolder); at != std::string::npos) message.erase(0, at + g_Shell.exeFolder.size());
   for (std::string* t : {&location, &detail}) {
-    if (t->rfind(g_ExeFolder, 0) == 0) t->erase(0, g_ExeFolder.size());
+    if (t->rfind(g_Shell.exeFolder, 0) == 0) t->erase(0, g_Shell.exeFolder.size());
   }
 }
 
@@ -120,7 +120,7 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
   DrawReportBox(message, location, detail);
 
   for (const std::string* line : {&message, &location, &detail}) AppendDebugLine(*line);
-  g_LastErrorText = message + "\n" + location + "\n" + detail;
+  g_Shell.lastErrorText = message + "\n" + location + "\n" + detail;
 
   AppendDebugLine(RunningEventTag());
   DebugWindow::Refresh();

@@ -93,7 +93,7 @@ void SetTestPlayLine(int mouseX, int mouseY) {
   int32_t steps = 0;
   for (int32_t s : g_rate.stepSamples) steps = std::max(steps, s);
   const int scale = g_RunSettings.screenScale < 2 ? 1 : g_RunSettings.screenScale;
-  const int64_t draw = g_GameStateBlock.drawMicros;
+  const int64_t draw = g_Shell.clock.drawMicros;
   const std::string text = FormatMessageText(
       LocalizeMessage("FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s"), g_rate.drawnFps,
       draw / 1000, (draw % 1000) / 100, kSkip[skip], CountFpsAndPlayTime(false), mouseX / scale, mouseY / scale,
@@ -178,7 +178,7 @@ int32_t CountFpsAndPlayTime(bool count) {
     g_SystemState.playTimeSeconds += seconds;
     g_rate.secondStartMs += seconds * 1000;
   }
-  g_GameStateBlock.secondStartMs = g_rate.secondStartMs;
+  g_Shell.clock.secondStartMs = g_rate.secondStartMs;
   g_SystemState.playTimeMs = now - g_rate.secondStartMs;
   g_SystemState.MeasuredFps = g_rate.slots[0] + g_rate.slots[1];
   return g_SystemState.MeasuredFps;

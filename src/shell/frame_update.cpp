@@ -70,7 +70,7 @@ void RunParallelCommonEvents(ShellSteps& steps) {
 // A frame in which the interpreters loaded a game, asked for a restart or
 // quit goes no further.
 bool UpdateStopped() {
-  return g_GameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
+  return g_Shell.gameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
 }
 
 // The main interpreter and the parallel common events; false when the frame
@@ -126,7 +126,7 @@ void GameScene::UpdateFrame() {
     steps.CloseMessageWindow(messageWindow);
     steps.LoadMessageWindowImages(messageWindow);
     b.RestartPending = 0;
-    g_GameJustLoaded = 0;
+    g_Shell.gameJustLoaded = 0;
 
     const int bgm = ResumeRow(kSoundBgm);
     const int bgs = ResumeRow(kSoundBgs);
@@ -258,10 +258,10 @@ void GameScene::UpdateFrame() {
   steps.ApplyScreenFilter(2);
   // Only a changed log is shown again, so the author can scroll the window
   // between changes.
-  if (DebugWindow::IsOpen() && g_DebugLogChanged) DebugWindow::Refresh();
+  if (DebugWindow::IsOpen() && g_Shell.debugLogChanged) DebugWindow::Refresh();
 
   b.eventSpriteReload = 0;
-  b.drawMicros = DxGetTickMicros() - drawStart;
+  g_Shell.clock.drawMicros = DxGetTickMicros() - drawStart;
 }
 
 }  // namespace narv

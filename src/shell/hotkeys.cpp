@@ -41,7 +41,7 @@ constexpr int kCaptionRebuildTestPlay = -11;
 constexpr int kScreenshotPngLevel = 6;
 
 void SendSysCommand(uintptr_t command) {
-  SvcSendSysCommand(g_MainWindow ? g_MainWindow : DxGetMainWindowHandle(), static_cast<int>(command));
+  SvcSendSysCommand(g_Shell.mainWindow ? g_Shell.mainWindow : DxGetMainWindowHandle(), static_cast<int>(command));
 }
 
 // A window pushed above the top of the desktop gets its title bar back.
@@ -73,7 +73,7 @@ void StepWindowSize() {
     int w = 0, h = 0;
     SvcFullScreenClientSize(&w, &h);
     const int k = static_cast<int>(DxGetWindowScale() + 0.01);
-    if (g_WindowMaximised == 1) {
+    if (g_Shell.windowMaximised == 1) {
       SendSysCommand(kScRestore);
       DxSetWindowStyle(kNormalWindowStyle);
       SetScale(1);
@@ -103,7 +103,7 @@ void SwitchDisplay() {
     DxSetWindowStyle(kNormalWindowStyle);
     SetScale(1);
     g_RunSettings.windowMode = 1;
-  } else if (g_WindowMaximised == 1) {
+  } else if (g_Shell.windowMaximised == 1) {
     SendSysCommand(kScRestore);
     DxSetWindowStyle(kNormalWindowStyle);
     SetScale(1);
@@ -148,7 +148,7 @@ void ReloadEditedFiles() {
 // graphic cache, the fonts, the pictures and their images, a running
 // download) goes here; the run-state loop reloads the game.
 void ReturnToTitle() {
-  g_ResetHistory = 1;
+  g_Shell.resetHistory = 1;
   DxSetDrawBlendMode(0, 255);
   DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, DxGetColor(0, 0, 0), 1);
   DxFlipScreen();
@@ -164,17 +164,17 @@ void ReturnToTitle() {
 // A full screen left through the Windows key is put back once the window
 // is active again.
 void RecoverFromWindowsKey() {
-  if (g_WindowsKeyRecovery == 1 && DxIsWindowActive() && g_RunSettings.windowMode == 0) {
+  if (g_Shell.windowsKeyRecovery == 1 && DxIsWindowActive() && g_RunSettings.windowMode == 0) {
     DxSetWindowScale(1.0);
     RestoreGraphics();
     DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
-    g_WindowsKeyRecovery = 0;
+    g_Shell.windowsKeyRecovery = 0;
   }
-  if (g_Input.windowsKeyPressed) g_WindowsKeyRecovery = 1;
+  if (g_Input.windowsKeyPressed) g_Shell.windowsKeyRecovery = 1;
 }
 
 bool ScreenshotWanted() {
-  if (!DxIsWindowActive() || g_ScreenShotFlag == 0) return false;
+  if (!DxIsWindowActive() || g_GameIni.screenShotFlag == 0) return false;
   return g_Input.screenshotKeyHeld || (SvcIsPrintScreenDown() && g_Input.keyEnabled[kKeyPrintScreen]);
 }
 
@@ -270,7 +270,7 @@ std::string ScreenshotFileName() {
 }
 
 void CopySelectedTextToClipboard() {
-  if (g_SelectedTextToClipBoardF2 < 1 || g_RunSettings.clipBoardUse < 1) return;
+  if (g_GameIni.selectedTextToClipBoardF2 < 1 || g_RunSettings.clipBoardUse < 1) return;
   const auto copy = [](const std::string& text) { CopyTextToClipboard(StripControlEscapes(StripControlEscapes(text))); };
   const auto& m = g_GameStateBlock.message;
   if (m.ChoiceResult >= 0 && m.ChoiceResult <= 9) {
@@ -292,7 +292,7 @@ void HandleHotkeys() {
   InputState& in = g_Input;
   GameStateBlock& b = g_GameStateBlock;
 
-  if (in.f2Pressed && g_SelectedTextToClipBoardF2 == 1) CopySelectedTextToClipboard();
+  if (in.f2Pressed && g_GameIni.selectedTextToClipBoardF2 == 1) CopySelectedTextToClipboard();
 
   if (in.f3Pressed && g_RunSettings.testPlay) {
     if (!DebugWindow::IsOpen()) {
@@ -329,7 +329,7 @@ void HandleHotkeys() {
     }
   }
 
-  if (in.f12Pressed && g_F12Reset != 0) ReturnToTitle();
+  if (in.f12Pressed && g_GameIni.f12Reset != 0) ReturnToTitle();
 
   RecoverFromWindowsKey();
 

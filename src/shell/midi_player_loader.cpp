@@ -53,7 +53,7 @@ MidiPlayer* GetMidiPlayer() {
 void LoadMidiPlayer() {
   if (g_BasicData.Option(kOptionUsesMidi) != 1) return;
   if (!g_midiLibrary) {
-    g_midiLibrary = SvcLoadMidiPlayer(g_ExeFolder.c_str());
+    g_midiLibrary = SvcLoadMidiPlayer(g_Shell.exeFolder.c_str());
     if (!g_midiLibrary) {
       ShowSystemBox("実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。",
                     "初期化失敗", kSvcButtonsOkCancel);

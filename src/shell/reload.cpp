@@ -27,7 +27,7 @@
 
 namespace narv {
 
-std::string CommonEventFilePath() { return g_ExeFolder + g_RunSettings.dataFolder + "BasicData/CommonEvent.dat"; }
+std::string CommonEventFilePath() { return g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/CommonEvent.dat"; }
 
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
@@ -40,13 +40,13 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_PictureList.Clear(true);
   scene.ReloadWindowImages();
 
-  if (g_BasicData.Load(g_ExeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat", false) == 0) {
-    g_BasicData.Load(g_ExeFolder + "Game.dat", true);
+  if (g_BasicData.Load(g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat", false) == 0) {
+    g_BasicData.Load(g_Shell.exeFolder + "Game.dat", true);
   }
 
   g_RunSettings.drawSampling = g_BasicData.Option(kOptionSmoothDrawing);
   DxSetAlwaysRun(g_BasicData.Option(kOptionRunsInactive));
-  g_AlwaysRun = g_BasicData.Option(kOptionRunsInactive);
+  g_Shell.alwaysRun = g_BasicData.Option(kOptionRunsInactive);
   DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
 
   g_CommonEventNameIndex.clear();
@@ -65,7 +65,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   ResetSoundForReload();
   steps.UpdateSoundFades();
 
-  g_GameJustLoaded = 0;
+  g_Shell.gameJustLoaded = 0;
   if (!g_ReplayActive) {
     g_ReplayRecord = ReplayRecord();
   } else if (!g_ReplayRecord.values.empty()) {
@@ -79,6 +79,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   LoadMessageIcons();
 
   ResetGameStateBlockForReload();
+  g_Shell.clock = ShellClock();
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.GetRowCount(k + 1);
     g_GameStateBlock.sound.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
@@ -105,10 +106,10 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_Player.ApplyBasicSettings();
 
-  g_FrameSkip = std::clamp(g_FrameSkip, 0, 2);
-  g_SystemState.frameSkip = g_FrameSkip;
+  g_GameIni.frameSkip = std::clamp(g_GameIni.frameSkip, 0, 2);
+  g_SystemState.frameSkip = g_GameIni.frameSkip;
   static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.drawStep = kDrawSteps[g_FrameSkip];
+  g_SystemState.drawStep = kDrawSteps[g_GameIni.frameSkip];
 
   g_SaveManager = SaveManager();
 

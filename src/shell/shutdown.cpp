@@ -33,7 +33,7 @@ void ShutDown(int exitCode) {
   if (g_RunSettings.midiAvailable == 1) GetMidiPlayer()->ClearList();
   WriteGameIni(0, g_SystemState.frameSkip);
   SvcSleep(100);
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   UnregisterPrivateFonts();
   DxEnd();
   SvcExitProcess(exitCode);

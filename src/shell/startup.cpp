@@ -38,7 +38,7 @@ void LogInTestPlay(const char* key) {
   if (g_RunSettings.testPlay) DxLogWrite(LocalizeMessage(key));
 }
 
-std::string BasicDataPath() { return g_ExeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat"; }
+std::string BasicDataPath() { return g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat"; }
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
@@ -68,21 +68,21 @@ int StartUp(const std::string& commandLine) {
   DxSetCharCodeFormat(65001);
 
   g_MessageLanguage = SvcSystemLanguageName() == "Japanese" ? 0 : 1;
-  g_DesktopColorDepth = SvcDesktopColorDepth();
+  g_Shell.desktopColorDepth = SvcDesktopColorDepth();
   LogInTestPlay("Main 初期化開始\n");
 
   DxSetUseDirectInput(1);
   DxSetWindowIcon(100);
   DxSetUseHardwareRendering(1);
 
-  g_ExeFolder = GetExeFolder();
-  for (char& c : g_ExeFolder) {
+  g_Shell.exeFolder = GetExeFolder();
+  for (char& c : g_Shell.exeFolder) {
     if (c == '\\') c = '/';
   }
-  g_RunSettings.dataFolderPath = g_ExeFolder + g_RunSettings.dataFolder;
+  g_RunSettings.dataFolderPath = g_Shell.exeFolder + g_RunSettings.dataFolder;
   g_DatabaseFolder = g_RunSettings.dataFolderPath;
 
-  if (g_RunSettings.testPlay && SvcPathExists((g_ExeFolder + "Game_PosErrorStop.txt").c_str())) g_PosErrorStop |= 1;
+  if (g_RunSettings.testPlay && SvcPathExists((g_Shell.exeFolder + "Game_PosErrorStop.txt").c_str())) g_Shell.posErrorStop |= 1;
 
   FileLayer::SetUseArchives(1);
   MergeNetDownloadFolder(g_RunSettings.dataFolderPath);
@@ -139,11 +139,11 @@ int StartUp(const std::string& commandLine) {
 
   RegisterPrivateFonts();
 
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   RemoveStaleSaveTemporaries();
   PreloadArchives();
 
-  g_MainWindow = DxGetMainWindowHandle();
+  g_Shell.mainWindow = DxGetMainWindowHandle();
   DxSetMessageHook(&OnWindowSysCommand);
   SvcDeleteFile("Game_ErrorLog.txt");
   DxSetHookMessageHandled(0);

@@ -176,9 +176,9 @@ void WriteScroll(bool horizontal, int32_t value) {
 
 // The current time plus the offset, in UTC or local time.
 std::tm Now() {
-  const std::time_t t = static_cast<std::time_t>(SvcTimeSeconds() + g_GameStateBlock.TimeOffsetSeconds);
+  const std::time_t t = static_cast<std::time_t>(SvcTimeSeconds() + g_Shell.clock.timeOffsetSeconds);
   std::tm out{};
-  if (g_GameStateBlock.TimeBase == 1) {
+  if (g_Shell.clock.timeBase == 1) {
     gmtime_r(&t, &out);
   } else {
     localtime_r(&t, &out);
@@ -251,7 +251,7 @@ void SetWindowZoom(int32_t value) {
 
 int32_t ScreenMode() {
   if (g_RunSettings.windowMode == 0) return 2;
-  return g_WindowMaximised == 1 ? 1 : 0;
+  return g_Shell.windowMaximised == 1 ? 1 : 0;
 }
 
 // 0 a window, 1 a maximised window, 2 full screen.
@@ -280,7 +280,7 @@ void SetScreenMode(int32_t mode) {
   }
   g_RunSettings.windowMode = 1;
   double scale = DxGetWindowScale();
-  if (scale <= 0.01 || old == 0 || g_WindowMaximised == 1) scale = 1.0;
+  if (scale <= 0.01 || old == 0 || g_Shell.windowMaximised == 1) scale = 1.0;
   ChangeWindowMode(1);
   DxSetDrawScreen(kDxBackScreen);
   SvcSendSysCommand(window, static_cast<int>(kScRestore));
@@ -311,7 +311,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 20: return b.message.ChoiceResult;
     case 26: return s.message.choicePadX;
     case 27: return s.message.choicePadY;
-    case 30: return std::min(1999, DxGetTickMs() - b.secondStartMs);
+    case 30: return std::min(1999, DxGetTickMs() - g_Shell.clock.secondStartMs);
     case 33: return s.frameSkip;
     case 35: {
       // Between tiles: the drawn position (quarter pixels, without the free
@@ -333,7 +333,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 71: return g_Input.mouseX;
     case 72: return g_Input.mouseY;
     case 74: return s.mouseCursorVisible;
-    case 75: return b.TimeBase;
+    case 75: return g_Shell.clock.timeBase;
     case 76: return Now().tm_isdst > 0 ? 1 : 0;
     case 77: return Now().tm_year + 1900;
     case 78: return Now().tm_mon + 1;
@@ -341,7 +341,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 80: return Now().tm_hour;
     case 81: return Now().tm_min;
     case 82: return Now().tm_sec;
-    case 83: return b.TimeOffsetSeconds;
+    case 83: return g_Shell.clock.timeOffsetSeconds;
     case 84: return ScreenSizeCode();
     case 85: return DxIsHardwareRendering() == 0 ? 1 : 0;
     case 87: case 88: case 89: case 90: case 91: return s.party.followerShadowNumbers[static_cast<size_t>(n - 87)];
@@ -363,7 +363,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 117: return g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
     case 118: return g_BasicData.Option(kOptionTileSize);
     case 119: return g_RunSettings.screenScale;
-    case 120: return g_ResetHistory;
+    case 120: return g_Shell.resetHistory;
     case 125: return s.message.FontThickness;
     case 137: return WindowZoom();
     case 138: return ScreenMode();
@@ -398,7 +398,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
       live.frameSkip = level;
       live.drawStep = kDrawSteps[level];
-      g_FrameSkip = level;
+      g_GameIni.frameSkip = level;
       break;
     }
     case 48:
@@ -426,8 +426,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       s.mouseCursorVisible = value != 0 ? 1 : 0;
       DxSetMouseVisible(DxIsWindowActive() && live.cursorAlwaysShown == 0 ? s.mouseCursorVisible : 1);
       break;
-    case 75: b.TimeBase = value; break;
-    case 83: b.TimeOffsetSeconds = value; break;
+    case 75: g_Shell.clock.timeBase = value; break;
+    case 83: g_Shell.clock.timeOffsetSeconds = value; break;
     case 87: case 88: case 89: case 90: case 91: s.party.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
     case 95: case 97: {
       const bool bgm = n == 95;
@@ -447,7 +447,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       if (global) WriteScroll(n == 104, value);
       break;
     case 110: RandomSource(2, value != 0 ? value : DxGetTickMs()); break;
-    case 120: g_ResetHistory = std::clamp(value, 0, 2); break;
+    case 120: g_Shell.resetHistory = std::clamp(value, 0, 2); break;
     case 125: {
       const int32_t thickness = std::clamp(value, 1, 10);
       if (value != s.message.FontThickness) g_MessageResources.ClearFontHandles();
@@ -480,7 +480,7 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 33: return live.sound.CurrentBgmName;
     case 34: return live.sound.CurrentBgsName;
     case 52: return g_RunSettings.dataFolder;
-    case 54: return g_LastErrorText;
+    case 54: return g_Shell.lastErrorText;
     case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
     default:
       if (n >= 40 && n <= 49) return g_GameStateBlock.message.ChoiceTexts[static_cast<size_t>(n - 40)];

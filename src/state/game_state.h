@@ -65,21 +65,14 @@ struct GameStateBlock {
   // until the update turns it into the length of its update phase; the
   // older entries are the update lengths of the previous passes.
   std::array<int64_t, 5> FrameStartMicros{};
-  int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
   int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
-  int32_t secondStartMs = 0;
 
   SoundListState sound;  // spare rows and list volumes (narv_sound)
   TransitionState transition;  // transitions and the frozen screen (narv_picture)
 
   int32_t CursorClipSetting = 1;  // 0 or 1: the mouse pointer is confined to the window
   int32_t CursorClipEnabled = 0;  // the confinement may be applied at all
-
-  // The date values' time base (1 UTC, else local time) and the seconds
-  // added to the current time for them.
-  int32_t TimeBase = 0;
-  int32_t TimeOffsetSeconds = 0;
 
   // Takes a freshly built block in place of this one; the screen and rule
   // images this one holds are freed first, since the new block does not

@@ -150,7 +150,7 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
     EXPECT_EQ(packed.commonEvents, loose.commonEvents) << packing;
     EXPECT_EQ(packed.databases, loose.databases) << packing;
     EXPECT_TRUE(packed.files == loose.files) << packing;
-    EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_ExeFolder + "Data.narv"}) << "small enough to preload";
+    EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_Shell.exeFolder + "Data.narv"}) << "small enough to preload";
   }
 }
 

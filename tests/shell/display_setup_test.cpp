@@ -111,7 +111,7 @@ TEST_F(DisplaySetUp, FrameStepTileSizeColourBitsAndScalingFilter) {
     int depth, bits;
   } depths[] = {{16, 16}, {24, 32}, {32, 32}};
   for (const BitsCase& c : depths) {
-    g_DesktopColorDepth = c.depth;
+    g_Shell.desktopColorDepth = c.depth;
     SetUpDisplayFirstHalf();
     int bits = 0;
     DxGetGraphMode(nullptr, nullptr, &bits);
@@ -162,7 +162,7 @@ TEST_F(DisplaySetUp, TheWindowSettingOnA24BitDesktopStartsInFullScreen) {
   };
   for (const Case& c : cases) {
     PlatformTest_Reset();
-    g_DesktopColorDepth = c.depth;
+    g_Shell.desktopColorDepth = c.depth;
     g_RunSettings.windowMode = c.windowMode;
     testing::internal::CaptureStderr();
     SetUpDisplaySecondHalf();
@@ -185,25 +185,25 @@ TEST_F(DisplaySetUp, TheWindowSettingOnA24BitDesktopStartsInFullScreen) {
 }
 
 TEST_F(DisplaySetUp, MonitorByNumberOrUnderTheCursorAndTheOlderBackEnd) {
-  g_DisplayNumber = 2;
+  g_GameIni.displayNumber = 2;
   SetUpDisplaySecondHalf();
   EXPECT_EQ(State().options.displayIndex, 1);
-  EXPECT_EQ(g_MonitorRect.right, 0) << "a monitor by number leaves the rectangle alone";
-  EXPECT_EQ(g_MonitorRect.bottom, 0);
+  EXPECT_EQ(g_Shell.monitorRect.right, 0) << "a monitor by number leaves the rectangle alone";
+  EXPECT_EQ(g_Shell.monitorRect.bottom, 0);
   EXPECT_FALSE(State().options.olderBackend);
 
   for (int number : {0, -3}) {
-    g_DisplayNumber = number;
-    g_MonitorRect = MonitorRect();
+    g_GameIni.displayNumber = number;
+    g_Shell.monitorRect = MonitorRect();
     SetUpDisplaySecondHalf();
     EXPECT_EQ(State().options.displayIndex, -1) << number;
-    EXPECT_EQ(g_MonitorRect.left, 0) << number;
-    EXPECT_EQ(g_MonitorRect.top, 0) << number;
-    EXPECT_EQ(g_MonitorRect.right, 1920) << "the headless desktop holds the cursor: " << number;
-    EXPECT_EQ(g_MonitorRect.bottom, 1080) << number;
+    EXPECT_EQ(g_Shell.monitorRect.left, 0) << number;
+    EXPECT_EQ(g_Shell.monitorRect.top, 0) << number;
+    EXPECT_EQ(g_Shell.monitorRect.right, 1920) << "the headless desktop holds the cursor: " << number;
+    EXPECT_EQ(g_Shell.monitorRect.bottom, 1080) << number;
   }
 
-  g_OldDirectXUse = 1;
+  g_GameIni.oldDirectXUse = 1;
   SetUpDisplaySecondHalf();
   EXPECT_TRUE(State().options.olderBackend);
 }

@@ -59,7 +59,7 @@ TEST_F(FrameRateTest, StallAddsWholeSecondsAndKeepsTheFraction) {
   CountFpsAndPlayTime(true);
   EXPECT_EQ(g_SystemState.playTimeSeconds, 2);
   EXPECT_EQ(g_SystemState.playTimeMs, 500);
-  EXPECT_EQ(g_GameStateBlock.secondStartMs, start + 2000);
+  EXPECT_EQ(g_Shell.clock.secondStartMs, start + 2000);
   PlatformTest_AdvanceClock(500);
   CountFpsAndPlayTime(true);
   EXPECT_EQ(g_SystemState.playTimeSeconds, 3) << "the kept half second counts";
@@ -131,7 +131,7 @@ TEST_F(FrameRateTest, ScaleHintCountsDownAndF8CancelsIt) {
 TEST_F(FrameRateTest, TestPlayLineEveryFifthDrawnFrame) {
   g_RunSettings.testPlay = 1;
   g_GameStateBlock.statusDisplayMode = -11;
-  g_GameStateBlock.drawMicros = 2345;
+  g_Shell.clock.drawMicros = 2345;
   g_GameStateBlock.FrameStartMicros = {1200, 13900, 0, 0, 0};
   for (int i = 0; i < 4; ++i) DrawStatusOverlay();
   EXPECT_EQ(g_GameStateBlock.statusDisplayMode, 1);

@@ -172,7 +172,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
   const Case cases[] = {
       {[] {}, true, true, "a normal frame"},
       {[] { g_GameStateBlock.transition.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
-      {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
+      {[] { g_Shell.gameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
   for (const Case& c : cases) {
@@ -226,13 +226,13 @@ class RestartFrameTest : public FrameUpdateTest {
  protected:
   void SetUp() override {
     FrameUpdateTest::SetUp();
-    g_ExeFolder = dir_.Str() + "/";
+    g_Shell.exeFolder = dir_.Str() + "/";
     g_RunSettings.dataFolder = "Data/";
     fixture::GameFolderWriter game(dir_.Path());
     ASSERT_TRUE(game.Bytes("Data/BasicData/CommonEvent.dat", fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
   }
   void TearDown() override {
-    g_ExeFolder.clear();
+    g_Shell.exeFolder.clear();
     g_RunSettings.testPlay = 0;
     FrameUpdateTest::TearDown();
   }

@@ -63,8 +63,8 @@ TEST_F(GameIni, ProxyLinesLoseTheirLastCharacter) {
   EXPECT_EQ(g_Proxy, "ab") << "without a carriage return the last character is lost";
   EXPECT_EQ(g_ProxyPort, "8") << "at the end of the text as well";
   ParseGameIni("ScreenShotFlag=0\r\nF12_Reset=0\r\nClipBoard_Use=0\r\n");
-  EXPECT_EQ(g_ScreenShotFlag, 0);
-  EXPECT_EQ(g_F12Reset, 0);
+  EXPECT_EQ(g_GameIni.screenShotFlag, 0);
+  EXPECT_EQ(g_GameIni.f12Reset, 0);
   EXPECT_EQ(g_RunSettings.clipBoardUse, 0);
   EXPECT_EQ(g_Proxy, "") << "a missing key takes its default";
 }
@@ -97,13 +97,13 @@ TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
     g_RunSettings.soundMode = 2;
     g_Proxy = "proxy.local";
     g_ProxyPort = "3128";
-    g_ScreenShotFlag = 0;
-    g_F12Reset = 0;
-    g_DisplayNumber = 2;
-    g_OldDirectXUse = 1;
+    g_GameIni.screenShotFlag = 0;
+    g_GameIni.f12Reset = 0;
+    g_GameIni.displayNumber = 2;
+    g_GameIni.oldDirectXUse = 1;
     g_RunSettings.clipBoardUse = 0;
     g_RunSettings.mainTextToClipBoard = 1;
-    g_SelectedTextToClipBoardF2 = 1;
+    g_GameIni.selectedTextToClipBoardF2 = 1;
     ASSERT_EQ(WriteGameIni(1, 2), 1);
     const std::string onDisk = narv::test::ReadFile(dir.Path() / "Game.ini");
     EXPECT_EQ(onDisk.rfind("[DEFAULT]\r\r\nStart=1\r\n", 0), 0u) << "text mode: the first line ends CR CR LF";
@@ -115,16 +115,16 @@ TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
     EXPECT_EQ(g_RunSettings.softMode, 1) << language;
     EXPECT_EQ(g_RunSettings.windowMode, -1) << language;
     EXPECT_EQ(g_RunSettings.soundMode, 2) << language;
-    EXPECT_EQ(g_FrameSkip, 2) << language;
+    EXPECT_EQ(g_GameIni.frameSkip, 2) << language;
     EXPECT_EQ(g_Proxy, "proxy.local") << language;
     EXPECT_EQ(g_ProxyPort, "3128") << language;
-    EXPECT_EQ(g_ScreenShotFlag, 0) << language;
-    EXPECT_EQ(g_F12Reset, 0) << language;
-    EXPECT_EQ(g_DisplayNumber, 2) << language;
-    EXPECT_EQ(g_OldDirectXUse, 1) << language;
+    EXPECT_EQ(g_GameIni.screenShotFlag, 0) << language;
+    EXPECT_EQ(g_GameIni.f12Reset, 0) << language;
+    EXPECT_EQ(g_GameIni.displayNumber, 2) << language;
+    EXPECT_EQ(g_GameIni.oldDirectXUse, 1) << language;
     EXPECT_EQ(g_RunSettings.clipBoardUse, 0) << language;
     EXPECT_EQ(g_RunSettings.mainTextToClipBoard, 1) << language;
-    EXPECT_EQ(g_SelectedTextToClipBoardF2, 1) << language;
+    EXPECT_EQ(g_GameIni.selectedTextToClipBoardF2, 1) << language;
   }
 }
 

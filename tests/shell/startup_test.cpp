@@ -74,7 +74,7 @@ TEST_F(StartUpTest, CommandLineVariants) {
     EXPECT_EQ(g_RunSettings.testPlay, c.testPlay) << c.line;
     EXPECT_EQ(debugWindow, c.debugWindow) << c.line;
     EXPECT_FALSE(DebugWindow::IsOpen()) << "shut-down closes it";
-    EXPECT_EQ(g_RunSettings.dataFolderPath, g_ExeFolder + c.dataFolder) << c.line;
+    EXPECT_EQ(g_RunSettings.dataFolderPath, g_Shell.exeFolder + c.dataFolder) << c.line;
   }
 }
 
@@ -225,7 +225,7 @@ class PrivateFonts : public narv::test::ShellTest {
   }
   std::vector<std::string> Paths() {
     std::vector<std::string> out;
-    for (const auto& rel : g_FontFiles.Files()) out.push_back(game_.Root().string() + "/" + rel);
+    for (const auto& rel : g_Shell.fontFiles.Files()) out.push_back(game_.Root().string() + "/" + rel);
     return out;
   }
 };
@@ -245,7 +245,7 @@ TEST_F(PrivateFonts, FontFilesOfBothFoldersAreRegisteredDuringPlay) {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
   }
-  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"one.ttf", "Two.TTC", "Data/three.ttf"}))
+  EXPECT_EQ(g_Shell.fontFiles.Files(), (std::vector<std::string>{"one.ttf", "Two.TTC", "Data/three.ttf"}))
       << "*.ttf then *.ttc of the game folder, then the data folder's, relative to the game folder";
   EXPECT_EQ(registered, (std::vector<bool>{true, true, true}));
 }
@@ -269,14 +269,14 @@ TEST_F(PrivateFonts, AFontShippedInsideTheDataArchiveIsRegistered) {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
   }
-  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"Data/Packed.ttf"}));
+  EXPECT_EQ(g_Shell.fontFiles.Files(), (std::vector<std::string>{"Data/Packed.ttf"}));
   EXPECT_TRUE(registered) << "read through the archive";
 }
 
 TEST_F(PrivateFonts, ShutDownUnregistersEveryOne) {
   CopyFonts();
   RunGame("", 1);
-  ASSERT_EQ(g_FontFiles.Count(), 3);
+  ASSERT_EQ(g_Shell.fontFiles.Count(), 3);
   for (const auto& p : Paths()) EXPECT_FALSE(SvcRemovePrivateFont(p.c_str())) << p << " was still registered";
 }
 

@@ -144,7 +144,7 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
     EXPECT_EQ(Read(c.n), c.read) << c.n << ": " << c.what;
   }
   EXPECT_EQ(g_SystemState.drawStep, 0.25f) << "frame skip 7 draws every fourth frame";
-  EXPECT_EQ(g_FrameSkip, 2);
+  EXPECT_EQ(g_GameIni.frameSkip, 2);
   EXPECT_EQ(g_SoundManager.BgmVolume, 0) << "music volume 50 with a correction of 0";
   EXPECT_EQ(g_GameStateBlock.sound.BgmListVolume, 50);
 
@@ -262,7 +262,7 @@ TEST_F(SystemValueTest, SystemStrings) {
   g_Player.Followers.resize(5);
   g_GameStateBlock.message.LastMessageText = "shown";
   g_GameStateBlock.message.ChoiceTexts[2] = "third";
-  g_LastErrorText = "a\nb\nc";
+  g_Shell.lastErrorText = "a\nb\nc";
   struct Case {
     int n;
     std::string written, read;
