@@ -18,6 +18,7 @@
 #include "map/map_host.h"
 #include "map/compound_moves.h"
 #include "map/map_characters.h"
+#include "map/map_settings.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "state/game_state.h"
@@ -205,8 +206,8 @@ bool ScrollScreen(EventInterpreter& in) {
       in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
       break;
     }
-    case kScrollLock: g_SystemState.mapView.scrollLocked = 1; break;
-    case kScrollUnlock: g_SystemState.mapView.scrollLocked = 0; break;
+    case kScrollLock: LockMapScroll(true); break;
+    case kScrollUnlock: LockMapScroll(false); break;
     default: break;
   }
   return true;
@@ -215,11 +216,11 @@ bool ScrollScreen(EventInterpreter& in) {
 // ---- Moves during events, tiles and the shake -----------------------------------
 
 bool AllowMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.party.movesDuringEvents = 1;
+  SetMovesDuringEvents(true);
   return true;
 }
 bool StopMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.party.movesDuringEvents = 0;
+  SetMovesDuringEvents(false);
   return true;
 }
 
@@ -371,7 +372,7 @@ std::string PartyGraphicName(EventInterpreter& in, const EventCommand& c) {
 
 void RunPartyWide(int operation) {
   Game_Player& hero = g_Player;
-  PartySettings& party = g_SystemState.party;
+  const PartySettings& party = g_SystemState.party;
   switch (operation) {
     case kCompact: {
       std::vector<std::string> kept;
@@ -397,18 +398,20 @@ void RunPartyWide(int operation) {
         if (Game_Character* c = PartyPlace(p)) c->Opacity = operation == kHide ? 0 : 255;
       }
       break;
-    case kRemember:
-      party.rememberedPartyGraphics.assign(kPartyPlaces, std::string());
-      for (int p = 1; p <= kPartyPlaces; ++p) party.rememberedPartyGraphics[static_cast<size_t>(p - 1)] = PlaceGraphic(p);
+    case kRemember: {
+      std::vector<std::string> graphics(static_cast<size_t>(kPartyPlaces));
+      for (int p = 1; p <= kPartyPlaces; ++p) graphics[static_cast<size_t>(p - 1)] = PlaceGraphic(p);
+      RememberPartyGraphics(std::move(graphics));
       break;
+    }
     case kRestore:
       for (int p = 1; p <= kPartyPlaces; ++p) {
         const size_t k = static_cast<size_t>(p - 1);
         SetPlaceGraphic(p, k < party.rememberedPartyGraphics.size() ? party.rememberedPartyGraphics[k] : std::string());
       }
       break;
-    case kCopyHeroOn: party.followersCopyHero = 1; break;
-    case kCopyHeroOff: party.followersCopyHero = 0; break;
+    case kCopyHeroOn: SetFollowersCopyHero(true); break;
+    case kCopyHeroOff: SetFollowersCopyHero(false); break;
     default: break;
   }
 }
