@@ -11,7 +11,7 @@
 #include "fixture/image_writer.h"
 #include "map/backdrop_layer.h"
 #include "map/map_state.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"

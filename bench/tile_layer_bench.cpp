@@ -12,7 +12,7 @@
 #include "data/basic_data.h"
 #include "fixture/image_writer.h"
 #include "map/map_state.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

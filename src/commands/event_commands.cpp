@@ -4,6 +4,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "net/download.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -12,7 +13,7 @@ namespace commands {
 void ConnectInterpreterHost() {
   InterpreterHost& h = g_InterpreterHost;
   h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
-  h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
+  h.transitionHolds = [] { return TransitionHoldsEvents(g_GameStateBlock.transition); };
   h.downloadWaitHolds = &DownloadWaitHolds;
   h.stringInputWaits = &StringInputWaits;
   h.cancelStringInput = &CloseStringInput;

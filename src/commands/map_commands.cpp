@@ -21,6 +21,7 @@
 #include "map/map_settings.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 
@@ -41,7 +42,7 @@ bool TransitionRunning() { return g_GameStateBlock.transition.TransitionActive !
 // screen: kind 1 plainly, kind 2 with the events waiting for it.
 void TransitionStep(const EventCommand& c) {
   if (c.arguments.size() < 6) return;
-  g_GameStateBlock.StartTransferTransition((Arg(c, 5) >> 4) & 0xF);
+  StartTransferTransition(g_GameStateBlock, (Arg(c, 5) >> 4) & 0xF);
 }
 
 bool TransferCharacter(EventInterpreter& in) {

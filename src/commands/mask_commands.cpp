@@ -7,7 +7,7 @@
 #include "commands/command_operands.h"
 #include "map/map_settings.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "state/game_state.h"
 

@@ -13,6 +13,7 @@
 #include "interpreter/interpreter_host.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 #include "platform/services.h"
 
@@ -113,7 +114,7 @@ bool SetTransition(EventInterpreter& in) {
   s.TransitionSettingIndex = Arg(*c, 1);
   s.TransitionSettingFrames = c->arguments.size() >= 4 ? in.ReadInt(Arg(*c, 3)) : (Arg(*c, 2) & 0xFFFF);
   s.TransitionSettingWait = static_cast<uint8_t>((Arg(*c, 2) >> 16) & 1);
-  g_GameStateBlock.SetTransitionImage(s.TransitionSettingIndex, s.TransitionSettingFrames, s.TransitionSettingWait);
+  SetTransitionImage(g_GameStateBlock.transition, s.TransitionSettingIndex, s.TransitionSettingFrames, s.TransitionSettingWait);
   return true;
 }
 
@@ -123,7 +124,7 @@ bool PrepareTransition(EventInterpreter&) {
   GameStateBlock& b = g_GameStateBlock;
   if (b.message.WindowOpen || b.transition.TransitionActive) return false;
   b.transition.TransitionScreenHeld = 1;
-  b.CaptureTransitionScreen();
+  CaptureTransitionScreen(b.transition);
   return true;
 }
 
@@ -139,7 +140,7 @@ bool EndGame(EventInterpreter& in) {
 
 bool FreezeScreen(EventInterpreter&) {
   g_SystemState.MapSceneLive = 0;
-  g_GameStateBlock.FreezeScreen();
+  FreezeScreen(g_GameStateBlock.transition);
   return true;
 }
 
@@ -155,10 +156,10 @@ bool ExecuteTransition() {
   if (!b.transition.TransitionScreenHeld && !b.message.WindowOpen) {
     if (b.transition.TransitionActive) return false;
     b.transition.TransitionScreenHeld = 1;
-    b.CaptureTransitionScreen();
+    CaptureTransitionScreen(b.transition);
   }
   if (b.transition.TransitionActive) return false;
-  b.StartTransition();
+  StartTransition(b.transition);
   return true;
 }
 

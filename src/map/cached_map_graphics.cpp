@@ -1,7 +1,7 @@
 #include "map/cached_map_graphics.h"
 
-#include "picture/graphic_cache.h"
-#include "picture/pictures.h"
+#include "screen/graphic_cache.h"
+#include "screen/mask_layer.h"
 
 namespace narv {
 namespace {

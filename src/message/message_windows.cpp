@@ -13,7 +13,7 @@
 #include "message/control_expansion.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "platform/dx.h"

@@ -11,7 +11,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "platform/dx.h"

@@ -8,9 +8,10 @@
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "platform/dx.h"
+#include "screen/screen_effects.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -289,7 +290,7 @@ void ReloadPictureImages(int mode) {
   }
   // The captures are made again from their soft copies; the images they
   // replace are freed, so every picture that shows one takes the new one.
-  g_SystemState.CaptureScreen(99);
+  CaptureScreen(g_SystemState.effects, 99);
   RefreshPictureCaptureEntries();
   for (PictureRecord& record : g_PictureList.Records) {
     if (record.Erased || record.IsText || record.Name.empty()) continue;

@@ -13,6 +13,7 @@
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
+#include "screen/screen_effects.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
@@ -262,7 +263,7 @@ bool LoadFirstFormSource(PictureRecord& r, std::string& name, int32_t splitX, in
   if (StartsWith(name, "<SCREENSHOT>")) {
     r.CaptureKind = 2;
     g_SystemState.effects.screenCaptureRequest = 1;
-    if (g_SystemState.CaptureScreen(2) == 1) ReloadPictureImagesByName(name);
+    if (CaptureScreen(g_SystemState.effects, 2) == 1) ReloadPictureImagesByName(name);
     LoadPictureImage(r, name, splitX, splitY);
   } else if (!LoadPictureImage(r, name, splitX, splitY)) {
     r.Erased = 1;

@@ -13,10 +13,11 @@
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
 #include "message/message_resources.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "platform/dx.h"
 #include "platform/services_files.h"
 #include "save/save_file.h"
+#include "screen/transitions.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"
 
@@ -145,7 +146,7 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
   g_SoundManager.SeQueueOptions.clear();
   ClearGraphicCache();
   DxDeleteAllImages();
-  g_GameStateBlock.CreateTransitionScreens();
+  CreateTransitionScreens(g_GameStateBlock.transition);
   g_GameStateBlock.RestartPending = 1;
   g_MapState.Reset();
   SelectDefaultFonts();
@@ -179,7 +180,7 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
   if (g_Player.ExtraBytes.empty()) g_Player.ExtraBytes.resize(1);
   g_Player.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber & 0xFF);
   g_MapState.refreshPending = 1;
-  g_GameStateBlock.SetTransitionImage(g_SystemState.TransitionSettingIndex, g_SystemState.TransitionSettingFrames,
+  SetTransitionImage(g_GameStateBlock.transition, g_SystemState.TransitionSettingIndex, g_SystemState.TransitionSettingFrames,
                                       g_SystemState.TransitionSettingWait);
   const auto& fonts = g_SystemState.message.FontRequests;
   for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);

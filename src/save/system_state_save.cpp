@@ -13,6 +13,7 @@
 #include "data/save_text.h"
 #include "data/text_helpers.h"
 #include "platform/dx.h"
+#include "screen/screen_effects.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -355,7 +356,7 @@ bool SystemState::ReadSave(SaveReader& in) {
 
 void SystemState::ApplyLoadedSettings() {
   DxSetMouseVisible(DxIsWindowActive() && g_SystemState.cursorAlwaysShown == 0 ? mouseCursorVisible : 1);
-  if (effects.filtersOn != 0) EnsureFilterScreen();
+  if (effects.filtersOn != 0) EnsureFilterScreen(effects);
   if (message.messageLanguageOverride != -1) g_MessageLanguage = std::clamp(message.messageLanguageOverride, 0, 1);
 }
 

@@ -6,7 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "interpreter/event_interpreter.h"
 #include "map/map_state.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"

@@ -9,7 +9,7 @@
 #include "data/text_helpers.h"
 #include "interpreter/event_interpreter.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "save/save_manager.h"

@@ -7,8 +7,10 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
+#include "screen/screen_effects.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
@@ -90,7 +92,7 @@ void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  b.StepTransition(g_RunSettings.frameStep);
+  StepTransition(b.transition, g_RunSettings.frameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -146,7 +148,7 @@ void GameScene::UpdateFrame() {
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) steps.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);
-    b.EndHoldingTransition();
+    EndHoldingTransition(b.transition);
     g_RefreshKeepsEventSettings = 1;
     steps.UpdateMap();
     g_RefreshKeepsEventSettings = 0;
@@ -221,7 +223,7 @@ void GameScene::UpdateFrame() {
   // fading out over the cleared one.
   const bool transferFade = b.transition.TransitionCapturePending != 0;
   if (!transferFade) {
-    s.ToneBrightness();
+    ToneBrightness(s.effects);
     if (s.MapSceneLive) {
       steps.DrawMapScene(*this);
     } else {
@@ -239,7 +241,7 @@ void GameScene::UpdateFrame() {
     steps.ApplyScreenFilter(1);
     // The map screenshot picture is taken before the upper pictures and
     // windows are drawn.
-    if (s.CaptureScreen(1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
+    if (CaptureScreen(s.effects, 1) == 1) steps.ReloadPictureImagesByName("<MAP_SCREENSHOT>");
 
     steps.DrawPictureLayer(0);
     DxSetDrawBright(255, 255, 255);
@@ -248,7 +250,7 @@ void GameScene::UpdateFrame() {
     steps.DrawPictureLayer(1);
     DxSetDrawMode(0);
 
-    s.DrawFlash();
+    DrawFlash(s.effects);
   }
   steps.DrawTransition();
   // What the player types stands above everything the game draws.

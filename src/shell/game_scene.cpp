@@ -4,8 +4,9 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
+#include "screen/screen_effects.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "shell/frame_loop.h"
@@ -121,7 +122,7 @@ int DrawOffsetY(const DrawOrderView& v) {
 void GameScene::Draw() {
   SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
-  s.ToneBrightness();
+  ToneBrightness(s.effects);
   // The layers leave their blend behind; what follows starts from none.
   DrawPanorama(panorama);
   DxSetDrawBlendMode(0, 255);
@@ -132,7 +133,7 @@ void GameScene::Draw() {
     DrawPicture(picture, 1);
   }
   if (g_MaskLayer.created) DxSetUseMaskScreen(0);
-  s.ToneBrightness();
+  ToneBrightness(s.effects);
   if (s.mapView.tileSampling == 1) DxSetDrawMode(2);
   tileDrawer.originX = g_MapState.displayX / 4;
   tileDrawer.originY = g_MapState.displayY / 4;
@@ -142,7 +143,7 @@ void GameScene::Draw() {
   steps.DrawPictureLayer(-1);
   DxSetDrawMode(0);
   if (s.mapView.tileSampling == 1) DxSetDrawMode(1);
-  s.ToneBrightness();
+  ToneBrightness(s.effects);
 
   DrawOrderView view = CurrentDrawOrderView();
   DrawOrderCast cast = CurrentCast();

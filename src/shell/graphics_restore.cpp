@@ -1,7 +1,8 @@
 // Every image loaded again after the graphics device was rebuilt or lost.
 #include "message/message_windows.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 #include "platform/services.h"
 #include "shell/game_scene.h"
@@ -19,8 +20,8 @@ void Restore(int flag) {
   ReloadPictureImages(flag);
   // A reserved common event survives: losing images is no reason to drop
   // what the game asked for.
-  g_GameStateBlock.RemakeTransitionScreens();
-  g_GameStateBlock.SetTransitionImage(-2, 0, 0);
+  RemakeTransitionScreens(g_GameStateBlock.transition);
+  SetTransitionImage(g_GameStateBlock.transition, -2, 0, 0);
   g_GameStateBlock.tileRefresh = 1;
 }
 }  // namespace

@@ -12,13 +12,14 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "net/download.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_keys.h"
 #include "platform/dx_text.h"
 #include "platform/services.h"
+#include "screen/transitions.h"
 #include "shell/edited_data_reload.h"
 #include "shell/error_reporter.h"
 #include "shell/input_state.h"
@@ -89,7 +90,7 @@ void StepWindowSize() {
     }
   }
   if (g_RunSettings.windowMode == 1) DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
-  g_GameStateBlock.UpdateCursorClip(-1);
+  UpdateCursorClip(g_GameStateBlock, -1);
 }
 
 // F11 (Shift+F11 in test play): a full screen becomes a window at scale 1,
@@ -315,7 +316,7 @@ void HandleHotkeys() {
 
   if (in.f9Pressed) {
     if (b.CursorClipEnabled != 0) {
-      b.UpdateCursorClip(1 - b.CursorClipSetting);
+      UpdateCursorClip(b, 1 - b.CursorClipSetting);
       b.statusDisplayMode = kCaptionRebuild;
     }
     if (g_RunSettings.testPlay) ShowVariableViewer(true);

@@ -3,7 +3,7 @@
 #include "shell/message_graphics.h"
 
 #include "message/message_host.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 
 namespace narv {
 namespace {

@@ -9,8 +9,9 @@
 #include "map/map_state.h"
 #include "message/message_windows.h"
 #include "net/download.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "save/save_manager.h"
@@ -36,7 +37,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxDeleteAllImages(0);
   DxDeleteAllSoftImages();
   ClearMasks();
-  g_GameStateBlock.CreateTransitionScreens();
+  CreateTransitionScreens(g_GameStateBlock.transition);
   g_PictureList.Clear(true);
   scene.ReloadWindowImages();
 
@@ -123,7 +124,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
       .y = 2 * g_SystemDb.GetInt(7, 0, 2),
   };
 
-  g_GameStateBlock.CreateTransitionScreens();
+  CreateTransitionScreens(g_GameStateBlock.transition);
   if (g_MapState.tileSets.Load() == 0) return false;
 
   if (g_RunSettings.testPlay) {

@@ -5,7 +5,7 @@
 #include "map/map_state.h"
 #include "message/message_windows.h"
 #include "net/download.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "save/save_manager.h"
@@ -21,7 +21,7 @@ void ResetAllSubsystems() {
   ResetInterpreterGlobals();
   ResetMapGlobals();
   ResetMessageGlobals();
-  ResetPictureGlobals();
+  ResetScreenGlobals();
   ResetPictureListGlobals();
   ResetSoundGlobals();
   ResetSaveGlobals();

@@ -8,6 +8,8 @@
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "save/save_manager.h"
+#include "screen/screen_effects.h"
+#include "screen/transitions.h"
 #include "shell/game_scene.h"
 #include "sound/sound_manager.h"
 #include "state/game_state.h"
@@ -64,12 +66,12 @@ void ShellSteps::StopSe(int option) { g_SoundManager.StopSe(option); }
 void ShellSteps::PollDownload() { narv::PollDownload(); }
 void ShellSteps::FlushDeferredSaves() { narv::FlushDeferredSaves(); }
 
-void ShellSteps::StepEffects() { g_SystemState.StepEffects(); }
+void ShellSteps::StepEffects() { narv::StepEffects(g_SystemState.effects); }
 void ShellSteps::ApplyTone(int additive, int reset, int* brightness) {
-  g_SystemState.ApplyTone(additive, reset, brightness);
+  narv::ApplyTone(g_SystemState.effects, additive, reset, brightness);
 }
-void ShellSteps::ApplyScreenFilter(int stage) { g_SystemState.ApplyScreenFilter(stage); }
-void ShellSteps::DrawTransition() { g_GameStateBlock.DrawTransition(); }
-void ShellSteps::UpdateCursorClip(int setting) { g_GameStateBlock.UpdateCursorClip(setting); }
+void ShellSteps::ApplyScreenFilter(int stage) { narv::ApplyScreenFilter(g_SystemState.effects, stage); }
+void ShellSteps::DrawTransition() { narv::DrawTransition(g_GameStateBlock.transition); }
+void ShellSteps::UpdateCursorClip(int setting) { narv::UpdateCursorClip(g_GameStateBlock, setting); }
 
 }  // namespace narv

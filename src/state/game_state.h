@@ -5,13 +5,15 @@
 // read them without the drawing. A slice that one library owns is a named
 // member of its own type, declared in a header named after it (the message
 // hand-over, the transfer, the transitions, the sound lists and the map
-// drawing of the block; the screen effects, the map view, the party, the message settings,
-// the sound settings and the save's reserved values of the system state);
-// the fields left at the top are shared by the shell's loops, the commands
-// and the system values. The screen effects declared below (transitions,
-// cursor clip, tone, flash, filters, captures) are drawn by the picture
-// library (narv_picture): code that calls them links it. The fields are the ones used so far; the
-// screen-effect code fills in the rest as it lands.
+// drawing of the block; the screen effects, the map view, the party, the
+// message settings, the sound settings and the save's reserved values of the
+// system state); the fields left at the top are shared by the shell's loops,
+// the commands and the system values. The transitions, the cursor clip and
+// the screen effects (tone, flash, filters, captures) are run and drawn by
+// the screen library (narv_screen, screen/transitions.h and
+// screen/screen_effects.h), functions that take the slice they work on. The
+// fields are the ones used so far; the screen-effect code fills in the rest
+// as it lands.
 #pragma once
 
 #include <array>
@@ -69,44 +71,11 @@ struct GameStateBlock {
   int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
 
   SoundListState sound;  // spare rows and list volumes (narv_sound)
-  TransitionState transition;  // transitions and the frozen screen (narv_picture)
+  TransitionState transition;  // transitions and the frozen screen (narv_screen)
 
   int32_t CursorClipSetting = 1;  // 0 or 1: the mouse pointer is confined to the window
   int32_t CursorClipEnabled = 0;  // the confinement may be applied at all
 
-  // Takes a freshly built block in place of this one; the screen and rule
-  // images this one holds are freed first, since the new block does not
-  // know them.
-  void MoveAssign(GameStateBlock&& fresh);
-
-  // Screen effects, defined by narv_picture.
-  // Makes both screen images anew and drops a reserved common event.
-  void CreateTransitionScreens();
-  // The images alone, keeping the reserved common event: after the
-  // platform lost its images nothing the game asked for is dropped.
-  void RemakeTransitionScreens();
-  // index >= 0 a row of the rule-image list, -2 loads the current rule
-  // image again, other values prepare a cross-fade.
-  void SetTransitionImage(int index, int frames, int wait);
-  // Copies the last drawn frame into TransitionScreen.
-  void CaptureTransitionScreen();
-  // Starts the prepared transition from the captured screen.
-  void StartTransition();
-  // A transfer's transition: option 2 runs it in two phases. Nothing
-  // happens while a window is open or a transition runs.
-  void StartTransferTransition(int option);
-  // Ends a running transition that holds the events (its wait flag or the
-  // two-phase form).
-  void EndHoldingTransition();
-  // The interpreters wait for the running transition.
-  bool TransitionHoldsEvents() const;
-  // Per-frame countdown of the running transition.
-  void StepTransition(int frameStep);
-  void DrawTransition();
-  // Copies the last drawn frame into FrozenScreen and stops drawing the map.
-  void FreezeScreen();
-  // setting 0 or 1 (clamped), or -1 to keep the current one.
-  void UpdateCursorClip(int setting);
 };
 
 struct SystemState {
@@ -132,7 +101,7 @@ struct SystemState {
   int32_t defaultFontSize = 12;
   int32_t textInputResult = 0;  // the last text input: 0 entered, -1 cancelled, 1 open
 
-  ScreenEffects effects;  // tone, flash, filters, captures (narv_picture)
+  ScreenEffects effects;  // tone, flash, filters, captures (narv_screen)
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
 
   SaveReserved save;  // saved with the game but read by nothing (narv_save)
@@ -165,26 +134,6 @@ struct SystemState {
   // The defaults that depend on the screen, the tile size and the data
   // version (as the run settings give them), and those every start resets.
   void ResetDefaults();
-
-  // Screen effects, defined by narv_picture.
-  // Per-frame step of the tone fade, the flash and the filter countdowns.
-  void StepEffects();
-  // reset set: brightness back to full. Otherwise the brightness pass
-  // (negative channels lower the draw brightness, also written to the
-  // three ints when given) or, with additive set, the additive pass (a box
-  // of the positive channels added over the screen).
-  void ApplyTone(int additive, int reset, int* brightness);
-  // The brightness pass alone.
-  void ToneBrightness() const;
-  // The flash over the whole screen while it runs.
-  void DrawFlash() const;
-  void EnsureFilterScreen();
-  // 0 selects the drawing target, 1 filters the map scene, 2 filters the
-  // whole frame and puts it on the back screen.
-  void ApplyScreenFilter(int stage);
-  // kind 1 map, 2 screen: 1 when a capture was taken now; 99 remakes both
-  // images from their soft copies after a device reset.
-  int CaptureScreen(int kind);
 
   // The save part, defined by narv_save: every saved field in the save's
   // order. The writer writes the current form; the reader switches on the

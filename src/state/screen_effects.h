@@ -1,8 +1,8 @@
 // The screen effects of SystemState: the colour tone with its change, the
-// flash, the screen filters and the two screen captures. The picture library
-// (narv_picture) owns them: SystemState's effect operations step, draw and
-// capture them; commands and system values only set their targets. The
-// images of the captures and the filter screen are freed with the record
+// flash, the screen filters and the two screen captures. The screen library
+// (narv_screen) owns them: the functions of screen/screen_effects.h step,
+// draw and capture them; commands and system values only set their targets.
+// The images of the captures and the filter screen are freed with the record
 // that holds them (CaptureHandle, defined with the records' resets).
 #pragma once
 
@@ -29,8 +29,8 @@ struct ScreenFilterSet {
 // taking a snapshot's content) holds none: no image is freed twice, and a
 // record left without its capture takes it again at the next chance, as a
 // capture of -1 always is; a record left without its filter screen makes it
-// again with SystemState::EnsureFilterScreen, as reading a save that has
-// the filters on does. Moving a record hands its images over.
+// again with EnsureFilterScreen, as reading a save that has the filters on
+// does. Moving a record hands its images over.
 class CaptureHandle {
  public:
   CaptureHandle() = default;

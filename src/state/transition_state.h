@@ -1,7 +1,7 @@
 // The screen transitions and the frozen screen, a slice of GameStateBlock.
-// The picture library (narv_picture) owns it: its transition code
-// (GameStateBlock's transition operations) prepares, runs, draws and ends
-// them; the others only read whether one runs or holds the events.
+// The screen library (narv_screen) owns it: the functions of
+// screen/transitions.h prepare, run, draw and end them; the others only
+// read whether one runs or holds the events.
 #pragma once
 
 #include <cstdint>

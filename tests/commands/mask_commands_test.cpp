@@ -7,7 +7,7 @@
 #include "commands/command_fixture.h"
 #include "commands/families.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "state/game_state.h"
@@ -37,7 +37,7 @@ class MaskCommandTest : public CommandTest {
     ResetGameStateGlobals();
     g_GameStateBlock.RunState = 1;
     ResetPictureListGlobals();
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     ResetMapGlobals();
     commands::ConnectMapHooks();
     commands::RegisterEffectCommands();
@@ -57,7 +57,7 @@ class MaskCommandTest : public CommandTest {
   }
   void TearDown() override {
     ResetMapGlobals();
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     ResetPictureListGlobals();
     ResetGameStateGlobals();
     CommandTest::TearDown();

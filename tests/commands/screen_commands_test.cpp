@@ -7,6 +7,7 @@
 #include "commands/families.h"
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 #include "platform/testing.h"
 
@@ -35,7 +36,7 @@ class ScreenCommandTest : public CommandTest {
     commands::RegisterScreenCommands();
     g_Log = &log_;
     InterpreterHost& h = g_InterpreterHost;
-    h.transitionHolds = [] { return g_GameStateBlock.TransitionHoldsEvents(); };
+    h.transitionHolds = [] { return TransitionHoldsEvents(g_GameStateBlock.transition); };
     h.debugWindowOpen = [] { return g_Log->open; };
     h.appendDebugText = [](const char* utf8) { g_Log->text += utf8; };
     h.clearDebugText = [] { g_Log->text.clear(); };
@@ -50,8 +51,8 @@ class ScreenCommandTest : public CommandTest {
   // and its drawing, which ends it.
   void GameFrame() {
     Frame(main_);
-    g_GameStateBlock.StepTransition(1);
-    g_GameStateBlock.DrawTransition();
+    StepTransition(g_GameStateBlock.transition, 1);
+    DrawTransition(g_GameStateBlock.transition);
   }
   void Start(const std::string& lines) {
     AddCommonEvent(0, lines);

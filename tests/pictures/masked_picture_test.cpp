@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"

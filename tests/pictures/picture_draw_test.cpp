@@ -12,7 +12,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -39,7 +39,7 @@ class PictureDrawTest : public test::PlatformTest {
     ASSERT_EQ(DxInit(), 0);
     ResetGameStateGlobals();
     ResetMapGlobals();
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     g_BasicData = BasicDataRecord();
     g_BasicData.settings[kSettingDataVersion] = 320;
   }

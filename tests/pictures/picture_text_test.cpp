@@ -14,7 +14,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "message/message_windows.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
@@ -42,7 +42,7 @@ class PictureTextTest : public test::PlatformTest {
     ResetGameStateGlobals();
     ResetMessageGlobals();
     ResetMapGlobals();
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     ResetPictureListGlobals();
     g_RunSettings = RunSettings();
     g_RunSettings.screenScale = 1, g_RunSettings.frameStep = 1, g_RunSettings.screenWidth = 320;

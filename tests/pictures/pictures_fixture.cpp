@@ -5,7 +5,7 @@
 
 #include "data/data_report.h"
 #include "message/message_resources.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -24,7 +24,7 @@ void PicturesTest::SetUp() {
   ASSERT_EQ(DxSetGraphMode(64, 48, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
   ResetGameStateGlobals();
-  ResetPictureGlobals();
+  ResetScreenGlobals();
   ResetPictureListGlobals();
   // Font handles die with the platform between tests: none may be kept.
   ResetMessageResources();
@@ -37,7 +37,7 @@ void PicturesTest::SetUp() {
 void PicturesTest::TearDown() {
   SetErrorReporter({});
   ResetPictureListGlobals();
-  ResetPictureGlobals();
+  ResetScreenGlobals();
   ResetMessageResources();
   ResetGameStateGlobals();
   g_RunSettings = RunSettings();

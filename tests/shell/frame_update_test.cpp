@@ -16,6 +16,7 @@
 #include "commands/event_commands.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -63,7 +64,7 @@ class FrameUpdateTest : public test::PlatformTest {
   // The calls of one update, without the drawing part.
   std::vector<std::string> UpdateCalls() {
     std::vector<std::string> calls = steps_.calls();
-    const auto draw = std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter");
+    const auto draw = std::find(calls.begin(), calls.end(), "ApplyScreenFilter");
     calls.erase(draw, calls.end());
     return calls;
   }
@@ -87,8 +88,8 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
       "MessageWindow::Update",
       "UpdatePictures",
       "SoundManager::UpdateFades",
-      "GameStateBlock::UpdateCursorClip",
-      "SystemState::StepEffects",
+      "UpdateCursorClip",
+      "StepEffects",
       "FlushDeferredSaves",
   };
   const std::vector<std::string> older = {
@@ -101,8 +102,8 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
       "MessageWindow::Update",
       "UpdatePictures",
       "SoundManager::UpdateFades",
-      "GameStateBlock::UpdateCursorClip",
-      "SystemState::StepEffects",
+      "UpdateCursorClip",
+      "StepEffects",
       "BackdropLayer::UpdatePanoramaScroll",
       "BackdropLayer::UpdateFogScroll",
       "PollDownload",
@@ -136,17 +137,17 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   scene_->drawAccumulator = 1.0f;
   scene_->UpdateFrame();
   std::vector<std::string> calls = steps_.calls();
-  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
+  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "ApplyScreenFilter"));
   const std::vector<std::string> expected = {
-      "SystemState::ApplyScreenFilter", "GameScene::Draw",
+      "ApplyScreenFilter", "GameScene::Draw",
       "DrawPictureLayer(-1)",  // the pictures between the lower tiles and the characters
-      "SystemState::ApplyTone",  // the characters' brightness
-      "SystemState::ApplyTone",
-      "SystemState::ApplyScreenFilter",
+      "ApplyTone",  // the characters' brightness
+      "ApplyTone",
+      "ApplyScreenFilter",
       "ReloadPictureImagesByName",  // the first drawn frame takes the map capture
       "DrawPictureLayer(0)",   "MessageWindow::Draw",
-      "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "GameStateBlock::DrawTransition",
-      "SystemState::ApplyScreenFilter",
+      "ChoiceWindow::Draw",             "DrawPictureLayer(1)",   "DrawTransition",
+      "ApplyScreenFilter",
   };
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(scene_->presentPending, 1);
@@ -156,9 +157,9 @@ TEST_F(FrameUpdateTest, ADrawnFrameDrawsBackToFront) {
   g_GameStateBlock.transition.TransitionCapturePending = 1;
   scene_->UpdateFrame();
   calls = steps_.calls();
-  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "SystemState::ApplyScreenFilter"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"SystemState::ApplyScreenFilter", "GameStateBlock::DrawTransition",
-                                             "SystemState::ApplyScreenFilter"}))
+  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "ApplyScreenFilter"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"ApplyScreenFilter", "DrawTransition",
+                                             "ApplyScreenFilter"}))
       << "a running transfer transition replaces the scene";
 }
 
@@ -346,19 +347,19 @@ void FillBack(uint32_t rgb) {
 // cleared screen first and then the cleared screen out over the scene.
 TEST_F(FrameUpdateTest, TransitionsBlendTheCapturedScreenOverTheDrawnFrame) {
   GameStateBlock& b = g_GameStateBlock;
-  b.CreateTransitionScreens();
+  CreateTransitionScreens(b.transition);
   FillBack(0x0000C8);
-  b.FreezeScreen();
+  FreezeScreen(b.transition);
   g_SystemState.MapSceneLive = 0;
   scene_->drawThisFrame = 1;
   for (const int option : {0, 2}) {
-    b.SetTransitionImage(-1, 10, 0);
+    SetTransitionImage(b.transition, -1, 10, 0);
     FillBack(0xC80000);
     if (option == 0) {
-      b.CaptureTransitionScreen();
-      b.StartTransition();
+      CaptureTransitionScreen(b.transition);
+      StartTransition(b.transition);
     } else {
-      b.StartTransferTransition(option);
+      StartTransferTransition(b, option);
     }
     std::vector<uint32_t> reds, blues;
     for (int frame = 0; frame < 30 && b.transition.TransitionActive; ++frame) {
@@ -412,9 +413,9 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
   InstallEventCommands();
   g_GameStateBlock.RunState = 1;
   GameStateBlock& b = g_GameStateBlock;
-  b.CreateTransitionScreens();
+  CreateTransitionScreens(b.transition);
   FillBack(0x0000C8);
-  b.FreezeScreen();
+  FreezeScreen(b.transition);
   g_SystemState.MapSceneLive = 0;
   FillBack(0xC80000);
   scene_->drawThisFrame = 1;

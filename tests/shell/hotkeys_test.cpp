@@ -17,6 +17,7 @@
 #include "platform/dx_keys.h"
 #include "platform/services.h"
 #include "platform/testing.h"
+#include "screen/transitions.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
 #include "shell/start_services.h"
@@ -184,7 +185,7 @@ TEST_F(HotkeysTest, F8AlternatesTheCaptionAndF9TogglesTheCursorLock) {
   eachPass_ = [&](int pass) {
     if (pass == 1) {
       g_GameStateBlock.CursorClipEnabled = 1;
-      g_GameStateBlock.UpdateCursorClip(1);
+      UpdateCursorClip(g_GameStateBlock, 1);
     }
     const int mode = g_GameStateBlock.statusDisplayMode;
     if (modes.empty() || modes.back() != mode) modes.push_back(mode);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "map/map_state.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"

@@ -8,7 +8,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "message/message_text.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "platform/dx.h"
 #include "platform/state/state.h"
 #include "shell_test_support.h"

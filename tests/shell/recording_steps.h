@@ -80,16 +80,16 @@ class RecordingSteps : public ShellSteps {
   void PollDownload() override { Note("PollDownload"); ShellSteps::PollDownload(); }
   void FlushDeferredSaves() override { Note("FlushDeferredSaves"); ShellSteps::FlushDeferredSaves(); }
 
-  void StepEffects() override { Note("SystemState::StepEffects"); ShellSteps::StepEffects(); }
+  void StepEffects() override { Note("StepEffects"); ShellSteps::StepEffects(); }
   void ApplyTone(int additive, int reset, int* brightness) override {
-    Note("SystemState::ApplyTone"); ShellSteps::ApplyTone(additive, reset, brightness);
+    Note("ApplyTone"); ShellSteps::ApplyTone(additive, reset, brightness);
   }
   void ApplyScreenFilter(int stage) override {
-    Note("SystemState::ApplyScreenFilter"); ShellSteps::ApplyScreenFilter(stage);
+    Note("ApplyScreenFilter"); ShellSteps::ApplyScreenFilter(stage);
   }
-  void DrawTransition() override { Note("GameStateBlock::DrawTransition"); ShellSteps::DrawTransition(); }
+  void DrawTransition() override { Note("DrawTransition"); ShellSteps::DrawTransition(); }
   void UpdateCursorClip(int setting) override {
-    Note("GameStateBlock::UpdateCursorClip"); ShellSteps::UpdateCursorClip(setting);
+    Note("UpdateCursorClip"); ShellSteps::UpdateCursorClip(setting);
   }
 
  private:

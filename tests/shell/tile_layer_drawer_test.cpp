@@ -10,7 +10,7 @@
 #include "data/data_report.h"
 #include "fixture/game_folder_writer.h"
 #include "map/map_state.h"
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"

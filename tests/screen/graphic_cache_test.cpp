@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "catalogue/message_catalogue.h"
-#include "picture/graphic_cache.h"
-#include "picture_fixtures.h"
+#include "screen/graphic_cache.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 
 namespace narv::test {
 namespace {
 
-using GraphicCacheTest = PictureTest;
+using GraphicCacheTest = ScreenTest;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 

@@ -1,14 +1,10 @@
-// Screen transitions, the freeze screen and the cursor clip of the game
-// state block. A transition starts from a captured screen and shows it over
-// the live scene, fading it out (cross-fade) or wiping it away through the
-// grey levels of a rule image.
+#include "screen/transitions.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
-#include "picture/pictures.h"
-#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/services.h"
@@ -35,21 +31,22 @@ void ResetGameStateBlockForReload() {
   // after the reload acts on it. The old block's images go with it, and
   // the fresh block makes its screens at once.
   const uint8_t restartPending = g_GameStateBlock.RestartPending;
-  g_GameStateBlock.MoveAssign(GameStateBlock());
+  ReplaceGameStateBlock(g_GameStateBlock, GameStateBlock());
   g_GameStateBlock.RestartPending = restartPending;
-  g_GameStateBlock.CreateTransitionScreens();
+  CreateTransitionScreens(g_GameStateBlock.transition);
 }
 
-void GameStateBlock::MoveAssign(GameStateBlock&& fresh) {
-  if (this == &fresh) return;
+void ReplaceGameStateBlock(GameStateBlock& block, GameStateBlock&& fresh) {
+  if (&block == &fresh) return;
+  TransitionState& transition = block.transition;
   DeleteImage(transition.TransitionScreen);
   DeleteImage(transition.FrozenScreen);
   if (transition.PreparedRuleImage != transition.TransitionImage) DeleteImage(transition.PreparedRuleImage);
   DeleteImage(transition.TransitionImage);
-  *this = std::move(fresh);
+  block = std::move(fresh);
 }
 
-void GameStateBlock::RemakeTransitionScreens() {
+void RemakeTransitionScreens(TransitionState& transition) {
   DeleteImage(transition.TransitionScreen);
   DeleteImage(transition.FrozenScreen);
   const int s = std::max(1, g_RunSettings.screenScale);
@@ -58,12 +55,12 @@ void GameStateBlock::RemakeTransitionScreens() {
   transition.FrozenScreen = DxCreateBlankImage(w, h);
 }
 
-void GameStateBlock::CreateTransitionScreens() {
+void CreateTransitionScreens(TransitionState& transition) {
   g_ReservedCommonEvent = -1;
-  RemakeTransitionScreens();
+  RemakeTransitionScreens(transition);
 }
 
-void GameStateBlock::SetTransitionImage(int index, int frames, int wait) {
+void SetTransitionImage(TransitionState& transition, int index, int frames, int wait) {
   if (index == -2) {
     // The platform lost its images: the rule image is loaded again, and a
     // running wipe goes on with the new one.
@@ -88,9 +85,9 @@ void GameStateBlock::SetTransitionImage(int index, int frames, int wait) {
   transition.TransitionWait = static_cast<uint8_t>(wait != 0);
 }
 
-void GameStateBlock::CaptureTransitionScreen() { CaptureInto(transition.TransitionScreen); }
+void CaptureTransitionScreen(TransitionState& transition) { CaptureInto(transition.TransitionScreen); }
 
-void GameStateBlock::StartTransition() {
+void StartTransition(TransitionState& transition) {
   transition.TransitionScreenHeld = 0;
   transition.TransitionActive = 1;
   transition.TransitionCounter = transition.PreparedFrames;
@@ -100,22 +97,23 @@ void GameStateBlock::StartTransition() {
   transition.TransitionFrames = transition.TransitionFramesLeft = transition.PreparedFrames;
 }
 
-void GameStateBlock::StartTransferTransition(int option) {
+void StartTransferTransition(GameStateBlock& block, int option) {
   if (option != 1 && option != 2) return;
   // The two-phase flag goes up only with a transition that starts: raised
   // alone it would keep every frame blank (the frame then draws nothing but
   // the transition) until some later transition ended.
-  if (message.WindowOpen || transition.TransitionActive) return;
+  TransitionState& transition = block.transition;
+  if (block.message.WindowOpen || transition.TransitionActive) return;
   if (option == 2) transition.TransitionCapturePending = 1;
-  CaptureTransitionScreen();
-  StartTransition();
+  CaptureTransitionScreen(transition);
+  StartTransition(transition);
 }
 
-bool GameStateBlock::TransitionHoldsEvents() const {
+bool TransitionHoldsEvents(const TransitionState& transition) {
   return transition.TransitionActive && (transition.TransitionWait || transition.TransitionCapturePending);
 }
 
-void GameStateBlock::EndHoldingTransition() {
+void EndHoldingTransition(TransitionState& transition) {
   if (!transition.TransitionActive || !(transition.TransitionWait || transition.TransitionCapturePending)) return;
   transition.TransitionCapturePending = 0;
   transition.TransitionActive = 0;
@@ -126,14 +124,14 @@ void GameStateBlock::EndHoldingTransition() {
   }
 }
 
-void GameStateBlock::StepTransition(int frameStep) {
+void StepTransition(TransitionState& transition, int frameStep) {
   transition.TransitionCounter = std::max(-10, transition.TransitionCounter - frameStep);
   // Meant: the frames left follow the counter one step behind, so the
   // first frame of a transition is already drawn partly faded.
   transition.TransitionFramesLeft = std::max(-10, transition.TransitionCounter - frameStep);
 }
 
-void GameStateBlock::DrawTransition() {
+void DrawTransition(TransitionState& transition) {
   if (!transition.TransitionActive) return;
   DxSetDrawBright(255, 255, 255);
   if (transition.TransitionFramesLeft >= 0 && transition.TransitionFrames > 0) {
@@ -155,7 +153,7 @@ void GameStateBlock::DrawTransition() {
     // The first phase is over: the cleared screen it ended on fades out
     // over the new scene in the second.
     transition.TransitionCapturePending = 0;
-    CaptureTransitionScreen();
+    CaptureTransitionScreen(transition);
     transition.TransitionScreenHeld = 0;
     transition.TransitionActive = 1;
     transition.TransitionCounter = transition.TransitionFramesLeft = transition.TransitionFrames;
@@ -169,11 +167,11 @@ void GameStateBlock::DrawTransition() {
   }
 }
 
-void GameStateBlock::FreezeScreen() { CaptureInto(transition.FrozenScreen); }
+void FreezeScreen(TransitionState& transition) { CaptureInto(transition.FrozenScreen); }
 
-void GameStateBlock::UpdateCursorClip(int setting) {
-  if (setting != -1) CursorClipSetting = setting >= 2 ? 1 : (setting < 0 ? 0 : setting);
-  if (g_RunSettings.windowMode != 0 && CursorClipSetting && CursorClipEnabled) {
+void UpdateCursorClip(GameStateBlock& block, int setting) {
+  if (setting != -1) block.CursorClipSetting = setting >= 2 ? 1 : (setting < 0 ? 0 : setting);
+  if (g_RunSettings.windowMode != 0 && block.CursorClipSetting && block.CursorClipEnabled) {
     const double r = DxGetWindowScale();
     SvcConfineCursor(DxGetMainWindowHandle(), static_cast<int>(g_RunSettings.screenWidth * r),
                      static_cast<int>(g_RunSettings.screenHeight * r));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/pictures.h"
-#include "picture_fixtures.h"
+#include "screen/mask_layer.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 
@@ -15,7 +15,7 @@ namespace {
 using Ops = std::vector<std::array<int32_t, 3>>;
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
-class MaskLayerTest : public PictureTest {
+class MaskLayerTest : public ScreenTest {
  protected:
   // Which pixels of row y a white box over the whole screen reaches through
   // the layer: 'o' reached, '-' kept black.
@@ -67,7 +67,7 @@ TEST_F(MaskLayerTest, PlacementScaleCentringAndModes) {
       {1, 5, 5, 2, 0, {0, 0, -1}, "mode 2 records nothing"},
   };
   for (const Case& c : cases) {
-    ResetPictureGlobals();
+    ResetScreenGlobals();
     g_RunSettings.screenScale = c.scale;
     g_MaskLayer.DrawMaskImage(c.x, c.y, c.mode, c.centred, "wide.png");
     const Ops expected = c.recorded[2] == -1 ? Ops{{-9999, -1, 0}} : Ops{{-9999, -1, 0}, c.recorded};

@@ -8,8 +8,9 @@
 #include "data/database.h"
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
+#include "screen/transitions.h"
 #include "state/game_state.h"
-#include "picture_fixtures.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/testing.h"
@@ -34,10 +35,10 @@ void ExpectMix(uint32_t got, uint32_t top, uint32_t under, int a, const std::str
   }
 }
 
-class TransitionTest : public PictureTest {
+class TransitionTest : public ScreenTest {
  protected:
   void SetUp() override {
-    PictureTest::SetUp();
+    ScreenTest::SetUp();
     ResetGameStateGlobals();
     ResetDataGlobals();
     g_ReservedCommonEvent = -1;
@@ -49,12 +50,12 @@ class TransitionTest : public PictureTest {
     g_SystemDb.tables[11].rows[0].strings[0] = "rule.png";
     g_SystemDb.tables[11].rows[1].strings[0] = "missing.png";
     WriteCells("rule.png", screenW_, screenH_, screenW_ / 4, screenH_, {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000});
-    b.CreateTransitionScreens();
+    CreateTransitionScreens(b.transition);
   }
   void TearDown() override {
     ResetGameStateGlobals();
     ResetDataGlobals();
-    PictureTest::TearDown();
+    ScreenTest::TearDown();
   }
   void Fill(uint32_t rgb) {
     DxSetDrawBlendMode(0, 255);
@@ -63,17 +64,17 @@ class TransitionTest : public PictureTest {
   }
   // The old screen is the last drawn frame when the transition starts.
   void Start(int index, int frames) {
-    b.SetTransitionImage(index, frames, 0);
+    SetTransitionImage(b.transition, index, frames, 0);
     Fill(kOld);
-    b.CaptureTransitionScreen();
-    b.StartTransition();
+    CaptureTransitionScreen(b.transition);
+    StartTransition(b.transition);
   }
   // One frame: the counters step, the new scene is drawn and the
   // transition over it.
   void Frame() {
-    b.StepTransition(frameStep_);
+    StepTransition(b.transition, frameStep_);
     Fill(kNew);
-    b.DrawTransition();
+    DrawTransition(b.transition);
   }
   GameStateBlock& b = g_GameStateBlock;
 };
@@ -143,21 +144,21 @@ TEST_F(TransitionTest, WipeWithoutAValidRuleImageCrossFades) {
 }
 
 TEST_F(TransitionTest, PreparingTheNextTransition) {
-  b.SetTransitionImage(-1, 30, 1);
+  SetTransitionImage(b.transition, -1, 30, 1);
   EXPECT_EQ(b.transition.PreparedCrossFade, 1);
   EXPECT_EQ(b.transition.PreparedFrames, 30);
   EXPECT_EQ(b.transition.TransitionWait, 1);
   EXPECT_TRUE(b.transition.TransitionImageName.empty());
 
-  b.SetTransitionImage(-2, 5, 0);
+  SetTransitionImage(b.transition, -2, 5, 0);
   EXPECT_EQ(b.transition.PreparedFrames, 30) << "-2 with no rule image changes nothing";
   EXPECT_EQ(b.transition.TransitionWait, 1);
 
-  b.SetTransitionImage(0, 12, 0);
+  SetTransitionImage(b.transition, 0, 12, 0);
   const int first = b.transition.PreparedRuleImage;
   ASSERT_GT(first, 0);
   EXPECT_EQ(b.transition.PreparedCrossFade, 0);
-  b.SetTransitionImage(-2, 0, 0);
+  SetTransitionImage(b.transition, -2, 0, 0);
   EXPECT_GT(b.transition.PreparedRuleImage, 0) << "loaded again under a new handle";
   EXPECT_EQ(DxGetImageSize(first, nullptr, nullptr), -1) << "the lost one is freed";
   EXPECT_EQ(b.transition.PreparedFrames, 12);
@@ -166,7 +167,7 @@ TEST_F(TransitionTest, PreparingTheNextTransition) {
   // goes when that wipe ends.
   Start(0, 2);
   const int running = b.transition.TransitionImage;
-  b.SetTransitionImage(-1, 2, 0);
+  SetTransitionImage(b.transition, -1, 2, 0);
   EXPECT_GT(DxGetImageSize(running, nullptr, nullptr), -1);
   for (int i = 0; i < 4 && b.transition.TransitionActive; ++i) Frame();
   EXPECT_EQ(b.transition.TransitionActive, 0);
@@ -177,22 +178,22 @@ TEST_F(TransitionTest, PreparingTheNextTransition) {
 // The two-phase form of a transfer: the old screen fades out over the
 // cleared screen first, then the cleared screen fades out over the new scene.
 TEST_F(TransitionTest, TwoPhaseTransitionFadesThroughTheClearedScreen) {
-  b.SetTransitionImage(-1, 10, 0);
+  SetTransitionImage(b.transition, -1, 10, 0);
   Fill(kOld);
-  b.StartTransferTransition(2);
+  StartTransferTransition(b, 2);
   ASSERT_EQ(b.transition.TransitionActive, 1);
-  EXPECT_TRUE(b.TransitionHoldsEvents());
+  EXPECT_TRUE(TransitionHoldsEvents(b.transition));
   int phase = 1, frames = 0;
   while (b.transition.TransitionActive && frames < 40) {
     ++frames;
-    b.StepTransition(1);
+    StepTransition(b.transition, 1);
     const bool first = b.transition.TransitionCapturePending != 0;
     if (first) {
       DxClearDrawScreen();
     } else {
       Fill(kNew);
     }
-    b.DrawTransition();
+    DrawTransition(b.transition);
     if (first && !b.transition.TransitionCapturePending) {
       phase = 2;
       continue;
@@ -222,12 +223,12 @@ TEST_F(TransitionTest, TransferTransitionsWaitForWindowsAndRunningOnes) {
       {0, 0, 0, false, 0, "no transition"},
   };
   for (const Case& c : cases) {
-    b.MoveAssign(GameStateBlock());
-    b.CreateTransitionScreens();
+    ReplaceGameStateBlock(b, GameStateBlock());
+    CreateTransitionScreens(b.transition);
     b.message.WindowOpen = c.windowOpen;
     b.transition.TransitionActive = c.running;
     b.transition.TransitionCounter = 7;
-    b.StartTransferTransition(c.option);
+    StartTransferTransition(b, c.option);
     EXPECT_EQ(b.transition.TransitionCounter == b.transition.PreparedFrames, c.starts) << c.what;
     EXPECT_EQ(b.transition.TransitionCapturePending, c.capturePending) << c.what;
   }
@@ -242,7 +243,7 @@ TEST_F(TransitionTest, EventResetEndsOnlyTransitionsThatHoldEvents) {
     Start(-1, 20);
     b.transition.TransitionWait = c.wait;
     b.transition.TransitionCapturePending = c.capturePending;
-    b.EndHoldingTransition();
+    EndHoldingTransition(b.transition);
     EXPECT_EQ(b.transition.TransitionActive == 0, c.ends) << int{c.wait} << int{c.capturePending};
     EXPECT_EQ(b.transition.TransitionCapturePending, 0);
   }
@@ -250,7 +251,7 @@ TEST_F(TransitionTest, EventResetEndsOnlyTransitionsThatHoldEvents) {
 
 TEST_F(TransitionTest, FreezeKeepsTheLastDrawnFrame) {
   Fill(0x336699);
-  b.FreezeScreen();
+  FreezeScreen(b.transition);
   Fill(kNew);
   DxSetDrawBlendMode(0, 255);
   DxDrawImage(0, 0, b.transition.FrozenScreen, 0);
@@ -262,21 +263,21 @@ TEST_F(TransitionTest, FreezeKeepsTheLastDrawnFrame) {
 // common event, while a load drops it.
 TEST_F(TransitionTest, ScreenImagesAndTheReservedCommonEvent) {
   Start(0, 20);
-  b.SetTransitionImage(0, 20, 0);
+  SetTransitionImage(b.transition, 0, 20, 0);
   const std::vector<int> held = {b.transition.TransitionScreen, b.transition.FrozenScreen, b.transition.PreparedRuleImage, b.transition.TransitionImage};
   for (int h : held) ASSERT_GT(DxGetImageSize(h, nullptr, nullptr), -1);
-  b.MoveAssign(GameStateBlock());
+  ReplaceGameStateBlock(b, GameStateBlock());
   for (int h : held) EXPECT_EQ(DxGetImageSize(h, nullptr, nullptr), -1) << h;
   EXPECT_EQ(b.transition.TransitionScreen, 0);
 
   g_ReservedCommonEvent = 4;
-  b.RemakeTransitionScreens();
+  RemakeTransitionScreens(b.transition);
   EXPECT_EQ(g_ReservedCommonEvent, 4);
   int w = 0, h = 0;
   DxGetImageSize(b.transition.TransitionScreen, &w, &h);
   EXPECT_EQ(w, screenW_);
   EXPECT_EQ(h, screenH_);
-  b.CreateTransitionScreens();
+  CreateTransitionScreens(b.transition);
   EXPECT_EQ(g_ReservedCommonEvent, -1);
 }
 
@@ -300,7 +301,7 @@ TEST_F(TransitionTest, CursorClipSettingAndConfinement) {
   for (const Case& c : cases) {
     b.CursorClipEnabled = c.enabled;
     windowMode = c.mode;
-    b.UpdateCursorClip(c.setting);
+    UpdateCursorClip(b, c.setting);
     EXPECT_EQ(b.CursorClipSetting, c.stored) << c.setting;
     const PlatformWindowState w = PlatformTest_WindowState();
     EXPECT_EQ(w.cursorConfined, c.confined) << c.setting;

@@ -1,4 +1,4 @@
-// Helpers of the picture tests: a game folder with a Data folder, test
+// Helpers of the screen tests: a game folder with a Data folder, test
 // images written as PNG files of flat-colour cells, pixels of images and
 // of the back buffer, and a recorder of error reports.
 #pragma once
@@ -16,7 +16,7 @@ struct Report {
   std::string message, location, detail;
 };
 
-class PictureTest : public PlatformTest {
+class ScreenTest : public PlatformTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -26,8 +26,8 @@ class PictureTest : public PlatformTest {
   void WriteBytes(const std::string& name, const std::string& bytes);
 
   TempDir dir_;
-  // The run settings the pictures read: the data folder in dir_, a 64 x 48
-  // screen (set in SetUp).
+  // The run settings the screen images read: the data folder in dir_, a
+  // 64 x 48 screen (set in SetUp).
   std::string& dataPath_ = g_RunSettings.dataFolderPath;
   int& testPlay_ = g_RunSettings.testPlay;
   int& screenW_ = g_RunSettings.screenWidth;

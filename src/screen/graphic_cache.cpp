@@ -1,4 +1,4 @@
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 
 #include <cctype>
 

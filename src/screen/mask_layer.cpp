@@ -2,7 +2,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "platform/dx.h"
 #include "state/run_settings.h"
 

@@ -1,10 +1,8 @@
-// The screen effects of the system state: tone, flash, filters and
-// captures. They draw, so they live with the pictures rather than with the
-// records.
+#include "screen/screen_effects.h"
+
 #include <algorithm>
 #include <array>
 
-#include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "state/run_settings.h"
@@ -81,7 +79,7 @@ int Take(Capture c) {
 
 }  // namespace
 
-void SystemState::StepEffects() {
+void StepEffects(ScreenEffects& effects) {
   const int k = g_RunSettings.frameStep;
   if (effects.toneFramesLeft >= 0) {
     const int frames = effects.toneFrames > 0 ? effects.toneFrames : 1;
@@ -101,7 +99,7 @@ void SystemState::StepEffects() {
   effects.mapCaptureTaken = 0;
 }
 
-void SystemState::ApplyTone(int additive, int reset, int* brightness) {
+void ApplyTone(const ScreenEffects& effects, int additive, int reset, int* brightness) {
   if (reset) {
     DxSetDrawBright(255, 255, 255);
     return;
@@ -119,12 +117,12 @@ void SystemState::ApplyTone(int additive, int reset, int* brightness) {
   DrawFullBox(effects.tone[0], effects.tone[1], effects.tone[2]);
 }
 
-void SystemState::ToneBrightness() const {
+void ToneBrightness(const ScreenEffects& effects) {
   int b[3];
   if (ToneBrightnessOf(effects.tone, b)) DxSetDrawBright(b[0], b[1], b[2]);
 }
 
-void SystemState::DrawFlash() const {
+void DrawFlash(const ScreenEffects& effects) {
   if (effects.flash.framesLeft <= 0) return;
   const int alpha = effects.flash.frames > 0 ? std::min(255, effects.flash.framesLeft * 255 / effects.flash.frames) : 255;
   DxSetDrawBlendMode(1, alpha);
@@ -133,13 +131,13 @@ void SystemState::DrawFlash() const {
   DxSetDrawBlendMode(0, 255);
 }
 
-void SystemState::EnsureFilterScreen() {
+void EnsureFilterScreen(ScreenEffects& effects) {
   if (effects.filterScreen == -1) {
     effects.filterScreen.Reset(DxCreateScreenImage(g_RunSettings.screenWidth, g_RunSettings.screenHeight, 0));
   }
 }
 
-void SystemState::ApplyScreenFilter(int stage) {
+void ApplyScreenFilter(const ScreenEffects& effects, int stage) {
   // Filters switched on without a filter screen draw straight to the back
   // screen and filter nothing, rather than drawing into no target.
   const bool on = effects.filtersOn == 1 && effects.filterScreen != -1;
@@ -156,7 +154,7 @@ void SystemState::ApplyScreenFilter(int stage) {
   }
 }
 
-int SystemState::CaptureScreen(int kind) {
+int CaptureScreen(ScreenEffects& effects, int kind) {
   switch (kind) {
     case 1:
       return Take({effects.mapCaptureSoft, effects.mapCaptureImage, effects.mapCaptureRequest, effects.mapCaptureTaken});

@@ -1,4 +1,4 @@
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 
 #include "platform/dx.h"
 #include "state/game_state.h"
@@ -7,7 +7,7 @@ namespace narv {
 
 MaskLayer g_MaskLayer;
 
-void ResetPictureGlobals() {
+void ResetScreenGlobals() {
   g_MaskLayer = MaskLayer();
   // A fresh record knows of no layer and no mask image, so the platform
   // keeps none either.

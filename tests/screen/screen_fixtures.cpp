@@ -1,17 +1,17 @@
-#include "picture_fixtures.h"
+#include "screen_fixtures.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "data/data_report.h"
-#include "picture/pictures.h"
+#include "screen/mask_layer.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "state/run_settings.h"
 
 namespace narv::test {
 
-void PictureTest::SetUp() {
+void ScreenTest::SetUp() {
   PlatformTest::SetUp();
   std::filesystem::create_directories(dir_.Path() / "Data");
   g_RunSettings = RunSettings();
@@ -19,21 +19,21 @@ void PictureTest::SetUp() {
   screenW_ = 64, screenH_ = 48;
   ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
-  ResetPictureGlobals();
+  ResetScreenGlobals();
   SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
                     [] { return true; }});
 }
 
-void PictureTest::TearDown() {
+void ScreenTest::TearDown() {
   SetErrorReporter({});
-  ResetPictureGlobals();
+  ResetScreenGlobals();
   g_RunSettings = RunSettings();
   PlatformTest::TearDown();
 }
 
-void PictureTest::WriteCells(const std::string& name, int w, int h, int cw, int ch,
+void ScreenTest::WriteCells(const std::string& name, int w, int h, int cw, int ch,
                              const std::vector<uint32_t>& colours) {
   const int img = DxCreateScreenImage(w, h, 0);
   ASSERT_GT(img, 0);
@@ -53,7 +53,7 @@ void PictureTest::WriteCells(const std::string& name, int w, int h, int cw, int 
   DxDeleteHandle(img);
 }
 
-void PictureTest::WriteBytes(const std::string& name, const std::string& bytes) {
+void ScreenTest::WriteBytes(const std::string& name, const std::string& bytes) {
   std::ofstream(dir_.Path() / "Data" / name, std::ios::binary) << bytes;
 }
 

@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
+#include "screen/screen_effects.h"
 #include "state/game_state.h"
-#include "picture_fixtures.h"
+#include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/gfx/soft_images.h"
 #include "platform/testing.h"
@@ -12,15 +13,15 @@
 namespace narv::test {
 namespace {
 
-class ScreenEffectsTest : public PictureTest {
+class ScreenEffectsTest : public ScreenTest {
  protected:
   void SetUp() override {
-    PictureTest::SetUp();
+    ScreenTest::SetUp();
     ResetGameStateGlobals();
   }
   void TearDown() override {
     ResetGameStateGlobals();
-    PictureTest::TearDown();
+    ScreenTest::TearDown();
   }
   // The map scene stand-in: the whole target in one flat colour, drawn
   // with the current brightness.
@@ -51,17 +52,17 @@ TEST_F(ScreenEffectsTest, ToneActsOnTheCapturedMapScene) {
     s.effects.mapCaptureRequest = 1;
     DxSetDrawBright(255, 255, 255);
     std::array<int, 3> out{7, 8, 9};
-    s.ApplyTone(0, 0, out.data());
+    ApplyTone(s.effects, 0, 0, out.data());
     EXPECT_EQ(out, c.brightness) << c.tone[0] << "," << c.tone[1] << "," << c.tone[2];
     DrawScene(0x646464);
-    s.ApplyTone(1, 0, nullptr);
+    ApplyTone(s.effects, 1, 0, nullptr);
     DxSetDrawBlendMode(0, 255);
-    ASSERT_EQ(s.CaptureScreen(1), 1);
+    ASSERT_EQ(CaptureScreen(s.effects, 1), 1);
     EXPECT_EQ(ImagePixelOf(s.effects.mapCaptureImage, 10, 10) & 0xFFFFFF, c.captured)
         << c.tone[0] << "," << c.tone[1] << "," << c.tone[2];
-    s.StepEffects();
+    StepEffects(s.effects);
   }
-  s.ApplyTone(0, 1, nullptr);
+  ApplyTone(s.effects, 0, 1, nullptr);
   int r = 0, g = 0, b = 0;
   DxGetDrawBright(&r, &g, &b);
   EXPECT_EQ(r + g + b, 3 * 255);
@@ -84,7 +85,7 @@ TEST_F(ScreenEffectsTest, ToneChangesFadeBothWays) {
     s.effects.toneFrames = s.effects.toneFramesLeft = c.frames;
     std::vector<int> seen;
     for (size_t i = 0; i < c.steps.size(); ++i) {
-      s.StepEffects();
+      StepEffects(s.effects);
       seen.push_back(s.effects.tone[0]);
     }
     EXPECT_EQ(seen, c.steps) << c.start << " to " << c.target;
@@ -97,55 +98,55 @@ TEST_F(ScreenEffectsTest, FlashFadesByItsCountAndTheFrameStep) {
   s.effects.flash.framesLeft = 3;
   s.effects.flash.frames = 4;
   DrawScene(0x000000);
-  s.DrawFlash();
+  DrawFlash(s.effects);
   EXPECT_EQ(BackRgb(5, 5), 0xBFBF00u) << "alpha 3 x 255 / 4 = 191";
 
   frameStep_ = 2;
-  s.StepEffects();
+  StepEffects(s.effects);
   EXPECT_EQ(s.effects.flash.framesLeft, 1);
-  s.StepEffects();
+  StepEffects(s.effects);
   EXPECT_EQ(s.effects.flash.framesLeft, -1);
   DrawScene(0x000000);
-  s.DrawFlash();
+  DrawFlash(s.effects);
   EXPECT_EQ(BackRgb(5, 5), 0u);
   s.effects.flash = {{255, 255, 255}, 2, 0};  // no length: drawn fully
-  s.DrawFlash();
+  DrawFlash(s.effects);
   EXPECT_EQ(BackRgb(5, 5), 0xFFFFFFu);
 }
 
 TEST_F(ScreenEffectsTest, CapturesAreTakenOncePerFrameOnRequest) {
   DrawScene(0x102030);
-  EXPECT_EQ(s.CaptureScreen(1), 1) << "the first frame always takes the map";
-  EXPECT_EQ(s.CaptureScreen(1), 0);
+  EXPECT_EQ(CaptureScreen(s.effects, 1), 1) << "the first frame always takes the map";
+  EXPECT_EQ(CaptureScreen(s.effects, 1), 0);
   s.effects.screenCaptureRequest = 1;
-  EXPECT_EQ(s.CaptureScreen(2), 1);
+  EXPECT_EQ(CaptureScreen(s.effects, 2), 1);
   const int first = s.effects.screenCaptureImage;
   s.effects.screenCaptureRequest = 1;
-  EXPECT_EQ(s.CaptureScreen(2), 0) << "a second picture in the same frame shares the capture";
+  EXPECT_EQ(CaptureScreen(s.effects, 2), 0) << "a second picture in the same frame shares the capture";
   EXPECT_EQ(s.effects.screenCaptureRequest, 1);
-  s.StepEffects();
+  StepEffects(s.effects);
   DrawScene(0x405060);
-  EXPECT_EQ(s.CaptureScreen(2), 1);
+  EXPECT_EQ(CaptureScreen(s.effects, 2), 1);
   EXPECT_EQ(ImagePixelOf(s.effects.screenCaptureImage, 0, 0) & 0xFFFFFF, 0x405060u);
   int w = 0, h = 0;
   EXPECT_EQ(DxGetImageSize(first, &w, &h), -1) << "the old capture image is deleted";
-  EXPECT_EQ(s.CaptureScreen(7), 0);
+  EXPECT_EQ(CaptureScreen(s.effects, 7), 0);
 
   const int map = s.effects.mapCaptureImage;
-  EXPECT_EQ(s.CaptureScreen(99), 0);
+  EXPECT_EQ(CaptureScreen(s.effects, 99), 0);
   EXPECT_NE(s.effects.mapCaptureImage, map);
   EXPECT_EQ(ImagePixelOf(s.effects.mapCaptureImage, 3, 3) & 0xFFFFFF, 0x102030u);
 }
 
 TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen) {
-  s.ApplyScreenFilter(0);
+  ApplyScreenFilter(s.effects, 0);
   EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "filters off";
   s.effects.filtersOn = 1;
-  s.ApplyScreenFilter(0);
+  ApplyScreenFilter(s.effects, 0);
   EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen) << "no filter screen yet: straight to the back screen";
-  s.EnsureFilterScreen();
+  EnsureFilterScreen(s.effects);
   ASSERT_NE(s.effects.filterScreen, -1);
-  s.ApplyScreenFilter(0);
+  ApplyScreenFilter(s.effects, 0);
   EXPECT_EQ(DxGetDrawScreen(), s.effects.filterScreen);
 
   // A white dot blurred by the static scene blur spreads to its neighbours;
@@ -154,15 +155,15 @@ TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen)
   DxDrawBox(20, 20, 21, 21, 0xFFFFFF, 1);
   DxDrawBox(40, 0, 64, 48, 0xFF0000, 1);
   s.effects.sceneFilter.blurTarget = 2;
-  s.ApplyScreenFilter(1);
+  ApplyScreenFilter(s.effects, 1);
   EXPECT_GT(ImagePixelOf(s.effects.filterScreen, 21, 20) & 0xFF, 0u);
   EXPECT_LT(ImagePixelOf(s.effects.filterScreen, 20, 20) & 0xFF, 0xFFu);
   s.effects.screenFilter.hueMode = 1;
   s.effects.screenFilter.hueTarget = 240;
   DrawScene(0x000000);
-  s.ApplyScreenFilter(0);
+  ApplyScreenFilter(s.effects, 0);
   DrawScene(0xFF0000);
-  s.ApplyScreenFilter(2);
+  ApplyScreenFilter(s.effects, 2);
   EXPECT_EQ(DxGetDrawScreen(), kDxBackScreen);
   EXPECT_EQ(BackRgb(50, 10), 0x0000FFu);
 
@@ -172,10 +173,10 @@ TEST_F(ScreenEffectsTest, FiltersDrawIntoTheFilterScreenAndPutItOnTheBackScreen)
   s.effects.screenFilter.hueTarget = 0;
   s.effects.screenFilter.hsbFrames = 2;
   s.effects.screenFilter.hsbFramesLeft = 2;
-  s.ApplyScreenFilter(0);
+  ApplyScreenFilter(s.effects, 0);
   s.effects.screenFilter.hsbFramesLeft = 1;  // halfway: shift 60, red becomes yellow
   DrawScene(0xFF0000);
-  s.ApplyScreenFilter(2);
+  ApplyScreenFilter(s.effects, 2);
   EXPECT_EQ(BackRgb(50, 10), 0xFFFF00u);
 }
 
@@ -214,9 +215,9 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   };
   auto take = [&](SystemState& r) {
     DrawScene(0x102030);
-    EXPECT_EQ(r.CaptureScreen(1), 1);
+    EXPECT_EQ(CaptureScreen(r.effects, 1), 1);
     r.effects.screenCaptureRequest = 1;
-    EXPECT_EQ(r.CaptureScreen(2), 1);
+    EXPECT_EQ(CaptureScreen(r.effects, 2), 1);
   };
 
   take(s);
@@ -255,7 +256,7 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
   take(s);
   live(2, 2);
   // A remake after a device reset replaces the images it remakes.
-  EXPECT_EQ(s.CaptureScreen(99), 0);
+  EXPECT_EQ(CaptureScreen(s.effects, 99), 0);
   live(2, 2);
   s = SystemState();
   live(0, 0);
@@ -267,10 +268,10 @@ TEST_F(ScreenEffectsTest, CapturesAreFreedWithTheRecordThatOwnsThem) {
 TEST_F(ScreenEffectsTest, TheFilterScreenIsFreedWithTheRecordThatOwnsIt) {
   const int images = DxGetImageHandleCount();
   s.effects.filtersOn = 1;
-  s.EnsureFilterScreen();
+  EnsureFilterScreen(s.effects);
   const int screen = s.effects.filterScreen;
   ASSERT_NE(screen, -1);
-  s.EnsureFilterScreen();
+  EnsureFilterScreen(s.effects);
   EXPECT_EQ(DxGetImageHandleCount(), images + 1) << "made once";
   {
     const SystemState snapshot(s);
@@ -284,7 +285,7 @@ TEST_F(ScreenEffectsTest, TheFilterScreenIsFreedWithTheRecordThatOwnsIt) {
   EXPECT_EQ(DxGetImageHandleCount(), images) << "the replaced record's screen is freed";
   {
     SystemState local;
-    local.EnsureFilterScreen();
+    EnsureFilterScreen(local.effects);
     EXPECT_EQ(DxGetImageHandleCount(), images + 1);
   }
   EXPECT_EQ(DxGetImageHandleCount(), images) << "a record that goes frees its screen";

@@ -1,6 +1,5 @@
-// The mask layer and the state block's reload, as far as the shell drives
-// them at a reload and after a graphics reset. The numbered pictures live
-// above the map and the windows (pictures/picture_list.h).
+// The mask layer that masked pictures are drawn through, and the screen
+// library's one reset.
 #pragma once
 
 #include <array>
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/graphic_cache.h"
+#include "screen/graphic_cache.h"
 
 namespace narv {
 
@@ -49,12 +48,7 @@ extern MaskLayer g_MaskLayer;
 
 // The screen images' one reset: the graphic cache and the mask layer back
 // to their start values; the platform's mask layer and mask images go.
-void ResetPictureGlobals();
-// What a title and data reload renews of the game's state block: all of it
-// but a pending restart, with its transition screens made again (the block's
-// images belong to this floor). The screen settings the system state's
-// defaults come from stay.
-void ResetGameStateBlockForReload();
+void ResetScreenGlobals();
 
 // Deletes every mask image and, when the layer exists, fills it with 0.
 void ClearMasks();
