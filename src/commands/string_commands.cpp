@@ -301,8 +301,9 @@ constexpr int kMinInputLength = 4, kMaxInputLength = 5000;
 // takes the message font's face, size and thickness while the input is open.
 void UseMessageFontForInput() {
   DxSetDefaultFontSize(g_SystemState.defaultFontSize * g_RunSettings.screenScale);
+  const std::string& fallback = g_MessageResources.DefaultFace();
   const auto& faces = g_MessageResources.SlotFaces;
-  const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : g_MessageResources.DefaultFontName;
+  const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : fallback;
   DxChangeDefaultFont(face.c_str(), -1);
   DxSetDefaultFontThickness(g_SystemState.message.FontThickness);
   DxSetDefaultFontType(g_BasicData.Option(kOptionGlyphSetting) == 0 ? kDxFontTypeAntialiasing : kDxFontTypeNormal);

@@ -88,8 +88,12 @@ int OpenArchive(const std::string& path, const std::string& key, int hint, bool 
     return hint;
   }
   int onDisk = -1;  // the same archive, cached in file mode, when it is to be held in memory
-  for (int i = 0; i < kMaxCachedArchives; ++i) {
-    if (s.cache[i] && EqualIgnoringCase(s.cache[i]->key, key)) {
+  // Every file open of a loose game asks here for archives that do not
+  // exist: the look stops after the last cached archive.
+  for (int i = 0, seen = 0; i < kMaxCachedArchives && seen < s.cached; ++i) {
+    if (!s.cache[i]) continue;
+    ++seen;
+    if (EqualIgnoringCase(s.cache[i]->key, key)) {
       if (inMemory && !s.cache[i]->reader.MemoryResident()) {
         onDisk = i;
         break;
@@ -210,7 +214,13 @@ uintptr_t Open(const char* path, int useCache, int blocking, int backgroundRead)
     int slot;
     std::string inside;
     if (!ResolvePath(path, &slot, &inside)) return false;
-    if (record->stream.Open(&s.cache[slot]->reader, inside, backgroundRead) != 0) {
+    // A file open already (as when its size was asked just before it is
+    // read) lends its decoded bytes instead of being decoded again.
+    std::vector<const ArchiveStream*> others;
+    for (const auto& f : s.files) {
+      if (f && f->inArchive && f->slot == slot) others.push_back(&f->stream);
+    }
+    if (record->stream.Open(&s.cache[slot]->reader, inside, backgroundRead, others) != 0) {
       DropReference(slot);
       return false;
     }

@@ -621,11 +621,13 @@ void ArchiveReader::FindClose(Search* search) { delete search; }
 
 // ---- ArchiveStream -------------------------------------------------------------------------
 
-int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int) {
+int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int,
+                        std::span<const ArchiveStream* const> others) {
   Close();
   ArchiveLocation at;
   if (!archive || !archive->FindFile(path, &at) || !archive->Head(at.head, &head_)) return -1;
   archive_ = archive;
+  headAt_ = at.head;
   const uint64_t stored = archive->StoredSize(head_);
   dataStart_ = archive->Header().dataOffset + head_.dataOffset;
   if (stored == kArchiveNone || dataStart_ < head_.dataOffset ||
@@ -633,6 +635,16 @@ int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int
       head_.size > INT64_MAX) {
     Close();
     return -1;
+  }
+  const bool coded = head_.lzSize != kArchiveNone || head_.huffmanSize != kArchiveNone;
+  if (coded) {
+    for (const ArchiveStream* o : others) {
+      if (o && o != this && o->archive_ == archive && o->headAt_ == at.head && o->isDecoded_) {
+        decoded_ = o->decoded_;
+        isDecoded_ = true;
+        return 0;
+      }
+    }
   }
   if (!archive->MemoryResident()) {
     int64_t size = 0;
@@ -644,7 +656,7 @@ int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int
   }
   decrypt_ = archive->Encrypted() && !archive->ImageDecrypted();
   if (archive->Encrypted()) key_ = archive->FileKey(at);
-  if (head_.lzSize != kArchiveNone || head_.huffmanSize != kArchiveNone) {
+  if (coded) {
     if (!Decode()) {
       Close();
       return -1;
@@ -676,8 +688,10 @@ bool ArchiveStream::Decode() {
   if (S > UINT32_MAX || staged > UINT32_MAX) return false;
   if (lz && (staged < 9 || S > staged * 2049)) return false;
   // Without an LZ stage the Huffman output is the file itself.
+  auto decoded = std::make_shared<ArchiveBuffer>();
+  decoded_ = decoded;
   ArchiveBuffer lzStream;
-  ArchiveBuffer& stage = lz ? lzStream : decoded_;
+  ArchiveBuffer& stage = lz ? lzStream : *decoded;
   const uint64_t H = head_.huffmanSize;
   const uint64_t K = archive_->Header().huffmanSpan;
   const uint64_t B = K * 2048;
@@ -708,8 +722,8 @@ bool ArchiveStream::Decode() {
   }
   if (!lz) return true;
   if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return false;
-  if (!decoded_.Allocate(static_cast<size_t>(S))) return false;
-  return LzDecode(stage.data(), stage.size(), decoded_.data(), decoded_.size()) == static_cast<int64_t>(S);
+  if (!decoded->Allocate(static_cast<size_t>(S))) return false;
+  return LzDecode(stage.data(), stage.size(), decoded->data(), decoded->size()) == static_cast<int64_t>(S);
 }
 
 size_t ArchiveStream::Read(void* buffer, size_t n) {
@@ -721,7 +735,7 @@ size_t ArchiveStream::Read(void* buffer, size_t n) {
   }
   n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), S - pos_));
   if (isDecoded_) {
-    std::memcpy(buffer, decoded_.data() + pos_, n);
+    std::memcpy(buffer, decoded_->data() + pos_, n);
   } else if (!ReadStored(static_cast<uint64_t>(pos_), buffer, n)) {
     return 0;
   }
@@ -743,9 +757,10 @@ int ArchiveStream::Close() {
   if (file_) DxFileCloseRead(file_);
   file_ = 0;
   filePos_ = -1;
-  decoded_.Reset();
+  decoded_.reset();
   isDecoded_ = false;
   archive_ = nullptr;
+  headAt_ = 0;
   head_ = {};
   key_ = {};
   decrypt_ = false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,8 +180,10 @@ class ArchiveReader {
 };
 
 // One open file inside an archive. Files with an LZ or Huffman stage are
-// decoded whole at the open; plain files are read from the archive (or its
-// image) at each read.
+// decoded whole at the open, unless another open stream of the same file
+// holds its decoded bytes already, which the two then share (reads only
+// copy them out); plain files are read from the archive (or its image) at
+// each read.
 class ArchiveStream {
  public:
   ArchiveStream() = default;
@@ -190,7 +193,9 @@ class ArchiveStream {
 
   // 0, or -1 when the file is not in the archive, is damaged, or a resource
   // fails.
-  int Open(const ArchiveReader* archive, std::string_view path, int background = 0);
+  // `others` are streams that may be open on the same file.
+  int Open(const ArchiveReader* archive, std::string_view path, int background = 0,
+           std::span<const ArchiveStream* const> others = {});
   size_t Read(void* buffer, size_t n);
   int Seek(int64_t offset, int origin);  // clamped to 0..size
   int64_t Tell() const { return pos_; }
@@ -204,10 +209,11 @@ class ArchiveStream {
   bool Decode();
 
   const ArchiveReader* archive_ = nullptr;
+  uint64_t headAt_ = 0;  // where the file's head lies in the archive's table
   ArchiveFileHead head_;
   ArchiveKey key_{};
   bool decrypt_ = false;  // stored bytes still need the file key
-  ArchiveBuffer decoded_;
+  std::shared_ptr<ArchiveBuffer> decoded_;
   bool isDecoded_ = false;
   uintptr_t file_ = 0;
   int64_t filePos_ = -1;

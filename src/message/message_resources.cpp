@@ -69,7 +69,35 @@ void MessageResources::ClearFontHandles() {
   FontHandles.assign(kFontHandleLists, std::vector<int>(200, 0));
 }
 
+const std::string& MessageResources::DefaultFace() {
+  if (!choicePending_) return DefaultFontName;
+  choicePending_ = false;
+  // Every writer of these names comes here first, the state record's
+  // replacement aside: a name still as SelectDefaultFonts left it takes
+  // the choice, a replaced one keeps what it holds.
+  const std::string lastResort = DefaultFontName;
+  for (const std::string& face : choiceFaces_) {
+    if (DxFontExists(face.c_str(), -1)) {
+      DefaultFontName = face;
+      break;
+    }
+  }
+  choiceFaces_.clear();
+  if (systemTakesChoice_ && g_SystemState.message.SystemFontName == lastResort) {
+    g_SystemState.message.SystemFontName = DefaultFontName;
+  }
+  systemTakesChoice_ = false;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (slotTakesChoice_[slot] && static_cast<size_t>(slot) < SlotFaces.size() && SlotFaces[slot] == lastResort) {
+      SlotFaces[slot] = DefaultFontName;
+    }
+    slotTakesChoice_[slot] = false;
+  }
+  return DefaultFontName;
+}
+
 int MessageResources::MakeFont(int slot, int size, int thickness, int type, int edge) {
+  DefaultFace();
   const std::string& face =
       slot < 4 ? (static_cast<size_t>(slot) < SlotFaces.size() ? SlotFaces[slot] : DefaultFontName)
                : g_SystemState.message.SystemFontName;
@@ -126,25 +154,33 @@ int MessageResources::GetFontHandle(int slot, int size, int thickness, int edge,
 
 void SelectDefaultFonts() {
   MessageResources& r = g_MessageResources;
+  // A row that keeps the face keeps the one chosen before.
+  r.DefaultFace();
   r.SlotFaces.clear();
   for (int slot = 0; slot < 4; ++slot) r.SlotFaces.push_back(GameFace(slot));
   DxSetDefaultFontSize(10);
   DxSetDefaultFontThickness(5);
   const int remainder = static_cast<int8_t>(g_BasicData.Option(kOptionLocaleRow)) % 100;
-  if (const FaceRow* row = FaceRowOf(remainder)) {
+  const FaceRow* row = FaceRowOf(remainder);
+  r.choicePending_ = row && !row->tried.empty();
+  r.choiceFaces_.clear();
+  if (row) {
+    // The first face of the row that exists, chosen when first needed.
     r.DefaultFontName = row->otherwise;
-    for (const char* face : row->tried) {
-      if (DxFontExists(face, -1)) {
-        r.DefaultFontName = face;
-        break;
-      }
-    }
+    r.choiceFaces_.assign(row->tried.begin(), row->tried.end());
   }
   r.TextCodePage = kUtf8CodePage;
   g_SystemState.message.SystemFontName = r.DefaultFontName;
-  DxChangeDefaultFont(r.DefaultFontName.c_str(), kUtf8Charset);
+  r.systemTakesChoice_ = r.choicePending_;
+  if (r.choicePending_) {
+    DxChangeDefaultFontToFirstFound(row->tried.data(), static_cast<int>(row->tried.size()), row->otherwise,
+                                    kUtf8Charset);
+  } else {
+    DxChangeDefaultFont(r.DefaultFontName.c_str(), kUtf8Charset);
+  }
   for (int slot = 0; slot < 4; ++slot) {
     r.SlotCharsets[slot] = kUtf8Charset;
+    r.slotTakesChoice_[slot] = r.choicePending_ && r.SlotFaces[slot].empty();
     if (r.SlotFaces[slot].empty()) r.SlotFaces[slot] = r.DefaultFontName;
   }
   r.ClearFontHandles();
@@ -170,6 +206,7 @@ void SelectDefaultFonts() {
 bool SetFontSlot(int slot, const std::string& name) {
   if (slot < 0 || slot >= kFontSlots) return false;
   MessageResources& r = g_MessageResources;
+  r.DefaultFace();
   if (r.SlotFaces.size() < 4) r.SlotFaces.resize(4);
   g_SystemState.message.FontRequests[slot] = name;
   int status;

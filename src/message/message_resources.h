@@ -25,6 +25,14 @@ class MessageResources {
   int GetFontHandle(int slot, int size, int thickness, int edge, int glyphMode);
   // Deletes every platform font and empties the cache.
   void ClearFontHandles();
+  // The default face, the one read of DefaultFontName. Which faces exist is
+  // asked of the platform's font list, whose first reading costs more than
+  // the rest of a start, so SelectDefaultFonts leaves the choice for the
+  // first font made, slot set or read of the default face; until then the
+  // default face and the faces that take it (the system font, slots without
+  // a face of the game's) hold the language's last resort, and the choice
+  // puts into them what SelectDefaultFonts would have put at once.
+  const std::string& DefaultFace();
 
   // List number = slot x 20 + edge width x 2 + glyph index; each list is
   // indexed by size, 0 = not made yet.
@@ -43,7 +51,13 @@ class MessageResources {
   int FontsMade = 0;
 
  private:
+  friend void SelectDefaultFonts();
   int MakeFont(int slot, int size, int thickness, int type, int edge);
+
+  bool choicePending_ = false;
+  std::vector<std::string> choiceFaces_;  // the faces to try, best first
+  bool systemTakesChoice_ = false;
+  bool slotTakesChoice_[4] = {false, false, false, false};
 };
 
 extern MessageResources g_MessageResources;

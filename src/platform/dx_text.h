@@ -5,9 +5,20 @@
 // runs left to right only: the `vertical` arguments are accepted and ignored.
 #pragma once
 
+#include <string>
+
 // The default font serves the system screens, status texts and the text
 // input. It lives outside the font table and is rebuilt when next used.
 int DxChangeDefaultFont(const char* face, int charset) noexcept;
+// Makes the first of the faces that would be found by name (DxFontExists)
+// the default face, else `otherwise`. Which faces exist is asked of the
+// system's font list, whose first reading costs more than the rest of a
+// start: the choice waits until the default face is first needed or asked
+// for, or the private fonts change, and is what it would have been at once.
+int DxChangeDefaultFontToFirstFound(const char* const* faces, int count, const char* otherwise,
+                                    int charset) noexcept;
+// The default face's name.
+std::string DxDefaultFontName() noexcept;
 int DxSetDefaultFontSize(int size) noexcept;
 int DxSetDefaultFontType(int type) noexcept;
 int DxSetDefaultFontThickness(int thickness) noexcept;

@@ -7,6 +7,11 @@
 // disk and renames it over the target. False (the old file untouched) when
 // any step fails.
 bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcept;
+// The same, except that a regular file that already holds exactly these
+// bytes (with the mode a write gives) is left untouched, its times with it;
+// true then too. A file or folder the write could not replace is written
+// to as above, so its failure still shows.
+bool SvcWriteFileAtomicUnlessSame(const char* path, const void* data, size_t size) noexcept;
 
 // Removes the temporary files that writes cut short (a crash, a kill) left
 // in a folder; a temporary that a running write holds is kept.

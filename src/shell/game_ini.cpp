@@ -155,7 +155,9 @@ std::string FormatGameIni(int startMarker, int frameSkip) {
 
 int WriteGameIni(int startMarker, int frameSkip) {
   const std::string onDisk = ReplaceAll(FormatGameIni(startMarker, frameSkip), "\n", "\r\n");
-  if (SvcWriteFileAtomic(GameIniPath().c_str(), onDisk.data(), onDisk.size())) return 1;
+  // Written only when its bytes change: most calls store what the file
+  // already holds (the exit after a start, which cleared the marker).
+  if (SvcWriteFileAtomicUnlessSame(GameIniPath().c_str(), onDisk.data(), onDisk.size())) return 1;
   ShowSystemBox("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。", "書き込みエラー");
   return 0;
 }

@@ -421,5 +421,58 @@ TEST_F(ArchiveTest, ReferencesFollowOpensAndCloses) {
   EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 1) << "kept until unused archives are closed";
 }
 
+// A coded file opened while it is open already (its size asked before the
+// read, or two readers) shares the decoded bytes; each handle keeps its own
+// place, and the bytes outlive the handle that decoded them.
+TEST_F(ArchiveTest, AFileOpenTwiceIsReadFromOneDecoding) {
+  const Bytes big = Mixed(200000, 21);
+  for (ArchiveCoding coding : {ArchiveCoding::kLz, ArchiveCoding::kHuffman, ArchiveCoding::kBoth}) {
+    ArchiveDirectory::CloseUnusedArchives(true);
+    WriteArchive("Data.narv", {{"big.bin", big, coding}});
+    const int first = FileLayer::OpenFile("Data/big.bin", 0);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(FileLayer::GetFileSize("Data/big.bin"), static_cast<int64_t>(big.size()));
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(FileLayer::ReadWholeFile("Data/big.bin", &whole));
+    EXPECT_TRUE(whole == big);
+    const int second = FileLayer::OpenFile("Data/big.bin", 0);
+    ASSERT_GT(second, 0);
+    Bytes a(10), b(10);
+    ASSERT_EQ(FileLayer::ReadFile(a.data(), 10, first), 10);
+    ASSERT_EQ(FileLayer::SeekFile(second, 1000, 0), 0);
+    DxDeleteHandle(first);
+    ASSERT_EQ(FileLayer::ReadFile(b.data(), 10, second), 10);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), big.begin()));
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), big.begin() + 1000)) << "read after the first handle closed";
+    DxDeleteHandle(second);
+  }
+}
+
+// A coded file that does not decode fails every open, however often it is
+// asked for, so the loose file beside the archive serves, its size too.
+TEST_F(ArchiveTest, ACodedFileThatDoesNotDecodeLeavesTheLooseFileToServe) {
+  const Bytes content = Mixed(5000, 4);
+  const Bytes lz = fixture::LzEncode(content);
+  ArchiveOptions plain;
+  plain.encrypt = false;
+  plain.compressTable = false;
+  Bytes archive =
+      fixture::EncodeArchive({{"f.txt", content, ArchiveCoding::kLz}, {"g.txt", B("in the archive")}}, plain);
+  const auto at = std::search(archive.begin(), archive.end(), lz.begin(), lz.end());
+  ASSERT_NE(at, archive.end());
+  for (size_t i = 0; i < 8; ++i) at[static_cast<long>(i)] ^= 0x5A;
+  fixture::GameFolderWriter w(Root());
+  ASSERT_TRUE(w.Bytes("Data.narv", archive));
+  WriteLoose("Data/f.txt", "loose");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(FileLayer::GetFileSize("Data/f.txt"), 5) << round;
+    EXPECT_EQ(ReadAll("Data/f.txt"), "loose") << round;
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(FileLayer::ReadWholeFile("Data/f.txt", &whole));
+    EXPECT_EQ(std::string(whole.begin(), whole.end()), "loose") << round;
+  }
+  EXPECT_EQ(ReadAll("Data/g.txt"), "in the archive") << "the archive itself opens";
+}
+
 }  // namespace
 }  // namespace narv

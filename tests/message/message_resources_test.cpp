@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -32,7 +33,8 @@ TEST_F(Fonts, DefaultFaceFollowsTheLocaleRemainder) {
     ResetMessageResources();
     SetOption(kOptionLocaleRow, c.locale);
     SelectDefaultFonts();
-    const MessageResources& r = g_MessageResources;
+    MessageResources& r = g_MessageResources;
+    r.DefaultFace();
     EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), r.DefaultFontName), c.allowed.end())
         << c.locale << " chose " << r.DefaultFontName;
     EXPECT_EQ(r.TextCodePage, kUtf8CodePage);
@@ -40,6 +42,53 @@ TEST_F(Fonts, DefaultFaceFollowsTheLocaleRemainder) {
     ASSERT_EQ(r.SlotFaces.size(), 4u);
     for (const std::string& face : r.SlotFaces) EXPECT_EQ(face, r.DefaultFontName);
   }
+}
+
+// The choice of the default face waits for its first use, and puts into
+// the default face, the system font, the slots without a game face and the
+// platform's default what choosing at once would have put there.
+TEST_F(Fonts, TheDefaultFaceIsChosenAtItsFirstUseAsItWouldHaveBeenAtOnce) {
+  const std::vector<std::string> tried = {"Yu Gothic UI", "Meiryo"};
+  std::string expected = "MS Gothic";
+  for (const std::string& face : tried) {
+    if (DxFontExists(face.c_str(), -1)) {
+      expected = face;
+      break;
+    }
+  }
+  using Use = std::function<void()>;
+  const struct {
+    const char* what;
+    Use use;
+  } kUses[] = {
+      {"the default face read", [] { g_MessageResources.DefaultFace(); }},
+      {"a font made", [] { EXPECT_GT(g_MessageResources.GetFontHandle(0, 16, 5, 0, 0), 0); }},
+      {"a slot set", [] { SetFontSlot(3, ""); }},
+      {"the platform's default asked for", [] { DxDefaultFontName(); }},
+  };
+  for (const auto& u : kUses) {
+    ResetMessageResources();
+    SetOption(kOptionLocaleRow, 1);
+    g_BasicData.strings.resize(std::max<size_t>(g_BasicData.strings.size(), 7));
+    g_BasicData.strings[4] = "DejaVu Sans";  // slot 1
+    SelectDefaultFonts();
+    u.use();
+    MessageResources& r = g_MessageResources;
+    EXPECT_EQ(r.DefaultFace(), expected) << u.what;
+    EXPECT_EQ(g_SystemState.message.SystemFontName, expected) << u.what;
+    EXPECT_EQ(r.SlotFaces, (std::vector<std::string>{expected, "DejaVu Sans", expected, expected})) << u.what;
+    EXPECT_EQ(DxDefaultFontName(), expected) << u.what;
+  }
+
+  // The state record replaced in between, as a reload does, keeps its own
+  // system font; another default face named in between stays the platform's.
+  ResetMessageResources();
+  SelectDefaultFonts();
+  g_SystemState.message.SystemFontName.clear();
+  DxChangeDefaultFont("DejaVu Serif", -1);
+  EXPECT_EQ(g_MessageResources.DefaultFace(), expected);
+  EXPECT_EQ(g_SystemState.message.SystemFontName, "");
+  EXPECT_EQ(DxDefaultFontName(), "DejaVu Serif");
 }
 
 TEST_F(Fonts, AnUnknownLocaleKeepsTheFaceAndGameFacesStay) {
@@ -97,7 +146,7 @@ TEST_F(Fonts, SetFontSlotFallsBackAndRecordsTheRequest) {
   g_BasicData.strings.resize(std::max<size_t>(g_BasicData.strings.size(), 7));
   g_BasicData.strings[5] = "DejaVu Sans";  // the game's face of slot 2
   SelectDefaultFonts();
-  const std::string fallback = g_MessageResources.DefaultFontName;
+  const std::string fallback = g_MessageResources.DefaultFace();
   struct Case {
     int slot;
     std::string name, face;

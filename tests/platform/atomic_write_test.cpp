@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,6 +62,60 @@ TEST(AtomicWrite, AReadOnlyFileIsNotReplaced) {
   std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   EXPECT_FALSE(SvcWriteFileAtomic(target.c_str(), "new", 3));
   EXPECT_EQ(narv::test::ReadFile(target), "old");
+}
+
+ino_t InodeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A file already holding the bytes stays the very file it was; anything
+// else the write would change is written as a plain write does it.
+TEST(AtomicWrite, UnlessSameLeavesOnlyAnUnchangedPlainFileAlone) {
+  namespace fs = std::filesystem;
+  using fs::perms;
+  const struct {
+    const char* what;
+    const char* before;  // null: a link to a file holding the bytes
+    perms mode;
+    bool kept;
+  } kCases[] = {
+      {"the same bytes", "ini", perms(0644), true},
+      {"other bytes of the same length", "INI", perms(0644), false},
+      {"the bytes and more", "ini\r\n", perms(0644), false},
+      {"a start of the bytes", "in", perms(0644), false},
+      {"the same bytes, another mode", "ini", perms(0600), false},
+      {"a link to the same bytes", nullptr, perms(0644), false},
+  };
+  for (const auto& c : kCases) {
+    narv::test::TempDir dir;
+    const auto target = dir.Path() / "Game.ini";
+    if (c.before) {
+      std::ofstream(target, std::ios::binary) << c.before;
+      fs::permissions(target, c.mode);
+    } else {
+      std::ofstream(dir.Path() / "real.ini", std::ios::binary) << "ini";
+      fs::permissions(dir.Path() / "real.ini", c.mode);
+      fs::create_symlink("real.ini", target);
+    }
+    const ino_t before = InodeOf(target);
+    ASSERT_TRUE(SvcWriteFileAtomicUnlessSame(target.c_str(), "ini", 3)) << c.what;
+    EXPECT_EQ(InodeOf(target) == before, c.kept) << c.what;
+    EXPECT_FALSE(fs::is_symlink(target)) << c.what;
+    EXPECT_EQ(narv::test::ReadFile(target), "ini") << c.what;
+    EXPECT_EQ(fs::status(target).permissions(), perms(0644)) << c.what;
+  }
+
+  // Refusals stay refusals: a read-only file, a missing folder.
+  narv::test::TempDir dir;
+  const auto target = dir.Path() / "Game.ini";
+  std::ofstream(target, std::ios::binary) << "ini";
+  fs::permissions(target, perms::owner_read | perms::group_read | perms::others_read);
+  EXPECT_FALSE(SvcWriteFileAtomicUnlessSame(target.c_str(), "ini", 3));
+  EXPECT_FALSE(SvcWriteFileAtomicUnlessSame((dir.Path() / "missing/x.txt").c_str(), "x", 1));
+  EXPECT_FALSE(SvcWriteFileAtomicUnlessSame(nullptr, "x", 1));
+  EXPECT_TRUE(SvcWriteFileAtomicUnlessSame((dir.Path() / "new.txt").c_str(), "x", 1));
+  EXPECT_EQ(narv::test::ReadFile(dir.Path() / "new.txt"), "x");
 }
 
 }  // namespace

@@ -45,6 +45,46 @@ TEST_F(LooseFiles, OpensWhateverCaseAndSeparatorTheDataUses) {
   EXPECT_EQ(DxFileOpenRead(nullptr, nullptr), 0u);
 }
 
+// A folder unchanged for a long time answers a missing name from the
+// listing it gave; whatever another program then puts into it, by any way
+// and in any case, is found by the next lookup.
+TEST_F(LooseFiles, AFileMadeLaterInAFolderLongUnchangedIsFound) {
+  using Change = std::function<void(const fs::path& folder)>;
+  const struct {
+    const char* what;
+    Change change;
+  } kCases[] = {
+      {"written", [](const fs::path& f) { Put(f / "late.TXT", "late"); }},
+      {"renamed in from outside",
+       [this](const fs::path& f) {
+         Put(Root() / "elsewhere.txt", "late");
+         fs::rename(Root() / "elsewhere.txt", f / "Late.txt");
+       }},
+      {"folder replaced",
+       [](const fs::path& f) {
+         fs::remove_all(f);
+         Put(f / "LATE.txt", "late");
+       }},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    const fs::path folder = Root() / ("Folder" + std::to_string(n++));
+    const std::string path = folder.filename().string() + "/late.txt";
+    Put(folder / "other.txt", "x");
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // Past the tick in which the folder's times were set.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(DxFileOpenRead(path.c_str(), nullptr), 0u) << c.what;
+    EXPECT_EQ(DxFileOpenRead(path.c_str(), nullptr), 0u) << c.what;
+    c.change(folder);
+    int64_t size = -1;
+    const uintptr_t f = DxFileOpenRead(path.c_str(), &size);
+    ASSERT_NE(f, 0u) << c.what;
+    EXPECT_EQ(size, 4) << c.what;
+    DxFileCloseRead(f);
+  }
+}
+
 TEST_F(LooseFiles, ReadsAreBoundedBySizeAndSeeksClamp) {
   Put(Root() / "a.bin", "abcdef");
   int64_t size = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "catalogue/message_catalogue.h"
@@ -156,6 +159,33 @@ TEST_F(GameIni, AReadOnlyFileIsAFailedWriteWithItsBox) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(PlatformTest_LastMessageBox().caption, "書き込みエラー");
   EXPECT_EQ(narv::test::ReadFile(dir.Path() / "Game.ini"), before);
+}
+
+// The start and the exit store the same text again and again: a file that
+// already holds it is left as it is, and one that differs is replaced.
+TEST_F(GameIni, OnlyAWriteThatChangesTheBytesReplacesTheFile) {
+  narv::test::TempDir dir;
+  SvcSetExeFolder(dir.Str());
+  const auto path = dir.Path() / "Game.ini";
+  ASSERT_EQ(WriteGameIni(0, 0), 1);
+  struct stat first {};
+  ASSERT_EQ(::stat(path.c_str(), &first), 0);
+  ASSERT_EQ(WriteGameIni(0, 0), 1);
+  struct stat again {};
+  ASSERT_EQ(::stat(path.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino) << "the same bytes: not written";
+
+  ASSERT_EQ(WriteGameIni(1, 0), 1);
+  struct stat marked {};
+  ASSERT_EQ(::stat(path.c_str(), &marked), 0);
+  EXPECT_NE(marked.st_ino, first.st_ino);
+  EXPECT_EQ(narv::test::ReadFile(path).rfind("[DEFAULT]\r\r\nStart=1\r\n", 0), 0u);
+
+  // Another program's edit in between counts: the file is compared, not
+  // the text last written.
+  std::ofstream(path, std::ios::binary | std::ios::app) << "Extra=1\r\n";
+  ASSERT_EQ(WriteGameIni(1, 0), 1);
+  EXPECT_EQ(narv::test::ReadFile(path).find("Extra"), std::string::npos);
 }
 
 TEST_F(GameIni, AFailedWriteShowsTheBoxAndAnswersZero) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,14 +24,79 @@ namespace narv::platform {
 namespace {
 
 // Listings of the folders looked into most recently. A miss re-reads the
-// folder, so a file created since the listing was taken is still found.
+// folder unless the folder is plainly unchanged since the listing was taken,
+// so a file created since is still found.
 constexpr size_t kMaxCachedFolders = 256;
+// A folder changed in the same tick of its file system's clock as its
+// listing was read may change again within that tick and keep its times:
+// its listing is read again on every miss. Local file systems with
+// nanosecond times stamp changes with the kernel's coarse clock, so a
+// folder last changed before the tick of the reading has settled; on any
+// other file system (whole seconds, two on FAT, or a server's clock) the
+// change must be older by this margin.
+constexpr time_t kSettledSeconds = 3;
 // Links followed in one path at most, as the kernel allows.
 constexpr int kMaxLinks = 40;
+
+// What tells whether a folder has changed: an entry made, removed or
+// renamed in it moves its modification and change times.
+struct FolderStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FolderStamp& o) const {
+    return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+bool LocalFileSystem(int dir) {
+  struct statfs fs;
+  if (::fstatfs(dir, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlayfs
+    case 0xF2F52010:  // F2FS
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether a folder with this stamp, read at `now` and `coarseNow`, cannot
+// change without moving its times.
+bool Settled(int dir, const FolderStamp& stamp, const timespec& now, const timespec& coarseNow) {
+  if (stamp.modified.tv_nsec != 0 && stamp.changed.tv_nsec != 0 && LocalFileSystem(dir)) {
+    return Before(stamp.modified, coarseNow) && Before(stamp.changed, coarseNow);
+  }
+  return stamp.modified.tv_sec < now.tv_sec - kSettledSeconds && stamp.changed.tv_sec < now.tv_sec - kSettledSeconds;
+}
+
+bool StampOf(int dir, FolderStamp* out) {
+  struct stat st;
+  if (::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  out->device = st.st_dev;
+  out->inode = st.st_ino;
+  out->modified = st.st_mtim;
+  out->changed = st.st_ctim;
+  return true;
+}
 
 struct Listing {
   std::vector<std::string> names;                        // in byte order
   std::unordered_map<std::string, std::string> byFold;  // folded name -> first name with it
+  FolderStamp stamp;
+  bool settled = false;  // the stamp may answer for the folder
 };
 
 std::mutex g_cacheMutex;
@@ -79,14 +146,23 @@ bool ReadFolderAt(int dir, std::vector<std::string>* names) {
   return true;
 }
 
-// Called with the cache's lock held.
-const Listing* ListingOf(int dir, const std::string& key, bool fresh) {
+// Called with the cache's lock held. `readNow`, when given, tells whether
+// the folder was read by this call.
+const Listing* ListingOf(int dir, const std::string& key, bool fresh, bool* readNow = nullptr) {
   auto& cache = Cache();
+  if (readNow) *readNow = false;
   if (!fresh) {
     auto it = cache.find(key);
     if (it != cache.end()) return &it->second;
   }
+  if (readNow) *readNow = true;
   Listing l;
+  // The clocks are read first and the stamp before the names, so a change
+  // made while they are read moves the folder's times past the stamp.
+  timespec now{}, coarseNow{};
+  l.settled = ::clock_gettime(CLOCK_REALTIME_COARSE, &coarseNow) == 0 &&
+              ::clock_gettime(CLOCK_REALTIME, &now) == 0 && StampOf(dir, &l.stamp) &&
+              Settled(dir, l.stamp, now, coarseNow);
   if (!ReadFolderAt(dir, &l.names)) {
     cache.erase(key);
     return nullptr;
@@ -109,10 +185,19 @@ bool MatchInFolder(int dir, const std::string& key, const std::string& name, std
     std::string found;
     {
       std::lock_guard<std::mutex> lock(g_cacheMutex);
-      const Listing* l = ListingOf(dir, key, fresh);
+      bool readNow = false;
+      const Listing* l = ListingOf(dir, key, fresh, &readNow);
       if (!l) return false;
       auto it = l->byFold.find(folded);
-      if (it == l->byFold.end()) continue;
+      if (it == l->byFold.end()) {
+        // A miss in a listing just read, or in one of a folder that has
+        // not changed since, is the answer: reading the folder again would
+        // give the same names.
+        if (readNow) return false;
+        FolderStamp now;
+        if (l->settled && StampOf(dir, &now) && now == l->stamp) return false;
+        continue;
+      }
       found = it->second;
     }
     if (ExistsAt(dir, found, st)) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +107,39 @@ bool SvcWriteFileAtomic(const char* path, const void* data, size_t size) noexcep
   } catch (...) {
     return false;
   }
+}
+
+bool SvcWriteFileAtomicUnlessSame(const char* path, const void* data, size_t size) noexcept {
+  if (!path || !*path || (!data && size)) return false;
+  try {
+    GameEntry target;
+    if (LocateGamePath(path, false, LastLink::kKeep, &target) && target.exists && target.name != ".") {
+      const int dir = target.folder.Get();
+      // Only a file the write would leave as it is: a regular file (no link,
+      // which the write replaces), with the mode the write gives, that the
+      // write could replace, so a refusal is still reported as one.
+      struct stat st;
+      if (::fstatat(dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          (st.st_mode & 07777) == 0644 && static_cast<uint64_t>(st.st_size) == size &&
+          !ReadOnly(dir, target.name) && ::faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
+        const int fd = OpenRegularFileAt(dir, target.name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+          std::vector<char> old(size + 1);
+          size_t got = 0;
+          while (got < old.size()) {
+            const ssize_t n = ::read(fd, old.data() + got, old.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+          }
+          ::close(fd);
+          if (got == size && (size == 0 || std::memcmp(old.data(), data, size) == 0)) return true;
+        }
+      }
+    }
+  } catch (...) {
+  }
+  return SvcWriteFileAtomic(path, data, size);
 }
 
 void SvcRemoveStaleTemporaries(const char* folder) noexcept {

@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "platform/state/state.h"
+#include "platform/text/fonts.h"
 #include "platform/text/freetype.h"
 
 #include FT_SFNT_NAMES_H
@@ -423,8 +424,11 @@ void ShutDownFontResolver() {
 
 }  // namespace narv::platform
 
+// A pending choice of the default face is made with the fonts it was asked
+// among.
 bool SvcAddPrivateFont(const char* path) noexcept {
   try {
+    narv::platform::SettleDefaultFace();
     return narv::platform::AddPrivateFontFile(path);
   } catch (...) {
     return false;
@@ -433,6 +437,7 @@ bool SvcAddPrivateFont(const char* path) noexcept {
 
 bool SvcRemovePrivateFont(const char* path) noexcept {
   try {
+    narv::platform::SettleDefaultFace();
     return narv::platform::RemovePrivateFontFile(path);
   } catch (...) {
     return false;

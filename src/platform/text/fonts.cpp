@@ -24,9 +24,20 @@ struct TextSystem {
   std::unique_ptr<Font> defaultFont;
   bool defaultDirty = true;
   size_t cacheChars = 256;
+  // A default face still to be chosen: the first of these found, else the
+  // last resort.
+  bool choicePending = false;
+  std::vector<std::string> choiceFaces;
+  std::string choiceOtherwise;
 };
 
 TextSystem& Text();
+
+// The default settings, a pending choice of the face made first.
+const FontSpec& Defaults() {
+  SettleDefaultFace();
+  return Text().defaults;
+}
 
 void ShutDownText() {
   Fonts().Clear();
@@ -99,7 +110,7 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   const bool bold = request.thickness >= kBoldThickness;
   std::optional<FaceFile> file;
   if (!request.face.empty()) file = FindFace(request.face, bold);
-  if (!file && !Text().defaults.face.empty()) file = FindFace(Text().defaults.face, bold);
+  if (!file && !Defaults().face.empty()) file = FindFace(Defaults().face, bold);
   if (!file) file = FallbackFace(bold);
   if (!file) return nullptr;
 
@@ -194,8 +205,25 @@ std::unique_ptr<Glyph> Font::Render(char32_t c) {
   return g;
 }
 
+void SettleDefaultFace() {
+  auto& t = Text();
+  if (!t.choicePending) return;
+  t.choicePending = false;
+  std::string chosen = t.choiceOtherwise;
+  for (const std::string& face : t.choiceFaces) {
+    if (FindFace(face, false)) {
+      chosen = face;
+      break;
+    }
+  }
+  t.choiceFaces.clear();
+  t.defaults.face = std::move(chosen);
+  t.defaultDirty = true;
+}
+
 Font* DefaultFont() {
   auto& t = Text();
+  SettleDefaultFace();
   if (t.defaultDirty || !t.defaultFont) {
     t.defaultFont = Font::Open(t.defaults);
     t.defaultDirty = false;
@@ -215,11 +243,39 @@ int DxChangeDefaultFont(const char* face, int) noexcept {
   if (!face) return -1;
   try {
     auto& t = Text();
+    t.choicePending = false;
+    t.choiceFaces.clear();
     t.defaults.face = face;
     t.defaultDirty = true;
     return 0;
   } catch (...) {
     return -1;
+  }
+}
+
+int DxChangeDefaultFontToFirstFound(const char* const* faces, int count, const char* otherwise, int) noexcept {
+  if (!otherwise || count < 0 || (count > 0 && !faces)) return -1;
+  try {
+    auto& t = Text();
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) {
+      if (faces[i]) list.emplace_back(faces[i]);
+    }
+    t.choiceFaces = std::move(list);
+    t.choiceOtherwise = otherwise;
+    t.choicePending = true;
+    t.defaultDirty = true;
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+std::string DxDefaultFontName() noexcept {
+  try {
+    return Defaults().face;
+  } catch (...) {
+    return {};
   }
 }
 
@@ -266,7 +322,7 @@ int DxFontExists(const char* face, int) noexcept {
 
 int CreateFontToHandle(const char* face, int size, int thick, int type, int, int edge, int italic, int) noexcept {
   try {
-    const FontSpec& d = Text().defaults;
+    const FontSpec& d = Defaults();
     FontSpec request;
     request.face = (face && *face) ? face : d.face;
     request.size = size == -1 ? d.size : size;

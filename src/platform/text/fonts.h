@@ -13,6 +13,9 @@ struct FT_FaceRec_;
 
 namespace narv::platform {
 
+// Makes a pending choice of the default face (DxChangeDefaultFontToFirstFound).
+void SettleDefaultFace();
+
 struct FontSpec {
   std::string face;  // as asked for; empty = the default face
   int size = 16;
