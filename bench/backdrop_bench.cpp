@@ -16,6 +16,7 @@
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void BM_PanoramaAndFog640x480(benchmark::State& state) {
   narv::ResetAllSubsystems();
   narv::ConnectShellGraphics();
   PlatformTest_Reset();
-  narv::g_DataFolderPath = WriteImages();
-  narv::g_ScreenWidth = 640;
-  narv::g_ScreenHeight = 480;
+  narv::g_RunSettings.dataFolderPath = WriteImages();
+  narv::g_RunSettings.screenWidth = 640;
+  narv::g_RunSettings.screenHeight = 480;
   narv::g_BasicData.optionBytes.assign(35, 0);
   DxSetGraphMode(640, 480, 32, 60);
   DxInit();

@@ -18,6 +18,7 @@
 #include "platform/testing.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ void DrawMapFrames(benchmark::State& state, int width, int height, bool centred)
   narv::ResetAllSubsystems();
   narv::ConnectShellGraphics();
   PlatformTest_Reset();
-  narv::g_DataFolderPath = WriteSheets();
-  narv::g_ScreenWidth = 640;
-  narv::g_ScreenHeight = 480;
-  narv::g_TileSize = kTile;
+  narv::g_RunSettings.dataFolderPath = WriteSheets();
+  narv::g_RunSettings.screenWidth = 640;
+  narv::g_RunSettings.screenHeight = 480;
+  narv::g_RunSettings.tileSize = kTile;
   narv::g_BasicData.optionBytes.assign(35, 0);
   narv::g_BasicData.optionBytes[narv::kOptionTileSize] = kTile;
   DxSetGraphMode(640, 480, 32, 60);

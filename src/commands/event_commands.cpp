@@ -18,7 +18,7 @@ void ConnectInterpreterHost() {
   h.stringInputWaits = &StringInputWaits;
   h.cancelStringInput = &CloseStringInput;
   h.transferHolds = [] {
-    return g_GameStateBlock.TransferPending != 0 && g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
+    return g_GameStateBlock.transfer.pending != 0 && g_GameStateBlock.transfer.mapId != g_MapState.currentMapId;
   };
   ConnectMapHooks();
 }

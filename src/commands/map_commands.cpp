@@ -18,10 +18,12 @@
 #include "map/map_host.h"
 #include "map/compound_moves.h"
 #include "map/map_characters.h"
+#include "map/map_settings.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv::commands {
 namespace {
@@ -74,21 +76,21 @@ bool TransferCharacter(EventInterpreter& in) {
     return true;
   }
 
-  GameStateBlock& b = g_GameStateBlock;
-  if (b.TransferPending || TransitionRunning()) return false;
-  b.TransferPending = 1;
+  TransferRequest& transfer = g_GameStateBlock.transfer;
+  if (transfer.pending || TransitionRunning()) return false;
+  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   if (hero) {
     const int32_t map = Arg(c, 4);
-    b.TransferMapId = heroByValue || map == -1 ? g_MapState.currentMapId : in.ReadInt(map);
+    const int32_t toMap = heroByValue || map == -1 ? g_MapState.currentMapId : in.ReadInt(map);
     const int64_t unit = 2 - halfTiles;
-    b.TransferX = static_cast<int32_t>(std::clamp<int64_t>(x * unit, INT32_MIN, INT32_MAX));
-    b.TransferY = static_cast<int32_t>(std::clamp<int64_t>(y * unit, INT32_MIN, INT32_MAX));
+    transfer.Request(toMap, held(x * unit), held(y * unit));
   } else {
     const int32_t row = x;
     const auto field = [&](int f) { return in.ReadInt(g_SystemDb.GetInt(kRegisteredPositionType, row, f)); };
-    b.TransferMapId = field(0);
-    b.TransferX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{field(1)} * 2, INT32_MIN, INT32_MAX));
-    b.TransferY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{field(2)} * 2, INT32_MIN, INT32_MAX));
+    const int32_t toMap = field(0);
+    const int32_t toX = field(1);
+    const int32_t toY = field(2);
+    transfer.Request(toMap, held(int64_t{toX} * 2), held(int64_t{toY} * 2));
   }
   in.waitFrames = 1;
   TransitionStep(c);
@@ -170,7 +172,7 @@ constexpr int32_t kScrollWaitBit = 0x100, kScrollPixelsBit = 0x200;
 // The display origin that centres the hero on one axis, held inside the map
 // unless it loops.
 int64_t HeroViewOrigin(int32_t hero, int32_t cameraOffset, int64_t screen, int64_t mapTiles, bool loops) {
-  const int64_t s = MapTileSize();
+  const int64_t s = g_RunSettings.tileSize;
   int64_t target = ((int64_t{hero} + 1) * s - screen - 2 * int64_t{cameraOffset}) * 2;
   if (!loops) {
     const int64_t bound = (mapTiles * s - screen) * 4;
@@ -184,7 +186,7 @@ bool ScrollScreen(EventInterpreter& in) {
   const int32_t options = Arg(c, 1);
   const int mode = options & 0xF;
   const int speed = (options >> 4) & 0xF;
-  const int64_t s = MapTileSize();
+  const int64_t s = g_RunSettings.tileSize;
   MapState& m = g_MapState;
   switch (mode) {
     case kScrollByOffset: {
@@ -196,17 +198,17 @@ bool ScrollScreen(EventInterpreter& in) {
       break;
     }
     case kScrollToHero: {
-      const int scale = MapScreenScale();
-      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX, MapScreenWidth() / scale, m.Width(),
-                                        m.loopX);
-      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY, MapScreenHeight() / scale,
-                                        m.Height(), m.loopY);
+      const int scale = g_RunSettings.screenScale;
+      const int64_t tx = HeroViewOrigin(g_Player.X, g_SystemState.mapView.cameraOffsetX,
+                                        g_RunSettings.screenWidth / scale, m.Width(), m.loopX);
+      const int64_t ty = HeroViewOrigin(g_Player.Y, g_SystemState.mapView.cameraOffsetY,
+                                        g_RunSettings.screenHeight / scale, m.Height(), m.loopY);
       m.StartScroll(tx - m.displayX, ty - m.displayY, speed);
       in.scrollWait = (options & kScrollWaitBit) ? 1 : 0;
       break;
     }
-    case kScrollLock: g_SystemState.mapView.scrollLocked = 1; break;
-    case kScrollUnlock: g_SystemState.mapView.scrollLocked = 0; break;
+    case kScrollLock: LockMapScroll(true); break;
+    case kScrollUnlock: LockMapScroll(false); break;
     default: break;
   }
   return true;
@@ -215,11 +217,11 @@ bool ScrollScreen(EventInterpreter& in) {
 // ---- Moves during events, tiles and the shake -----------------------------------
 
 bool AllowMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.party.movesDuringEvents = 1;
+  SetMovesDuringEvents(true);
   return true;
 }
 bool StopMovesDuringEvents(EventInterpreter&) {
-  g_SystemState.party.movesDuringEvents = 0;
+  SetMovesDuringEvents(false);
   return true;
 }
 
@@ -371,7 +373,7 @@ std::string PartyGraphicName(EventInterpreter& in, const EventCommand& c) {
 
 void RunPartyWide(int operation) {
   Game_Player& hero = g_Player;
-  PartySettings& party = g_SystemState.party;
+  const PartySettings& party = g_SystemState.party;
   switch (operation) {
     case kCompact: {
       std::vector<std::string> kept;
@@ -397,18 +399,20 @@ void RunPartyWide(int operation) {
         if (Game_Character* c = PartyPlace(p)) c->Opacity = operation == kHide ? 0 : 255;
       }
       break;
-    case kRemember:
-      party.rememberedPartyGraphics.assign(kPartyPlaces, std::string());
-      for (int p = 1; p <= kPartyPlaces; ++p) party.rememberedPartyGraphics[static_cast<size_t>(p - 1)] = PlaceGraphic(p);
+    case kRemember: {
+      std::vector<std::string> graphics(static_cast<size_t>(kPartyPlaces));
+      for (int p = 1; p <= kPartyPlaces; ++p) graphics[static_cast<size_t>(p - 1)] = PlaceGraphic(p);
+      RememberPartyGraphics(std::move(graphics));
       break;
+    }
     case kRestore:
       for (int p = 1; p <= kPartyPlaces; ++p) {
         const size_t k = static_cast<size_t>(p - 1);
         SetPlaceGraphic(p, k < party.rememberedPartyGraphics.size() ? party.rememberedPartyGraphics[k] : std::string());
       }
       break;
-    case kCopyHeroOn: party.followersCopyHero = 1; break;
-    case kCopyHeroOff: party.followersCopyHero = 0; break;
+    case kCopyHeroOn: SetFollowersCopyHero(true); break;
+    case kCopyHeroOff: SetFollowersCopyHero(false); break;
     default: break;
   }
 }

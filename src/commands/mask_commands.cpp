@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_operands.h"
+#include "map/map_settings.h"
 #include "map/map_state.h"
 #include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
@@ -79,7 +80,7 @@ void ApplyMaskEffect(EventInterpreter& in, int32_t code) {
       return;
     case kTilesEnter:
     case kTilesLeave:
-      g_SystemState.mapView.mapMaskSwitch = code == kTilesEnter ? 1 : 0;
+      SetTilesUnderMask(code == kTilesEnter);
       return;
     default:
       return;

@@ -11,6 +11,7 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
+#include "map/map_settings.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
 #include "platform/dx.h"
@@ -97,9 +98,8 @@ int32_t FieldNumber(const std::string& field) {
 
 void ChangeMapSettingList(EventInterpreter& it, const EventCommand& c) {
   const std::string text = FileOperand(it, c);
-  MapView::MapSettingList& list = g_SystemState.mapView.mapSettingList;
   if (text == "RESET") {
-    list.Clear();
+    ClearMapSettingList();
     g_GameStateBlock.tileRefresh = 1;
     return;
   }
@@ -116,19 +116,7 @@ void ChangeMapSettingList(EventInterpreter& it, const EventCommand& c) {
   const int32_t frames = FieldNumber(TakeField(rest, ","));
   const int32_t wait = FieldNumber(TakeField(rest, ","));
   if (entry <= 0 || entry > kMaxMapSettingEntry) return;
-  const size_t slot = static_cast<size_t>(entry) + 1;
-  if (list.Size() <= slot) {
-    list.images.resize(slot + 1);
-    list.offsetsX.resize(slot + 1, 0);
-    list.offsetsY.resize(slot + 1, 0);
-    list.frameCounts.resize(slot + 1, 0);
-    list.frameWaits.resize(slot + 1, 0);
-  }
-  list.images[slot] = image;
-  list.offsetsX[slot] = offsetX;
-  list.offsetsY[slot] = offsetY;
-  list.frameCounts[slot] = frames > 1 ? frames : 1;
-  list.frameWaits[slot] = wait > 1 ? wait : 1;
+  SetMapSettingEntry(static_cast<size_t>(entry) + 1, image, offsetX, offsetY, frames, wait);
   // The next frame refreshes the tile drawer, which loads the list's images
   // again in tile-image mode.
   g_GameStateBlock.tileRefresh = 1;

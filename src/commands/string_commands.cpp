@@ -40,6 +40,7 @@
 #include "pictures/picture_images.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv::commands {
 namespace {
@@ -299,7 +300,7 @@ constexpr int kMinInputLength = 4, kMaxInputLength = 5000;
 // The typed text is drawn with the platform's default font, so that font
 // takes the message font's face, size and thickness while the input is open.
 void UseMessageFontForInput() {
-  DxSetDefaultFontSize(g_SystemState.defaultFontSize * MessageScreenScale());
+  DxSetDefaultFontSize(g_SystemState.defaultFontSize * g_RunSettings.screenScale);
   const std::string& fallback = g_MessageResources.DefaultFace();
   const auto& faces = g_MessageResources.SlotFaces;
   const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : fallback;

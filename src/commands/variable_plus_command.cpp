@@ -25,6 +25,7 @@
 #include "sound/sound_manager.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -77,11 +78,12 @@ bool Stepping(const Game_Character& c) { return c.Moving || c.WasMoving || c.Was
 
 int32_t OnScreen(const Game_Character& c) {
   const MapState& m = g_MapState;
-  const int64_t t = MapTileSize();
+  const int64_t t = g_RunSettings.tileSize;
   const int64_t w = int64_t{m.Width()} * t, h = int64_t{m.Height()} * t;
   const int64_t sx = w > 0 ? c.ScreenX(true) % w : c.ScreenX(true);
   const int64_t sy = h > 0 ? c.ScreenY(true) % h : c.ScreenY(true);
-  const int64_t screenW = MapScreenWidth() / MapScreenScale(), screenH = MapScreenHeight() / MapScreenScale();
+  const int64_t screenW = g_RunSettings.screenWidth / g_RunSettings.screenScale,
+                screenH = g_RunSettings.screenHeight / g_RunSettings.screenScale;
   return sx > -t && sx < screenW + t && sy > -t && sy < screenH + 2 * t ? 1 : 0;
 }
 
@@ -247,7 +249,7 @@ int32_t MouseButton(uint8_t pressed, uint8_t held) { return pressed ? 2 : held ?
 // The smallest id of the map events whose drawn cell holds the pointer.
 int32_t EventUnderMouse() {
   const MapState& m = g_MapState;
-  const int64_t t = MapTileSize();
+  const int64_t t = g_RunSettings.tileSize;
   const int64_t w = int64_t{m.Width()} * t, h = int64_t{m.Height()} * t;
   if (w <= 0 || h <= 0) return -1;
   const int64_t px = Mod(int64_t{g_Input.mouseX} + m.displayX / 4 + w, w);
@@ -281,7 +283,7 @@ int32_t OtherQuery(EventInterpreter& in, int32_t query) {
   const MapState& m = g_MapState;
   const InputState& input = g_Input;
   switch (query) {
-    case 0: return g_GameStateBlock.TransferPending ? g_GameStateBlock.TransferMapId : m.currentMapId;
+    case 0: return g_GameStateBlock.transfer.pending ? g_GameStateBlock.transfer.mapId : m.currentMapId;
     case 1: case 2: return g_SoundManager.CurrentListRow(query - 1);
     case 3: case 4: return g_SoundManager.PlayPositionMs(query - 3);
     case 5: case 6: return g_SoundManager.PlayLengthMs(query - 5);

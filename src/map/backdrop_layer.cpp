@@ -13,6 +13,7 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -110,7 +111,7 @@ void Scroll(BackdropLayer& layer, const Backdrop& b, bool fog) {
   if (b.number == kNone || layer.ImageEntry < 0) return;
   const MapState& m = g_MapState;
   const int64_t wx = int64_t{8} * layer.Width, hx = int64_t{8} * layer.Height;
-  const int64_t step = MapFrameStep();
+  const int64_t step = g_RunSettings.frameStep;
   // The fog's speed is given per drawn frame, the panorama's per game frame.
   const int64_t dx = fog ? b.scrollX / step : int64_t{b.scrollX} * step;
   const int64_t dy = fog ? b.scrollY / step : int64_t{b.scrollY} * step;
@@ -195,7 +196,8 @@ void LoadByName(BackdropLayer& layer, const Backdrop& b) {
     layer.ImageEntry = -1;
     return;
   }
-  const int screenW = MapScreenWidth() / MapScreenScale(), screenH = MapScreenHeight() / MapScreenScale();
+  const int screenW = g_RunSettings.screenWidth / g_RunSettings.screenScale,
+            screenH = g_RunSettings.screenHeight / g_RunSettings.screenScale;
   if (screenW > layer.Width || screenH > layer.Height) {
     ReportError(true, FormatMessageText(LocalizeMessage(b.tooSmall), layer.Width, layer.Height, screenW, screenH), name,
                 LocalizeMessage(kEnlarge));
@@ -211,7 +213,7 @@ void DrawWrapped(BackdropLayer& layer, int transparent) {
   const int image = WholeImage(layer.ImageEntry);
   if (image == -1) return;
   const MapState& m = g_MapState;
-  const int s = MapScreenScale();
+  const int s = g_RunSettings.screenScale;
   const int w = layer.Width, h = layer.Height;
   if (int64_t{m.zoom} * s == 100) {
     const int ox = layer.OffsetX / 8, oy = layer.OffsetY / 8;
@@ -274,7 +276,7 @@ void DrawPanorama(BackdropLayer& layer) {
   const Backdrop b = Panorama();
   ChooseImage(layer, b, &SelectPanorama, &BackdropLayer::LoadPanorama);
   if (b.number == kNone || layer.ImageEntry < 0) return;
-  if (MapSoftMode() == 1) {
+  if (g_RunSettings.softMode == 1) {
     DxSetDrawBlendMode(1, 254);
   } else {
     DxSetDrawBlendMode(0, 255);
@@ -287,7 +289,7 @@ void DrawFog(BackdropLayer& layer) {
   ChooseImage(layer, b, &SelectFog, &BackdropLayer::LoadFog);
   if (b.number == kNone || layer.ImageEntry < 0) return;
   const MapView& v = g_SystemState.mapView;
-  const int o = std::max(0, std::min(v.fogOpacity, 255 - MapSoftMode()));
+  const int o = std::max(0, std::min(v.fogOpacity, 255 - g_RunSettings.softMode));
   const int mode = v.fogBlendMode <= 0 ? 1 : v.fogBlendMode == 1 ? 2 : v.fogBlendMode == 2 ? 3 : 4;
   DxSetDrawBlendMode(mode, o);
   DrawWrapped(layer, 1);

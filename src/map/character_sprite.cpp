@@ -14,6 +14,7 @@
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -83,7 +84,7 @@ void CharacterSprite::LoadChipImages() {
   Game_Character* c = Character;
   if (!c) return;
   const bool request = g_GameStateBlock.eventSpriteReload != 0;
-  const int t = MapTileSize();
+  const int t = g_RunSettings.tileSize;
   const int p = Patterns();
   bool reloaded = false;
   if (request || TileGraphic != c->TileGraphic || ChipFileName != c->ChipFileName || ChipKind != c->ChipKind) {
@@ -257,7 +258,7 @@ void CharacterSprite::UpdateAndDraw() {
   GroundY = c->GroundScreenY() + m.shakeOffsetY;
 
   const int shiftFrames = std::max(1, static_cast<int>(c->OpacityShiftFrames));
-  Opacity = std::min(255 - MapSoftMode(), static_cast<int>(c->Opacity)) + c->OpacityShiftTarget -
+  Opacity = std::min(255 - g_RunSettings.softMode, static_cast<int>(c->Opacity)) + c->OpacityShiftTarget -
             (c->OpacityShiftTarget - c->OpacityShiftStart) * c->OpacityShiftFramesLeft / shiftFrames;
   BlendMode = c->BlendMode;
   if (Opacity == 0) return;
@@ -284,9 +285,9 @@ void CharacterSprite::UpdateAndDraw() {
 
 void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
   const Game_Character& c = *Character;
-  const int t = MapTileSize();
-  const int s = MapScreenScale();
-  const int screenW = MapScreenWidth() / s, screenH = MapScreenHeight() / s;
+  const int t = g_RunSettings.tileSize;
+  const int s = g_RunSettings.screenScale;
+  const int screenW = g_RunSettings.screenWidth / s, screenH = g_RunSettings.screenHeight / s;
   const auto sized = [z](int v) { return v * z / 100; };
   const int cw = sized(CellWidth), ch = sized(CellHeight);
   if (x + cw < -t || x - cw > screenW + t || ground < -4 * t || y - ch > screenH + t) return;

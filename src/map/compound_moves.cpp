@@ -7,6 +7,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -78,7 +79,7 @@ int32_t HeroDeltaY(const Game_Character& c) {
 // looping axis is shorter.
 int32_t FacingDelta(int32_t own, int32_t hero, int32_t heroOffset, bool loops, int32_t period) {
   const int32_t raw = own - hero;
-  int32_t d = raw - (heroOffset >= MapTileSize() / 4 ? 1 : 0);
+  int32_t d = raw - (heroOffset >= g_RunSettings.tileSize / 4 ? 1 : 0);
   if (loops) {
     int32_t best = raw;
     for (const int32_t c : {raw + period, raw - period}) {
@@ -192,7 +193,7 @@ void StepTowardWith(Game_Character& c, bool byCharacter, int32_t a, int32_t b, S
     }
     // A follower beyond the party or an event the map lacks: no step.
     if (target == nullptr) return;
-    const int32_t quarter = MapTileSize() / 4;
+    const int32_t quarter = g_RunSettings.tileSize / 4;
     tx = target->X + (target->PixelOffsetX >= quarter ? 1 : 0);
     ty = target->Y + (target->PixelOffsetY >= quarter ? 1 : 0);
   }

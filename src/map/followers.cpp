@@ -10,6 +10,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,7 +24,7 @@ const bool g_Installed = (SetStepRecorder(&RecordHeroStep), true);
 void WrapAxis(int32_t& pos, int32_t& draw, int32_t size, bool loops) {
   if (!loops || size <= 0) return;
   const int64_t period = int64_t{2} * size;
-  const int64_t tile = MapTileSize();
+  const int64_t tile = g_RunSettings.tileSize;
   if ((pos < 0 || pos >= period) && draw == 2 * tile * pos) {
     pos = static_cast<int32_t>(((int64_t{pos} + period) % period + period) % period);
     draw = static_cast<int32_t>(2 * tile * pos);

@@ -9,6 +9,7 @@
 #include "data/data_file.h"
 #include "data/text_helpers.h"
 #include "map/map_host.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -125,7 +126,7 @@ bool Game_Character::ReadSave(SaveReader& in) {
     return false;
   };
   const int version = in.FormatVersion();
-  const int tile = MapTileSize();
+  const int tile = g_RunSettings.tileSize;
   if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
   // A character saved in mid-step comes back standing on its target. A
   // damaged save can hold any position or offset, so the drawn position is

@@ -13,6 +13,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -47,7 +48,7 @@ int32_t RaiseTo(int32_t y, int32_t low, int32_t full) {
 // mode draws from rows above the screen.
 int32_t LowerLimit() {
   if (g_SystemState.mapView.tileImageMode != 1) return 0;
-  return std::min(0, 4 * MapTileSize() * (MapFirstVisibleTileRow() + 1));
+  return std::min(0, 4 * g_RunSettings.tileSize * (MapFirstVisibleTileRow() + 1));
 }
 }  // namespace
 
@@ -66,8 +67,8 @@ void StepForcedRoute(Game_Character& character) {
 }
 
 void Game_Character::Update() {
-  const int k = MapFrameStep();
-  const int32_t t = MapTileSize();
+  const int k = g_RunSettings.frameStep;
+  const int32_t t = g_RunSettings.tileSize;
   AdjustAnimationWaitsOnce();
 
   if (JumpFramesLeft > 0) {
@@ -157,8 +158,8 @@ void Game_Character::Update() {
 }
 
 void Game_Character::MoveTowardGrid() {
-  const int k = MapFrameStep();
-  const int32_t t = MapTileSize();
+  const int k = g_RunSettings.frameStep;
+  const int32_t t = g_RunSettings.tileSize;
   const int32_t step = CharacterSpeed(Speed, IsHero || IsFollower) * k;
   const SystemState& st = g_SystemState;
   // While the other axis still moves, one axis takes its percentage of the
@@ -183,8 +184,8 @@ void Game_Character::MoveTowardGrid() {
 
 int32_t Game_Character::ScreenX(bool wrap) const {
   const MapState& m = g_MapState;
-  const int32_t t = MapTileSize();
-  const int32_t visW = MapScreenWidth() / MapScreenScale();
+  const int32_t t = g_RunSettings.tileSize;
+  const int32_t visW = g_RunSettings.screenWidth / g_RunSettings.screenScale;
   const int32_t full = m.Width() * t;
   int32_t x = CeilQuarter(DrawX - m.displayX) + t / 2;
   if (m.loopX && full > 0) {
@@ -196,7 +197,7 @@ int32_t Game_Character::ScreenX(bool wrap) const {
 
 int32_t Game_Character::ScreenY(bool wrap) const {
   const MapState& m = g_MapState;
-  const int32_t t = MapTileSize();
+  const int32_t t = g_RunSettings.tileSize;
   const int32_t full = m.Height() * t;
   const int64_t a = std::abs(int64_t{JumpFramesLeft} - JumpHalfFrames);
   const int64_t arc = 3 * (a * a - int64_t{JumpHalfFrames} * JumpHalfFrames) / std::max(1, 160 / t);
@@ -212,7 +213,7 @@ int32_t Game_Character::ScreenY(bool wrap) const {
 
 int32_t Game_Character::GroundScreenY() const {
   const MapState& m = g_MapState;
-  const int32_t t = MapTileSize();
+  const int32_t t = g_RunSettings.tileSize;
   const int32_t full = m.Height() * t;
   int32_t y = CeilQuarter(DrawY - m.displayY) + t;
   if (m.loopY && full > 0) {

@@ -13,6 +13,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -158,13 +159,13 @@ void Game_Character::SetPosition(int32_t x, int32_t y, int unit) {
   }
   PixelOffsetX = PixelOffsetY = 0;
   FacingBeforeEvent = 0;
-  DrawX = 2 * MapTileSize() * X;
-  DrawY = 2 * MapTileSize() * Y;
+  DrawX = 2 * g_RunSettings.tileSize * X;
+  DrawY = 2 * g_RunSettings.tileSize * Y;
   PositionChanged();
 }
 
 bool Game_Character::IsMoving() {
-  const int32_t t2 = 2 * MapTileSize();
+  const int32_t t2 = 2 * g_RunSettings.tileSize;
   Moving = !(DrawX - 4 * PixelOffsetX == t2 * X && DrawY - 4 * PixelOffsetY == t2 * Y);
   return Moving;
 }
@@ -281,7 +282,7 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   const int32_t savedStep = StepSize;
   StepSize = 1;
   // A half tile of at least one pixel, so the walk below always ends.
-  const int32_t half = std::max(1, MapTileSize() / 2);
+  const int32_t half = std::max(1, g_RunSettings.tileSize / 2);
 
   // One axis: the position, its offset and drawn value, the two directions
   // and the cross check against the other axis' offset.
@@ -348,8 +349,9 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
 
 void FollowCamera(int32_t dx, int32_t dy, int32_t qx, int32_t qy) {
   MapState& m = g_MapState;
-  const int32_t t = MapTileSize();
-  const int32_t visW = MapScreenWidth() / MapScreenScale(), visH = MapScreenHeight() / MapScreenScale();
+  const int32_t t = g_RunSettings.tileSize;
+  const int32_t visW = g_RunSettings.screenWidth / g_RunSettings.screenScale,
+                visH = g_RunSettings.screenHeight / g_RunSettings.screenScale;
   const SystemState& st = g_SystemState;
   const int32_t tx = 2 * (visW - t + 2 * st.mapView.cameraOffsetX);
   const int32_t ty = 2 * (visH - t + 2 * st.mapView.cameraOffsetY);

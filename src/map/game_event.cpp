@@ -13,6 +13,7 @@
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -48,7 +49,7 @@ Game_Event::Game_Event(int32_t mapId, MapEvent def) : Definition(std::move(def))
   // before any page is chosen, as the editor showed it.
   if (!Definition.pages.empty()) {
     const uint8_t flags = Definition.pages[0].route.optionBits;
-    const int32_t tile = MapTileSize();
+    const int32_t tile = g_RunSettings.tileSize;
     if (flags & kFlagPlaceHigher) {
       Y = 2 * Definition.y - 1;
       DrawY = Y * tile * 2;
@@ -267,7 +268,7 @@ void Game_Event::Update() {
       Erased = 1;
       Refresh(0);
     } else {
-      EraseFramesLeft -= MapFrameStep();
+      EraseFramesLeft -= g_RunSettings.frameStep;
       const int32_t length = EraseFrames == 0 ? 1 : EraseFrames;
       const int64_t o = int64_t{EraseStartOpacity} * std::max(0, EraseFramesLeft) / length;
       Opacity = static_cast<int16_t>(std::clamp<int64_t>(o, 0, 255));
@@ -326,7 +327,7 @@ void Game_Event::Update() {
 
   // 5. Looping maps: the position wraps while the drawn position moves
   // along, so the motion on screen goes on without a jump.
-  const int64_t tile = MapTileSize();
+  const int64_t tile = g_RunSettings.tileSize;
   if (g_MapState.loopX) {
     const int32_t w = g_MapState.Width();
     const int64_t draw = int64_t{X} * tile * 2;

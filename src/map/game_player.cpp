@@ -9,6 +9,7 @@
 #include "map/map_state.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -196,7 +197,7 @@ void Game_Player::Update(int inputMode, int updateMode) {
   if (updateMode == 1) {
     MapState& m = g_MapState;
     const SystemState& st = g_SystemState;
-    const int32_t t = MapTileSize();
+    const int32_t t = g_RunSettings.tileSize;
     const int32_t w = m.Width(), h = m.Height();
     if (LoadedShadowNumber != st.party.partyShadowNumber) {
       if (ExtraBytes.empty()) ExtraBytes.push_back(0);

@@ -1,9 +1,5 @@
 #include "map/map_host.h"
 
-#include <algorithm>
-
-#include "state/run_settings.h"
-
 namespace narv {
 
 MapHost g_MapHost;
@@ -13,12 +9,6 @@ MapGraphics g_defaultGraphics;
 MapGraphics* g_graphics = &g_defaultGraphics;
 }  // namespace
 
-int MapScreenWidth() { return g_RunSettings.screenWidth; }
-int MapScreenHeight() { return g_RunSettings.screenHeight; }
-int MapScreenScale() { return std::max(1, g_RunSettings.screenScale); }
-int MapTileSize() { return std::max(1, g_RunSettings.tileSize); }
-int MapSoftMode() { return g_RunSettings.softMode; }
-int MapFrameStep() { return std::max(1, g_RunSettings.frameStep); }
 int MapFirstVisibleTileRow() { return g_MapHost.firstVisibleTileRow ? g_MapHost.firstVisibleTileRow() : -1; }
 
 int MapGraphics::Load(int, int, int, const std::string&) { return -1; }

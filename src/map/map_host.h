@@ -1,8 +1,7 @@
-// What the map and its characters read of the layers above: the run
-// settings (the screen size and scale, the tile size, the frame step), the
-// first tile row of the tile drawer and the images of the graphic cache. The
-// shell installs the drawer's row and the images at start-up; until then no
-// image loads.
+// What the map and its characters read of the layers above: the first tile
+// row of the tile drawer and the images of the graphic cache (the run
+// settings sit below the map and are read directly). The shell installs the
+// drawer's row and the images at start-up; until then no image loads.
 #pragma once
 
 #include <string>
@@ -21,13 +20,6 @@ struct MapHost {
 };
 extern MapHost g_MapHost;
 
-// The run settings as the map reads them.
-int MapScreenWidth();
-int MapScreenHeight();
-int MapScreenScale();  // at least 1
-int MapTileSize();     // at least 1
-int MapFrameStep();    // at least 1
-int MapSoftMode();
 int MapFirstVisibleTileRow();
 
 // The images tiles and character chips are drawn from. The default loads

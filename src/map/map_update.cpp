@@ -10,6 +10,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -85,12 +86,12 @@ void MapState::Update() {
   g_CommandStepCounter = 0;
   if (refreshPending) RefreshEvents();
 
-  const int64_t tile = MapTileSize();
-  const int scale = MapScreenScale();
+  const int64_t tile = g_RunSettings.tileSize;
+  const int scale = g_RunSettings.screenScale;
   ScrollAxis(displayX, scrollLeftX, scrollSpeedX, scrollDirX == 6, scrollDirX == 4, loopX, int64_t{Width()} * tile * 4,
-             int64_t{Width()} * tile, MapScreenWidth() / scale);
+             int64_t{Width()} * tile, g_RunSettings.screenWidth / scale);
   ScrollAxis(displayY, scrollLeftY, scrollSpeedY, scrollDirY == 2, scrollDirY == 8, loopY, int64_t{Height()} * tile * 4,
-             int64_t{Height()} * tile, MapScreenHeight() / scale);
+             int64_t{Height()} * tile, g_RunSettings.screenHeight / scale);
 
   UpdateShake();
   const int64_t b = static_cast<int8_t>(g_BasicData.Option(kOptionTileSize));
@@ -131,13 +132,13 @@ void MapState::StartScroll(int64_t dx, int64_t dy, int speedCode) {
   scrollLeftX = static_cast<int32_t>(mx);
   scrollLeftY = static_cast<int32_t>(my);
   const double d = std::sqrt(static_cast<double>(mx) * mx + static_cast<double>(my) * my);
-  const int64_t tile = MapTileSize();
+  const int64_t tile = g_RunSettings.tileSize;
   scrollSpeedX = ScrollSpeed(speedCode, mx, d, tile);
   scrollSpeedY = ScrollSpeed(speedCode, my, d, tile);
 }
 
 void MapState::UpdateShake() {
-  const int k = MapFrameStep();
+  const int k = g_RunSettings.frameStep;
   ShakeAxis(shakeAmplitudeX, shakeSpeedX, shakeFramesX, shakePosX, shakeDirX, k);
   ShakeAxis(shakeAmplitudeY, shakeSpeedY, shakeFramesY, shakePosY, shakeDirY, k);
 }

@@ -9,6 +9,7 @@
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/services.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -90,7 +91,7 @@ void TileLayerDrawer::Refresh() {
 
 void TileLayerDrawer::LoadTilesetImages() {
   MapGraphics& graphics = GetMapGraphics();
-  const int t = MapTileSize();
+  const int t = g_RunSettings.tileSize;
   baseImageName = map_->baseTileImageName;
   for (int i = 0; i < kAutotileImages; ++i) autotileImageNames[i] = map_->autotileImageNames[i];
 
@@ -199,7 +200,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   }
   b.mapDraw.ActiveTileDrawer = this;
 
-  const int32_t t = MapTileSize();
+  const int32_t t = g_RunSettings.tileSize;
   const int32_t w = m.Width(), h = m.Height();
   if (w <= 0 || h <= 0) return;
   const int32_t span = t * h;
@@ -216,9 +217,9 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   DxSetDrawBlendMode(0, 255);
 
   std::array<int32_t, 6>& range = b.mapDraw.VisibleTileRange;
-  scale_ = MapScreenScale();
+  scale_ = g_RunSettings.screenScale;
   if (range[0] == kVisibleRangeStale) {
-    const int32_t screenW = MapScreenWidth() / scale_, screenH = MapScreenHeight() / scale_;
+    const int32_t screenW = g_RunSettings.screenWidth / scale_, screenH = g_RunSettings.screenHeight / scale_;
     range = {-1, -1, RangeEnd(screenW, t), RangeEnd(screenH, t), 1, 2};
   }
   if (mode == 0) {

@@ -1,21 +1,11 @@
-// What the message text reads of the layers above it: the run settings (the
-// screen, the tile size, the frame step, the drawing modes, the data folder)
-// and the images that icons and inline images come from.
+// What the message text reads of the layers above it: the images that icons
+// and inline images come from (the run settings sit below it and are read
+// directly).
 #pragma once
 
 #include <string>
 
 namespace narv {
-
-// The run settings as the message text reads them.
-int MessageScreenScale();  // at least 1
-int MessageScreenWidth();
-int MessageScreenHeight();
-int MessageTileSize();
-int MessageFrameStep();  // at least 1
-int MessageSoftMode();
-int MessageDrawModeSetting();
-const std::string& MessageDataFolderPath();
 
 // The images icons and inline images are drawn from. The default answers
 // nothing: no icon image loads and no inline image is found.

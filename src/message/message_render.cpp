@@ -17,6 +17,7 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_text.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -101,8 +102,8 @@ class Walk {
 };
 
 bool Walk::OnScreen(int cx, int cy, int w, int h) const {
-  const int scale = MessageScreenScale(), tile = MessageTileSize();
-  const int limitY = MessageScreenHeight() / scale * scale, limitX = MessageScreenWidth() / scale * scale;
+  const int scale = g_RunSettings.screenScale, tile = g_RunSettings.tileSize;
+  const int limitY = g_RunSettings.screenHeight / scale * scale, limitX = g_RunSettings.screenWidth / scale * scale;
   return -((static_cast<int>(ys_ * h) + 2 * tile) * scale) < cy && cy < limitY &&
          -((static_cast<int>(xs_ * w) + 2 * tile) * scale) < cx && cx < limitX;
 }
@@ -117,7 +118,7 @@ bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
     const int cx = static_cast<int>(t_.OriginX) + align + static_cast<int>(xs_ * penX);
     if (!OnScreen(cx, cy, size, size)) return true;
   }
-  if (!MessageSoftMode() && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
+  if (!g_RunSettings.softMode && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
     if (FirstReport("cache:" + glyph + ":" + std::to_string(t_.FontSize)))
       ReportError(true,
                   FormatMessageText(LocalizeMessage("次の文字がキャッシュできませんでした。サイズを小さくしてください =>　文字「%s」 フォントサイズ %d"),
@@ -456,7 +457,7 @@ void Walk::Place(const Item& item, bool sharp) {
   int w = item.w;
   const int h = item.h;
   lineSize_ = std::max(lineSize_, h);
-  const int scale = MessageScreenScale();
+  const int scale = g_RunSettings.screenScale;
   if (draw_) {
     if (sharp) DxSetDrawMode(0);
     const int ox = static_cast<int>(t_.OriginX), oy = static_cast<int>(t_.OriginY);
@@ -486,7 +487,7 @@ void Walk::Place(const Item& item, bool sharp) {
   if (zoom_ == 200) w = 2 / scale * w;
   t_.PenX += w * t_.ScaleDiv / 2 - t_.ScaleDiv * letter_ / 2;
   ++glyphCount_;
-  if (draw_ && sharp) DxSetDrawMode(t_.NearestSampling == 1 ? 0 : MessageDrawModeSetting());
+  if (draw_ && sharp) DxSetDrawMode(t_.NearestSampling == 1 ? 0 : g_RunSettings.drawSampling);
   if (!draw_) t_.RecordLineMetrics(lineSize_);
 }
 
@@ -514,7 +515,7 @@ void Walk::Run() {
   t_.EdgeWidth = 0;
   t_.FontSize = ClampFontSize(g_SystemState.defaultFontSize);
   t_.EdgeColor = t_.ShadowColor = -1;
-  const int scale = MessageScreenScale();
+  const int scale = g_RunSettings.screenScale;
   t_.ScaleDiv = 2 * scale;
   if (zoom_ == 200) t_.ScaleDiv /= 2;
   glyphMode_ = res.ConfiguredGlyphIndex;

@@ -11,6 +11,7 @@
 #include "platform/dx.h"
 #include "platform/dx_files.h"
 #include "platform/dx_text.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -233,7 +234,7 @@ void LoadMessageIcons() {
   r.IconHeights.assign(kIconSlots, 0);
 
   std::vector<std::pair<std::string, int>> pairs;
-  const std::string folder = MessageDataFolderPath() + "BasicData\\";
+  const std::string folder = g_RunSettings.dataFolderPath + "BasicData\\";
   const std::string listPath = folder + "EncodedIconList.xxxxx";
   if (const int file = FileLayer::OpenFile(listPath.c_str()); file > 0) {
     const int64_t size = std::max<int64_t>(0, FileLayer::GetFileSize(listPath.c_str()));

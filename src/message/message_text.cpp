@@ -7,6 +7,7 @@
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -36,7 +37,7 @@ void MessageText::BeginMessage() {
   static constexpr char kSpeedEscape[] = {0x01, 0x06, 0x0C};
   const size_t p = WorkText.find(std::string_view(kSpeedEscape, 3));
   if (p != std::string::npos)
-    TypingSpeed = std::max(1.0, std::min(TypingSpeed, (static_cast<double>(p) + 1) * 30.0 / MessageFrameStep()));
+    TypingSpeed = std::max(1.0, std::min(TypingSpeed, (static_cast<double>(p) + 1) * 30.0 / g_RunSettings.frameStep));
 }
 
 void MessageText::RecordLineMetrics(int size) {
@@ -75,7 +76,7 @@ int MessageText::ColorAt(int row) const {
 }
 
 int ClampFontSize(int size) {
-  const int scale = MessageScreenScale();
+  const int scale = g_RunSettings.screenScale;
   const bool old = g_BasicData.DataVersion() < 220;
   // No platform id of the old system family exists here, so the remapping
   // of sizes it could not draw never applies.

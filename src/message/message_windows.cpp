@@ -19,6 +19,7 @@
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -50,7 +51,7 @@ int SkinFrames(int row) {
 // Step 4 of both windows: the typewriter moves on unless a pause or a wait
 // holds it; a wait runs down by the frame step.
 void StepTypewriter(MessageText& t) {
-  const int step = MessageFrameStep();
+  const int step = g_RunSettings.frameStep;
   t.PrevTypePos = t.TypePos;
   if (!t.Paused && t.WaitFrames <= 0) t.TypePos = std::min(kMaxTypePos, t.TypePos + step * t.TypingSpeed / 30.0);
   if (t.WaitFrames >= 1) t.WaitFrames -= step;
@@ -122,7 +123,7 @@ int LoadCursorSkin(int* frames, std::vector<int>* cells, const std::string& name
 }
 
 int TileCode() {
-  switch (MessageTileSize()) {
+  switch (g_RunSettings.tileSize) {
     case 48: return 3;
     case 40: return 2;
     case 32: return 1;
@@ -167,10 +168,10 @@ void MessageWindow::LoadImages() {
 }
 
 void MessageWindow::Place() {
-  const int scale = MessageScreenScale();
-  const int x = g_SystemState.message.messageWindowX == -1 ? MessageScreenWidth() / 2 / 20
+  const int scale = g_RunSettings.screenScale;
+  const int x = g_SystemState.message.messageWindowX == -1 ? g_RunSettings.screenWidth / 2 / 20
                                                    : g_SystemState.message.messageWindowX * scale;
-  const int y = g_SystemState.message.messageWindowY == -1 ? static_cast<int>(MessageScreenHeight() * 9.5 / 15.0)
+  const int y = g_SystemState.message.messageWindowY == -1 ? static_cast<int>(g_RunSettings.screenHeight * 9.5 / 15.0)
                                                    : g_SystemState.message.messageWindowY * scale;
   Text().OriginX = static_cast<float>(x);
   Text().OriginY = static_cast<float>(y);
@@ -254,14 +255,14 @@ void MessageWindow::Close() {
 void MessageWindow::Draw() {
   const SystemState& s = g_SystemState;
   if (HasCursor && WaitingKey && CursorImage != -1) {
-    if (MessageSoftMode()) DxSetDrawBlendMode(1, 254);
+    if (g_RunSettings.softMode) DxSetDrawBlendMode(1, 254);
     else DxSetDrawBlendMode(0, 255);
     const int frames = std::max(1, CursorFrames);
     const int k = CursorAnim / kAnimHold;
     const int c = CursorHeight / frames;
     const int x = s.message.pageCursorX - CursorWidth / 2;
-    const int h = MessageScreenHeight();
-    const int scale = MessageScreenScale();
+    const int h = g_RunSettings.screenHeight;
+    const int scale = g_RunSettings.screenScale;
     const int placedY =
         std::max(0, std::min(static_cast<int>(h * 14.5 / 15.0), s.message.messageWindowY + s.message.pageCursorOffsetY));
     const int defaultY = static_cast<int>(h * 14.2 / 15.0);
@@ -272,7 +273,7 @@ void MessageWindow::Draw() {
       const int cell = DxCreateSubImage(0, k * c, CursorWidth, c, CursorImage);
       const int x1 = x * scale, x2 = (s.message.pageCursorX + CursorWidth - CursorWidth / 2) * scale;
       if (s.message.messageWindowY == -1) {
-        DxDrawImageStretched(x1, defaultY, x2, (c + static_cast<int>(MessageTileSize() * 14.2)) * scale, cell, 1);
+        DxDrawImageStretched(x1, defaultY, x2, (c + static_cast<int>(g_RunSettings.tileSize * 14.2)) * scale, cell, 1);
       } else {
         DxDrawImageStretched(x1, placedY * scale, x2, placedY * scale + CursorHeight * scale / frames, cell, 1);
       }
@@ -385,14 +386,14 @@ ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
   const size_t i = static_cast<size_t>(row);
   const int top = i < text.LineTops.size() ? text.LineTops[i] : 0;
   const int size = i < text.LineSizes.size() ? text.LineSizes[i] : 0;
-  const int scale = MessageScreenScale();
+  const int scale = g_RunSettings.screenScale;
   if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
     const int px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
     const int p = std::min(px, 4) / scale;
     return {X - p, Y + py + top - 3 / scale, X + W + p, Y + py + top + size + 3 / scale};
   }
   const int c = TileCode();
-  const int k = MessageTileSize() * 4 / 5, q = MessageTileSize() * 2 / 5;
+  const int k = g_RunSettings.tileSize * 4 / 5, q = g_RunSettings.tileSize * 2 / 5;
   static constexpr int kLeft[4] = {-3, -8, -8, -13};
   static constexpr int kRight[4] = {-9, 3, 13, 21};
   return {X + q + k + kLeft[c], Y + top + k + (c == 0 ? 1 : 0), X + W - k + kRight[c], Y + top + size + k + 3};
@@ -505,12 +506,13 @@ void ChoiceWindow::Update() {
     } else if (s.message.choiceFadeIn == 1) {
       FadeIn = 1;
     }
-    const int scale = MessageScreenScale();
-    WindowX = (s.message.choiceWindowX == -1 ? MessageTileSize() * 10 : s.message.choiceWindowX) - ContentWidth / 2;
+    const int scale = g_RunSettings.screenScale;
+    WindowX =
+        (s.message.choiceWindowX == -1 ? g_RunSettings.tileSize * 10 : s.message.choiceWindowX) - ContentWidth / 2;
     WindowY = s.message.choiceWindowY == -1 ? 170 / scale - ContentHeight / 2 : s.message.choiceWindowY;
     int ox = WindowX, oy = WindowY + s.message.choicePadY;
     if (g_BasicData.DataVersion() < kNewGeometryVersion) {
-      const int k = MessageTileSize() * 4 / 5;
+      const int k = g_RunSettings.tileSize * 4 / 5;
       ox = k + 2 + WindowX;
       oy = k + 2 + WindowY;
     }
@@ -527,7 +529,7 @@ void ChoiceWindow::Update() {
 
 void ChoiceWindow::Draw() {
   if (!Opened) return;
-  const int scale = MessageScreenScale();
+  const int scale = g_RunSettings.screenScale;
   if (Alpha != 0 && HasWindow) {
     if (Alpha >= 255) DxSetDrawBlendMode(0, 255);
     else DxSetDrawBlendMode(1, Alpha);

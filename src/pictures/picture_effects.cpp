@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
@@ -157,7 +157,7 @@ void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, in
 void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
   // Frame counts are given at 60 frames a second; the counters advance once
   // per update. The level filter's fourth value is a colour level.
-  const int step = PictureFrameStep();
+  const int step = g_RunSettings.frameStep;
   if (code != kLevels && n >= 2 && step >= 2) n /= step;
 
   switch (code) {

@@ -15,7 +15,7 @@
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -60,7 +60,7 @@ void CurrentBox(const PictureRecord& r, double* left, double* top, double* right
   const double t = edge(r.Y, r.YStart, r.CellHeight, r.PreviousCellHeight, r.ZoomY, r.ZoomYStart, true);
   const double zx = PictureTweenByShare(r.ZoomX, r.ZoomXStart, f), zy = PictureTweenByShare(r.ZoomY, r.ZoomYStart, f);
   // At full screen scale the far edges round to the nearest pixel.
-  const double round = PictureScreenScale() == 1 ? 0.5 : 0.0;
+  const double round = g_RunSettings.screenScale == 1 ? 0.5 : 0.0;
   *left = std::trunc(l);
   *top = std::trunc(t);
   *right = std::trunc(l + r.CellWidth * zx / 100 + round);

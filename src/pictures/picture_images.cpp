@@ -8,13 +8,13 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
-#include "screen/screen_host.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -53,7 +53,7 @@ int LoadBaseImage(const std::string& name, const std::string& path) {
     return -1;
   }
   int image = -1;
-  if (PictureTestPlay() == 0 || IsMovieFileName(path)) {
+  if (g_RunSettings.testPlay == 0 || IsMovieFileName(path)) {
     image = DxLoadImageFile(path.c_str(), 0);
   } else {
     // In test play the file is read whole first, so an edited file is read
@@ -219,7 +219,7 @@ bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX
     return true;
   }
 
-  const std::string path = PictureDataFolderPath() + name;
+  const std::string path = g_RunSettings.dataFolderPath + name;
   int base = 0;  // a name in angle brackets that names no capture shows nothing
   if (!name.empty() && name[0] == '<') {
     if (name == kScreenCaptureName) base = g_SystemState.effects.screenCaptureImage;
@@ -267,7 +267,7 @@ bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX
 }
 
 bool LoadPrivatePictureImage(PictureRecord& record, const std::string& name, int splitX, int splitY) {
-  const std::string path = PictureDataFolderPath() + name;
+  const std::string path = g_RunSettings.dataFolderPath + name;
   const int base = LoadBaseImage(name, path);
   if (base <= 0) return false;
   int width = 0, height = 0;
@@ -344,7 +344,7 @@ void ReloadPictureCacheEntries(int mode) {
   PictureImageCache& cache = g_PictureImageCache;
   for (size_t i = 0; i < cache.Names.size(); ++i) {
     if (IsCaptureName(cache.Names[i]) || cache.BaseImages[i] <= 0) continue;
-    const std::string path = PictureDataFolderPath() + cache.Names[i];
+    const std::string path = g_RunSettings.dataFolderPath + cache.Names[i];
     if (mode == 0) {
       DxReloadImageFile(path.c_str(), cache.BaseImages[i], 0);
       continue;

@@ -12,6 +12,7 @@
 #include "pictures/picture_tween.h"
 #include "platform/dx_movies.h"
 #include "state/input_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -160,7 +161,8 @@ int32_t PictureRecord::GetProperty(int32_t index) {
       return MoveFramesLeft > 0 ? 1 : 0;
     case 10: {
       if (!IsText) return -1;
-      const double typed = std::trunc(Text.TypePos) + Text.UntypedBytes - MapFrameStep() * Text.TypingSpeed / 30 + 1;
+      const double typed =
+          std::trunc(Text.TypePos) + Text.UntypedBytes - g_RunSettings.frameStep * Text.TypingSpeed / 30 + 1;
       return typed >= static_cast<double>(Text.WorkText.size()) ? 1 : 0;
     }
     case 11: return Trunc(Now(*this, ZoomX, ZoomXStart));

@@ -22,7 +22,7 @@
 
 #include "interpreter/interpreter_host.h"
 #include "pictures/picture_record.h"
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -37,7 +37,7 @@ constexpr size_t kMoveFreeEntrySize = 19;
 void Queue(PictureRecord& r, std::vector<int32_t> entry, std::string text, int watch) {
   r.DelayedCommands.push_back(std::move(entry));
   std::vector<std::string> strings{std::move(text)};
-  if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(watch));
+  if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(watch));
   r.DelayedStrings.push_back(std::move(strings));
 }
 

@@ -16,7 +16,7 @@
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "screen/screen_effects.h"
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
@@ -218,7 +218,7 @@ bool CheckPicturePattern(PictureRecord& r) {
 
 bool CheckPictureSplit(PictureRecord& r, int32_t& splitX, int32_t& splitY) {
   if (splitX < 1 || splitY < 1) {
-    if (PictureTestPlay()) {
+    if (g_RunSettings.testPlay) {
       Report(FormatMessageText(LocalizeMessage("[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d"), r.Number,
                                splitX, splitY),
              LocalizeMessage("ディレイを使用していた場合は↓と位置が変わることがあります"), FormatEventLocation());

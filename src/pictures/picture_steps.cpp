@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
@@ -214,7 +214,7 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
 }
 
 void PictureRecord::Update() {
-  const int step = PictureFrameStep();
+  const int step = g_RunSettings.frameStep;
 
   // Delayed commands, in queue order; a due one runs with no delay and the
   // walk goes on with the entry that takes its place. An operation run here
@@ -233,7 +233,7 @@ void PictureRecord::Update() {
     if (i < DelayedStrings.size()) DelayedStrings.erase(DelayedStrings.begin() + static_cast<std::ptrdiff_t>(i));
     std::string text = strings.empty() ? std::string() : strings[0];
     RunDelayedEntry(*this, e, std::move(text));
-    if (strings.size() >= 2 && !strings[1].empty() && PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) {
+    if (strings.size() >= 2 && !strings[1].empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
       g_InterpreterHost.appendDebugText((strings[1] + "\r\n").c_str());
     }
   }

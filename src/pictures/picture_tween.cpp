@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "pictures/picture_record.h"
-#include "screen/screen_host.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -35,7 +35,7 @@ double PictureTweenShare(const PictureRecord& r) {
 }
 
 int32_t LowerPictureFramesLeft(PictureRecord& r) {
-  r.MoveFramesLeft = std::max(r.MoveFramesLeft - PictureFrameStep(), -1);
+  r.MoveFramesLeft = std::max(r.MoveFramesLeft - g_RunSettings.frameStep, -1);
   return r.MoveFramesLeft;
 }
 

@@ -105,10 +105,10 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   const MessageSettings& m = message;
   const ScreenEffects& e = effects;
 
-  w.U8(reservedBytes[0]);
-  w.U8(reservedBytes[1]);
+  w.U8(save.reservedBytes[0]);
+  w.U8(save.reservedBytes[1]);
   w.I32(playTimeSeconds);
-  w.I32(reservedInt);
+  w.I32(save.reservedInt);
   w.I32(SavedSoundRow(sound.CurrentBgmEntry, kBgmListType));
   w.I32(SavedSoundRow(sound.CurrentBgsEntry, kBgsListType));
   int32_t stepBits = 0;
@@ -173,8 +173,8 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   w.ShortText(mapView.fogFileName);
   w.U8(mouseCursorVisible);
   w.U8(party.followersCopyHero);
-  for (const std::string& text : reservedTexts) w.ShortText(text);
-  w.I32(reservedInt121);
+  for (const std::string& text : save.reservedTexts) w.ShortText(text);
+  w.I32(save.reservedInt121);
   w.I32(keyInputTextSmoothing);
   w.I32(party.forcedRouteNoWait);
   w.I32(m.RubyFontSize);
@@ -189,7 +189,7 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   }
   w.U8(useHat);
   w.U8(useStick);
-  w.I32(reservedInt137);
+  w.I32(save.reservedInt137);
   w.I32(e.filtersOn);
   w.I32(e.sceneFilter.hueMode);
   w.I32(e.screenFilter.hueMode);
@@ -203,7 +203,7 @@ bool SystemState::WriteSave(SaveWriter& out) const {
     for (int32_t v : {f->hueStart, f->satStart, f->brightStart, f->blurStart, f->hsbFrames, f->blurFrames}) w.I32(v);
   }
   for (int32_t v : {mapView.mapMaskSwitch, m.choicePadX, m.choicePadY, m.messageLanguageOverride}) w.I32(v);
-  w.LongText(reservedText138);
+  w.LongText(save.reservedText138);
   w.I32(static_cast<int32_t>(m.FontRequests.size()));
   for (const std::string& face : m.FontRequests) w.LongText(face);
   return true;
@@ -218,7 +218,7 @@ bool SystemState::ReadSave(SaveReader& in) {
   auto From = [version](int first) { return version >= first; };
   int32_t skipped = 0;
 
-  if (!r.U8(&reservedBytes[0]) || !r.U8(&reservedBytes[1]) || !r.I32(&playTimeSeconds) || !r.I32(&reservedInt) ||
+  if (!r.U8(&save.reservedBytes[0]) || !r.U8(&save.reservedBytes[1]) || !r.I32(&playTimeSeconds) || !r.I32(&save.reservedInt) ||
       !r.I32(&sound.CurrentBgmEntry) || !r.I32(&sound.CurrentBgsEntry)) {
     return false;
   }
@@ -301,11 +301,11 @@ bool SystemState::ReadSave(SaveReader& in) {
   if (!From(110)) return true;
   if (!r.U8(&party.followersCopyHero)) return false;
   if (!From(119)) return true;
-  for (std::string& text : reservedTexts) {
+  for (std::string& text : save.reservedTexts) {
     if (!r.UpgradedText(&text, 2)) return false;
   }
   if (!From(121)) return true;
-  if (!r.I32(&reservedInt121)) return false;
+  if (!r.I32(&save.reservedInt121)) return false;
   if (!From(122)) return true;
   if (!r.I32(&keyInputTextSmoothing)) return false;
   if (!From(124)) return true;
@@ -330,7 +330,7 @@ bool SystemState::ReadSave(SaveReader& in) {
   if (!From(136)) return true;
   if (!r.U8(&useStick)) return false;
   if (!From(137)) return true;
-  if (!r.I32(&reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
+  if (!r.I32(&save.reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
       !r.I32(&e.screenFilter.hueMode)) {
     return false;
   }
@@ -349,7 +349,7 @@ bool SystemState::ReadSave(SaveReader& in) {
   for (int32_t* v : {&mapView.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride}) {
     if (!r.I32(v)) return false;
   }
-  if (!r.Text(&reservedText138, 4)) return false;
+  if (!r.Text(&save.reservedText138, 4)) return false;
   // Faces stored past the five font slots are kept for the next save.
   return r.Count(&count, 4) && ReadIntoList(m.FontRequests, count, longText);
 }

@@ -5,9 +5,9 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "data/file_layer.h"
-#include "screen/screen_host.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -74,7 +74,7 @@ bool LoadGraphic(int divX, int divY, int mode, const std::string& name) {
   GraphicCache& cache = g_GraphicCache;
   if (cache.Index.count(name)) return true;
   if (name.empty()) return true;
-  const std::string path = PictureDataFolderPath() + name;
+  const std::string path = g_RunSettings.dataFolderPath + name;
   std::string bytes;
   if (!ReadWhole(path, bytes)) {
     ReportError(true, LocalizeMessage("■LoadGraphic error:以下のファイルが見つかりません"),
@@ -113,7 +113,7 @@ bool LoadGraphic(int divX, int divY, int mode, const std::string& name) {
 bool ReLoadGraphic(int mode) {
   GraphicCache& cache = g_GraphicCache;
   for (const auto& [name, entry] : cache.Index) {
-    const std::string path = PictureDataFolderPath() + name;
+    const std::string path = g_RunSettings.dataFolderPath + name;
     std::string bytes;
     if (!ReadWhole(path, bytes)) {
       ReportError(true,
@@ -147,7 +147,7 @@ bool ClearGraphicCache() {
 
 int LoadDividedGraphic(int divX, int divY, std::vector<int>* cells, bool quiet, const std::string& name) {
   if (name.empty()) return -1;
-  const std::string path = PictureDataFolderPath() + name;
+  const std::string path = g_RunSettings.dataFolderPath + name;
   const int file = FileLayer::OpenFile(path.c_str(), 0);
   if (file <= 0) {
     if (!quiet) {
@@ -159,7 +159,7 @@ int LoadDividedGraphic(int divX, int divY, std::vector<int>* cells, bool quiet, 
     return -1;
   }
   int handle = -1;
-  if (PictureTestPlay() == 1) {
+  if (g_RunSettings.testPlay == 1) {
     DxDeleteHandle(file);
     std::string bytes;
     if (ReadWhole(path, bytes)) handle = ImageFromBytes(bytes);

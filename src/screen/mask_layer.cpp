@@ -2,9 +2,9 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
-#include "screen/screen_host.h"
 #include "screen/mask_layer.h"
 #include "platform/dx.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 int32_t MaskImageFor(MaskLayer& layer, const std::string& fileName) {
   const auto found = layer.images.find(fileName);
   if (found != layer.images.end()) return found->second;
-  const int32_t handle = DxLoadMaskFile((PictureDataFolderPath() + fileName).c_str());
+  const int32_t handle = DxLoadMaskFile((g_RunSettings.dataFolderPath + fileName).c_str());
   layer.images.emplace(fileName, handle);
   if (handle == -1) {
     ReportError(true, LocalizeMessage("■LoadGraphic error:以下のファイルが見つかりません"), fileName,
@@ -50,7 +50,7 @@ void MaskLayer::RecordOperation(const MaskOperation& op) {
 void MaskLayer::DrawMaskImage(int32_t x, int32_t y, int32_t mode, int32_t centred, const std::string& fileName) {
   if (created == 0) CreateWithEmptyFill(*this);
   const int32_t handle = MaskImageFor(*this, fileName);
-  const int32_t scale = PictureScreenScale();
+  const int32_t scale = g_RunSettings.screenScale;
   int64_t px = int64_t{x} * scale, py = int64_t{y} * scale;
   if (centred == 1) {
     int w = 0, h = 0;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/screen_host.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
 namespace {
 
 void DrawFullBox(int r, int g, int b) {
-  DxDrawBox(0, 0, PictureScreenWidth(), PictureScreenHeight(),
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight,
             DxGetColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)), 1);
 }
 
@@ -68,7 +68,7 @@ struct Capture {
 
 int Take(Capture c) {
   if (!(c.image == -1 || (c.request == 1 && c.taken == 0))) return 0;
-  const int w = PictureScreenWidth(), h = PictureScreenHeight();
+  const int w = g_RunSettings.screenWidth, h = g_RunSettings.screenHeight;
   if (c.soft == -1) c.soft.Reset(DxCreateSoftImage(w, h));
   DxCaptureScreenToSoftImage(0, 0, w, h, c.soft);
   c.image.Reset(DxCreateImageFromSoftImage(c.soft));
@@ -80,7 +80,7 @@ int Take(Capture c) {
 }  // namespace
 
 void StepEffects(ScreenEffects& effects) {
-  const int k = PictureFrameStep();
+  const int k = g_RunSettings.frameStep;
   if (effects.toneFramesLeft >= 0) {
     const int frames = effects.toneFrames > 0 ? effects.toneFrames : 1;
     for (size_t i = 0; i < 3; ++i) {
@@ -133,7 +133,7 @@ void DrawFlash(const ScreenEffects& effects) {
 
 void EnsureFilterScreen(ScreenEffects& effects) {
   if (effects.filterScreen == -1) {
-    effects.filterScreen.Reset(DxCreateScreenImage(PictureScreenWidth(), PictureScreenHeight(), 0));
+    effects.filterScreen.Reset(DxCreateScreenImage(g_RunSettings.screenWidth, g_RunSettings.screenHeight, 0));
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
-#include "screen/screen_host.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/services.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -21,7 +21,7 @@ void DeleteImage(int32_t handle) {
 }
 
 void CaptureInto(int32_t image) {
-  DxCaptureScreenToImage(0, 0, PictureScreenWidth(), PictureScreenHeight(), image);
+  DxCaptureScreenToImage(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, image);
 }
 
 }  // namespace
@@ -49,8 +49,8 @@ void ReplaceGameStateBlock(GameStateBlock& block, GameStateBlock&& fresh) {
 void RemakeTransitionScreens(TransitionState& transition) {
   DeleteImage(transition.TransitionScreen);
   DeleteImage(transition.FrozenScreen);
-  const int s = std::max(1, PictureScreenScale());
-  const int w = s * (PictureScreenWidth() / s), h = s * (PictureScreenHeight() / s);
+  const int s = std::max(1, g_RunSettings.screenScale);
+  const int w = s * (g_RunSettings.screenWidth / s), h = s * (g_RunSettings.screenHeight / s);
   transition.TransitionScreen = DxCreateBlankImage(w, h);
   transition.FrozenScreen = DxCreateBlankImage(w, h);
 }
@@ -74,7 +74,7 @@ void SetTransitionImage(TransitionState& transition, int index, int frames, int 
   if (transition.PreparedRuleImage >= 1 && transition.PreparedRuleImage != transition.TransitionImage) DeleteImage(transition.PreparedRuleImage);
   transition.PreparedRuleImage = 0;
   if (index >= 0) {
-    transition.TransitionImageName = PictureDataFolderPath() + g_SystemDb.GetString(kRuleImageTable, index, 0);
+    transition.TransitionImageName = g_RunSettings.dataFolderPath + g_SystemDb.GetString(kRuleImageTable, index, 0);
     transition.PreparedRuleImage = DxLoadBlendImageFile(transition.TransitionImageName.c_str());
     transition.PreparedCrossFade = 0;
   } else {
@@ -171,10 +171,10 @@ void FreezeScreen(TransitionState& transition) { CaptureInto(transition.FrozenSc
 
 void UpdateCursorClip(GameStateBlock& block, int setting) {
   if (setting != -1) block.CursorClipSetting = setting >= 2 ? 1 : (setting < 0 ? 0 : setting);
-  if (PictureWindowMode() != 0 && block.CursorClipSetting && block.CursorClipEnabled) {
+  if (g_RunSettings.windowMode != 0 && block.CursorClipSetting && block.CursorClipEnabled) {
     const double r = DxGetWindowScale();
-    SvcConfineCursor(DxGetMainWindowHandle(), static_cast<int>(PictureScreenWidth() * r),
-                     static_cast<int>(PictureScreenHeight() * r));
+    SvcConfineCursor(DxGetMainWindowHandle(), static_cast<int>(g_RunSettings.screenWidth * r),
+                     static_cast<int>(g_RunSettings.screenHeight * r));
   } else {
     SvcReleaseCursor();
   }

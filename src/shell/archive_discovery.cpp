@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "platform/services_files.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -77,12 +78,12 @@ int ArchiveProbe(const std::string& path) {
 
 bool DiscoverArchives() {
   g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
-  const std::string key = FindArchiveKeyFile(-1, g_DataFolder, &g_ArchiveExtension);
-  const std::string whole = g_ExeFolder + WithoutLastChar(g_DataFolder) + g_ArchiveExtension;
+  const std::string key = FindArchiveKeyFile(-1, g_RunSettings.dataFolder, &g_ArchiveExtension);
+  const std::string whole = g_Shell.exeFolder + WithoutLastChar(g_RunSettings.dataFolder) + g_ArchiveExtension;
   int r = ArchiveProbe(whole);
   std::string shown = whole;
   if (r == -1) {
-    Box(kMissingFolder, g_ExeFolder + g_DataFolder);
+    Box(kMissingFolder, g_Shell.exeFolder + g_RunSettings.dataFolder);
     return false;
   }
   if (r == -3) {
@@ -90,19 +91,19 @@ bool DiscoverArchives() {
     return false;
   }
   if (r == 0) {
-    FindArchiveKeyFile(0, g_DataFolder, &g_ArchiveExtension);
-    SvcSetCurrentDirectory(g_DataFolderPath.c_str());
+    FindArchiveKeyFile(0, g_RunSettings.dataFolder, &g_ArchiveExtension);
+    SvcSetCurrentDirectory(g_RunSettings.dataFolderPath.c_str());
     int kind = 0;
     std::string kindName, last;
     DxFileInfo info;
     // Full paths: game paths count from the game folder, wherever the
     // current folder is.
-    const intptr_t search = DxFileFindFirst((g_DataFolderPath + "*" + g_ArchiveExtension).c_str(), &info);
+    const intptr_t search = DxFileFindFirst((g_RunSettings.dataFolderPath + "*" + g_ArchiveExtension).c_str(), &info);
     bool stop = false;
     for (int more = search == -1 ? -1 : 0; more == 0 && !stop; more = DxFileFindNext(search, &info)) {
       if (info.directory) continue;
       last = info.name;
-      r = ArchiveProbe(g_DataFolderPath + info.name);
+      r = ArchiveProbe(g_RunSettings.dataFolderPath + info.name);
       if (r >= 10) {
         if (kind != 0 && kind != r) {
           Box(kKindsDiffer, kindName, &info.name);
@@ -119,10 +120,10 @@ bool DiscoverArchives() {
       }
     }
     if (search != -1) DxFileFindClose(search);
-    SvcSetCurrentDirectory(g_ExeFolder.c_str());
+    SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
     if (stop) return false;
     if (last.empty()) r = 0;
-    shown = g_DataFolder + last;
+    shown = g_RunSettings.dataFolder + last;
   }
   if (r == -2 || r == 9) {
     Box(kNotGameData, shown);
@@ -142,29 +143,29 @@ void PreloadArchives() {
   budget = std::min(budget, kPreloadBudgetCap);
   const std::string fixed = std::string(kDefaultArchiveSuffix);
   auto fits = [&](int64_t size) { return size > 0 && size < kPreloadMaxArchiveSize && budget > uint64_t(size); };
-  const std::string whole = g_ExeFolder + ReplaceAll(g_DataFolder, "/", fixed);
+  const std::string whole = g_Shell.exeFolder + ReplaceAll(g_RunSettings.dataFolder, "/", fixed);
   if (InsideGameFolder(whole) && SvcPathExists(whole.c_str())) {
     const int64_t size = FileLayer::GetFileSize(whole.c_str());
     if (fits(size) && ArchiveDirectory::PreloadArchive(whole.c_str(), 0) >= 0) g_PreloadedArchives.push_back(whole);
     return;
   }
-  if (!SvcSetCurrentDirectory(g_DataFolderPath.c_str())) return;
+  if (!SvcSetCurrentDirectory(g_RunSettings.dataFolderPath.c_str())) return;
   std::vector<std::string> names;
   DxFileInfo info;
-  const intptr_t search = DxFileFindFirst((g_DataFolderPath + "*" + fixed).c_str(), &info);
+  const intptr_t search = DxFileFindFirst((g_RunSettings.dataFolderPath + "*" + fixed).c_str(), &info);
   for (int more = search == -1 ? -1 : 0; more == 0; more = DxFileFindNext(search, &info)) {
     if (!info.directory) names.push_back(info.name);
   }
   if (search != -1) DxFileFindClose(search);
   for (const std::string& name : names) {
-    const std::string path = g_DataFolderPath + name;
+    const std::string path = g_RunSettings.dataFolderPath + name;
     const int64_t size = FileLayer::GetFileSize(path.c_str());
     if (!fits(size)) continue;
     budget -= static_cast<uint64_t>(size);
     if (ArchiveDirectory::PreloadArchive(path.c_str(), 0) >= 0) g_PreloadedArchives.push_back(path);
     DxProcessMessages();
   }
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
 }
 
 void ReleasePreloadedArchives() {

@@ -13,6 +13,7 @@
 #include "platform/dx_text.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -47,7 +48,7 @@ int DrawParallelCommons(int y) {
     const std::string entry = std::to_string(slot.commonEventId) + "(" + std::to_string(slot.interpreters[0].line) + "),";
     DxDrawString(x, y, entry.c_str(), White());
     x += 60;
-    if (x > g_ScreenWidth - 50) {
+    if (x > g_RunSettings.screenWidth - 50) {
       x = 0;
       y += kLine;
     }
@@ -96,7 +97,7 @@ void DrawLoadedFiles(int y) {
       DxDrawString(0, y, lists.Name(kind, row).c_str(), White());
     }
   }
-  const std::string& folder = SoundDataFolder();
+  const std::string& folder = g_RunSettings.dataFolder;
   for (const auto& cache : SoundNameCache()) {
     for (const auto& [key, handle] : cache) {
       // Keys carry the data folder before the file name.
@@ -123,7 +124,7 @@ void DrawGraphicCacheFiles() {
 
 void DrawPictureNumbers() {
   DxSetDrawBlendMode(1, 120);
-  DxDrawBox(0, 300, g_ScreenWidth, g_ScreenHeight, DxGetColor(0, 0, 0), 1);
+  DxDrawBox(0, 300, g_RunSettings.screenWidth, g_RunSettings.screenHeight, DxGetColor(0, 0, 0), 1);
   DxSetDrawBlendMode(0, 255);
   int x = 0, y = 322;
   const auto& records = g_PictureList.Records;
@@ -142,7 +143,7 @@ void DrawPictureNumbers() {
 void DrawTestPlayDebugPage() {
   DxSetDrawBright(255, 255, 255);
   DxSetDrawBlendMode(1, 180);
-  DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, DxGetColor(0, 0, 0), 1);
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, DxGetColor(0, 0, 0), 1);
   DxSetDrawBlendMode(0, 255);
   DxChangeDefaultFont(LocalizeMessage("Meiryo"), -1);
   DxSetDefaultFontSize(11);

@@ -27,7 +27,7 @@ int LogCodePage() { return CodePageOfLocale(g_BasicData.LocaleName()); }
 // The monitor the window is placed on: the one chosen at start-up, or the
 // one under the game window when a monitor was chosen by number.
 MonitorRect PlacementMonitor(int windowLeft, int windowTop) {
-  const MonitorRect& m = g_MonitorRect;
+  const MonitorRect& m = g_Shell.monitorRect;
   if (m.left != 0 || m.top != 0 || m.right != 0 || m.bottom != 0) return m;
   const SvcRect r = SvcMonitorRectAt(windowLeft, windowTop);
   return MonitorRect{r.left, r.top, r.right, r.bottom};
@@ -36,7 +36,7 @@ MonitorRect PlacementMonitor(int windowLeft, int windowTop) {
 // Through the dialog, as a dialog's button gives the focus up.
 void HandFocusBackToGame() {
   if (g_DebugDialog) SvcFocusWindow(g_DebugDialog);
-  SvcFocusWindow(g_MainWindow);
+  SvcFocusWindow(g_Shell.mainWindow);
 }
 
 void Forget() {
@@ -69,8 +69,8 @@ std::string DebugLogTail(const std::string& log, int codePage) {
 void DebugWindow::Open() {
   // One window at a time: a second open replaces the first.
   if (g_DebugDialog) Forget();
-  g_MainWindow = DxGetMainWindowHandle();
-  g_DebugDialog = SvcCreateDebugDialog(g_MainWindow, &DebugWindow::DialogProc);
+  g_Shell.mainWindow = DxGetMainWindowHandle();
+  g_DebugDialog = SvcCreateDebugDialog(g_Shell.mainWindow, &DebugWindow::DialogProc);
   if (g_DebugDialog) {
     DxSetDialogWindow(g_DebugDialog);
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -81,8 +81,8 @@ void DebugWindow::Open() {
     SvcMoveDialog(g_DebugDialog, x, top);
     SvcShowDialog(g_DebugDialog);
   }
-  g_DebugLogText.clear();
-  g_DebugLogChanged = 1;
+  g_Shell.debugLogText.clear();
+  g_Shell.debugLogChanged = 1;
   g_DebugWindowOpen = 1;
 }
 
@@ -95,12 +95,12 @@ void DebugWindow::Refresh() {
     int scrollX = 0;
     SvcDialogGetScroll(g_DebugDialog, kDialogTextView, &scrollX, nullptr);
     SvcDialogSetRedraw(g_DebugDialog, 0);
-    const std::string shown = RestoreEscapedBackslashes(DebugLogTail(g_DebugLogText, LogCodePage()));
+    const std::string shown = RestoreEscapedBackslashes(DebugLogTail(g_Shell.debugLogText, LogCodePage()));
     SvcDialogSetText(g_DebugDialog, kDialogTextView, CodePageToUtf8(shown.c_str(), g_BasicData.LocaleName()).c_str());
     SvcDialogSetScroll(g_DebugDialog, kDialogTextView, scrollX / kDialogColumnPixels, 65535);
     SvcDialogSetRedraw(g_DebugDialog, 1);
   }
-  g_DebugLogChanged = 0;
+  g_Shell.debugLogChanged = 0;
 }
 
 int DebugWindow::DialogProc(void* dlg, unsigned msg, uintptr_t w, intptr_t) {
@@ -116,14 +116,14 @@ int DebugWindow::DialogProc(void* dlg, unsigned msg, uintptr_t w, intptr_t) {
     // and again once the save is done.
     HandFocusBackToGame();
     SaveLog();
-    DxSetAlwaysRun(g_AlwaysRun);
+    DxSetAlwaysRun(g_Shell.alwaysRun);
     HandFocusBackToGame();
   }
   return 0;
 }
 
 void DebugWindow::SaveLog() {
-  std::string text = RestoreEscapedBackslashes(ReplaceAll(g_DebugLogText, "\r\n", "\n"));
+  std::string text = RestoreEscapedBackslashes(ReplaceAll(g_Shell.debugLogText, "\r\n", "\n"));
   // The file is for the desktop's editors, so it is written in the code page
   // of the platform's locale (UTF-8 on a usual Linux desktop), whatever the
   // game's own.
@@ -133,7 +133,7 @@ void DebugWindow::SaveLog() {
   // A failed write has told the user already; nothing was saved to open or
   // confirm.
   if (!WriteTextFile(text, kLogFile)) return;
-  SvcShellOpen((g_ExeFolder + kLogFile).c_str());
+  SvcShellOpen((g_Shell.exeFolder + kLogFile).c_str());
   ReportError(true, LocalizeMessage("デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
 }
 

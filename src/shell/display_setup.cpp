@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "shell/shell_globals.h"
 #include "shell/system_box.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -25,9 +26,9 @@ bool IsTileSize(int v) {
 int ScaleFor(int w, int h) { return w == 320 && h == 240 ? 2 : 1; }
 
 void SetScreen(int w, int h) {
-  g_ScreenScale = ScaleFor(w, h);
-  g_ScreenWidth = w * g_ScreenScale;
-  g_ScreenHeight = h * g_ScreenScale;
+  g_RunSettings.screenScale = ScaleFor(w, h);
+  g_RunSettings.screenWidth = w * g_RunSettings.screenScale;
+  g_RunSettings.screenHeight = h * g_RunSettings.screenScale;
 }
 
 // The monitor under the mouse cursor, when it is one of the listed monitors.
@@ -39,7 +40,7 @@ void TakeMonitorUnderCursor() {
   if (rects.size() > kMaxMonitors) rects.resize(kMaxMonitors);
   for (const SvcRect& r : rects) {
     if (r.left == at.left && r.top == at.top && r.right == at.right && r.bottom == at.bottom) {
-      g_MonitorRect = MonitorRect{r.left, r.top, r.right, r.bottom};
+      g_Shell.monitorRect = MonitorRect{r.left, r.top, r.right, r.bottom};
       return;
     }
   }
@@ -60,9 +61,9 @@ ScreenSize NearestSnapSize(int w, int h) {
 }
 
 void SetUpDisplayFirstHalf() {
-  const int colorBits = g_DesktopColorDepth == 16 ? 16 : 32;
+  const int colorBits = g_Shell.desktopColorDepth == 16 ? 16 : 32;
   const int tile = g_BasicData.Option(kOptionTileSize);
-  if (IsTileSize(tile)) g_TileSize = tile;
+  if (IsTileSize(tile)) g_RunSettings.tileSize = tile;
 
   // The numbered settings keep the game's own size; only the drawing screen
   // is snapped.
@@ -74,35 +75,35 @@ void SetUpDisplayFirstHalf() {
     SetScreen(w, h);
   }
 
-  DxSetGraphMode(g_ScreenWidth, g_ScreenHeight, colorBits, 60);
+  DxSetGraphMode(g_RunSettings.screenWidth, g_RunSettings.screenHeight, colorBits, 60);
   DxSetWindowResizable(1, 1);
   DxSetFullScreenScalingMode(g_BasicData.Option(kOptionSmoothDrawing) == 1 ? 0 : 1, 0);
 
   // A frame rate above 60 would make the step 0, and no wait of the game
   // would ever end: one frame is the least a pass can stand for.
   const int rate = g_BasicData.Option(kOptionFrameRate);
-  g_FrameStep = 60 / (rate < 1 ? 1 : rate);
-  if (g_FrameStep < 1) g_FrameStep = 1;
+  g_RunSettings.frameStep = 60 / (rate < 1 ? 1 : rate);
+  if (g_RunSettings.frameStep < 1) g_RunSettings.frameStep = 1;
 }
 
 void SetUpDisplaySecondHalf() {
-  if (g_DesktopColorDepth == 24 && g_WindowMode == 1) {
-    g_WindowMode = 0;
+  if (g_Shell.desktopColorDepth == 24 && g_RunSettings.windowMode == 1) {
+    g_RunSettings.windowMode = 0;
     ShowSystemBox(
         "24ビットカラーの画面モードでは、\r\nウィンドウモードでの起動ができません。\r\n強制的に全画面で起動します。",
         "画面モード調整");
   }
 
   DxGetDisplayCount();
-  if (g_DisplayNumber > 0) {
-    DxSetDisplayIndex(g_DisplayNumber - 1);
+  if (g_GameIni.displayNumber > 0) {
+    DxSetDisplayIndex(g_GameIni.displayNumber - 1);
   } else {
     DxSetDisplayIndex(-1);
     TakeMonitorUnderCursor();
   }
 
-  ChangeWindowMode(g_WindowMode == 1 ? 1 : 0);
-  if (g_OldDirectXUse == 1) DxSelectGraphicsBackend(1);
+  ChangeWindowMode(g_RunSettings.windowMode == 1 ? 1 : 0);
+  if (g_GameIni.oldDirectXUse == 1) DxSelectGraphicsBackend(1);
 }
 
 }  // namespace narv

@@ -16,6 +16,7 @@
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,10 +24,10 @@ constexpr int kHeldPollsToDismiss = 10;
 
 // The game folder is cut from reports, so logs and boxes show game paths.
 void CutExeFolder(std::string& message, std::string& location, std::string& detail) {
-  if (g_ExeFolder.empty()) return;
-  if (const size_t at = message.find(g_ExeFolder); at != std::string::npos) message.erase(0, at + g_ExeFolder.size());
+  if (g_Shell.exeFolder.empty()) return;
+  if (const size_t at = message.find(g_Shell.exeFolder); at != std::string::npos) message.erase(0, at + g_Shell.exeFolder.size());
   for (std::string* t : {&location, &detail}) {
-    if (t->rfind(g_ExeFolder, 0) == 0) t->erase(0, g_ExeFolder.size());
+    if (t->rfind(g_Shell.exeFolder, 0) == 0) t->erase(0, g_Shell.exeFolder.size());
   }
 }
 
@@ -34,7 +35,7 @@ void CutExeFolder(std::string& message, std::string& location, std::string& deta
 // then the rest ten pixels lower.
 void DrawReportLine(const std::string& text, int y, bool mayWrap) {
   const unsigned white = DxGetColor(255, 255, 255);
-  if (mayWrap && DxGetStringWidth(text.c_str(), static_cast<int>(text.size())) >= g_ScreenWidth) {
+  if (mayWrap && DxGetStringWidth(text.c_str(), static_cast<int>(text.size())) >= g_RunSettings.screenWidth) {
     const size_t half = text.size() / 2;
     DxDrawString(10, y, text.substr(0, half).c_str(), white, 0);
     DxDrawString(10, y + 10, text.substr(half).c_str(), white, 0);
@@ -49,7 +50,8 @@ void DrawReportBox(const std::string& message, const std::string& location, cons
   DxSetDefaultFontType(2);
   DxSetDefaultFontThickness(5);
   DxSetDrawBlendMode(1, 240);
-  DxDrawBox(0, 192, g_ScreenWidth / g_ScreenScale * g_ScreenScale, 288, DxGetColor(0, 50, 0), 1);
+  DxDrawBox(0, 192, g_RunSettings.screenWidth / g_RunSettings.screenScale * g_RunSettings.screenScale, 288,
+            DxGetColor(0, 50, 0), 1);
   DxSetDrawBlendMode(0, 255);
   DxSetDrawBright(255, 255, 255);
   DrawReportLine(message, 200, true);
@@ -118,7 +120,7 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
   DrawReportBox(message, location, detail);
 
   for (const std::string* line : {&message, &location, &detail}) AppendDebugLine(*line);
-  g_LastErrorText = message + "\n" + location + "\n" + detail;
+  g_Shell.lastErrorText = message + "\n" + location + "\n" + detail;
 
   AppendDebugLine(RunningEventTag());
   DebugWindow::Refresh();

@@ -13,6 +13,7 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -110,8 +111,8 @@ void FrameLoop(GameScene& scene) {
   scene.drawAccumulator = 0.0f;
   scene.lastStartMs = DxGetTickMs();
   steps.RebuildCharacterSprites(scene);
-  scene.nominalInterval = static_cast<int>(g_FrameStep * 16.6 + 0.5);
-  scene.tripleInterval = static_cast<int>(g_FrameStep * 16.6 * 3.0 + 0.5);
+  scene.nominalInterval = static_cast<int>(g_RunSettings.frameStep * 16.6 + 0.5);
+  scene.tripleInterval = static_cast<int>(g_RunSettings.frameStep * 16.6 * 3.0 + 0.5);
   scene.frameInterval = scene.nominalInterval;
   scene.frameDurations.fill(scene.nominalInterval);
   Pacing pacing;

@@ -13,6 +13,7 @@
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -50,7 +51,7 @@ const char* OnOff(int v) { return v == 1 ? "ON" : "OFF"; }
 
 void SetTitleLine() {
   const GameStateBlock& b = g_GameStateBlock;
-  const std::string soft = g_SoftMode >= 1 ? LocalizeMessage("【ソフトウェアモード】") : "";
+  const std::string soft = g_RunSettings.softMode >= 1 ? LocalizeMessage("【ソフトウェアモード】") : "";
   const std::string& title = g_BasicData.String(kStringTitle);
   const std::string& suffix = g_BasicData.String(kStringTitleSuffix);
   const std::string text =
@@ -91,8 +92,8 @@ void SetTestPlayLine(int mouseX, int mouseY) {
   g_rate.stepSamples[0] = g_CommandStepCounter;
   int32_t steps = 0;
   for (int32_t s : g_rate.stepSamples) steps = std::max(steps, s);
-  const int scale = g_ScreenScale < 2 ? 1 : g_ScreenScale;
-  const int64_t draw = g_GameStateBlock.drawMicros;
+  const int scale = g_RunSettings.screenScale < 2 ? 1 : g_RunSettings.screenScale;
+  const int64_t draw = g_Shell.clock.drawMicros;
   const std::string text = FormatMessageText(
       LocalizeMessage("FPS[描画%d=%I64d.%I64dms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s"), g_rate.drawnFps,
       draw / 1000, (draw % 1000) / 100, kSkip[skip], CountFpsAndPlayTime(false), mouseX / scale, mouseY / scale,
@@ -177,7 +178,7 @@ int32_t CountFpsAndPlayTime(bool count) {
     g_SystemState.playTimeSeconds += seconds;
     g_rate.secondStartMs += seconds * 1000;
   }
-  g_GameStateBlock.secondStartMs = g_rate.secondStartMs;
+  g_Shell.clock.secondStartMs = g_rate.secondStartMs;
   g_SystemState.playTimeMs = now - g_rate.secondStartMs;
   g_SystemState.MeasuredFps = g_rate.slots[0] + g_rate.slots[1];
   return g_SystemState.MeasuredFps;
@@ -218,7 +219,7 @@ void DrawStatusOverlay() {
       break;
     case 1:
     case -11:
-      if (g_TestPlay) {
+      if (g_RunSettings.testPlay) {
         b.statusDisplayMode = 1;
         if (g_rate.drawnCounter % 5 == 0) SetTestPlayLine(mouseX, mouseY);
       } else {
@@ -229,7 +230,7 @@ void DrawStatusOverlay() {
       break;
   }
 
-  if (g_TestPlay && g_Input.f8Held) DrawTestPlayDebugPage();
+  if (g_RunSettings.testPlay && g_Input.f8Held) DrawTestPlayDebugPage();
 
   g_rate.previousMode = b.statusDisplayMode;
   g_SystemState.drawnFps = g_rate.drawnFps;

@@ -23,6 +23,7 @@
 #include "shell/shell_steps.h"
 #include "shell/start_services.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -54,7 +55,7 @@ int ResumeRow(int kind) {
   lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
   lists.SetInt(kind, spare, 3, bgm ? s.sound.CurrentBgmExtra : s.sound.CurrentBgsExtra);
   g_SoundManager.LoadByName(kind, spare, name);
-  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][SoundDataFolder() + name]);
+  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][g_RunSettings.dataFolder + name]);
   b.sound.SpareRowCursor[kind] += 1;
   return spare;
 }
@@ -71,7 +72,7 @@ void RunParallelCommonEvents(ShellSteps& steps) {
 // A frame in which the interpreters loaded a game, asked for a restart or
 // quit goes no further.
 bool UpdateStopped() {
-  return g_GameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
+  return g_Shell.gameJustLoaded || g_GameStateBlock.RestartPending || g_GameStateBlock.RunState == -1;
 }
 
 // The main interpreter and the parallel common events; false when the frame
@@ -86,12 +87,12 @@ bool RunInterpreters(ShellSteps& steps) {
 // cursor clip and screen effects.
 void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
   GameStateBlock& b = g_GameStateBlock;
-  if (b.TransferPending) steps.ApplyTransfer(scene);
+  if (b.transfer.pending) steps.ApplyTransfer(scene);
   steps.UpdateChoiceWindow(scene.choiceWindow);
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  StepTransition(b.transition, g_FrameStep);
+  StepTransition(b.transition, g_RunSettings.frameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -127,7 +128,7 @@ void GameScene::UpdateFrame() {
     steps.CloseMessageWindow(messageWindow);
     steps.LoadMessageWindowImages(messageWindow);
     b.RestartPending = 0;
-    g_GameJustLoaded = 0;
+    g_Shell.gameJustLoaded = 0;
 
     const int bgm = ResumeRow(kSoundBgm);
     const int bgs = ResumeRow(kSoundBgs);
@@ -139,7 +140,7 @@ void GameScene::UpdateFrame() {
     // Outside test play a game whose common events no longer load ends as
     // the title load does; in test play it goes on with what was read, as
     // the test-play reload does, so the author can mend the file.
-    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_TestPlay) {
+    if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_RunSettings.testPlay) {
       b.RunState = -1;
       b.QuitAfterFailedLoad = 1;
       return;
@@ -231,7 +232,7 @@ void GameScene::UpdateFrame() {
     }
     steps.ApplyTone(1, 0, nullptr);
     DxSetDrawBright(255, 255, 255);
-    DxSetDrawMode(g_DrawSamplingMode);
+    DxSetDrawMode(g_RunSettings.drawSampling);
     // A one-pixel box in each blend mode leaves the blender in a known state.
     DxSetDrawBlendMode(2, 255);
     DxDrawBox(0, 0, 1, 1, 0, 1);
@@ -259,10 +260,10 @@ void GameScene::UpdateFrame() {
   steps.ApplyScreenFilter(2);
   // Only a changed log is shown again, so the author can scroll the window
   // between changes.
-  if (DebugWindow::IsOpen() && g_DebugLogChanged) DebugWindow::Refresh();
+  if (DebugWindow::IsOpen() && g_Shell.debugLogChanged) DebugWindow::Refresh();
 
   b.eventSpriteReload = 0;
-  b.drawMicros = DxGetTickMicros() - drawStart;
+  g_Shell.clock.drawMicros = DxGetTickMicros() - drawStart;
 }
 
 }  // namespace narv

@@ -11,6 +11,7 @@
 #include "platform/services_write.h"
 #include "shell/shell_globals.h"
 #include "shell/system_box.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -66,19 +67,19 @@ struct IniKey {
 
 const IniKey kIniKeys[] = {
     {"Start", ValueForm::kNumber, 0, nullptr, nullptr, 0},
-    {"SoftModeFlag", ValueForm::kOneChar, 0, &g_SoftMode, nullptr, -1},
-    {"WindowModeFlag", ValueForm::kTwoChars, 1, &g_WindowMode, nullptr, -1},
-    {"SEandBGM", ValueForm::kOneChar, 3, &g_SoundMode, nullptr, -1},
-    {"FrameSkip", ValueForm::kOneChar, 0, &g_FrameSkip, nullptr, 1},
+    {"SoftModeFlag", ValueForm::kOneChar, 0, &g_RunSettings.softMode, nullptr, -1},
+    {"WindowModeFlag", ValueForm::kTwoChars, 1, &g_RunSettings.windowMode, nullptr, -1},
+    {"SEandBGM", ValueForm::kOneChar, 3, &g_RunSettings.soundMode, nullptr, -1},
+    {"FrameSkip", ValueForm::kOneChar, 0, &g_GameIni.frameSkip, nullptr, 1},
     {"Proxy", ValueForm::kRestOfLine, 0, nullptr, &g_Proxy, -1},
     {"ProxyPort", ValueForm::kRestOfLine, 0, nullptr, &g_ProxyPort, -1},
-    {"ScreenShotFlag", ValueForm::kOneChar, 1, &g_ScreenShotFlag, nullptr, -1},
-    {"F12_Reset", ValueForm::kOneChar, 1, &g_F12Reset, nullptr, -1},
-    {"Display_Number", ValueForm::kOneChar, 0, &g_DisplayNumber, nullptr, -1},
-    {"Old_DirectX_Use", ValueForm::kOneChar, 0, &g_OldDirectXUse, nullptr, -1},
-    {"ClipBoard_Use", ValueForm::kOneChar, 1, &g_ClipBoardUse, nullptr, -1},
-    {"MainText_to_ClipBoard", ValueForm::kOneChar, 0, &g_MainTextToClipBoard, nullptr, -1},
-    {"SelectedText_to_ClipBoard_F2", ValueForm::kOneChar, 0, &g_SelectedTextToClipBoardF2, nullptr, -1},
+    {"ScreenShotFlag", ValueForm::kOneChar, 1, &g_GameIni.screenShotFlag, nullptr, -1},
+    {"F12_Reset", ValueForm::kOneChar, 1, &g_GameIni.f12Reset, nullptr, -1},
+    {"Display_Number", ValueForm::kOneChar, 0, &g_GameIni.displayNumber, nullptr, -1},
+    {"Old_DirectX_Use", ValueForm::kOneChar, 0, &g_GameIni.oldDirectXUse, nullptr, -1},
+    {"ClipBoard_Use", ValueForm::kOneChar, 1, &g_RunSettings.clipBoardUse, nullptr, -1},
+    {"MainText_to_ClipBoard", ValueForm::kOneChar, 0, &g_RunSettings.mainTextToClipBoard, nullptr, -1},
+    {"SelectedText_to_ClipBoard_F2", ValueForm::kOneChar, 0, &g_GameIni.selectedTextToClipBoardF2, nullptr, -1},
 };
 
 constexpr char kTemplate[] =
@@ -119,10 +120,10 @@ GameIniCore ParseGameIni(const std::string& raw) {
       core.startMarker = IntValue(text, k.key, k.form, k.fallback);
     }
   }
-  core.softMode = g_SoftMode;
-  core.windowMode = g_WindowMode;
-  core.soundMode = g_SoundMode;
-  core.frameSkip = g_FrameSkip;
+  core.softMode = g_RunSettings.softMode;
+  core.windowMode = g_RunSettings.windowMode;
+  core.soundMode = g_RunSettings.soundMode;
+  core.frameSkip = g_GameIni.frameSkip;
   return core;
 }
 

@@ -13,6 +13,7 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -88,11 +89,11 @@ namespace {
 // zoomed while its zoom is not 100.
 DrawOrderView CurrentDrawOrderView() {
   DrawOrderView v;
-  v.tileSize = g_TileSize;
+  v.tileSize = g_RunSettings.tileSize;
   const int byte = g_BasicData.Option(kOptionTileSize);
   v.tileSizeByte = byte > 0 ? byte : 32;
-  v.screenHeight = g_ScreenHeight;
-  v.screenScale = g_ScreenScale;
+  v.screenHeight = g_RunSettings.screenHeight;
+  v.screenScale = g_RunSettings.screenScale;
   v.mapHeight = std::max(1, g_MapState.Height());
   v.loopsVertically = g_MapState.loopY != 0;
   v.zoomed = g_MapState.zoom != 100;
@@ -110,7 +111,7 @@ int DrawOffsetY(const DrawOrderView& v) {
     while (y < 0) y += span;
     while (y >= span) y -= span;
   } else if (v.tileImageMode == 1) {
-    const double top = (v.mapHeight - static_cast<double>(g_ScreenHeight) / v.tileSize) * v.tileSize;
+    const double top = (v.mapHeight - static_cast<double>(g_RunSettings.screenHeight) / v.tileSize) * v.tileSize;
     while (y > top) y -= span;
   }
   return y;
@@ -138,7 +139,7 @@ void GameScene::Draw() {
   tileDrawer.originY = g_MapState.displayY / 4;
   g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale;
   tileDrawer.DrawLayers(0, -1);
-  DxSetDrawMode(g_DrawSamplingMode);
+  DxSetDrawMode(g_RunSettings.drawSampling);
   steps.DrawPictureLayer(-1);
   DxSetDrawMode(0);
   if (s.mapView.tileSampling == 1) DxSetDrawMode(1);
@@ -180,9 +181,10 @@ void PlaceHeroAfterTransfer() {
   MapState& m = g_MapState;
   if (m.Width() <= 0 || m.Height() <= 0) return;
   Game_Player& p = g_Player;
-  p.SetPosition(b.TransferX, b.TransferY, 1);
-  const int s = g_TileSize;
-  const int visW = g_ScreenWidth / std::max(1, g_ScreenScale), visH = g_ScreenHeight / std::max(1, g_ScreenScale);
+  p.SetPosition(b.transfer.x, b.transfer.y, 1);
+  const int s = g_RunSettings.tileSize;
+  const int visW = g_RunSettings.screenWidth / std::max(1, g_RunSettings.screenScale),
+            visH = g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
   const auto origin = [&](int32_t pos, int vis, int camera, int cells, bool loops) {
     const int32_t v = (2 * pos + 2) * s - 2 * (vis + 2 * camera);
     return loops ? v : std::max(0, std::min(v, 4 * (cells * s - vis)));
@@ -201,11 +203,12 @@ void PlaceHeroAfterTransfer() {
 
 void GameScene::ApplyTransfer() {
   ShellSteps& steps = CurrentShellSteps();
-  g_GameStateBlock.TransferPending = 0;
-  const bool changed = g_GameStateBlock.TransferMapId != g_MapState.currentMapId;
+  TransferRequest& transfer = g_GameStateBlock.transfer;
+  transfer.Take();
+  const bool changed = transfer.mapId != g_MapState.currentMapId;
   if (changed) {
     steps.ReleaseLoadedSounds(false);
-    steps.LoadMap(g_GameStateBlock.TransferMapId);
+    steps.LoadMap(transfer.mapId);
     if (g_GameStateBlock.RunState == -1) return;
     steps.StartMapSound();
   }

@@ -12,7 +12,7 @@
 namespace narv {
 namespace {
 void Restore(int flag) {
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   if (g_ChoiceWindow) g_ChoiceWindow->LoadImages();
   if (g_MessageWindow) g_MessageWindow->LoadImages();
   ReLoadGraphic(flag);

@@ -28,6 +28,7 @@
 #include "shell/start_services.h"
 #include "shell/startup.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -41,7 +42,7 @@ constexpr int kCaptionRebuildTestPlay = -11;
 constexpr int kScreenshotPngLevel = 6;
 
 void SendSysCommand(uintptr_t command) {
-  SvcSendSysCommand(g_MainWindow ? g_MainWindow : DxGetMainWindowHandle(), static_cast<int>(command));
+  SvcSendSysCommand(g_Shell.mainWindow ? g_Shell.mainWindow : DxGetMainWindowHandle(), static_cast<int>(command));
 }
 
 // A window pushed above the top of the desktop gets its title bar back.
@@ -60,25 +61,25 @@ void SetScale(double scale) {
   DxSetWindowIcon(kWindowIcon);
 }
 
-bool FullScreen() { return g_WindowMode == 0 || g_WindowMode == -1; }
+bool FullScreen() { return g_RunSettings.windowMode == 0 || g_RunSettings.windowMode == -1; }
 
 // F4 steps a window through the whole-number scales that fit the desktop,
 // then maximises it, then starts again at scale 1; a full screen goes back
 // to scale 1.
 void StepWindowSize() {
-  if (g_WindowMode != 1) {
+  if (g_RunSettings.windowMode != 1) {
     DxSetWindowScale(1.0);
     FixPosition();
   } else {
     int w = 0, h = 0;
     SvcFullScreenClientSize(&w, &h);
     const int k = static_cast<int>(DxGetWindowScale() + 0.01);
-    if (g_WindowMaximised == 1) {
+    if (g_Shell.windowMaximised == 1) {
       SendSysCommand(kScRestore);
       DxSetWindowStyle(kNormalWindowStyle);
       SetScale(1);
       FixPosition();
-    } else if (w >= g_ScreenWidth * (k + 1.01) && h >= g_ScreenHeight * (k + 1.01)) {
+    } else if (w >= g_RunSettings.screenWidth * (k + 1.01) && h >= g_RunSettings.screenHeight * (k + 1.01)) {
       SendSysCommand(kScRestore);
       DxSetWindowStyle(kNormalWindowStyle);
       SetScale(k + 1);
@@ -88,7 +89,7 @@ void StepWindowSize() {
       SendSysCommand(kScMaximize);
     }
   }
-  if (g_WindowMode == 1) DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
+  if (g_RunSettings.windowMode == 1) DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
   UpdateCursorClip(g_GameStateBlock, -1);
 }
 
@@ -102,12 +103,12 @@ void SwitchDisplay() {
     DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
     DxSetWindowStyle(kNormalWindowStyle);
     SetScale(1);
-    g_WindowMode = 1;
-  } else if (g_WindowMaximised == 1) {
+    g_RunSettings.windowMode = 1;
+  } else if (g_Shell.windowMaximised == 1) {
     SendSysCommand(kScRestore);
     DxSetWindowStyle(kNormalWindowStyle);
     SetScale(1);
-    g_WindowMode = 1;
+    g_RunSettings.windowMode = 1;
   } else {
     DxSetWindowStyle(kBorderlessStyle);
     SendSysCommand(kScMaximize);
@@ -119,7 +120,7 @@ void SwitchDisplay() {
 void ReloadEditedFiles() {
   DxSetDrawBlendMode(1, 180);
   DxSetDefaultFontSize(10);
-  DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, DxGetColor(0, 0, 0), 1);
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, DxGetColor(0, 0, 0), 1);
   DxSetDrawBlendMode(1, 255);
   struct Line {
     const char* key;
@@ -148,9 +149,9 @@ void ReloadEditedFiles() {
 // graphic cache, the fonts, the pictures and their images, a running
 // download) goes here; the run-state loop reloads the game.
 void ReturnToTitle() {
-  g_ResetHistory = 1;
+  g_Shell.resetHistory = 1;
   DxSetDrawBlendMode(0, 255);
-  DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, DxGetColor(0, 0, 0), 1);
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, DxGetColor(0, 0, 0), 1);
   DxFlipScreen();
   AbortDownload();
   ClearGraphicCache();
@@ -164,27 +165,29 @@ void ReturnToTitle() {
 // A full screen left through the Windows key is put back once the window
 // is active again.
 void RecoverFromWindowsKey() {
-  if (g_WindowsKeyRecovery == 1 && DxIsWindowActive() && g_WindowMode == 0) {
+  if (g_Shell.windowsKeyRecovery == 1 && DxIsWindowActive() && g_RunSettings.windowMode == 0) {
     DxSetWindowScale(1.0);
     RestoreGraphics();
     DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
-    g_WindowsKeyRecovery = 0;
+    g_Shell.windowsKeyRecovery = 0;
   }
-  if (g_Input.windowsKeyPressed) g_WindowsKeyRecovery = 1;
+  if (g_Input.windowsKeyPressed) g_Shell.windowsKeyRecovery = 1;
 }
 
 bool ScreenshotWanted() {
-  if (!DxIsWindowActive() || g_ScreenShotFlag == 0) return false;
+  if (!DxIsWindowActive() || g_GameIni.screenShotFlag == 0) return false;
   return g_Input.screenshotKeyHeld || (SvcIsPrintScreenDown() && g_Input.keyEnabled[kKeyPrintScreen]);
 }
 
-void RebuildCaption() { g_GameStateBlock.statusDisplayMode = g_TestPlay ? kCaptionRebuildTestPlay : kCaptionRebuild; }
+void RebuildCaption() {
+  g_GameStateBlock.statusDisplayMode = g_RunSettings.testPlay ? kCaptionRebuildTestPlay : kCaptionRebuild;
+}
 
 // The frame as it was drawn, saved whole or not at all.
 bool SaveScreen(const std::string& file) {
-  const int image = DxCreateScreenImage(g_ScreenWidth, g_ScreenHeight, 0);
+  const int image = DxCreateScreenImage(g_RunSettings.screenWidth, g_RunSettings.screenHeight, 0);
   if (image == -1) return false;
-  const bool saved = DxCaptureScreenToImage(0, 0, g_ScreenWidth, g_ScreenHeight, image) == 0 &&
+  const bool saved = DxCaptureScreenToImage(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, image) == 0 &&
                      DxSaveImageToPngAtomic(file.c_str(), image, kScreenshotPngLevel) == 0;
   DxDeleteHandle(image);
   return saved;
@@ -192,20 +195,20 @@ bool SaveScreen(const std::string& file) {
 
 void DrawScreenshotNotice(const std::string& file) {
   const int font = CreateFontToHandle(nullptr, 12, -1, kDxFontTypeNormal, -1, -1, 0);
-  const int s = g_ScreenScale > 0 ? g_ScreenScale : 1;
-  const int hs = g_ScreenHeight / s;
+  const int s = g_RunSettings.screenScale > 0 ? g_RunSettings.screenScale : 1;
+  const int hs = g_RunSettings.screenHeight / s;
   DxSetDrawBlendMode(1, 180);
-  DxDrawBox(0, static_cast<int>(std::floor(0.4 * hs * s)), g_ScreenWidth, static_cast<int>(std::floor(0.6 * hs * s)),
-            DxGetColor(0, 90, 0), 1);
+  DxDrawBox(0, static_cast<int>(std::floor(0.4 * hs * s)), g_RunSettings.screenWidth,
+            static_cast<int>(std::floor(0.6 * hs * s)), DxGetColor(0, 90, 0), 1);
   DxSetDrawBlendMode(0, 255);
   int offset = 0;
-  if (g_TileSize == 16 && s == 1) offset = -10;
-  if (g_TileSize == 16 && s == 2) offset = -20;
+  if (g_RunSettings.tileSize == 16 && s == 1) offset = -10;
+  if (g_RunSettings.tileSize == 16 && s == 2) offset = -20;
   const std::string message = LocalizeMessage("スクリーンショットを撮影しました");
   const unsigned white = DxGetColor(255, 255, 255);
   const auto centred = [&](const std::string& text, int y) {
     const int width = DxGetStringWidthWithFont(text.c_str(), -1, font, 0);
-    DxDrawStringWithFont(g_ScreenWidth / s / 2 * s - width / 2, y, text.c_str(), white, font, 0, 0);
+    DxDrawStringWithFont(g_RunSettings.screenWidth / s / 2 * s - width / 2, y, text.c_str(), white, font, 0, 0);
   };
   centred(message, offset + static_cast<int>(std::floor(hs / 2.1)) * s);
   centred(file, offset + static_cast<int>(std::floor(hs / 1.9)) * s);
@@ -268,7 +271,7 @@ std::string ScreenshotFileName() {
 }
 
 void CopySelectedTextToClipboard() {
-  if (g_SelectedTextToClipBoardF2 < 1 || g_ClipBoardUse < 1) return;
+  if (g_GameIni.selectedTextToClipBoardF2 < 1 || g_RunSettings.clipBoardUse < 1) return;
   const auto copy = [](const std::string& text) { CopyTextToClipboard(StripControlEscapes(StripControlEscapes(text))); };
   const auto& m = g_GameStateBlock.message;
   if (m.ChoiceResult >= 0 && m.ChoiceResult <= 9) {
@@ -290,9 +293,9 @@ void HandleHotkeys() {
   InputState& in = g_Input;
   GameStateBlock& b = g_GameStateBlock;
 
-  if (in.f2Pressed && g_SelectedTextToClipBoardF2 == 1) CopySelectedTextToClipboard();
+  if (in.f2Pressed && g_GameIni.selectedTextToClipBoardF2 == 1) CopySelectedTextToClipboard();
 
-  if (in.f3Pressed && g_TestPlay) {
+  if (in.f3Pressed && g_RunSettings.testPlay) {
     if (!DebugWindow::IsOpen()) {
       DebugWindow::Open();
     } else {
@@ -309,25 +312,25 @@ void HandleHotkeys() {
   // stays negative until it is.
   if (in.f8Pressed) b.statusDisplayMode = (b.statusDisplayMode + 1) % 2;
 
-  if (in.f7Pressed && g_TestPlay) ShowPictureViewer();
+  if (in.f7Pressed && g_RunSettings.testPlay) ShowPictureViewer();
 
   if (in.f9Pressed) {
     if (b.CursorClipEnabled != 0) {
       UpdateCursorClip(b, 1 - b.CursorClipSetting);
       b.statusDisplayMode = kCaptionRebuild;
     }
-    if (g_TestPlay) ShowVariableViewer(true);
+    if (g_RunSettings.testPlay) ShowVariableViewer(true);
   }
 
   if (in.f11Pressed) {
-    if (!g_TestPlay || in.shiftHeld) {
+    if (!g_RunSettings.testPlay || in.shiftHeld) {
       SwitchDisplay();
     } else {
       ReloadEditedFiles();
     }
   }
 
-  if (in.f12Pressed && g_F12Reset != 0) ReturnToTitle();
+  if (in.f12Pressed && g_GameIni.f12Reset != 0) ReturnToTitle();
 
   RecoverFromWindowsKey();
 

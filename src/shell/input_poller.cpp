@@ -5,6 +5,7 @@
 #include "state/game_state.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -118,7 +119,7 @@ void InputPoller::ReadMouse(InputState& in, bool active) {
   if (read) DxGetMousePosition(&x, &y);
   if (in.forcedMouseX != kNoForcedValue) x = in.forcedMouseX;
   if (in.forcedMouseY != kNoForcedValue) y = in.forcedMouseY;
-  const bool inside = x >= 0 && x <= g_ScreenWidth && y >= 0 && y <= g_ScreenHeight;
+  const bool inside = x >= 0 && x <= g_RunSettings.screenWidth && y >= 0 && y <= g_RunSettings.screenHeight;
   const int buttons = read ? DxGetMouseButtons() : 0;
   struct Button {
     uint8_t& held;
@@ -157,11 +158,11 @@ void InputPoller::ReadMouse(InputState& in, bool active) {
       if (DxGetMouseVisible()) DxSetMouseVisible(0);
     }
   }
-  x = std::clamp(x, 0, std::max(0, g_ScreenWidth));
-  y = std::clamp(y, 0, std::max(0, g_ScreenHeight));
-  if (g_ScreenScale >= 2) {
-    x /= g_ScreenScale;
-    y /= g_ScreenScale;
+  x = std::clamp(x, 0, std::max(0, g_RunSettings.screenWidth));
+  y = std::clamp(y, 0, std::max(0, g_RunSettings.screenHeight));
+  if (g_RunSettings.screenScale >= 2) {
+    x /= g_RunSettings.screenScale;
+    y /= g_RunSettings.screenScale;
   }
   in.mouseX = x;
   in.mouseY = y;
@@ -278,7 +279,7 @@ void InputPoller::DerivePicks(InputState& in) {
 void InputPoller::DeriveRepeat(InputState& in) {
   // The repeat settings count frames at 60 per second; a pass may stand for
   // several frames.
-  const int step = std::max(1, g_FrameStep);
+  const int step = std::max(1, g_RunSettings.frameStep);
   const int32_t delay = std::max(1, g_SystemState.keyRepeatDelay / step);
   const int32_t interval = std::max(1, g_SystemState.keyRepeatInterval / step);
   in.decideRepeat = RepeatCount(in.decideHeldPolls, delay, interval) ? 1 : 0;

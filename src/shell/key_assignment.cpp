@@ -6,6 +6,7 @@
 #include "data/data_report.h"
 #include "state/game_state.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,7 +24,7 @@ void SetKeyAssignment(int32_t code, int button, bool keyboard, SystemState* stat
   SystemState& s = state ? *state : g_SystemState;
   const bool valid = keyboard ? (code != 0 && code >= 100 && code <= 355) : (code >= 301 && code <= 320);
   if (!valid || button < 0 || button > 2) {
-    if (!valid && g_TestPlay) {
+    if (!valid && g_RunSettings.testPlay) {
       ReportError(true,
                   LocalizeMessage(keyboard ? "ERROR:キー設定(キーボード)で範囲外(100～355外)の値を与えました"
                                            : "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"),

@@ -13,6 +13,7 @@
 #include "platform/dx_text.h"
 #include "shell/shell_globals.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -78,7 +79,8 @@ void ApplyKeyInputColors(EventInterpreter& interpreter) {
   const SystemState& s = g_SystemState;
   const int type = FontTypeFor(s.keyInputTextSmoothing);
   if (type >= 0) DxSetDefaultFontType(type);
-  DxDrawKeyInput(s.keyInputTextX * g_ScreenScale, s.keyInputTextY * g_ScreenScale, it->textInputHandle, 1);
+  DxDrawKeyInput(s.keyInputTextX * g_RunSettings.screenScale, s.keyInputTextY * g_RunSettings.screenScale,
+                 it->textInputHandle, 1);
 }
 
 void DrawOpenKeyInputs() {

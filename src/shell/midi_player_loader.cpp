@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "shell/shell_globals.h"
 #include "shell/system_box.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -52,11 +53,11 @@ MidiPlayer* GetMidiPlayer() {
 void LoadMidiPlayer() {
   if (g_BasicData.Option(kOptionUsesMidi) != 1) return;
   if (!g_midiLibrary) {
-    g_midiLibrary = SvcLoadMidiPlayer(g_ExeFolder.c_str());
+    g_midiLibrary = SvcLoadMidiPlayer(g_Shell.exeFolder.c_str());
     if (!g_midiLibrary) {
       ShowSystemBox("実行ファイルの場所に「 GuruGuruSMF4.dll 」が見つかりませんでした。\r\nMIDI再生なしで起動します。",
                     "初期化失敗", kSvcButtonsOkCancel);
-      g_MidiAvailable = 0;
+      g_RunSettings.midiAvailable = 0;
       return;
     }
     ResolveEntries(g_MidiPlayerApi);

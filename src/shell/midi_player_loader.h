@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sound/midi_api.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -18,7 +19,7 @@ MidiPlayer* GetMidiPlayer();
 
 // When the game uses MIDI: loads the library once, resolves its entry
 // points and opens the device. A missing library is reported in a box,
-// g_MidiAvailable becomes 0 and the game goes on without MIDI.
+// g_RunSettings.midiAvailable becomes 0 and the game goes on without MIDI.
 void LoadMidiPlayer();
 
 // Forgets the library, the entry points and the player.

@@ -21,6 +21,7 @@
 #include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -63,8 +64,8 @@ void DrawText(int x, int y, unsigned colour, const std::string& text) { DxDrawSt
 
 // The screen as it stood when the viewer opened, and the viewers' font.
 int CaptureScreenAndSetFont() {
-  const int image = DxCreateScreenImage(g_ScreenWidth, g_ScreenHeight, 0);
-  DxCaptureScreenToImage(0, 0, g_ScreenWidth, g_ScreenHeight, image, 1);
+  const int image = DxCreateScreenImage(g_RunSettings.screenWidth, g_RunSettings.screenHeight, 0);
+  DxCaptureScreenToImage(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, image, 1);
   DxSetDrawBright(255, 255, 255);
   DxChangeDefaultFont(LocalizeMessage("Meiryo"), -1);
   DxSetDefaultFontSize(11);
@@ -91,7 +92,7 @@ bool PumpAndPoll() {
 
 void DarkenScreen() {
   DxSetDrawBlendMode(1, 190);
-  DxDrawBox(0, 0, g_ScreenWidth, g_ScreenHeight, Colour(0, 0, 0), 1);
+  DxDrawBox(0, 0, g_RunSettings.screenWidth, g_RunSettings.screenHeight, Colour(0, 0, 0), 1);
   DxSetDrawBlendMode(0, 255);
 }
 
@@ -108,10 +109,10 @@ class PictureViewer {
   // False when the window went while it was shown.
   bool Run() {
     image_ = CaptureScreenAndSetFont();
-    lineHeight_ = g_TileSize == 16 && g_ScreenScale == 1 ? 9 : 10;
+    lineHeight_ = g_RunSettings.tileSize == 16 && g_RunSettings.screenScale == 1 ? 9 : 10;
     count_ = 0;
     for (PictureRecord& p : g_PictureList.Records) count_ += Listed(p) ? 1 : 0;
-    perPage_ = std::max(1, (g_ScreenHeight - 28) / (4 * lineHeight_));
+    perPage_ = std::max(1, (g_RunSettings.screenHeight - 28) / (4 * lineHeight_));
     page_ = std::min(g_PictureViewerPage, (count_ - 1) / perPage_);
     page_ = std::max(page_, 0);
     DrawPage();
@@ -202,7 +203,7 @@ class PictureViewer {
       ++shown;
       DrawEntry(p, y);
       y += 4 * h;
-      if (y >= g_ScreenHeight - 28) break;
+      if (y >= g_RunSettings.screenHeight - 28) break;
     }
     DrawText(0, y, Colour(255, 255, 111),
              FormatMessageText(LocalizeMessage("■■■■  %d / %d ■■■■"), std::min((page_ + 1) * perPage_, count_),
@@ -213,7 +214,7 @@ class PictureViewer {
 
   void DrawScrollBar(int next, int shown) {
     const int total = std::max(count_, 1);
-    const int w = g_ScreenWidth, hgt = g_ScreenHeight;
+    const int w = g_RunSettings.screenWidth, hgt = g_RunSettings.screenHeight;
     int left, top, bottom, span;
     if (w <= 640) {
       left = 620, top = 5, bottom = 475, span = 470;
@@ -236,15 +237,16 @@ class PictureViewer {
     DrawMiniMap(p, y);
     DrawText(0, y + h, Colour(220, 220, 220), text.line2);
     DrawText(0, y + 2 * h, Colour(220, 220, 220), text.line3);
-    DxDrawLine(0, y + 3 * h + 4, std::min(g_ScreenWidth - 30, 770), y + 3 * h + 4, Colour(127, 127, 255), 1);
+    DxDrawLine(0, y + 3 * h + 4, std::min(g_RunSettings.screenWidth - 30, 770), y + 3 * h + 4, Colour(127, 127, 255),
+               1);
   }
 
   void DrawMiniMap(const PictureRecord& p, int y) {
-    const int d = std::max(1, (g_ScreenHeight / 30) / std::max(g_ScreenScale, 1));
+    const int d = std::max(1, (g_RunSettings.screenHeight / 30) / std::max(g_RunSettings.screenScale, 1));
     if (!p.FreeCorners) {
-      const int x0 = g_ScreenWidth > 800 ? 630 : 500;
-      DxDrawBox(x0 - 1, y - 1, x0 + g_ScreenWidth * 30 / std::max(g_ScreenHeight, 1) + 1, y + 31,
-                Colour(155, 155, 155), 0);
+      const int x0 = g_RunSettings.screenWidth > 800 ? 630 : 500;
+      DxDrawBox(x0 - 1, y - 1, x0 + g_RunSettings.screenWidth * 30 / std::max(g_RunSettings.screenHeight, 1) + 1,
+                y + 31, Colour(155, 155, 155), 0);
       const int32_t l = Trunc(p.DrawnLeft / d), r = Trunc(p.DrawnRight / d);
       const int32_t t = Trunc(p.DrawnTop / d), b = Trunc(p.DrawnBottom / d);
       const int left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
@@ -301,14 +303,14 @@ class VariableLayoutBuilder {
   explicit VariableLayoutBuilder(VariableViewerLayout& out) : out_(out) {}
 
   void Heading(int section, std::string text) {
-    if (!first_ && y_ >= g_ScreenHeight - 8) y_ = 0, x_ += 320;
+    if (!first_ && y_ >= g_RunSettings.screenHeight - 8) y_ = 0, x_ += 320;
     first_ = false;
     out_.items.push_back({VariableViewerItem::kHeading, x_, y_, section, std::move(text), 0, 0});
     y_ += 10;
   }
 
   void Entry(int section, std::string text) {
-    if (y_ >= g_ScreenHeight - 28) y_ = 0, x_ += 320;
+    if (y_ >= g_RunSettings.screenHeight - 28) y_ = 0, x_ += 320;
     if (x_ >= out_.pageWidth) {
       EndPage();
       x_ = 0;
@@ -336,7 +338,7 @@ class VariableLayoutBuilder {
 };
 
 void DrawPageEnd(const VariableViewerItem& end, int total) {
-  const int w = g_ScreenWidth, h = g_ScreenHeight;
+  const int w = g_RunSettings.screenWidth, h = g_RunSettings.screenHeight;
   DxSetDrawBlendMode(1, 190);
   DxDrawBox(5, h - 10, w - 5, h, Colour(225, 225, 255), 0);
   // With nothing listed the thumb has no extent to show.
@@ -434,8 +436,8 @@ PictureEntryText DescribePictureEntry(PictureRecord& p) {
 
 VariableViewerLayout LayOutVariableViewer() {
   VariableViewerLayout out;
-  const int scale = std::max(g_ScreenScale, 1);
-  out.pageWidth = std::max(320, ((g_ScreenWidth / scale) * scale + 20) / 320 * 320);
+  const int scale = std::max(g_RunSettings.screenScale, 1);
+  out.pageWidth = std::max(320, ((g_RunSettings.screenWidth / scale) * scale + 20) / 320 * 320);
   const int sets = static_cast<int>(g_VariableStore.VariableSets.size());
   for (int s = 0; s < sets; ++s) out.total += Rows(14 + s);
   out.total += Rows(4) + Rows(6) + Rows(5);
@@ -470,13 +472,13 @@ VariableViewerLayout LayOutVariableViewer() {
 }
 
 void ShowPictureViewer() {
-  if (!g_TestPlay) return;
+  if (!g_RunSettings.testPlay) return;
   const ModalWait wait("the picture viewer");
   PictureViewer().Run();
 }
 
 void ShowVariableViewer(bool resetOffset) {
-  if (!g_TestPlay) return;
+  if (!g_RunSettings.testPlay) return;
   const ModalWait wait("the variable viewer");
   if (resetOffset) g_VariableViewerOffset = 0;
   const int o = g_VariableViewerOffset;

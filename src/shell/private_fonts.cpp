@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> FilesMatching(const std::string& folder, const char* pa
 void RegisterIn(const std::string& folder, const std::string& listPrefix) {
   for (const char* pattern : {"*.ttf", "*.ttc"}) {
     for (const std::string& name : FilesMatching(folder, pattern)) {
-      g_FontFiles.Add(listPrefix + name);
+      g_Shell.fontFiles.Add(listPrefix + name);
       SvcAddPrivateFont((folder + name).c_str());
     }
   }
@@ -35,13 +36,13 @@ void RegisterIn(const std::string& folder, const std::string& listPrefix) {
 }  // namespace
 
 void RegisterPrivateFonts() {
-  g_FontFiles.Clear();
-  RegisterIn(g_ExeFolder, "");
-  RegisterIn(g_DataFolderPath, g_DataFolder);
+  g_Shell.fontFiles.Clear();
+  RegisterIn(g_Shell.exeFolder, "");
+  RegisterIn(g_RunSettings.dataFolderPath, g_RunSettings.dataFolder);
 }
 
 void UnregisterPrivateFonts() {
-  for (const std::string& rel : g_FontFiles.Files()) SvcRemovePrivateFont((g_ExeFolder + rel).c_str());
+  for (const std::string& rel : g_Shell.fontFiles.Files()) SvcRemovePrivateFont((g_Shell.exeFolder + rel).c_str());
 }
 
 }  // namespace narv

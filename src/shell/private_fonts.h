@@ -3,10 +3,10 @@
 namespace narv {
 
 // Registers every "*.ttf" and then every "*.ttc" file of the game folder and
-// of the data folder for this process, entering each in g_FontFiles relative
+// of the data folder for this process, entering each in g_Shell.fontFiles relative
 // to the game folder.
 void RegisterPrivateFonts();
-// Unregisters every entry of g_FontFiles, in order.
+// Unregisters every entry of g_Shell.fontFiles, in order.
 void UnregisterPrivateFonts();
 
 }  // namespace narv

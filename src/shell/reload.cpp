@@ -24,10 +24,11 @@
 #include "shell/start_services.h"
 #include "shell/startup.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
-std::string CommonEventFilePath() { return g_ExeFolder + g_DataFolder + "BasicData/CommonEvent.dat"; }
+std::string CommonEventFilePath() { return g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/CommonEvent.dat"; }
 
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
@@ -40,13 +41,13 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   g_PictureList.Clear(true);
   scene.ReloadWindowImages();
 
-  if (g_BasicData.Load(g_ExeFolder + g_DataFolder + "BasicData/Game.dat", false) == 0) {
-    g_BasicData.Load(g_ExeFolder + "Game.dat", true);
+  if (g_BasicData.Load(g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat", false) == 0) {
+    g_BasicData.Load(g_Shell.exeFolder + "Game.dat", true);
   }
 
-  g_DrawSamplingMode = g_BasicData.Option(kOptionSmoothDrawing);
+  g_RunSettings.drawSampling = g_BasicData.Option(kOptionSmoothDrawing);
   DxSetAlwaysRun(g_BasicData.Option(kOptionRunsInactive));
-  g_AlwaysRun = g_BasicData.Option(kOptionRunsInactive);
+  g_Shell.alwaysRun = g_BasicData.Option(kOptionRunsInactive);
   DxSetMouseVisible(g_SystemState.cursorAlwaysShown);
 
   g_CommonEventNameIndex.clear();
@@ -65,7 +66,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   ResetSoundForReload();
   steps.UpdateSoundFades();
 
-  g_GameJustLoaded = 0;
+  g_Shell.gameJustLoaded = 0;
   if (!g_ReplayActive) {
     g_ReplayRecord = ReplayRecord();
   } else if (!g_ReplayRecord.values.empty()) {
@@ -73,12 +74,13 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
     RandomSource(2, g_ReplayRecord.values.front());
   }
 
-  if ((!databasesJustLoaded || g_TestPlay) && !LoadDatabases(0)) return false;
+  if ((!databasesJustLoaded || g_RunSettings.testPlay) && !LoadDatabases(0)) return false;
 
   SelectDefaultFonts();
   LoadMessageIcons();
 
   ResetGameStateBlockForReload();
+  g_Shell.clock = ShellClock();
   for (int k = 0; k < 3; ++k) {
     const int rows = g_SystemDb.GetRowCount(k + 1);
     g_GameStateBlock.sound.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
@@ -105,25 +107,27 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_Player.ApplyBasicSettings();
 
-  g_FrameSkip = std::clamp(g_FrameSkip, 0, 2);
-  g_SystemState.frameSkip = g_FrameSkip;
+  g_GameIni.frameSkip = std::clamp(g_GameIni.frameSkip, 0, 2);
+  g_SystemState.frameSkip = g_GameIni.frameSkip;
   static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.drawStep = kDrawSteps[g_FrameSkip];
+  g_SystemState.drawStep = kDrawSteps[g_GameIni.frameSkip];
 
   g_SaveManager = SaveManager();
 
   g_GameStateBlock.RunState = 1;
   g_MapState.currentMapId = -1;
-  g_GameStateBlock.TransferPending = 0;
-
-  g_GameStateBlock.TransferMapId = g_SystemDb.GetInt(7, 0, 0);
-  g_GameStateBlock.TransferX = 2 * g_SystemDb.GetInt(7, 0, 1);
-  g_GameStateBlock.TransferY = 2 * g_SystemDb.GetInt(7, 0, 2);
+  // The game's start position, not yet asked for.
+  g_GameStateBlock.transfer = TransferRequest{
+      .pending = 0,
+      .mapId = g_SystemDb.GetInt(7, 0, 0),
+      .x = 2 * g_SystemDb.GetInt(7, 0, 1),
+      .y = 2 * g_SystemDb.GetInt(7, 0, 2),
+  };
 
   CreateTransitionScreens(g_GameStateBlock.transition);
   if (g_MapState.tileSets.Load() == 0) return false;
 
-  if (g_TestPlay) {
+  if (g_RunSettings.testPlay) {
     BuildDatabaseNameIndex();
     g_GameStateBlock.statusDisplayMode = 1;
   } else {

@@ -46,9 +46,9 @@ void RestartProgram() {
   DxDeleteAllFonts();
   DxEnd();
   WriteGameIni(0, g_SystemState.frameSkip);
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   UnregisterPrivateFonts();
-  if (SvcRestartSelf(RestartArguments(LaunchArguments(), LaunchNamesGameFolder(), g_ExeFolder)) != 0) {
+  if (SvcRestartSelf(RestartArguments(LaunchArguments(), LaunchNamesGameFolder(), g_Shell.exeFolder)) != 0) {
     DxLogWrite("The program could not be started again.");
   }
   SvcExitProcess(0);

@@ -41,8 +41,8 @@ void ConnectSaves() {
     g_VariableStore.SpeedUpCommonEvents();
   };
   host.adoptFrameSkip = [] {
-    g_FrameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
-    g_SystemState.frameSkip = g_FrameSkip;
+    g_GameIni.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
+    g_SystemState.frameSkip = g_GameIni.frameSkip;
   };
   SetSaveHost(std::move(host));
 }

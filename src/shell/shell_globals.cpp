@@ -21,37 +21,12 @@
 
 namespace narv {
 
-// Every shell global with its start value, once: the definitions and the
-// reset both come from this list.
-#define NARV_SHELL_GLOBALS(X)               \
-  X(std::string, g_ExeFolder, {})           \
-  X(int, g_PosErrorStop, 0)                 \
-  X(void*, g_MainWindow, nullptr)           \
-  X(FontFileList, g_FontFiles, {})          \
-  X(int, g_AlwaysRun, 0)                    \
-  X(int, g_GameJustLoaded, 0)               \
-  X(int, g_DesktopColorDepth, 32)           \
-  X(MonitorRect, g_MonitorRect, {})         \
-  X(std::string, g_DebugLogText, {})        \
-  X(int, g_DebugLogChanged, 0)              \
-  X(int, g_ResetHistory, 0)                 \
-  X(int, g_WindowMaximised, 0)              \
-  X(int, g_WindowsKeyRecovery, 0)           \
-  X(std::string, g_LastErrorText, {})       \
-  X(int, g_FrameSkip, 0)                    \
-  X(int, g_ScreenShotFlag, 1)               \
-  X(int, g_F12Reset, 1)                     \
-  X(int, g_DisplayNumber, 0)                \
-  X(int, g_OldDirectXUse, 0)                \
-  X(int, g_SelectedTextToClipBoardF2, 0)
-
-#define NARV_DEFINE_GLOBAL(type, name, start) type name = start;
-#define NARV_RESET_GLOBAL(type, name, start) name = start;
-
-NARV_SHELL_GLOBALS(NARV_DEFINE_GLOBAL)
+ShellStatus g_Shell;
+GameIniSettings g_GameIni;
 
 void ResetShellGlobals() {
-  NARV_SHELL_GLOBALS(NARV_RESET_GLOBAL)
+  g_Shell = ShellStatus();
+  g_GameIni = GameIniSettings();
   g_RunSettings = RunSettings();
   ResetMidiPlayer();
   ResetFrameRateState();
@@ -69,12 +44,12 @@ void AppendToDebugLog(const char* utf8) {
   // that fails every frame reports for hours: the log is held within the
   // error log's bound, keeping its newest half from a whole entry on. The
   // cut comes before the text goes in, so the log never outgrows the bound.
-  if (g_DebugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) {
-    g_DebugLogText.erase(0, NewestHalfStart(g_DebugLogText, kDebugLogEntryEnd));
+  if (g_Shell.debugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) {
+    g_Shell.debugLogText.erase(0, NewestHalfStart(g_Shell.debugLogText, kDebugLogEntryEnd));
   }
-  if (g_DebugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) g_DebugLogText.clear();
-  g_DebugLogText += bytes;
-  g_DebugLogChanged = 1;
+  if (g_Shell.debugLogText.size() + bytes.size() > static_cast<size_t>(kErrorLogLimitBytes)) g_Shell.debugLogText.clear();
+  g_Shell.debugLogText += bytes;
+  g_Shell.debugLogChanged = 1;
 }
 
 void ConnectShellGraphics() {
@@ -85,13 +60,13 @@ void ConnectShellGraphics() {
 
 void ConnectShellToInterpreter() {
   InterpreterHost& h = g_InterpreterHost;
-  h.gameJustLoaded = &g_GameJustLoaded;
-  h.markGameJustLoaded = [] { g_GameJustLoaded = 1; };
+  h.gameJustLoaded = &g_Shell.gameJustLoaded;
+  h.markGameJustLoaded = [] { g_Shell.gameJustLoaded = 1; };
   h.debugWindowOpen = [] { return DebugWindow::IsOpen(); };
   h.appendDebugText = &AppendToDebugLog;
   h.clearDebugText = [] {
-    g_DebugLogText.clear();
-    g_DebugLogChanged = 1;
+    g_Shell.debugLogText.clear();
+    g_Shell.debugLogChanged = 1;
   };
   h.watchesVariable = [](int32_t id) { return DebugWindow::IsOpen() && g_WatchedVariables.count(id) != 0; };
   h.appendDebugLine = [](const char* utf8) {
@@ -100,12 +75,8 @@ void ConnectShellToInterpreter() {
   };
   h.shutDown = [] { ShutDown(0); };
   h.restartProgram = &RestartProgram;
-  h.resetHistory = &g_ResetHistory;
-  h.posErrorStop = &g_PosErrorStop;
+  h.resetHistory = &g_Shell.resetHistory;
+  h.posErrorStop = &g_Shell.posErrorStop;
 }
-
-#undef NARV_RESET_GLOBAL
-#undef NARV_DEFINE_GLOBAL
-#undef NARV_SHELL_GLOBALS
 
 }  // namespace narv

@@ -1,6 +1,6 @@
-// The shell's folder, mode and settings globals. Those every subsystem reads
-// are names of the fields of the run settings (g_RunSettings), which the shell
-// fills.
+// The shell's folder, mode and settings globals. The settings every
+// subsystem reads are not here: they are the fields of the run settings
+// (g_RunSettings), which the shell fills.
 #pragma once
 
 #include <cstdint>
@@ -26,33 +26,51 @@ class FontFileList {
   std::vector<std::string> files_;
 };
 
-inline int& g_TestPlay = g_RunSettings.testPlay;
-inline std::string& g_DataFolder = g_RunSettings.dataFolder;      // relative to the game folder, ends in "/"
-extern std::string g_ExeFolder;       // the game folder, ends in "/"
-inline std::string& g_DataFolderPath = g_RunSettings.dataFolderPath;  // g_ExeFolder + g_DataFolder
-extern int g_PosErrorStop;
-extern void* g_MainWindow;
-extern FontFileList g_FontFiles;
-inline int& g_DrawSamplingMode = g_RunSettings.drawSampling;
-extern int g_AlwaysRun;
-inline int& g_MidiAvailable = g_RunSettings.midiAvailable;
-extern int g_GameJustLoaded;
-extern int g_DesktopColorDepth;
-inline int& g_ScreenWidth = g_RunSettings.screenWidth;   // drawing-screen width in pixels, already scaled
-inline int& g_ScreenHeight = g_RunSettings.screenHeight;
-inline int& g_ScreenScale = g_RunSettings.screenScale;   // 2 for a 320 x 240 game, else 1
-inline int& g_TileSize = g_RunSettings.tileSize;
-inline int& g_FrameStep = g_RunSettings.frameStep;     // game frames one pass of the frame loop stands for
 struct MonitorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
-extern MonitorRect g_MonitorRect;
 
-// The debug log the debug window shows, in the locale's code page, lines
-// ending in CR LF, with the flag that asks the window to show it again; and
-// the three texts of the last error report.
-extern std::string g_DebugLogText;
-extern int g_DebugLogChanged;
+// The shell's timing and the date values' clock: the length of the last
+// drawing phase, the start of the current second of the frame-rate count,
+// the date values' time base (1 UTC, else local time) and the seconds added
+// to the current time for them. A title load starts them afresh.
+struct ShellClock {
+  int64_t drawMicros = 0;
+  int32_t secondStartMs = 0;
+  int32_t timeBase = 0;
+  int32_t timeOffsetSeconds = 0;
+};
+
+// What the shell alone knows of the running program and writes: its folder,
+// the window and the desktop, the debug log, the flags of its loops and its
+// clock.
+struct ShellStatus {
+  std::string exeFolder;  // the game folder, ends in "/"
+  // Test play's position-error marker: bit 0 set, the position warnings of
+  // the variable+ command stay silent.
+  int posErrorStop = 0;
+  void* mainWindow = nullptr;
+  FontFileList fontFiles;
+  int alwaysRun = 0;
+  int gameJustLoaded = 0;  // a save was loaded in this frame: no interpreter runs
+  int desktopColorDepth = 32;
+  MonitorRect monitorRect;
+  // The debug log the debug window shows, in the locale's code page, lines
+  // ending in CR LF, with the flag that asks the window to show it again.
+  std::string debugLogText;
+  int debugLogChanged = 0;
+  // How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
+  // return-to-title command.
+  int resetHistory = 0;
+  int windowMaximised = 0;  // 1 while the window is maximised
+  // 1 after the Windows key was pressed, until the full-screen window is
+  // active again and its display is put back.
+  int windowsKeyRecovery = 0;
+  std::string lastErrorText;  // the texts of the last error report
+  ShellClock clock;
+};
+extern ShellStatus g_Shell;
+
 // Every entry of the debug log ends with a line that holds this marker and
 // where the entry came from.
 inline constexpr const char* kDebugLogEntryEnd = " -->[";
@@ -60,30 +78,22 @@ inline constexpr const char* kDebugLogEntryEnd = " -->[";
 // window to show it again. The log is held within the error log's bound:
 // past it, it keeps its newest half from a whole entry on.
 void AppendToDebugLog(const char* utf8);
-// How the game last returned to the title: 0 not yet, 1 by F12, 2 by the
-// return-to-title command.
-extern int g_ResetHistory;
-extern int g_WindowMaximised;  // 1 while the window is maximised
-// 1 after the Windows key was pressed, until the full-screen window is
-// active again and its display is put back.
-extern int g_WindowsKeyRecovery;
-extern std::string g_LastErrorText;
 
-// Game.ini settings.
-inline int& g_SoftMode = g_RunSettings.softMode;
-inline int& g_WindowMode = g_RunSettings.windowMode;
-inline int& g_SoundMode = g_RunSettings.soundMode;
-extern int g_FrameSkip;
-// Proxy and ProxyPort are the downloads' g_Proxy and g_ProxyPort.
-extern int g_ScreenShotFlag;
-extern int g_F12Reset;
-extern int g_DisplayNumber;
-extern int g_OldDirectXUse;
-inline int& g_ClipBoardUse = g_RunSettings.clipBoardUse;
-inline int& g_MainTextToClipBoard = g_RunSettings.mainTextToClipBoard;
-extern int g_SelectedTextToClipBoardF2;
+// The settings of Game.ini that only the shell reads; SoftModeFlag,
+// WindowModeFlag, SEandBGM, ClipBoard_Use and MainText_to_ClipBoard go to
+// the run settings, Proxy and ProxyPort to the downloads' g_Proxy and
+// g_ProxyPort.
+struct GameIniSettings {
+  int frameSkip = 0;
+  int screenShotFlag = 1;
+  int f12Reset = 1;
+  int displayNumber = 0;
+  int oldDirectXUse = 0;
+  int selectedTextToClipBoardF2 = 0;
+};
+extern GameIniSettings g_GameIni;
 
-// The shell's one reset: the globals above (the run settings among them),
+// The shell's one reset: the records above (the run settings among them),
 // the MIDI player, the frame-rate count, the replay, the random source, the
 // input state and the debug window back to their start values. Test hooks (the frame-pass observer, the replay
 // report) stay as a test installed them.

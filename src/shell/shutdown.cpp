@@ -12,6 +12,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_services.h"
 #include "shell/startup.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -29,10 +30,10 @@ void ShutDown(int exitCode) {
   DxDeleteAllSoftImages();
   DxDeleteAllFonts();
   DxDeleteAllSounds(0);
-  if (g_MidiAvailable == 1) GetMidiPlayer()->ClearList();
+  if (g_RunSettings.midiAvailable == 1) GetMidiPlayer()->ClearList();
   WriteGameIni(0, g_SystemState.frameSkip);
   SvcSleep(100);
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   UnregisterPrivateFonts();
   DxEnd();
   SvcExitProcess(exitCode);

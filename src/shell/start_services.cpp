@@ -6,8 +6,8 @@
 namespace narv {
 
 int OnWindowSysCommand(void*, unsigned msg, uintptr_t w, intptr_t) {
-  if (msg == kMsgSysCommand && w == kScRestore) g_WindowMaximised = 0;
-  if (msg == kMsgSysCommand && w == kScMaximize) g_WindowMaximised = 1;
+  if (msg == kMsgSysCommand && w == kScRestore) g_Shell.windowMaximised = 0;
+  if (msg == kMsgSysCommand && w == kScMaximize) g_Shell.windowMaximised = 1;
   return 0;
 }
 

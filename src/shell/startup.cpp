@@ -30,14 +30,15 @@
 #include "shell/start_services.h"
 #include "shell/system_box.h"
 #include "shell/variable_services.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
 void LogInTestPlay(const char* key) {
-  if (g_TestPlay) DxLogWrite(LocalizeMessage(key));
+  if (g_RunSettings.testPlay) DxLogWrite(LocalizeMessage(key));
 }
 
-std::string BasicDataPath() { return g_ExeFolder + g_DataFolder + "BasicData/Game.dat"; }
+std::string BasicDataPath() { return g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat"; }
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
@@ -50,62 +51,62 @@ int StartUp(const std::string& commandLine) {
   ConnectSaves();
   // "\pic[n]" inserts the text or name of picture n.
   SetControlCodeHost({[](int number) { return GetPictureText(number); }});
-  g_TestPlay = 0;
+  g_RunSettings.testPlay = 0;
 
   // First scan of the command line: test play and the data folder.
   const std::vector<std::string> tokens = ExaminedTokens(TokenizeCommandLine(commandLine));
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i] == "Test_Of_Main") {
-      g_TestPlay = 1;
+      g_RunSettings.testPlay = 1;
     } else if (tokens[i] == "-f") {
-      g_DataFolder = i + 1 < tokens.size() ? tokens[i + 1] + "/" : "/";
+      g_RunSettings.dataFolder = i + 1 < tokens.size() ? tokens[i + 1] + "/" : "/";
       ++i;
     }
   }
 
-  DxSetLogEnabled(g_TestPlay);
+  DxSetLogEnabled(g_RunSettings.testPlay);
   DxSetCharCodeFormat(65001);
 
   g_MessageLanguage = SvcSystemLanguageName() == "Japanese" ? 0 : 1;
-  g_DesktopColorDepth = SvcDesktopColorDepth();
+  g_Shell.desktopColorDepth = SvcDesktopColorDepth();
   LogInTestPlay("Main 初期化開始\n");
 
   DxSetUseDirectInput(1);
   DxSetWindowIcon(100);
   DxSetUseHardwareRendering(1);
 
-  g_ExeFolder = GetExeFolder();
-  for (char& c : g_ExeFolder) {
+  g_Shell.exeFolder = GetExeFolder();
+  for (char& c : g_Shell.exeFolder) {
     if (c == '\\') c = '/';
   }
-  g_DataFolderPath = g_ExeFolder + g_DataFolder;
-  g_DatabaseFolder = g_DataFolderPath;
+  g_RunSettings.dataFolderPath = g_Shell.exeFolder + g_RunSettings.dataFolder;
+  g_DatabaseFolder = g_RunSettings.dataFolderPath;
 
-  if (g_TestPlay && SvcPathExists((g_ExeFolder + "Game_PosErrorStop.txt").c_str())) g_PosErrorStop |= 1;
+  if (g_RunSettings.testPlay && SvcPathExists((g_Shell.exeFolder + "Game_PosErrorStop.txt").c_str())) g_Shell.posErrorStop |= 1;
 
   FileLayer::SetUseArchives(1);
-  MergeNetDownloadFolder(g_DataFolderPath);
+  MergeNetDownloadFolder(g_RunSettings.dataFolderPath);
 
   if (!DiscoverArchives()) return -1;
 
   g_BasicData.Load(BasicDataPath(), true);
   DxSetVolumeCurve(g_BasicData.DataVersion() <= 210 ? 1 : 0);
   DxSetAlwaysRun(1);
-  g_MidiAvailable = 1;
+  g_RunSettings.midiAvailable = 1;
   for (size_t i : {kOptionRaisedA, kOptionRaisedB}) {
     if (g_BasicData.optionBytes.size() > i && g_BasicData.optionBytes[i] < 4) g_BasicData.optionBytes[i] = 4;
   }
   LogInTestPlay("ゲーム基本情報ファイル読み込み完了\n");
 
   SetUpDisplayFirstHalf();
-  g_RunSettings.choicePadding = g_BasicData.DataVersion() < 230 ? -999 : 14 / std::max(1, g_ScreenScale);
+  g_RunSettings.choicePadding = g_BasicData.DataVersion() < 230 ? -999 : 14 / std::max(1, g_RunSettings.screenScale);
   g_SystemState.ResetDefaults();
   const int startMarker = ReadGameIni();
   SetUpDisplaySecondHalf();
 
   // A marker left at 1 means the last start died while the platform started.
   if (startMarker == 1) {
-    g_WindowMode = 1;
+    g_RunSettings.windowMode = 1;
     ChangeWindowMode(1);
     ShowSystemBox(
         "前回の起動失敗を検知しました。\r\nこのあと起動に失敗した場合は、【ゲームを閉じた後】、以下のどちらかをお試し"
@@ -114,7 +115,7 @@ int StartUp(const std::string& commandLine) {
         "起動中です、初期化処理を行っています");
   }
 
-  if (g_SoftMode == 1) {
+  if (g_RunSettings.softMode == 1) {
     DxSetUseHardwareRendering(0);
   } else {
     WriteGameIni(1, 0);
@@ -138,11 +139,11 @@ int StartUp(const std::string& commandLine) {
 
   RegisterPrivateFonts();
 
-  SvcSetCurrentDirectory(g_ExeFolder.c_str());
+  SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   RemoveStaleSaveTemporaries();
   PreloadArchives();
 
-  g_MainWindow = DxGetMainWindowHandle();
+  g_Shell.mainWindow = DxGetMainWindowHandle();
   DxSetMessageHook(&OnWindowSysCommand);
   SvcDeleteFile("Game_ErrorLog.txt");
   DxSetHookMessageHandled(0);
@@ -151,7 +152,7 @@ int StartUp(const std::string& commandLine) {
   // Second scan: the debug window opens whenever the game is not in full
   // screen.
   for (const std::string& t : tokens) {
-    if (t == "Use_Debug_Window" && g_WindowMode != 0) DebugWindow::Open();
+    if (t == "Use_Debug_Window" && g_RunSettings.windowMode != 0) DebugWindow::Open();
   }
 
   LoadMidiPlayer();

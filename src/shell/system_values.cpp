@@ -32,6 +32,7 @@
 #include "shell/startup.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -142,7 +143,7 @@ void WriteField(const Field& f, SystemState& s, int32_t value) {
   std::visit([&](auto m) { m(s) = static_cast<std::remove_reference_t<decltype(m(s))>>(value); }, f.member);
 }
 
-int TileSize() { return std::max(1, g_TileSize); }
+int TileSize() { return std::max(1, g_RunSettings.tileSize); }
 
 // The map's scroll in pixels on one axis: the display origin within one map
 // length, brought below the last place the screen can start at.
@@ -175,9 +176,9 @@ void WriteScroll(bool horizontal, int32_t value) {
 
 // The current time plus the offset, in UTC or local time.
 std::tm Now() {
-  const std::time_t t = static_cast<std::time_t>(SvcTimeSeconds() + g_GameStateBlock.TimeOffsetSeconds);
+  const std::time_t t = static_cast<std::time_t>(SvcTimeSeconds() + g_Shell.clock.timeOffsetSeconds);
   std::tm out{};
-  if (g_GameStateBlock.TimeBase == 1) {
+  if (g_Shell.clock.timeBase == 1) {
     gmtime_r(&t, &out);
   } else {
     localtime_r(&t, &out);
@@ -219,8 +220,8 @@ void ApplyTempo(bool bgm, int32_t value) {
 }
 
 int32_t ScreenSizeCode() {
-  const int s = std::max(1, g_ScreenScale);
-  const int w = g_ScreenWidth / s, h = g_ScreenHeight / s;
+  const int s = std::max(1, g_RunSettings.screenScale);
+  const int w = g_RunSettings.screenWidth / s, h = g_RunSettings.screenHeight / s;
   if (w == 320 && h == 240) return 0;
   if (w == 640 && h == 480) return 1;
   if (w == 800 && h == 600) return 2;
@@ -242,25 +243,25 @@ void SetWindowZoom(int32_t value) {
   int fw = 0, fh = 0;
   SvcFullScreenClientSize(&fw, &fh);
   int64_t zoom = std::max(value, 25);
-  if (g_ScreenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_ScreenWidth);
-  if (g_ScreenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_ScreenHeight);
+  if (g_RunSettings.screenWidth > 0) zoom = std::min<int64_t>(zoom, int64_t{fw} * 100 / g_RunSettings.screenWidth);
+  if (g_RunSettings.screenHeight > 0) zoom = std::min<int64_t>(zoom, int64_t{fh} * 100 / g_RunSettings.screenHeight);
   SvcSendSysCommand(DxGetMainWindowHandle(), static_cast<int>(kScRestore));
   SetWindowScaleTwice(static_cast<double>(zoom) / 100);
 }
 
 int32_t ScreenMode() {
-  if (g_WindowMode == 0) return 2;
-  return g_WindowMaximised == 1 ? 1 : 0;
+  if (g_RunSettings.windowMode == 0) return 2;
+  return g_Shell.windowMaximised == 1 ? 1 : 0;
 }
 
 // 0 a window, 1 a maximised window, 2 full screen.
 void SetScreenMode(int32_t mode) {
   if (mode < 0 || mode > 2) return;
-  const int old = g_WindowMode;
+  const int old = g_RunSettings.windowMode;
   void* window = DxGetMainWindowHandle();
   const int pointer = g_SystemState.cursorAlwaysShown;
   if (mode == 2) {
-    g_WindowMode = 0;
+    g_RunSettings.windowMode = 0;
     ChangeWindowMode(0);
     DxSetDrawScreen(kDxBackScreen);
     RestoreGraphics();
@@ -268,7 +269,7 @@ void SetScreenMode(int32_t mode) {
     return;
   }
   if (mode == 1) {
-    g_WindowMode = 1;
+    g_RunSettings.windowMode = 1;
     ChangeWindowMode(1);
     DxSetDrawScreen(kDxBackScreen);
     DxSetWindowStyle(2);
@@ -277,9 +278,9 @@ void SetScreenMode(int32_t mode) {
     if (old <= 0) RestoreGraphics();
     return;
   }
-  g_WindowMode = 1;
+  g_RunSettings.windowMode = 1;
   double scale = DxGetWindowScale();
-  if (scale <= 0.01 || old == 0 || g_WindowMaximised == 1) scale = 1.0;
+  if (scale <= 0.01 || old == 0 || g_Shell.windowMaximised == 1) scale = 1.0;
   ChangeWindowMode(1);
   DxSetDrawScreen(kDxBackScreen);
   SvcSendSysCommand(window, static_cast<int>(kScRestore));
@@ -310,7 +311,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 20: return b.message.ChoiceResult;
     case 26: return s.message.choicePadX;
     case 27: return s.message.choicePadY;
-    case 30: return std::min(1999, DxGetTickMs() - b.secondStartMs);
+    case 30: return std::min(1999, DxGetTickMs() - g_Shell.clock.secondStartMs);
     case 33: return s.frameSkip;
     case 35: {
       // Between tiles: the drawn position (quarter pixels, without the free
@@ -332,7 +333,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 71: return g_Input.mouseX;
     case 72: return g_Input.mouseY;
     case 74: return s.mouseCursorVisible;
-    case 75: return b.TimeBase;
+    case 75: return g_Shell.clock.timeBase;
     case 76: return Now().tm_isdst > 0 ? 1 : 0;
     case 77: return Now().tm_year + 1900;
     case 78: return Now().tm_mon + 1;
@@ -340,7 +341,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 80: return Now().tm_hour;
     case 81: return Now().tm_min;
     case 82: return Now().tm_sec;
-    case 83: return b.TimeOffsetSeconds;
+    case 83: return g_Shell.clock.timeOffsetSeconds;
     case 84: return ScreenSizeCode();
     case 85: return DxIsHardwareRendering() == 0 ? 1 : 0;
     case 87: case 88: case 89: case 90: case 91: return s.party.followerShadowNumbers[static_cast<size_t>(n - 87)];
@@ -355,14 +356,14 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
     case 108: return g_CommandStepCounter;
     case 110: return RandomSource(1);
     case 111: return DxIsWindowActive() ? 1 : 0;
-    case 112: return g_TestPlay;
+    case 112: return g_RunSettings.testPlay;
     case 113: case 114: case 143: return 0;
     case 115: return kRuntimeVersion;
-    case 116: return g_ScreenWidth / std::max(1, g_ScreenScale);
-    case 117: return g_ScreenHeight / std::max(1, g_ScreenScale);
+    case 116: return g_RunSettings.screenWidth / std::max(1, g_RunSettings.screenScale);
+    case 117: return g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
     case 118: return g_BasicData.Option(kOptionTileSize);
-    case 119: return g_ScreenScale;
-    case 120: return g_ResetHistory;
+    case 119: return g_RunSettings.screenScale;
+    case 120: return g_Shell.resetHistory;
     case 125: return s.message.FontThickness;
     case 137: return WindowZoom();
     case 138: return ScreenMode();
@@ -386,7 +387,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 1: s.message.messageWindowX = value == -1 ? tile / 2 : value; break;
     case 2: s.message.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
     case 3: s.message.choiceWindowX = value == -1 ? tile * 10 : value; break;
-    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_ScreenScale) : value; break;
+    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_RunSettings.screenScale) : value; break;
     case 26: case 27:
       if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.message.choicePadX : s.message.choicePadY) = value;
       break;
@@ -397,7 +398,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
       live.frameSkip = level;
       live.drawStep = kDrawSteps[level];
-      g_FrameSkip = level;
+      g_GameIni.frameSkip = level;
       break;
     }
     case 48:
@@ -416,7 +417,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
-      DxSetMousePosition(x * g_ScreenScale, y * g_ScreenScale);
+      DxSetMousePosition(x * g_RunSettings.screenScale, y * g_RunSettings.screenScale);
       (n == 71 ? g_Input.mouseX : g_Input.mouseY) = value;
       (n == 71 ? g_Input.lastMouseX : g_Input.lastMouseY) = value;
       break;
@@ -425,8 +426,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       s.mouseCursorVisible = value != 0 ? 1 : 0;
       DxSetMouseVisible(DxIsWindowActive() && live.cursorAlwaysShown == 0 ? s.mouseCursorVisible : 1);
       break;
-    case 75: b.TimeBase = value; break;
-    case 83: b.TimeOffsetSeconds = value; break;
+    case 75: g_Shell.clock.timeBase = value; break;
+    case 83: g_Shell.clock.timeOffsetSeconds = value; break;
     case 87: case 88: case 89: case 90: case 91: s.party.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
     case 95: case 97: {
       const bool bgm = n == 95;
@@ -446,7 +447,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       if (global) WriteScroll(n == 104, value);
       break;
     case 110: RandomSource(2, value != 0 ? value : DxGetTickMs()); break;
-    case 120: g_ResetHistory = std::clamp(value, 0, 2); break;
+    case 120: g_Shell.resetHistory = std::clamp(value, 0, 2); break;
     case 125: {
       const int32_t thickness = std::clamp(value, 1, 10);
       if (value != s.message.FontThickness) g_MessageResources.ClearFontHandles();
@@ -478,8 +479,8 @@ std::string ReadSystemString(VariableStore&, int n) {
     case 31: return live.mapView.fogFileName;
     case 33: return live.sound.CurrentBgmName;
     case 34: return live.sound.CurrentBgsName;
-    case 52: return g_DataFolder;
-    case 54: return g_LastErrorText;
+    case 52: return g_RunSettings.dataFolder;
+    case 54: return g_Shell.lastErrorText;
     case 55: return BuildEventCallChainText(g_RunningInterpreter, false);
     default:
       if (n >= 40 && n <= 49) return g_GameStateBlock.message.ChoiceTexts[static_cast<size_t>(n - 40)];

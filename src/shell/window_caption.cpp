@@ -7,6 +7,7 @@
 #include "platform/dx.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -24,7 +25,7 @@ std::string StartUpCaptionText(int stage) {
   std::string gauge;
   for (int i = 0; i < 4; ++i) gauge += LocalizeMessage(i < stage ? "■ " : "□ ");
   text = ReplaceAll(text, "<GUAGE>", gauge);
-  return ReplaceAll(text, "<SOFT>", g_SoftMode >= 1 ? LocalizeMessage("【ソフトウェアモード】") : "");
+  return ReplaceAll(text, "<SOFT>", g_RunSettings.softMode >= 1 ? LocalizeMessage("【ソフトウェアモード】") : "");
 }
 
 void SetWindowTitleText(int stage) {

@@ -10,6 +10,7 @@
 #include "platform/dx.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -71,7 +72,7 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   }
   if (lines.size() >= 3) tempo = NumberLine(lines[2]);
   if (lines.size() >= 4) extra = NumberLine(lines[3]);
-  const std::string path = SoundDataFolder() + fileName;
+  const std::string path = g_RunSettings.dataFolder + fileName;
   if (startPosition != 0) {
     for (auto& cache : SoundNameCache()) {
       auto it = cache.find(path);
@@ -157,7 +158,7 @@ int SoundManager::SameBgs(int fadeFrames, int volume, int tempo) {
 
 void SoundManager::LoadByName(int kind, int entry, const std::string& name) {
   if (kind < 0 || kind > 2) return;
-  const std::string path = SoundDataFolder() + name;
+  const std::string path = g_RunSettings.dataFolder + name;
   const bool midi = kind == kSoundBgm && IsMidiFileName(path);
   if (kind == kSoundBgm && entry >= 0) {
     // The table covers the list as sized at the load; a spare row pushed

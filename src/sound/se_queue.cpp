@@ -7,6 +7,7 @@
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -76,7 +77,7 @@ void SoundManager::StepSeQueue() {
     }
     DxPlaySound(SeQueueHandles[i], kDxPlayOnce, 1);
   }
-  const int step = SoundFrameStep();
+  const int step = g_RunSettings.frameStep;
   for (size_t i = 0; i < SeQueueHandles.size();) {
     const int32_t h = SeQueueHandles[i];
     if (SeQueueDelays[i] == -1 && DxIsSoundPlaying(h) <= 0) {

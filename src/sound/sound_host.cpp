@@ -1,6 +1,5 @@
-// What the sound manager reads of the run settings, and the sound lists.
+// The sound lists the sound manager reads and writes.
 #include "data/game_database.h"
-#include "state/run_settings.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -22,11 +21,6 @@ SoundLists* g_lists = &g_systemDbLists;
 
 }  // namespace
 
-int SoundMode() { return g_RunSettings.soundMode; }
-int SoundFrameStep() { return g_RunSettings.frameStep; }
-const std::string& SoundDataFolder() { return g_RunSettings.dataFolder; }
-const std::string& SoundDataFolderPath() { return g_RunSettings.dataFolderPath; }
-int SoundMidiAvailable() { return g_RunSettings.midiAvailable; }
 
 SoundLists& ActiveSoundLists() { return *g_lists; }
 void SetSoundLists(SoundLists* lists) { g_lists = lists ? lists : &g_systemDbLists; }

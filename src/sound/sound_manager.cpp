@@ -10,6 +10,7 @@
 #include "interpreter/event_location.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
+#include "state/run_settings.h"
 
 namespace narv {
 
@@ -129,7 +130,7 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
   ForgetHandle(h);
   if (entry >= g_GameStateBlock.sound.SoundEntryCount[kind]) {
     auto& cache = SoundNameCache()[kind / 2];
-    auto it = cache.find(SoundDataFolder() + ActiveSoundLists().Name(kind, entry));
+    auto it = cache.find(g_RunSettings.dataFolder + ActiveSoundLists().Name(kind, entry));
     if (it != cache.end()) {
       const int32_t named = it->second;
       cache.erase(it);
@@ -185,7 +186,7 @@ void SoundManager::SetRowHandle(int kind, int row, int handle) {
 bool SoundManager::LoadEntry(int kind, int entry) {
   if (!KnownKind(kind)) return false;
   if (entry == -1) return true;
-  const int mode = SoundMode();
+  const int mode = g_RunSettings.soundMode;
   if (kind != kSoundSe && mode != 2 && mode != 3) return true;
   if (kind == kSoundSe && mode != 1 && mode != 3) return true;
   if (kind == kSoundBgm && entry >= 0 && entry < static_cast<int>(BgmMidiFlags.size()) && BgmMidiFlags[entry] == 1) {
@@ -197,7 +198,7 @@ bool SoundManager::LoadEntry(int kind, int entry) {
   if (HandleOf(EntryHandles[kind], entry) != 0) return true;
 
   const std::string name = ActiveSoundLists().Name(kind, entry);
-  const std::string path = SoundDataFolderPath() + name;
+  const std::string path = g_RunSettings.dataFolderPath + name;
   std::vector<uint8_t> image;
   if (!ReadSoundFile(path, &image)) {
     const std::string message =

@@ -24,16 +24,6 @@ enum SoundKind { kSoundBgm = 0, kSoundBgs = 1, kSoundSe = 2 };
 inline constexpr int kMaxFadeFrames = 60 * 60 * 60;
 inline int BoundedFade(int frames) { return frames < 0 ? 0 : (frames > kMaxFadeFrames ? kMaxFadeFrames : frames); }
 
-// The run settings as the sound reads them: the "SEandBGM" setting (0 none,
-// 1 SE only, 2 BGM and BGS only, 3 all), the frame step, the data folder
-// (relative, ending in "/", and the full path) and whether the MIDI player
-// loaded.
-int SoundMode();
-int SoundFrameStep();
-const std::string& SoundDataFolder();
-const std::string& SoundDataFolderPath();
-int SoundMidiAvailable();
-
 // The three sound lists of the system database.
 class SoundLists {
  public:

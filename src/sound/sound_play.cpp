@@ -10,6 +10,7 @@
 #include "platform/dx.h"
 #include "sound/midi_api.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -44,7 +45,7 @@ static int AdjustMaster(int m) {
 }
 
 void SoundManager::Play(int kind, int entry, int fade, int start, int seOption) {
-  const int mode = SoundMode();
+  const int mode = g_RunSettings.soundMode;
   if ((kind == kSoundBgm || kind == kSoundBgs) && mode != 2 && mode != 3) {
     if (entry > -2) (kind == kSoundBgm ? g_SystemState.sound.CurrentBgmEntry : g_SystemState.sound.CurrentBgsEntry) = entry;
     return;
@@ -183,7 +184,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
 }
 
 void SoundManager::StartMidiBgm(int entry, int fade, int start) {
-  if (SoundMidiAvailable() == 0) return;
+  if (g_RunSettings.midiAvailable == 0) return;
   const MidiPlayerApi& api = g_MidiPlayerApi;
   SystemState& st = g_SystemState;
   GameStateBlock& b = g_GameStateBlock;
@@ -351,7 +352,7 @@ void SoundManager::FadeBgm() {
     ReleaseHandle(kSoundBgm, FadingBgmHandle);
     FadingBgmHandle = 0;
   }
-  BgmFadeCounter = c <= 0 ? -1 : std::max(0, c - SoundFrameStep());
+  BgmFadeCounter = c <= 0 ? -1 : std::max(0, c - g_RunSettings.frameStep);
 }
 
 void SoundManager::FadeBgs() {
@@ -370,7 +371,7 @@ void SoundManager::FadeBgs() {
     ReleaseHandle(kSoundBgs, FadingBgsHandle);
     FadingBgsHandle = 0;
   }
-  BgsFadeCounter = c <= 0 ? -1 : std::max(0, c - SoundFrameStep());
+  BgsFadeCounter = c <= 0 ? -1 : std::max(0, c - g_RunSettings.frameStep);
 }
 
 void SoundManager::InitMidiAndFormats() {
@@ -378,7 +379,7 @@ void SoundManager::InitMidiAndFormats() {
   const int count = g_GameStateBlock.sound.SoundEntryCount[kSoundBgm];
   for (int e = 0; e < count; ++e) {
     const std::string name = Lists().Name(kSoundBgm, e);
-    const std::string path = SoundDataFolder() + name;
+    const std::string path = g_RunSettings.dataFolder + name;
     if (!IsMidiFileName(path)) continue;
     if (e >= static_cast<int>(BgmMidiFlags.size())) BgmMidiFlags.resize(e + 1, 0);
     std::vector<uint8_t> image;
@@ -390,7 +391,7 @@ void SoundManager::InitMidiAndFormats() {
       BgmMidiFlags[e] = kBgmMidiMissing;
       continue;
     }
-    if (SoundMidiAvailable() == 1 && g_MidiPlayerApi.addListFromMemory && !image.empty()) {
+    if (g_RunSettings.midiAvailable == 1 && g_MidiPlayerApi.addListFromMemory && !image.empty()) {
       g_MidiPlayerApi.addListFromMemory(image.data(), static_cast<int>(image.size()), 1, e + 1);
     }
     BgmMidiFlags[e] = kBgmMidi;

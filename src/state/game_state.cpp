@@ -38,7 +38,7 @@ void SystemState::ResetDefaults() {
   frameCounter = 0;
   sound.BgmVolumeSetting = sound.BgsVolumeSetting = sound.SeVolumeSetting = 100;
   message.RubyFontSize = wg < 640 ? 5 : 10;
-  reservedInt121 = 0;
+  save.reservedInt121 = 0;
   drawStep = 1.0f;
   message.pageCursorX = static_cast<int16_t>(t * 10);
   message.pageCursorOffsetY = static_cast<int16_t>(t * 4.3);
@@ -53,7 +53,7 @@ void SystemState::ResetDefaults() {
   effects.screenFilter = ScreenFilterSet();
   message.choicePadX = message.choicePadY = run.choicePadding;
   message.messageLanguageOverride = -1;
-  reservedText138.clear();
+  save.reservedText138.clear();
   message.FontRequests.assign(5, std::string());
   message.FontSlotStatus.fill(0);
 }

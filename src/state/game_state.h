@@ -4,15 +4,16 @@
 // interpreter, so the interpreter, the map, messages, sound and saves can
 // read them without the drawing. A slice that one library owns is a named
 // member of its own type, declared in a header named after it (the message
-// hand-over, the transitions, the sound lists and the map drawing of the
-// block; the screen effects, the map view, the party, the message settings
-// and the sound settings of the system state); the fields left at the top
-// are shared by the shell's loops, the commands and the system values. The
-// transitions, the cursor clip and the screen effects (tone, flash,
-// filters, captures) are run and drawn by the screen library (narv_screen,
-// screen/transitions.h and screen/screen_effects.h), functions that take
-// the slice they work on. The fields are the ones used so far; the
-// screen-effect code fills in the rest as it lands.
+// hand-over, the transfer, the transitions, the sound lists and the map
+// drawing of the block; the screen effects, the map view, the party, the
+// message settings, the sound settings and the save's reserved values of the
+// system state); the fields left at the top are shared by the shell's loops,
+// the commands and the system values. The transitions, the cursor clip and
+// the screen effects (tone, flash, filters, captures) are run and drawn by
+// the screen library (narv_screen, screen/transitions.h and
+// screen/screen_effects.h), functions that take the slice they work on. The
+// fields are the ones used so far; the screen-effect code fills in the rest
+// as it lands.
 #pragma once
 
 #include <array>
@@ -25,9 +26,11 @@
 #include "state/message_handover.h"
 #include "state/message_settings.h"
 #include "state/party_settings.h"
+#include "state/save_reserved.h"
 #include "state/screen_effects.h"
 #include "state/sound_lists.h"
 #include "state/sound_settings.h"
+#include "state/transfer_request.h"
 #include "state/transition_state.h"
 
 namespace narv {
@@ -42,10 +45,7 @@ struct GameStateBlock {
   // to load (after its box): the program then ends with a failure code.
   uint8_t QuitAfterFailedLoad = 0;
 
-  uint8_t TransferPending = 0;
-  int32_t TransferMapId = 0;
-  int32_t TransferX = 0;  // half tiles
-  int32_t TransferY = 0;
+  TransferRequest transfer;  // the hero's move to a map and place (narv_shell)
 
   uint8_t StringInputOpen = 0;
 
@@ -67,10 +67,8 @@ struct GameStateBlock {
   // until the update turns it into the length of its update phase; the
   // older entries are the update lengths of the previous passes.
   std::array<int64_t, 5> FrameStartMicros{};
-  int64_t drawMicros = 0;  // length of the last drawing phase
   int32_t frameCounter = 0;  // per-frame counter the status overlay shows
   int32_t WaitCarry = 0;  // signed milliseconds of waits still owed
-  int32_t secondStartMs = 0;
 
   SoundListState sound;  // spare rows and list volumes (narv_sound)
   TransitionState transition;  // transitions and the frozen screen (narv_screen)
@@ -78,10 +76,6 @@ struct GameStateBlock {
   int32_t CursorClipSetting = 1;  // 0 or 1: the mouse pointer is confined to the window
   int32_t CursorClipEnabled = 0;  // the confinement may be applied at all
 
-  // The date values' time base (1 UTC, else local time) and the seconds
-  // added to the current time for them.
-  int32_t TimeBase = 0;
-  int32_t TimeOffsetSeconds = 0;
 };
 
 struct SystemState {
@@ -110,13 +104,7 @@ struct SystemState {
   ScreenEffects effects;  // tone, flash, filters, captures (narv_screen)
   uint8_t MapSceneLive = 1;  // 0 draws the frozen screen in place of the map
 
-  // Saved with the game but read by nothing.
-  std::array<uint8_t, 2> reservedBytes{};
-  int32_t reservedInt = 0;
-  int32_t reservedInt121 = 0;
-  int32_t reservedInt137 = 0;
-  std::array<std::string, 3> reservedTexts;
-  std::string reservedText138;
+  SaveReserved save;  // saved with the game but read by nothing (narv_save)
 
   int32_t saveLoadResult = 0;
   int32_t currentSaveNumber = -1;

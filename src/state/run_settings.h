@@ -3,7 +3,9 @@
 // the record at start-up (the display set-up, Game.ini, the game's data); the
 // map, the windows, the pictures, the sound and the interpreter only read it.
 // The start values are the ones a run has before start-up decides; the
-// shell's reset (ResetShellGlobals) puts them back.
+// shell's reset (ResetShellGlobals) puts them back. The screen scale, the
+// tile size and the frame step are never below 1, whatever the game's data
+// says: readers divide by them and count frames with them.
 #pragma once
 
 #include <string>

@@ -110,10 +110,10 @@ TEST_F(MapCommandTest, TransfersRecordTheHerosTargetAndPlaceOthersAtOnce) {
     Event().SetPosition(5, 5, 0);
     SetV(1, c.var1);
     RunCommon(c.line);
-    EXPECT_EQ(g_GameStateBlock.TransferPending, c.pending);
-    EXPECT_EQ(g_GameStateBlock.TransferMapId, c.map);
-    EXPECT_EQ(g_GameStateBlock.TransferX, c.x);
-    EXPECT_EQ(g_GameStateBlock.TransferY, c.y);
+    EXPECT_EQ(g_GameStateBlock.transfer.pending, c.pending);
+    EXPECT_EQ(g_GameStateBlock.transfer.mapId, c.map);
+    EXPECT_EQ(g_GameStateBlock.transfer.x, c.x);
+    EXPECT_EQ(g_GameStateBlock.transfer.y, c.y);
     EXPECT_EQ(Event().X, c.eventX);
     EXPECT_EQ(Event().Y, c.eventY);
   }
@@ -124,12 +124,12 @@ TEST_F(MapCommandTest, ASecondTransferWaitsAndLeavesTheFirstAlone) {
   main_.isMain = 1;
   main_.StartCommonEvent(0);
   for (int f = 0; f < 5; ++f) Frame(main_);
-  EXPECT_EQ(g_GameStateBlock.TransferMapId, 5);
+  EXPECT_EQ(g_GameStateBlock.transfer.mapId, 5);
   EXPECT_EQ(V(0), 0) << "the second transfer is tried again every frame";
-  g_GameStateBlock.TransferPending = 0;  // carried out
+  g_GameStateBlock.transfer.pending = 0;  // carried out
   Frame(main_);
   Frame(main_);
-  EXPECT_EQ(g_GameStateBlock.TransferMapId, 7);
+  EXPECT_EQ(g_GameStateBlock.transfer.mapId, 7);
 }
 
 TEST_F(MapCommandTest, ARegisteredPositionReadsItsCellsThroughVariables) {
@@ -142,9 +142,9 @@ TEST_F(MapCommandTest, ARegisteredPositionReadsItsCellsThroughVariables) {
   g_SystemDb.tables[7] = t;
   SetV(3, 11);
   RunCommon("130 -10001 2 0 0");
-  EXPECT_EQ(g_GameStateBlock.TransferMapId, 4);
-  EXPECT_EQ(g_GameStateBlock.TransferX, 22);
-  EXPECT_EQ(g_GameStateBlock.TransferY, 12);
+  EXPECT_EQ(g_GameStateBlock.transfer.mapId, 4);
+  EXPECT_EQ(g_GameStateBlock.transfer.x, 22);
+  EXPECT_EQ(g_GameStateBlock.transfer.y, 12);
 }
 
 TEST_F(MapCommandTest, EraseStartsAFadeAndGoesOnInTheNextFrame) {

@@ -298,8 +298,8 @@ TEST_F(VariablePlusTest, OtherQueries) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Query(Plus(test::Var(0), kModeOther, 0, c.query, 0), 77), c.stored);
   }
-  g_GameStateBlock.TransferPending = 1;
-  g_GameStateBlock.TransferMapId = 9;
+  g_GameStateBlock.transfer.pending = 1;
+  g_GameStateBlock.transfer.mapId = 9;
   EXPECT_EQ(Query(Plus(test::Var(0), kModeOther, 0, 0, 0)), 9) << "a pending transfer's target";
   g_BasicData.optionBytes[kOptionLocaleRow] = 0;
   EXPECT_EQ(Query(Plus(test::Var(0), kModeOther, 0, 24, 0)), 1);

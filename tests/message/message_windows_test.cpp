@@ -10,7 +10,6 @@
 #include "message/message_text_support.h"
 #include "message/message_windows.h"
 #include "state/run_settings.h"
-#include "screen/screen_host.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "platform/dx.h"

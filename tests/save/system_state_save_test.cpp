@@ -148,9 +148,9 @@ TEST_F(SystemStateSaveTest, ACurrentPartFillsEveryFieldAndWritesBackItsOwnBytes)
     int64_t got, want;
   };
   const Field fields[] = {
-      {"reserved byte 1", s.reservedBytes[1], 2},
+      {"reserved byte 1", s.save.reservedBytes[1], 2},
       {"play time", s.playTimeSeconds, V(2)},
-      {"reserved", s.reservedInt, V(3)},
+      {"reserved", s.save.reservedInt, V(3)},
       {"bgm row", s.sound.CurrentBgmEntry, V(4)},
       {"bgs row", s.sound.CurrentBgsEntry, V(5)},
       {"face", m.faceGraphic, V(8, 0)},
@@ -205,7 +205,7 @@ TEST_F(SystemStateSaveTest, ACurrentPartFillsEveryFieldAndWritesBackItsOwnBytes)
       {"bgs tempo", s.sound.CurrentBgsTempo, V(30, 6)},
       {"mouse pointer", s.mouseCursorVisible, 32},
       {"followers copy", s.party.followersCopyHero, 33},
-      {"reserved 121", s.reservedInt121, V(35)},
+      {"reserved 121", s.save.reservedInt121, V(35)},
       {"key text smoothing", s.keyInputTextSmoothing, V(36)},
       {"forced route", s.party.forcedRouteNoWait, V(37)},
       {"ruby size", m.RubyFontSize, V(38)},
@@ -219,7 +219,7 @@ TEST_F(SystemStateSaveTest, ACurrentPartFillsEveryFieldAndWritesBackItsOwnBytes)
       {"camera y", s.mapView.cameraOffsetY, V(43, 3)},
       {"pov", s.useHat, 44},
       {"stick", s.useStick, 45},
-      {"reserved 137", s.reservedInt137, V(46, 0)},
+      {"reserved 137", s.save.reservedInt137, V(46, 0)},
       {"filters", e.filtersOn, 0},
       {"scene hue mode", e.sceneFilter.hueMode, V(46, 2)},
       {"screen hue mode", e.screenFilter.hueMode, V(46, 3)},
@@ -246,8 +246,8 @@ TEST_F(SystemStateSaveTest, ACurrentPartFillsEveryFieldAndWritesBackItsOwnBytes)
   EXPECT_EQ(s.sound.CurrentBgsName, T(30, 4));
   EXPECT_EQ(s.mapView.panoramaFileName, T(31, 0));
   EXPECT_EQ(s.mapView.fogFileName, T(31, 1));
-  EXPECT_EQ(s.reservedTexts[2], T(34, 2));
-  EXPECT_EQ(s.reservedText138, T(50));
+  EXPECT_EQ(s.save.reservedTexts[2], T(34, 2));
+  EXPECT_EQ(s.save.reservedText138, T(50));
   EXPECT_EQ(m.FontRequests[0], T(51, 0));
   EXPECT_EQ(m.FontRequests[4], T(51, 4));
 
@@ -283,8 +283,8 @@ TEST_F(SystemStateSaveTest, EachFormatReadsTheItemsItHoldsAndLeavesTheLaterOnes)
   const auto bgmVolume = [](const SystemState& s) { return s.sound.CurrentBgmVolume; };
   const auto mouse = [](const SystemState& s) { return static_cast<int32_t>(s.mouseCursorVisible); };
   const auto copy = [](const SystemState& s) { return static_cast<int32_t>(s.party.followersCopyHero); };
-  const auto reserved = [](const SystemState& s) { return static_cast<int32_t>(s.reservedTexts[0].size()); };
-  const auto r121 = [](const SystemState& s) { return s.reservedInt121; };
+  const auto reserved = [](const SystemState& s) { return static_cast<int32_t>(s.save.reservedTexts[0].size()); };
+  const auto r121 = [](const SystemState& s) { return s.save.reservedInt121; };
   const auto smoothing = [](const SystemState& s) { return s.keyInputTextSmoothing; };
   const auto forced = [](const SystemState& s) { return s.party.forcedRouteNoWait; };
   const auto ruby = [](const SystemState& s) { return s.message.RubyFontSize; };
@@ -419,7 +419,7 @@ TEST_F(SystemStateSaveTest, OnlyTheBackdropNamesAndReservedTextsOfOlderSavesGetT
     const bool old = version < 125;
     EXPECT_EQ(s.mapView.panoramaFileName, old ? "[pano.png]" : "pano.png");
     EXPECT_EQ(s.mapView.fogFileName, old ? "[" + T(31, 1) + "]" : T(31, 1));
-    EXPECT_EQ(s.reservedTexts[1], old ? "[" + T(34, 1) + "]" : T(34, 1));
+    EXPECT_EQ(s.save.reservedTexts[1], old ? "[" + T(34, 1) + "]" : T(34, 1));
     EXPECT_EQ(s.message.messagePrefix, "pre") << "message texts keep their form";
     EXPECT_EQ(s.sound.CurrentBgmName, T(30, 0));
   }

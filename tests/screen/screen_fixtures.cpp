@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "data/data_report.h"
-#include "screen/screen_host.h"
 #include "screen/mask_layer.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 

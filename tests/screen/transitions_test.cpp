@@ -8,13 +8,13 @@
 #include "data/database.h"
 #include "data/data_reset.h"
 #include "interpreter/event_interpreter.h"
-#include "screen/screen_host.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
 #include "screen_fixtures.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/testing.h"
+#include "state/run_settings.h"
 
 namespace narv::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
+#include "state/run_settings.h"
 #include "support/hand_archive.h"
 
 namespace narv {
@@ -149,7 +150,7 @@ TEST_F(ArchiveStartUpTest, AnArchivedDataFolderLoadsExactlyAsLooseFiles) {
     EXPECT_EQ(packed.commonEvents, loose.commonEvents) << packing;
     EXPECT_EQ(packed.databases, loose.databases) << packing;
     EXPECT_TRUE(packed.files == loose.files) << packing;
-    EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_ExeFolder + "Data.narv"}) << "small enough to preload";
+    EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_Shell.exeFolder + "Data.narv"}) << "small enough to preload";
   }
 }
 
@@ -164,7 +165,7 @@ TEST_F(ArchiveStartUpTest, ASubFolderArchiveWorksBesideLooseFiles) {
   EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
   EXPECT_TRUE(packed.files == loose.files);
   EXPECT_EQ(packed.strings, loose.strings);
-  EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_DataFolderPath + "MapData.narv"});
+  EXPECT_EQ(packed.preloaded, std::vector<std::string>{g_RunSettings.dataFolderPath + "MapData.narv"});
 }
 
 TEST_F(ArchiveStartUpTest, AKeyFileBesideTheGameSuppliesKeyAndExtension) {

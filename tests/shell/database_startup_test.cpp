@@ -126,9 +126,9 @@ TEST_F(DatabaseStartUpTest, ALooseGameLoadsEveryDataFileAndAnswersThroughVariabl
   duringPlay_ = [&] {
     seen.title = g_BasicData.strings.at(0);
     seen.commonEvents = g_CommonEvents.size();
-    seen.transferMap = g_GameStateBlock.TransferMapId;
-    seen.transferX = g_GameStateBlock.TransferX;
-    seen.transferY = g_GameStateBlock.TransferY;
+    seen.transferMap = g_GameStateBlock.transfer.mapId;
+    seen.transferX = g_GameStateBlock.transfer.x;
+    seen.transferY = g_GameStateBlock.transfer.y;
     VariableStore& s = g_VariableStore;
     seen.ints = {s.ReadInt(1'307'000'000), s.ReadInt(1'307'000'001), s.ReadInt(1'307'000'002),
                  s.ReadInt(1'000'000'101), s.ReadInt(1'100'000'000)};

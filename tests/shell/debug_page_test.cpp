@@ -12,6 +12,7 @@
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -23,8 +24,8 @@ class DebugPageTest : public test::PlatformTest {
     PlatformTest::SetUp();
     ResetAllSubsystems();
     ASSERT_EQ(DxInit(), 0);
-    g_ScreenWidth = 640;
-    g_ScreenHeight = 480;
+    g_RunSettings.screenWidth = 640;
+    g_RunSettings.screenHeight = 480;
   }
   void TearDown() override {
     ResetAllSubsystems();
@@ -73,7 +74,7 @@ TEST_F(DebugPageTest, DrawnOnlyInTestPlayWhileF8IsHeld) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_TestPlay = c.testPlay;
+    g_RunSettings.testPlay = c.testPlay;
     g_Input.f8Held = static_cast<uint8_t>(c.f8Held);
     DrawFrame();
     if (!c.drawn) {
@@ -94,7 +95,7 @@ TEST_F(DebugPageTest, DrawnOnlyInTestPlayWhileF8IsHeld) {
 }
 
 TEST_F(DebugPageTest, ListsTheRunningParallelCommonsAndTheMainEventsChain) {
-  g_TestPlay = 1;
+  g_RunSettings.testPlay = 1;
   g_Input.f8Held = 1;
   DrawFrame();
   EXPECT_EQ(TextPixels(120, 22, 640, 34), 0) << "nothing runs in parallel";

@@ -34,7 +34,7 @@ class DebugWindowTest : public test::ShellTest {
     ShellTest::SetUp();
     InstallErrorReporter();
     SvcSetCurrentDirectory(game_.Root().c_str());
-    g_ExeFolder = game_.Root().string() + "/";
+    g_Shell.exeFolder = game_.Root().string() + "/";
     ASSERT_EQ(DxInit(), 0);
     g_GameStateBlock.RunState = 1;
     PlatformTest_ClearShellOpens();
@@ -58,10 +58,10 @@ TEST_F(DebugWindowTest, OpensBesideTheGameWindowKeptOnItsMonitorAndEmptiesTheLog
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_MonitorRect = c.monitor;
+    g_Shell.monitorRect = c.monitor;
     DxSetWindowPosition(c.windowX, 60);
-    g_DebugLogText = "from before\r\n";
-    g_DebugLogChanged = 0;
+    g_Shell.debugLogText = "from before\r\n";
+    g_Shell.debugLogChanged = 0;
     DebugWindow::Open();
     const PlatformDebugDialog d = PlatformTest_DebugDialog();
     ASSERT_TRUE(d.open);
@@ -70,8 +70,8 @@ TEST_F(DebugWindowTest, OpensBesideTheGameWindowKeptOnItsMonitorAndEmptiesTheLog
     EXPECT_EQ(d.y, 60);
     EXPECT_TRUE(DebugWindow::IsOpen());
     EXPECT_EQ(g_DebugWindowOpen, 1);
-    EXPECT_EQ(g_DebugLogText, "") << "only what happens afterwards is shown and saved";
-    EXPECT_EQ(g_DebugLogChanged, 1);
+    EXPECT_EQ(g_Shell.debugLogText, "") << "only what happens afterwards is shown and saved";
+    EXPECT_EQ(g_Shell.debugLogChanged, 1);
     DebugWindow::Close();
     EXPECT_FALSE(PlatformTest_DebugDialog().open);
     EXPECT_EQ(g_DebugWindowOpen, 0);
@@ -96,14 +96,14 @@ TEST_F(DebugWindowTest, ShowsTheLastTwoThousandBytesAndTheLastLine) {
   DebugWindow::Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_DebugLogText = c.log;
-    g_DebugLogChanged = 1;
+    g_Shell.debugLogText = c.log;
+    g_Shell.debugLogChanged = 1;
     DebugWindow::Refresh();
     const PlatformDebugDialog d = PlatformTest_DebugDialog();
     EXPECT_EQ(d.text, c.shown);
-    EXPECT_EQ(g_DebugLogChanged, 0);
+    EXPECT_EQ(g_Shell.debugLogChanged, 0);
   }
-  g_DebugLogText = longLog;
+  g_Shell.debugLogText = longLog;
   DebugWindow::Refresh();
   const PlatformDebugDialog d = PlatformTest_DebugDialog();
   EXPECT_GT(d.firstLine, 10) << "scrolled down to the end of the log";
@@ -111,9 +111,9 @@ TEST_F(DebugWindowTest, ShowsTheLastTwoThousandBytesAndTheLastLine) {
 
   // A closed window shows nothing, but the change flag still goes.
   DebugWindow::Close();
-  g_DebugLogChanged = 1;
+  g_Shell.debugLogChanged = 1;
   DebugWindow::Refresh();
-  EXPECT_EQ(g_DebugLogChanged, 0);
+  EXPECT_EQ(g_Shell.debugLogChanged, 0);
 }
 
 TEST_F(DebugWindowTest, TheTailBeginsAtAWholeCharacter) {
@@ -144,8 +144,8 @@ TEST_F(DebugWindowTest, TheTailBeginsAtAWholeCharacter) {
 
 TEST_F(DebugWindowTest, TheSaveButtonWritesTheLogOpensItAndConfirms) {
   DebugWindow::Open();
-  g_DebugLogText = "first line\r\nC:\x01\x02\x01" "folder\r\n";
-  g_AlwaysRun = 0;
+  g_Shell.debugLogText = "first line\r\nC:\x01\x02\x01" "folder\r\n";
+  g_Shell.alwaysRun = 0;
   DxSetAlwaysRun(0);
   ASSERT_TRUE(PlatformTest_PressDialogButton(kDialogSaveButton));
   EXPECT_FALSE(fs::exists(game_.PathOf("DebugLog.txt"))) << "the press waits for the message pump";
@@ -154,12 +154,12 @@ TEST_F(DebugWindowTest, TheSaveButtonWritesTheLogOpensItAndConfirms) {
   const std::string err = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(LogFile(), "first line\r\nC:\\folder\r\n");
-  EXPECT_EQ(PlatformTest_ShellOpens(), std::vector<std::string>{g_ExeFolder + "DebugLog.txt"});
+  EXPECT_EQ(PlatformTest_ShellOpens(), std::vector<std::string>{g_Shell.exeFolder + "DebugLog.txt"});
   EXPECT_NE(err.find("report: Saved the contents of the debug window to DebugLog.txt"), std::string::npos) << err;
   EXPECT_FALSE(narv::platform::State().extras.alwaysRun) << "always-run is the game's own again";
   // The confirmation is a report like any other: it is in the log and the
   // window now.
-  EXPECT_NE(g_DebugLogText.find("Saved the contents"), std::string::npos);
+  EXPECT_NE(g_Shell.debugLogText.find("Saved the contents"), std::string::npos);
   EXPECT_NE(PlatformTest_DebugDialog().text.find("Saved the contents"), std::string::npos);
 }
 
@@ -182,9 +182,9 @@ TEST_F(DebugWindowTest, TheSavedLogIsInThePlatformLocalesCodePage) {
     SCOPED_TRACE(c.what);
     setenv("LC_ALL", c.lcAll, 1);
     DebugWindow::Open();
-    g_DebugLogText = Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
-    g_DebugLogText += "\r\n";
-    ASSERT_EQ(g_DebugLogText.rfind("\x83\x8D", 0), 0u) << "the log itself is Shift_JIS";
+    g_Shell.debugLogText = Utf8ToCodePage(utf8.c_str(), g_BasicData.LocaleName());
+    g_Shell.debugLogText += "\r\n";
+    ASSERT_EQ(g_Shell.debugLogText.rfind("\x83\x8D", 0), 0u) << "the log itself is Shift_JIS";
     testing::internal::CaptureStderr();
     DebugWindow::SaveLog();
     testing::internal::GetCapturedStderr();
@@ -211,7 +211,7 @@ TEST_F(DebugWindowTest, TheSaveButtonGivesTheKeyboardBackToTheGame) {
 
 TEST_F(DebugWindowTest, AFailedSaveIsNeitherOpenedNorConfirmed) {
   DebugWindow::Open();
-  g_DebugLogText = "a line\r\n";
+  g_Shell.debugLogText = "a line\r\n";
   // A folder where the log would go cannot be replaced by the file.
   fs::create_directories(game_.PathOf("DebugLog.txt/inside"));
   testing::internal::CaptureStderr();
@@ -236,7 +236,7 @@ TEST_F(DebugWindowTest, TheCloseBoxEndsTheWindowAndANewOneCanOpen) {
   DebugWindow::Open();
   EXPECT_TRUE(DebugWindow::IsOpen());
   EXPECT_TRUE(PlatformTest_DebugDialog().open);
-  g_DebugLogText = "after reopening\r\n";
+  g_Shell.debugLogText = "after reopening\r\n";
   DebugWindow::Refresh();
   EXPECT_EQ(PlatformTest_DebugDialog().text, "after reopening\r\n");
 }

@@ -44,11 +44,11 @@ class DebugWindowOnX : public test::ShellTest {
     setenv("PATH", dir_.Path().c_str(), 1);
     InstallErrorReporter();
     SvcSetCurrentDirectory(game_.Root().c_str());
-    g_ExeFolder = game_.Root().string() + "/";
+    g_Shell.exeFolder = game_.Root().string() + "/";
     DxSetGraphMode(640, 480, 32, 60);
     ASSERT_EQ(DxInit(), 0);
     g_GameStateBlock.RunState = 1;
-    g_AlwaysRun = 1;
+    g_Shell.alwaysRun = 1;
     DxSetAlwaysRun(1);
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "shell/game_ini.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -71,9 +72,9 @@ TEST_F(DisplaySetUp, ScreenSizeScaleAndSnapping) {
   for (const Case& c : cases) {
     Screen(c.option21, c.w, c.h);
     SetUpDisplayFirstHalf();
-    EXPECT_EQ(g_ScreenWidth, c.screenW) << c.why;
-    EXPECT_EQ(g_ScreenHeight, c.screenH) << c.why;
-    EXPECT_EQ(g_ScreenScale, c.scale) << c.why;
+    EXPECT_EQ(g_RunSettings.screenWidth, c.screenW) << c.why;
+    EXPECT_EQ(g_RunSettings.screenHeight, c.screenH) << c.why;
+    EXPECT_EQ(g_RunSettings.screenScale, c.scale) << c.why;
     int w = 0, h = 0, bits = 0;
     DxGetGraphMode(&w, &h, &bits);
     EXPECT_EQ(w, c.screenW) << c.why;
@@ -93,24 +94,24 @@ TEST_F(DisplaySetUp, FrameStepTileSizeColourBitsAndScalingFilter) {
   for (const FrameCase& c : frames) {
     g_BasicData.optionBytes[4] = static_cast<int8_t>(c.rate);
     SetUpDisplayFirstHalf();
-    EXPECT_EQ(g_FrameStep, c.step) << "frame rate " << c.rate;
+    EXPECT_EQ(g_RunSettings.frameStep, c.step) << "frame rate " << c.rate;
   }
 
-  EXPECT_EQ(g_TileSize, 32) << "the default game";
+  EXPECT_EQ(g_RunSettings.tileSize, 32) << "the default game";
   struct TileCase {
     int byte, tile;
   } tiles[] = {{16, 16}, {24, 16}, {48, 48}, {40, 40}, {0, 40}, {32, 32}, {-16, 32}};
   for (const TileCase& c : tiles) {
     g_BasicData.optionBytes[0] = static_cast<int8_t>(c.byte);
     SetUpDisplayFirstHalf();
-    EXPECT_EQ(g_TileSize, c.tile) << "byte " << c.byte << ": other values keep the tile size before";
+    EXPECT_EQ(g_RunSettings.tileSize, c.tile) << "byte " << c.byte << ": other values keep the tile size before";
   }
 
   struct BitsCase {
     int depth, bits;
   } depths[] = {{16, 16}, {24, 32}, {32, 32}};
   for (const BitsCase& c : depths) {
-    g_DesktopColorDepth = c.depth;
+    g_Shell.desktopColorDepth = c.depth;
     SetUpDisplayFirstHalf();
     int bits = 0;
     DxGetGraphMode(nullptr, nullptr, &bits);
@@ -124,6 +125,23 @@ TEST_F(DisplaySetUp, FrameStepTileSizeColourBitsAndScalingFilter) {
     g_BasicData.optionBytes[18] = static_cast<int8_t>(c.byte);
     SetUpDisplayFirstHalf();
     EXPECT_EQ(State().options.fullScreenScaling, c.mode) << "byte 18 = " << c.byte << ": 0 smooth, 1 nearest";
+  }
+}
+
+// The map, the windows and the pictures divide by the scale, the tile size
+// and the frame step as the run settings hold them, without a check of
+// their own: no byte of the game's data makes one of them 0.
+TEST_F(DisplaySetUp, NoGameDataLeavesTheScaleTileSizeOrFrameStepBelowOne) {
+  for (int byte = -128; byte <= 127; ++byte) {
+    g_BasicData.optionBytes[4] = static_cast<int8_t>(byte);  // the frame rate
+    g_BasicData.optionBytes[0] = static_cast<int8_t>(byte);  // the tile size
+    for (const int size : {0, -1, 320, 240}) {
+      Screen(byte & 1, size, size == 320 ? 240 : size);
+      SetUpDisplayFirstHalf();
+      EXPECT_GE(g_RunSettings.frameStep, 1) << "frame rate " << byte;
+      EXPECT_GE(g_RunSettings.tileSize, 1) << "tile byte " << byte;
+      EXPECT_GE(g_RunSettings.screenScale, 1) << "size " << size;
+    }
   }
 }
 
@@ -144,14 +162,14 @@ TEST_F(DisplaySetUp, TheWindowSettingOnA24BitDesktopStartsInFullScreen) {
   };
   for (const Case& c : cases) {
     PlatformTest_Reset();
-    g_DesktopColorDepth = c.depth;
-    g_WindowMode = c.windowMode;
+    g_Shell.desktopColorDepth = c.depth;
+    g_RunSettings.windowMode = c.windowMode;
     testing::internal::CaptureStderr();
     SetUpDisplaySecondHalf();
     testing::internal::GetCapturedStderr();
     const auto box = PlatformTest_LastMessageBox();
     EXPECT_EQ(box.count, c.box ? 1 : 0) << c.depth << "/" << c.windowMode;
-    EXPECT_EQ(g_WindowMode, c.afterMode) << c.depth << "/" << c.windowMode;
+    EXPECT_EQ(g_RunSettings.windowMode, c.afterMode) << c.depth << "/" << c.windowMode;
     EXPECT_EQ(PlatformTest_WindowState().windowed, c.windowed) << c.depth << "/" << c.windowMode;
     if (c.box) {
       EXPECT_EQ(box.caption, LocalizeMessage("画面モード調整"));
@@ -167,25 +185,25 @@ TEST_F(DisplaySetUp, TheWindowSettingOnA24BitDesktopStartsInFullScreen) {
 }
 
 TEST_F(DisplaySetUp, MonitorByNumberOrUnderTheCursorAndTheOlderBackEnd) {
-  g_DisplayNumber = 2;
+  g_GameIni.displayNumber = 2;
   SetUpDisplaySecondHalf();
   EXPECT_EQ(State().options.displayIndex, 1);
-  EXPECT_EQ(g_MonitorRect.right, 0) << "a monitor by number leaves the rectangle alone";
-  EXPECT_EQ(g_MonitorRect.bottom, 0);
+  EXPECT_EQ(g_Shell.monitorRect.right, 0) << "a monitor by number leaves the rectangle alone";
+  EXPECT_EQ(g_Shell.monitorRect.bottom, 0);
   EXPECT_FALSE(State().options.olderBackend);
 
   for (int number : {0, -3}) {
-    g_DisplayNumber = number;
-    g_MonitorRect = MonitorRect();
+    g_GameIni.displayNumber = number;
+    g_Shell.monitorRect = MonitorRect();
     SetUpDisplaySecondHalf();
     EXPECT_EQ(State().options.displayIndex, -1) << number;
-    EXPECT_EQ(g_MonitorRect.left, 0) << number;
-    EXPECT_EQ(g_MonitorRect.top, 0) << number;
-    EXPECT_EQ(g_MonitorRect.right, 1920) << "the headless desktop holds the cursor: " << number;
-    EXPECT_EQ(g_MonitorRect.bottom, 1080) << number;
+    EXPECT_EQ(g_Shell.monitorRect.left, 0) << number;
+    EXPECT_EQ(g_Shell.monitorRect.top, 0) << number;
+    EXPECT_EQ(g_Shell.monitorRect.right, 1920) << "the headless desktop holds the cursor: " << number;
+    EXPECT_EQ(g_Shell.monitorRect.bottom, 1080) << number;
   }
 
-  g_OldDirectXUse = 1;
+  g_GameIni.oldDirectXUse = 1;
   SetUpDisplaySecondHalf();
   EXPECT_TRUE(State().options.olderBackend);
 }
@@ -219,7 +237,7 @@ TEST_F(DisplayStartUp, TheCapturedFrameHasTheDrawingScreensSize) {
     const std::string png = (dir_.Path() / "frame.png").string();
     int stepDuringPlay = 0;
     duringPlay_ = [&] {
-      stepDuringPlay = g_FrameStep;
+      stepDuringPlay = g_RunSettings.frameStep;
       PlatformTest_SaveFrontBufferPng(png.c_str());
     };
     const auto r = RunGame("", 1);

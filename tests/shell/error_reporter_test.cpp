@@ -29,7 +29,7 @@ class ErrorReporter : public narv::test::ShellTest {
     ShellTest::SetUp();
     InstallErrorReporter();
     SvcSetCurrentDirectory(game_.Root().c_str());
-    g_ExeFolder = game_.Root().string() + "/";
+    g_Shell.exeFolder = game_.Root().string() + "/";
     ASSERT_EQ(DxInit(), 0);
     g_GameStateBlock.RunState = 1;
   }
@@ -44,10 +44,10 @@ TEST_F(ErrorReporter, AReportIsLoggedShownAndKept) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "report: Something broke | Map 1 event 3 | a detail\n");
   EXPECT_EQ(ErrorLog(), "Something broke\r\nMap 1 event 3\r\na detail\r\n--------------------\r\n");
-  EXPECT_EQ(g_LastErrorText, "Something broke\nMap 1 event 3\na detail");
-  EXPECT_NE(g_DebugLogText.find("Something broke\r\nMap 1 event 3\r\na detail\r\n -->[MapEv3/"), std::string::npos)
-      << g_DebugLogText;
-  EXPECT_NE(g_DebugLogText.find("12"), std::string::npos);
+  EXPECT_EQ(g_Shell.lastErrorText, "Something broke\nMap 1 event 3\na detail");
+  EXPECT_NE(g_Shell.debugLogText.find("Something broke\r\nMap 1 event 3\r\na detail\r\n -->[MapEv3/"), std::string::npos)
+      << g_Shell.debugLogText;
+  EXPECT_NE(g_Shell.debugLogText.find("12"), std::string::npos);
   EXPECT_EQ(g_GameStateBlock.RunState, 1) << "a report never ends the game";
 
   // The box was drawn over the game and presented: dark green at 240/255.
@@ -64,13 +64,13 @@ TEST_F(ErrorReporter, TheDebugLogStaysWithinTheErrorLogsBoundFromAWholeEntryOn) 
   const std::string entry = "an older report\r\nwhere it was\r\nits detail\r\n -->[MapEv1/7]\r\n";
   std::string log;
   while (log.size() + entry.size() <= static_cast<size_t>(kErrorLogLimitBytes) - 100) log += entry;
-  g_DebugLogText = log;
+  g_Shell.debugLogText = log;
   g_RunningMapEventId = 3;
   g_RunningLine = 12;
   testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) ReportError(false, "newest " + std::to_string(i), "Map 1 event 3", "a detail");
   testing::internal::GetCapturedStderr();
-  const std::string& kept = g_DebugLogText;
+  const std::string& kept = g_Shell.debugLogText;
   EXPECT_LE(kept.size(), static_cast<size_t>(kErrorLogLimitBytes));
   EXPECT_GT(kept.size(), log.size() / 2 - entry.size()) << "the newest half is kept";
   EXPECT_LT(kept.size(), log.size() / 2 + 1000);
@@ -96,12 +96,12 @@ TEST_F(ErrorReporter, AReportLeavesNothingBehindButItsLogLines) {
   };
   constexpr int kReports = 200;
   // The log has room for all of them, so it takes nothing more from the heap.
-  g_DebugLogText.reserve(1 << 20);
+  g_Shell.debugLogText.reserve(1 << 20);
   testing::internal::CaptureStderr();
   report(20);  // fonts, caches and buffers are made by the first reports
-  const size_t before = HeapInUse() - g_DebugLogText.capacity();
+  const size_t before = HeapInUse() - g_Shell.debugLogText.capacity();
   report(kReports);
-  const size_t after = HeapInUse() - g_DebugLogText.capacity();
+  const size_t after = HeapInUse() - g_Shell.debugLogText.capacity();
   testing::internal::GetCapturedStderr();
   EXPECT_LT(static_cast<long long>(after) - static_cast<long long>(before), kReports * 16)
       << "bytes per report: " << (static_cast<double>(after) - before) / kReports;
@@ -116,7 +116,7 @@ TEST_F(ErrorReporter, DroppedWhileRestartingOrNotRunning) {
     ReportError(false, "m", "l", "d");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ErrorLog(), "");
-    EXPECT_EQ(g_LastErrorText, "");
+    EXPECT_EQ(g_Shell.lastErrorText, "");
   }
 }
 
@@ -139,9 +139,9 @@ TEST_F(ErrorReporter, AReportWithTheFlushFlagWritesPendingSaveValuesFirst) {
 }
 
 TEST_F(ErrorReporter, TheGameFolderIsCutFromTheTexts) {
-  const std::string f = g_ExeFolder;
+  const std::string f = g_Shell.exeFolder;
   ReportError(false, "cannot read " + f + "Data/a.png", f + "Data/x", "see " + f + "y");
-  EXPECT_EQ(g_LastErrorText, "Data/a.png\nData/x\nsee " + f + "y")
+  EXPECT_EQ(g_Shell.lastErrorText, "Data/a.png\nData/x\nsee " + f + "y")
       << "the message loses everything up to the folder; the others only a leading folder";
 }
 
@@ -154,7 +154,7 @@ TEST_F(ErrorReporter, AClosedWindowEndsTheGameWithoutABox) {
   EXPECT_EQ(g_GameStateBlock.RunState, -1);
   EXPECT_EQ(g_CommandStepCounter, kCommandStepLimit);
   EXPECT_NE(ErrorLog().find("m\r\n"), std::string::npos) << "still logged";
-  EXPECT_EQ(g_LastErrorText, "");
+  EXPECT_EQ(g_Shell.lastErrorText, "");
 }
 
 TEST_F(ErrorReporter, WaitEndsOnANewPressAtOnceAndOnAHeldKeyOnThe11thPoll) {

@@ -10,6 +10,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -58,7 +59,7 @@ TEST_F(FrameRateTest, StallAddsWholeSecondsAndKeepsTheFraction) {
   CountFpsAndPlayTime(true);
   EXPECT_EQ(g_SystemState.playTimeSeconds, 2);
   EXPECT_EQ(g_SystemState.playTimeMs, 500);
-  EXPECT_EQ(g_GameStateBlock.secondStartMs, start + 2000);
+  EXPECT_EQ(g_Shell.clock.secondStartMs, start + 2000);
   PlatformTest_AdvanceClock(500);
   CountFpsAndPlayTime(true);
   EXPECT_EQ(g_SystemState.playTimeSeconds, 3) << "the kept half second counts";
@@ -89,7 +90,7 @@ TEST_F(FrameRateTest, CaptionFollowsTheDisplayMode) {
 
   g_GameStateBlock.statusDisplayMode = 0;  // F8 again
   g_GameStateBlock.CursorClipSetting = 1;
-  g_SoftMode = 1;
+  g_RunSettings.softMode = 1;
   DrawStatusOverlay();
   EXPECT_EQ(Title(), "Quest   [Software Mode]   F4:Change Display / F8:Change Info / F9:Cursor Lock[ON]");
 }
@@ -128,9 +129,9 @@ TEST_F(FrameRateTest, ScaleHintCountsDownAndF8CancelsIt) {
 }
 
 TEST_F(FrameRateTest, TestPlayLineEveryFifthDrawnFrame) {
-  g_TestPlay = 1;
+  g_RunSettings.testPlay = 1;
   g_GameStateBlock.statusDisplayMode = -11;
-  g_GameStateBlock.drawMicros = 2345;
+  g_Shell.clock.drawMicros = 2345;
   g_GameStateBlock.FrameStartMicros = {1200, 13900, 0, 0, 0};
   for (int i = 0; i < 4; ++i) DrawStatusOverlay();
   EXPECT_EQ(g_GameStateBlock.statusDisplayMode, 1);

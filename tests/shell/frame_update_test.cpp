@@ -26,6 +26,7 @@
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 #include "shell/recording_steps.h"
 
@@ -120,8 +121,8 @@ TEST_F(FrameUpdateTest, OneFrameInTheOrderOfTheDataVersion) {
     // The transfer of the case before asked for a page refresh, which
     // would test the common event's start condition again.
     g_MapState.refreshPending = 0;
-    g_GameStateBlock.TransferPending = 1;
-    g_GameStateBlock.TransferMapId = 1;
+    g_GameStateBlock.transfer.pending = 1;
+    g_GameStateBlock.transfer.mapId = 1;
     steps_.clear();
     scene_->drawThisFrame = 0;
     scene_->UpdateFrame();
@@ -172,7 +173,7 @@ TEST_F(FrameUpdateTest, UndrawnAndStoppedFrames) {
   const Case cases[] = {
       {[] {}, true, true, "a normal frame"},
       {[] { g_GameStateBlock.transition.TransitionScreenHeld = 1; }, false, true, "a frozen screen updates but draws nothing"},
-      {[] { g_GameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
+      {[] { g_Shell.gameJustLoaded = 1; }, false, false, "a loaded game stops the frame after the interpreters"},
       {[] { g_GameStateBlock.RunState = -1; }, false, false, "quitting stops at once"},
   };
   for (const Case& c : cases) {
@@ -226,14 +227,14 @@ class RestartFrameTest : public FrameUpdateTest {
  protected:
   void SetUp() override {
     FrameUpdateTest::SetUp();
-    g_ExeFolder = dir_.Str() + "/";
-    g_DataFolder = "Data/";
+    g_Shell.exeFolder = dir_.Str() + "/";
+    g_RunSettings.dataFolder = "Data/";
     fixture::GameFolderWriter game(dir_.Path());
     ASSERT_TRUE(game.Bytes("Data/BasicData/CommonEvent.dat", fixture::EncodeCommonEvents(fixture::CommonEventFile{})));
   }
   void TearDown() override {
-    g_ExeFolder.clear();
-    g_TestPlay = 0;
+    g_Shell.exeFolder.clear();
+    g_RunSettings.testPlay = 0;
     FrameUpdateTest::TearDown();
   }
   test::TempDir dir_;
@@ -243,7 +244,7 @@ TEST_F(RestartFrameTest, ACommonEventFileThatNoLongerLoadsEndsTheGameOutsideTest
   std::filesystem::remove(dir_.Path() / "Data/BasicData/CommonEvent.dat");
   for (int testPlay : {0, 1}) {
     SCOPED_TRACE(testPlay);
-    g_TestPlay = testPlay;
+    g_RunSettings.testPlay = testPlay;
     g_GameStateBlock.RunState = 1;
     g_GameStateBlock.QuitAfterFailedLoad = 0;
     g_GameStateBlock.RestartPending = 1;
@@ -290,7 +291,7 @@ TEST_F(RestartFrameTest, RestartResumesTheRememberedSounds) {
 
 TEST_F(FrameUpdateTest, FirstFrameLoadsTheStartMap) {
   g_MapState.currentMapId = -1;
-  g_GameStateBlock.TransferMapId = 3;
+  g_GameStateBlock.transfer.mapId = 3;
   scene_->UpdateFrame();
   EXPECT_EQ(g_MapState.currentMapId, 3);
   EXPECT_EQ(steps_.calls().front(), "GameScene::ApplyTransfer");
@@ -307,10 +308,10 @@ TEST_F(FrameUpdateTest, ATransferLandsTheHeroAndAsksForAPageRefresh) {
   hero.LoadedShadowNumber = 4;
   g_MapState.refreshPending = 0;
   GameStateBlock& b = g_GameStateBlock;
-  b.TransferPending = 1;
-  b.TransferMapId = 1;
-  b.TransferX = 6;
-  b.TransferY = 8;
+  b.transfer.pending = 1;
+  b.transfer.mapId = 1;
+  b.transfer.x = 6;
+  b.transfer.y = 8;
   scene_->drawThisFrame = 0;
   scene_->UpdateFrame();
   EXPECT_EQ(hero.X, 6);
@@ -405,7 +406,7 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
   DxDrawBox(32, 0, 64, 48, 0x000000, 1);
   DxSetDrawScreen(kDxBackScreen);
   ASSERT_EQ(DxSaveImageToPng((data.Path() / "rule.png").string().c_str(), rule, 0), 0);
-  g_DataFolderPath = data.Str() + "/";
+  g_RunSettings.dataFolderPath = data.Str() + "/";
   g_SystemDb.tables.assign(12, DbTable());
   g_SystemDb.types.assign(12, DbType());
   g_SystemDb.tables[11].rows[0].strings[0] = "rule.png";
@@ -431,9 +432,9 @@ TEST_F(FrameUpdateTest, ATransferWithATransitionFadesOrWipesTheOldScreenOut) {
       left.push_back(BackPixel(100, 240) >> 16);
       right.push_back(BackPixel(540, 240) >> 16);
     }
-    EXPECT_EQ(b.TransferPending, 0);
-    EXPECT_EQ(b.TransferX, 4);
-    EXPECT_EQ(b.TransferY, 6);
+    EXPECT_EQ(b.transfer.pending, 0);
+    EXPECT_EQ(b.transfer.x, 4);
+    EXPECT_EQ(b.transfer.y, 6);
     ASSERT_GE(left.size(), 9u);
     EXPECT_EQ(BackPixel(320, 240), 0x0000C8u);
     if (!wipe) {

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -65,9 +66,9 @@ TEST_F(GameIni, ProxyLinesLoseTheirLastCharacter) {
   EXPECT_EQ(g_Proxy, "ab") << "without a carriage return the last character is lost";
   EXPECT_EQ(g_ProxyPort, "8") << "at the end of the text as well";
   ParseGameIni("ScreenShotFlag=0\r\nF12_Reset=0\r\nClipBoard_Use=0\r\n");
-  EXPECT_EQ(g_ScreenShotFlag, 0);
-  EXPECT_EQ(g_F12Reset, 0);
-  EXPECT_EQ(g_ClipBoardUse, 0);
+  EXPECT_EQ(g_GameIni.screenShotFlag, 0);
+  EXPECT_EQ(g_GameIni.f12Reset, 0);
+  EXPECT_EQ(g_RunSettings.clipBoardUse, 0);
   EXPECT_EQ(g_Proxy, "") << "a missing key takes its default";
 }
 
@@ -94,18 +95,18 @@ TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
   for (int language : {0, 1}) {
     SvcSetExeFolder(dir.Str());
     g_MessageLanguage = language;
-    g_SoftMode = 1;
-    g_WindowMode = -1;
-    g_SoundMode = 2;
+    g_RunSettings.softMode = 1;
+    g_RunSettings.windowMode = -1;
+    g_RunSettings.soundMode = 2;
     g_Proxy = "proxy.local";
     g_ProxyPort = "3128";
-    g_ScreenShotFlag = 0;
-    g_F12Reset = 0;
-    g_DisplayNumber = 2;
-    g_OldDirectXUse = 1;
-    g_ClipBoardUse = 0;
-    g_MainTextToClipBoard = 1;
-    g_SelectedTextToClipBoardF2 = 1;
+    g_GameIni.screenShotFlag = 0;
+    g_GameIni.f12Reset = 0;
+    g_GameIni.displayNumber = 2;
+    g_GameIni.oldDirectXUse = 1;
+    g_RunSettings.clipBoardUse = 0;
+    g_RunSettings.mainTextToClipBoard = 1;
+    g_GameIni.selectedTextToClipBoardF2 = 1;
     ASSERT_EQ(WriteGameIni(1, 2), 1);
     const std::string onDisk = narv::test::ReadFile(dir.Path() / "Game.ini");
     EXPECT_EQ(onDisk.rfind("[DEFAULT]\r\r\nStart=1\r\n", 0), 0u) << "text mode: the first line ends CR CR LF";
@@ -114,19 +115,19 @@ TEST_F(GameIni, WriteThenReadGivesTheSameValues) {
     ResetShellGlobals();
     SvcSetExeFolder(dir.Str());
     EXPECT_EQ(ReadGameIni(), 1) << language;
-    EXPECT_EQ(g_SoftMode, 1) << language;
-    EXPECT_EQ(g_WindowMode, -1) << language;
-    EXPECT_EQ(g_SoundMode, 2) << language;
-    EXPECT_EQ(g_FrameSkip, 2) << language;
+    EXPECT_EQ(g_RunSettings.softMode, 1) << language;
+    EXPECT_EQ(g_RunSettings.windowMode, -1) << language;
+    EXPECT_EQ(g_RunSettings.soundMode, 2) << language;
+    EXPECT_EQ(g_GameIni.frameSkip, 2) << language;
     EXPECT_EQ(g_Proxy, "proxy.local") << language;
     EXPECT_EQ(g_ProxyPort, "3128") << language;
-    EXPECT_EQ(g_ScreenShotFlag, 0) << language;
-    EXPECT_EQ(g_F12Reset, 0) << language;
-    EXPECT_EQ(g_DisplayNumber, 2) << language;
-    EXPECT_EQ(g_OldDirectXUse, 1) << language;
-    EXPECT_EQ(g_ClipBoardUse, 0) << language;
-    EXPECT_EQ(g_MainTextToClipBoard, 1) << language;
-    EXPECT_EQ(g_SelectedTextToClipBoardF2, 1) << language;
+    EXPECT_EQ(g_GameIni.screenShotFlag, 0) << language;
+    EXPECT_EQ(g_GameIni.f12Reset, 0) << language;
+    EXPECT_EQ(g_GameIni.displayNumber, 2) << language;
+    EXPECT_EQ(g_GameIni.oldDirectXUse, 1) << language;
+    EXPECT_EQ(g_RunSettings.clipBoardUse, 0) << language;
+    EXPECT_EQ(g_RunSettings.mainTextToClipBoard, 1) << language;
+    EXPECT_EQ(g_GameIni.selectedTextToClipBoardF2, 1) << language;
   }
 }
 
@@ -135,14 +136,14 @@ TEST_F(GameIni, AFileFoundInAnotherCaseIsWrittenBackUnderItsOwnName) {
   SvcSetExeFolder(dir.Str());
   ASSERT_EQ(WriteGameIni(0, 0), 1);
   std::filesystem::rename(dir.Path() / "Game.ini", dir.Path() / "game.ini");
-  g_SoundMode = 1;
+  g_RunSettings.soundMode = 1;
   ASSERT_EQ(WriteGameIni(0, 0), 1);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"game.ini"}) << "no second file beside it";
   ResetShellGlobals();
   ReadGameIni();
-  EXPECT_EQ(g_SoundMode, 1);
+  EXPECT_EQ(g_RunSettings.soundMode, 1);
 }
 
 TEST_F(GameIni, AReadOnlyFileIsAFailedWriteWithItsBox) {
@@ -151,7 +152,7 @@ TEST_F(GameIni, AReadOnlyFileIsAFailedWriteWithItsBox) {
   ASSERT_EQ(WriteGameIni(0, 0), 1);
   const std::string before = narv::test::ReadFile(dir.Path() / "Game.ini");
   std::filesystem::permissions(dir.Path() / "Game.ini", std::filesystem::perms::owner_read);
-  g_SoundMode = 0;
+  g_RunSettings.soundMode = 0;
   g_MessageLanguage = 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(WriteGameIni(1, 0), 0);

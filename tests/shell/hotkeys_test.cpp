@@ -22,6 +22,7 @@
 #include "shell/shell_test_support.h"
 #include "shell/start_services.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -44,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const Window& w) {
 
 Window WindowNow() {
   const PlatformWindowState s = PlatformTest_WindowState();
-  return {s.scaleX, s.style, s.maximized, s.windowed, g_WindowMode};
+  return {s.scaleX, s.style, s.maximized, s.windowed, g_RunSettings.windowMode};
 }
 
 std::vector<std::filesystem::path> Screenshots(const std::filesystem::path& folder) {
@@ -90,7 +91,7 @@ TEST_F(HotkeysTest, F4StepsThroughTheScalesThatFitThenMaximisesThenStartsAgain) 
       {1.0, 7, false, true, 1},
   };
   EXPECT_EQ(states, expected);
-  EXPECT_EQ(g_WindowMaximised, 0);
+  EXPECT_EQ(g_Shell.windowMaximised, 0);
 }
 
 TEST_F(HotkeysTest, F11MaximisesAWindowAndRestoresItAndLeavesAFullScreen) {
@@ -171,7 +172,7 @@ TEST_F(HotkeysTest, F12ReturnsToTheTitleUnlessTheSettingsTurnItOff) {
     ASSERT_TRUE(r.exited) << r.stderrText;
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(backToTitle, c.returns) << c.ini;
-    EXPECT_EQ(g_ResetHistory, c.returns ? 1 : 0) << c.ini;
+    EXPECT_EQ(g_Shell.resetHistory, c.returns ? 1 : 0) << c.ini;
     if (c.returns) EXPECT_FALSE(pictureAtTheKey) << "the pictures go with the key, before the reload";
     EXPECT_EQ(pictureAfter, !c.returns) << c.ini;
   }
@@ -243,7 +244,7 @@ TEST_F(HotkeysTest, AFullScreenLeftByTheWindowsKeyIsPutBackWhenTheWindowIsActive
   std::vector<double> scales;
   eachPass_ = [&](int pass) {
     if (pass == 1) DxSetWindowScale(2.0);
-    if (recovery.empty() || recovery.back() != g_WindowsKeyRecovery) recovery.push_back(g_WindowsKeyRecovery);
+    if (recovery.empty() || recovery.back() != g_Shell.windowsKeyRecovery) recovery.push_back(g_Shell.windowsKeyRecovery);
     const double scale = PlatformTest_WindowState().scaleX;
     if (scales.empty() || scales.back() != scale) scales.push_back(scale);
   };
@@ -289,8 +290,8 @@ TEST_F(HotkeysTest, F2CopiesTheChoiceUnderTheCursorWhenTheSettingsAllowIt) {
   };
   for (const Case& c : cases) {
     StartCase();
-    g_SelectedTextToClipBoardF2 = c.f2;
-    g_ClipBoardUse = c.clipboard;
+    g_GameIni.selectedTextToClipBoardF2 = c.f2;
+    g_RunSettings.clipBoardUse = c.clipboard;
     auto& m = g_GameStateBlock.message;
     m.ChoiceTexts[0] = "First";
     m.ChoiceTexts[1] = "Second";

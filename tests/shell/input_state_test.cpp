@@ -11,6 +11,7 @@
 #include "platform/testing_pad.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -28,10 +29,10 @@ class InputPoll : public test::PlatformTest {
     PlatformTest::SetUp();
     ResetAllSubsystems();
     held_.clear();
-    g_ScreenWidth = 640;
-    g_ScreenHeight = 480;
-    g_ScreenScale = 1;
-    g_FrameStep = 1;
+    g_RunSettings.screenWidth = 640;
+    g_RunSettings.screenHeight = 480;
+    g_RunSettings.screenScale = 1;
+    g_RunSettings.frameStep = 1;
   }
 
   // Holds exactly these keys and polls once.
@@ -170,7 +171,7 @@ TEST_F(InputPoll, KeyRepeatCountsPolls) {
   };
   for (const Case& c : cases) {
     StartCase();
-    g_FrameStep = c.frameStep;
+    g_RunSettings.frameStep = c.frameStep;
     std::vector<int> direction, decide;
     for (int poll = 1; poll <= 30; ++poll) {
       PollHolding({kKeyRight, kKeyEnter});
@@ -313,7 +314,7 @@ TEST_F(InputPoll, MouseButtonsAndPosition) {
 }
 
 TEST_F(InputPoll, HalfSizeGameKeepsThePositionWhileInactive) {
-  g_ScreenScale = 2;
+  g_RunSettings.screenScale = 2;
   PlatformTest_Mouse(200, 100, 0);
   g_InputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseX, 100);

@@ -10,6 +10,7 @@
 #include "data/data_report.h"
 #include "shell/shell_globals.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -23,7 +24,7 @@ class KeyAssignment : public ::testing::Test {
  protected:
   void SetUp() override {
     g_SystemState = SystemState();
-    g_TestPlay = 0;
+    g_RunSettings.testPlay = 0;
     SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
                         reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
                       },
@@ -31,7 +32,7 @@ class KeyAssignment : public ::testing::Test {
   }
   void TearDown() override {
     SetErrorReporter({});
-    g_TestPlay = 0;
+    g_RunSettings.testPlay = 0;
     g_SystemState = SystemState();
   }
   std::vector<Report> reports_;
@@ -108,7 +109,7 @@ TEST_F(KeyAssignment, CodesOutOfRangeChangeNothingAndAreReportedInTestPlayOnly) 
                           Case{false, 144}}) {
       SCOPED_TRACE(std::to_string(testPlay) + " " + std::to_string(c.code));
       g_SystemState = SystemState();
-      g_TestPlay = testPlay;
+      g_RunSettings.testPlay = testPlay;
       reports_.clear();
       SetKeyAssignment(c.code, 0, c.keyboard, nullptr);
       EXPECT_EQ(g_SystemState.keyboardCodes, (Codes{144, 145, 146}));

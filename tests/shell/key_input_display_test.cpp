@@ -21,6 +21,7 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
 #include "state/game_state.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -122,13 +123,13 @@ TEST_F(KeyInputDisplay, TheInnermostCalledEventsInputIsDrawnInItsColoursAtThePla
   // The place is in game pixels: a half-size game draws at twice it.
   EventInterpreter alone;
   alone.textInputHandle = input_;
-  g_ScreenScale = 2;
+  g_RunSettings.screenScale = 2;
   DrawFor(alone);
   const Ink scaled = InkOf(kTextRgb, kCaretRgb);
   EXPECT_GE(scaled.x0, 200);
   EXPECT_LT(scaled.x0, 210);
   EXPECT_GE(scaled.y0, 100);
-  g_ScreenScale = 1;
+  g_RunSettings.screenScale = 1;
   alone.textInputHandle = 0;
 }
 

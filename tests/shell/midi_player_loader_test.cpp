@@ -15,6 +15,7 @@
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(MidiStartUp, AMidiGameOpensTheDeviceItsOptionChooses) {
     EXPECT_TRUE(during_.open) << "byte " << c.deviceByte;
     EXPECT_EQ(during_.device, c.device) << "byte " << c.deviceByte;
     EXPECT_EQ(during_.opens, 1);
-    EXPECT_EQ(g_MidiAvailable, 1);
+    EXPECT_EQ(g_RunSettings.midiAvailable, 1);
     EXPECT_TRUE(AllEntriesResolved(g_MidiPlayerApi));
     EXPECT_NE(g_MidiPlayer, nullptr);
   }
@@ -90,7 +91,7 @@ TEST_F(MidiStartUp, WithoutTheSoundfontTheBoxShowsOnceAndTheGameRunsWithoutMidi)
   EXPECT_EQ(box.text, LocalizeMessage(kMissingText));
   EXPECT_NE(box.text, "<ERROR STRING>");
   EXPECT_EQ(box.buttons, kSvcButtonsOkCancel);
-  EXPECT_EQ(g_MidiAvailable, 0);
+  EXPECT_EQ(g_RunSettings.midiAvailable, 0);
   EXPECT_FALSE(during_.open);
   EXPECT_EQ(during_.opens, 0);
   EXPECT_TRUE(NoEntryResolved(g_MidiPlayerApi));
@@ -104,7 +105,7 @@ TEST_F(MidiStartUp, AGameWithoutMidiNeverLoadsThePlayer) {
     const auto r = RunGame("", 1);
     EXPECT_EQ(r.exitCode, 0) << usesMidi;
     EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << r.stderrText;
-    EXPECT_EQ(g_MidiAvailable, 1) << "stays 1: " << usesMidi;
+    EXPECT_EQ(g_RunSettings.midiAvailable, 1) << "stays 1: " << usesMidi;
     EXPECT_EQ(during_.opens, 0) << usesMidi;
     EXPECT_TRUE(NoEntryResolved(g_MidiPlayerApi)) << usesMidi;
   }
@@ -129,7 +130,7 @@ class MidiLoader : public narv::test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    g_MidiAvailable = 1;
+    g_RunSettings.midiAvailable = 1;
     ASSERT_EQ(DxInit(), 0) << "the device opens into the running platform";
   }
 };
@@ -145,7 +146,7 @@ TEST_F(MidiLoader, TheLibraryLoadsOnceAndEveryLoadOpensTheDevice) {
   EXPECT_EQ(PlatformTest_LastMessageBox().count, 0);
   EXPECT_EQ(PlatformTest_MidiState().opens, 2);
   EXPECT_EQ(PlatformTest_MidiState().device, -1100);
-  EXPECT_EQ(g_MidiAvailable, 1);
+  EXPECT_EQ(g_RunSettings.midiAvailable, 1);
 }
 
 TEST_F(MidiLoader, ThePlayerIsMadeOnFirstUseAndClearsOnlyThroughItsEntry) {

@@ -73,7 +73,7 @@ TEST_F(RestartTest, ARestartWritesTheSettingsAndStartsTheProgramAgain) {
   PlatformTest_SetRestartProgram(program.string());
   test::InstallThrowingExitHook();
   SetLaunchArguments({"games/one", "Test_Play", "x;y"});
-  g_ExeFolder = game_;
+  g_Shell.exeFolder = game_;
   SvcSetExeFolder(game_);
   ASSERT_EQ(DxSetGraphMode(32, 24, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);

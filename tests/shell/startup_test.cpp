@@ -23,6 +23,7 @@
 #include "platform/services_fonts.h"
 #include "fixture/data_file_writer.h"
 #include "shell_test_support.h"
+#include "state/run_settings.h"
 
 namespace narv {
 namespace {
@@ -33,8 +34,8 @@ TEST_F(StartUpTest, StartsRunsTheLoopAndEndsThroughShutDownWithCodeZero) {
   const auto r = RunGame("", 5);
   EXPECT_TRUE(r.exited) << r.stderrText;
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(g_DataFolder, "Data/");
-  EXPECT_EQ(g_TestPlay, 0);
+  EXPECT_EQ(g_RunSettings.dataFolder, "Data/");
+  EXPECT_EQ(g_RunSettings.testPlay, 0);
   EXPECT_FALSE(DebugWindow::IsOpen());
   EXPECT_EQ(g_GameStateBlock.RunState, 1);
   EXPECT_EQ(g_SystemState.drawStep, 1.0f);
@@ -69,11 +70,11 @@ TEST_F(StartUpTest, CommandLineVariants) {
     const auto r = RunGame(c.line, 2);
     EXPECT_TRUE(r.exited) << c.line;
     EXPECT_EQ(r.exitCode, 0) << c.line;
-    EXPECT_EQ(g_DataFolder, c.dataFolder) << c.line;
-    EXPECT_EQ(g_TestPlay, c.testPlay) << c.line;
+    EXPECT_EQ(g_RunSettings.dataFolder, c.dataFolder) << c.line;
+    EXPECT_EQ(g_RunSettings.testPlay, c.testPlay) << c.line;
     EXPECT_EQ(debugWindow, c.debugWindow) << c.line;
     EXPECT_FALSE(DebugWindow::IsOpen()) << "shut-down closes it";
-    EXPECT_EQ(g_DataFolderPath, g_ExeFolder + c.dataFolder) << c.line;
+    EXPECT_EQ(g_RunSettings.dataFolderPath, g_Shell.exeFolder + c.dataFolder) << c.line;
   }
 }
 
@@ -107,7 +108,7 @@ TEST_F(StartUpTest, AMarkerLeftByACrashedStartShowsTheAdviceAndStartsInAWindow) 
   EXPECT_EQ(box.caption, "起動中です、初期化処理を行っています") << r.stderrText;
   EXPECT_EQ(box.text.rfind("前回の起動失敗を検知しました。", 0), 0u);
   EXPECT_TRUE(PlatformTest_WindowState().windowed);
-  EXPECT_EQ(g_WindowMode, 1);
+  EXPECT_EQ(g_RunSettings.windowMode, 1);
   EXPECT_NE(duringInit.find("Start=1\r\n"), std::string::npos) << "the marker is stored again";
   EXPECT_NE(duringInit.find("WindowModeFlag=1\r\n"), std::string::npos);
 }
@@ -176,7 +177,7 @@ TEST_F(StartUpTest, CaptionTemplateAndStartUpGauge) {
   EXPECT_EQ(GameCaptionText(), "My  PlusGame Plus　 　 F4:画面変更 / F8:情報変更")
       << "the title goes in first, so its own placeholder is replaced too";
   EXPECT_EQ(StartUpCaptionText(1), "起動中です、初期化処理を行っています ■ □ □ □   ");
-  g_SoftMode = 1;
+  g_RunSettings.softMode = 1;
   EXPECT_EQ(StartUpCaptionText(4), "起動中です、初期化処理を行っています ■ ■ ■ ■   【ソフトウェアモード】");
   EXPECT_EQ(GameCaptionText().find("ソフトウェア"), std::string::npos) << "the game's caption never shows it";
   g_MessageLanguage = 1;
@@ -224,7 +225,7 @@ class PrivateFonts : public narv::test::ShellTest {
   }
   std::vector<std::string> Paths() {
     std::vector<std::string> out;
-    for (const auto& rel : g_FontFiles.Files()) out.push_back(game_.Root().string() + "/" + rel);
+    for (const auto& rel : g_Shell.fontFiles.Files()) out.push_back(game_.Root().string() + "/" + rel);
     return out;
   }
 };
@@ -244,7 +245,7 @@ TEST_F(PrivateFonts, FontFilesOfBothFoldersAreRegisteredDuringPlay) {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
   }
-  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"one.ttf", "Two.TTC", "Data/three.ttf"}))
+  EXPECT_EQ(g_Shell.fontFiles.Files(), (std::vector<std::string>{"one.ttf", "Two.TTC", "Data/three.ttf"}))
       << "*.ttf then *.ttc of the game folder, then the data folder's, relative to the game folder";
   EXPECT_EQ(registered, (std::vector<bool>{true, true, true}));
 }
@@ -268,14 +269,14 @@ TEST_F(PrivateFonts, AFontShippedInsideTheDataArchiveIsRegistered) {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
   }
-  EXPECT_EQ(g_FontFiles.Files(), (std::vector<std::string>{"Data/Packed.ttf"}));
+  EXPECT_EQ(g_Shell.fontFiles.Files(), (std::vector<std::string>{"Data/Packed.ttf"}));
   EXPECT_TRUE(registered) << "read through the archive";
 }
 
 TEST_F(PrivateFonts, ShutDownUnregistersEveryOne) {
   CopyFonts();
   RunGame("", 1);
-  ASSERT_EQ(g_FontFiles.Count(), 3);
+  ASSERT_EQ(g_Shell.fontFiles.Count(), 3);
   for (const auto& p : Paths()) EXPECT_FALSE(SvcRemovePrivateFont(p.c_str())) << p << " was still registered";
 }
 

@@ -17,6 +17,7 @@
 #include "platform/testing.h"
 #include "shell/variable_services.h"
 #include "sound/sound_manager.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -143,11 +144,11 @@ TEST_F(SystemValueTest, ValuesReadBackWhatTheyKeep) {
     EXPECT_EQ(Read(c.n), c.read) << c.n << ": " << c.what;
   }
   EXPECT_EQ(g_SystemState.drawStep, 0.25f) << "frame skip 7 draws every fourth frame";
-  EXPECT_EQ(g_FrameSkip, 2);
+  EXPECT_EQ(g_GameIni.frameSkip, 2);
   EXPECT_EQ(g_SoundManager.BgmVolume, 0) << "music volume 50 with a correction of 0";
   EXPECT_EQ(g_GameStateBlock.sound.BgmListVolume, 50);
 
-  g_ScreenScale = 2;
+  g_RunSettings.screenScale = 2;
   Write(4, -1);
   EXPECT_EQ(Read(4), 85) << "170 divided by the drawing scale";
 
@@ -261,7 +262,7 @@ TEST_F(SystemValueTest, SystemStrings) {
   g_Player.Followers.resize(5);
   g_GameStateBlock.message.LastMessageText = "shown";
   g_GameStateBlock.message.ChoiceTexts[2] = "third";
-  g_LastErrorText = "a\nb\nc";
+  g_Shell.lastErrorText = "a\nb\nc";
   struct Case {
     int n;
     std::string written, read;

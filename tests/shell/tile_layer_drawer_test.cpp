@@ -19,6 +19,7 @@
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
+#include "state/run_settings.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -67,8 +68,8 @@ class TileDrawTest : public test::PlatformTest {
     fixture::GameFolderWriter game(dir_.Path());
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(kImages, game, &error)) << error;
-    g_DataFolderPath = dir_.Str() + "/Data/";
-    g_TileSize = kTile;
+    g_RunSettings.dataFolderPath = dir_.Str() + "/Data/";
+    g_RunSettings.tileSize = kTile;
     g_BasicData.optionBytes.assign(35, 0);
     g_BasicData.optionBytes[kOptionTileSize] = kTile;
     SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
@@ -97,9 +98,9 @@ class TileDrawTest : public test::PlatformTest {
   void StartScreen(int w, int h, int scale) {
     scene_.reset();
     DxEnd();
-    g_ScreenWidth = w;
-    g_ScreenHeight = h;
-    g_ScreenScale = scale;
+    g_RunSettings.screenWidth = w;
+    g_RunSettings.screenHeight = h;
+    g_RunSettings.screenScale = scale;
     ASSERT_EQ(DxSetGraphMode(w, h, 32, 60), 0);
     ASSERT_EQ(DxInit(), 0);
     ClearGraphicCache();
@@ -307,7 +308,7 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
       {2, 100, 0, 0, 10, 40, kCyan},       // tile (0, 1) covers [0, 32) x [32, 64)
   };
   for (const Case& c : cases) {
-    if (g_ScreenScale != c.scale) StartScreen(64, 48, c.scale);
+    if (g_RunSettings.screenScale != c.scale) StartScreen(64, 48, c.scale);
     g_SystemState.mapView.tileSampling = 0;
     g_MapState.zoom = c.zoom;
     g_MapState.zoomCenterX = c.cx;
@@ -464,7 +465,7 @@ TEST_F(TileDrawTest, BadTilesAndImagesAreReported) {
 
   reports_.clear();
   Put(2, 3, 1, kEmpty);
-  g_TileSize = 8;  // the sheets are now 16 tiles wide and the autotiles 10 rows tall
+  g_RunSettings.tileSize = 8;  // the sheets are now 16 tiles wide and the autotiles 10 rows tall
   g_MapState.baseTileImageName = "tiles.png";
   ClearGraphicCache();
   scene_->tileDrawer = TileLayerDrawer();

@@ -62,7 +62,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       before.run = g_RunSettings;
       before.choicePad = g_SystemState.message.choicePadX;
       // The play changes every part a reload renews.
-      g_GameStateBlock.TimeOffsetSeconds = 3600;
+      g_Shell.clock.timeOffsetSeconds = 3600;
       g_SystemState.keyRepeatDelay = 3;
       g_SystemState.frameSkip = 0;
       g_SystemState.drawStep = 1.0f;
@@ -83,7 +83,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       g_PictureList.Records.push_back(shown);
       g_PictureList.RebuildIndex();
     } else if (pass == 3) {
-      after.timeOffset = g_GameStateBlock.TimeOffsetSeconds;
+      after.timeOffset = g_Shell.clock.timeOffsetSeconds;
       after.keyRepeatDelay = g_SystemState.keyRepeatDelay;
       after.frameSkip = g_SystemState.frameSkip;
       after.drawStep = g_SystemState.drawStep;
@@ -102,7 +102,7 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
       after.newScreenLives = ImageLives(after.transitionScreen);
       after.run = g_RunSettings;
       after.choicePad = g_SystemState.message.choicePadX;
-      after.frameSkipSetting = g_FrameSkip;
+      after.frameSkipSetting = g_GameIni.frameSkip;
     }
   };
   const auto r = RunGame("", 3);
