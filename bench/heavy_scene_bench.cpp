@@ -272,8 +272,8 @@ void FillScene() {
     const int angle = i % 8 == 4 ? 300 + i : 0;  // tenths of a degree
     const int opacity = i % 3 == 0 ? 160 : 255;
     const char* file = i % 10 == 0 ? "Picture/Plate.png" : "Picture/Coin.png";
-    narv::ShowPictures(i, i, 1, 1, x, y, 1, opacity, 0, 0, zoom, zoom, angle, 0, narv::kPictureNeutralColour, 0, 0,
-                       false, file);
+    narv::ShowPictures(
+        i, i, {1, 1, x, y, 1, opacity, 0, 0, zoom, zoom, angle, 0, narv::kPictureNeutralColour, 0, 0, 0, file});
   }
   narv::MapView& v = narv::g_SystemState.mapView;
   v.fogFileName = "Picture/Fog.png\n-4\n2\n1";

@@ -52,11 +52,11 @@ void BM_ShowCachedPicture(benchmark::State& state) {
   r.Reset();
   r.Number = 1;
   const std::string name = "card.png";
-  r.ShowImage(1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, name);
+  r.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, name});
   int x = 0;
   for (auto _ : state) {
     // A new target every time, so the tween and the placement do their work.
-    r.ShowImage(1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, 0, name);
+    r.ShowImage({1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, 0, name});
     x = (x + 1) & 511;
     benchmark::DoNotOptimize(r.XStart);
   }
@@ -68,11 +68,10 @@ void BM_ShowCachedPicture(benchmark::State& state) {
 void BM_ShowCachedPictureRange(benchmark::State& state) {
   Folder folder;
   const int32_t first = static_cast<int32_t>(state.range(0));
-  ShowPictures(first, first + 99, 1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, false, "card.png");
+  ShowPictures(first, first + 99, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, "card.png"});
   int x = 0;
   for (auto _ : state) {
-    ShowPictures(first, first + 99, 1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, false,
-                 "card.png");
+    ShowPictures(first, first + 99, {1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, 0, "card.png"});
     x = (x + 1) & 511;
   }
   state.SetItemsProcessed(state.iterations() * 100);

@@ -48,7 +48,7 @@ void BM_TypeOutStringPicture(benchmark::State& state) {
   PictureRecord picture;
   picture.Number = 1;
   const auto show = [&] {
-    picture.ShowText(16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, text);
+    picture.ShowText({1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, text});
     picture.Text.ColorTableDirty = 0;
     picture.Text.ColorTable = {static_cast<int>(DxGetColor(255, 255, 255)), static_cast<int>(DxGetColor(255, 200, 0))};
   };
@@ -89,7 +89,7 @@ void BM_LastFrameOfTyping(benchmark::State& state) {
   SelectDefaultFonts();
   PictureRecord picture;
   picture.Number = 1;
-  picture.ShowText(16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, CaptionText());
+  picture.ShowText({1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, CaptionText()});
   for (int i = 0; i < 199; ++i) picture.Update();
   DrawPicture(picture, 1);
   const double typed = picture.Text.TypePos;

@@ -61,8 +61,15 @@ void TraceEffect(int32_t first, int32_t last) {
 void ApplyPicturesEffect(EventInterpreter& in, const EventCommand& c, int32_t code) {
   int32_t first = in.ReadInt(Arg(c, 3)), last = in.ReadInt(Arg(c, 4));
   if (first > last) std::swap(first, last);
-  ApplyPictureEffect(first, last, code, in.ReadInt(Arg(c, 5)), in.ReadInt(Arg(c, 6)), in.ReadInt(Arg(c, 7)),
-                     in.ReadInt(Arg(c, 2)));
+  // The arguments are read from the last to the first, the order in which
+  // random and reported operands have always been read.
+  PictureEffect effect;
+  effect.frames = in.ReadInt(Arg(c, 2));
+  effect.arg3 = in.ReadInt(Arg(c, 7));
+  effect.arg2 = in.ReadInt(Arg(c, 6));
+  effect.arg1 = in.ReadInt(Arg(c, 5));
+  effect.code = code;
+  ApplyPictureEffect(first, last, effect);
   TraceEffect(first, last);
 }
 

@@ -52,13 +52,13 @@ void ApplyMaskEffect(EventInterpreter& in, int32_t code) {
   int32_t first = 0, last = 0;
   switch (code) {
     case kLeaveAll:
-      ApplyPictureEffect(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 1002, 0, 0, 0, 0);
+      ApplyPictureEffect(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), {1002, 0, 0, 0, 0});
       ClearMasks();
       return;
     case kPicturesEnter:
     case kPicturesLeave:
       range(&first, &last);
-      ApplyPictureEffect(first, last, 1000 + code, 0, 0, 0, 0);
+      ApplyPictureEffect(first, last, {1000 + code, 0, 0, 0, 0});
       return;
     case kFillPass:
     case kFillBlock:

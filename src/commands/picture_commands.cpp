@@ -126,27 +126,59 @@ bool OperatePicture(EventInterpreter& in) {
   switch (operation) {
     case kShow: {
       const int source = (word >> 4) & 15;
-      if (source == 2) {
+      PictureShow show;
+      show.placement = placement;
+      show.zoomX = zoomX, show.zoomY = zoomY;
+      show.anchor = anchor;
+      show.colour = colour;
+      show.delay = delay;
+      show.relative = relative;
+      const bool text = source == 2;
+      if (text) {
         // The text is expanded for the running event now, so a delayed show
         // keeps the values of this moment.
-        const std::string text = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "",
-                                                    "", false, Text(*c, 0));
-        ShowTextPictures(first, last, read(8), read(9), read(6), read(7), placement, read(3), zoomX, zoomY, read(11),
-                         anchor, colour, delay, relative, text);
+        show.name =
+            ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false, Text(*c, 0));
+      } else if (source == 0 || source == 3) {
+        show.name = Text(*c, 0);
+      } else if (source == 1 || source == 4) {
+        show.name = FileNameFromVariable(in, Arg(*c, 12), source == 1);
+      } else {
         break;
       }
-      if (source != 0 && source != 1 && source != 3 && source != 4) break;
-      const std::string name =
-          source == 0 || source == 3 ? Text(*c, 0) : FileNameFromVariable(in, Arg(*c, 12), source == 1);
-      if ((source == 0 || source == 1) && (word & kFreeCornersBit)) {
+      // The operands are read from the last to the first, the order in which
+      // random and reported operands have always been read.
+      const bool free = (source == 0 || source == 1) && (word & kFreeCornersBit);
+      PictureCorners corners;
+      if (!free) show.angle = read(11);
+      show.frames = read(3);
+      show.opacity = read(7);
+      show.pattern = read(6);
+      if (free) {
         // Four corner points stand for the position, the zoom and the angle.
-        ShowFreePictures(first, last, read(4), read(5), read(8), read(9), read(20), read(21), read(22), read(23),
-                         read(24), read(25), read(6), read(7), placement, read(3), kPictureKeep, kPictureKeep,
-                         kPictureKeep, anchor, colour, delay, relative, name);
+        for (size_t k = 3; k >= 1; --k) {
+          corners.y[k] = read(19 + 2 * k);
+          corners.x[k] = read(18 + 2 * k);
+        }
+        corners.y[0] = read(9);
+        corners.x[0] = read(8);
+      } else {
+        show.y = read(9);
+        show.x = read(8);
+      }
+      if (text) {
+        ShowTextPictures(first, last, show);
         break;
       }
-      ShowPictures(first, last, read(4), read(5), read(8), read(9), read(6), read(7), placement, read(3), zoomX,
-                   zoomY, read(11), anchor, colour, delay, relative, source >= 3, name);
+      show.splitY = read(5);
+      show.splitX = read(4);
+      if (free) {
+        show.zoomX = show.zoomY = show.angle = kPictureKeep;
+        ShowFreePictures(first, last, {corners, show});
+        break;
+      }
+      show.form = source >= 3 ? 4 : 0;
+      ShowPictures(first, last, show);
       break;
     }
     case kMove: {
@@ -160,10 +192,11 @@ bool OperatePicture(EventInterpreter& in) {
                : std::array<int32_t, 6>{};
       ForEachPicture(first, last, [&](PictureRecord& r) {
         if (free) {
-          r.MoveFree(x, y, corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], pattern, opacity,
-                     blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour, delay, relative);
+          r.MoveFree({{{x, corners[0], corners[2], corners[4]}, {y, corners[1], corners[3], corners[5]}},
+                      {0, 0, pattern, opacity, blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour, delay,
+                       relative}});
         } else {
-          r.Move(x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative);
+          r.Move({x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative});
         }
         r.MovedMapId = g_MapState.currentMapId;
         r.MovedMapEventId = g_RunningMapEventId;

@@ -2,8 +2,9 @@
 // millions of commands, most of them with a few arguments and no texts, so
 // a command must cost little memory and no allocation when it is plain:
 // - SlimList: one pointer while empty, a vector once something is stored;
-// - InlineInts: up to two values inside the command, more on the heap.
-// Both copy deeply; a move takes the values and leaves the source empty.
+// - InlineInts: up to two values inside the command, more on the heap;
+// - SlimListWith: a SlimList with one more record in its block.
+// All copy deeply; a move takes the values and leaves the source empty.
 #pragma once
 
 #include <algorithm>
@@ -68,6 +69,73 @@ class SlimList {
     return *v_;
   }
   std::unique_ptr<std::vector<T>> v_;
+};
+
+// A SlimList whose block also holds one record of type `Extra`, for a
+// reader that wants both behind the same pointer. The record is there, as
+// `Extra` builds it by default, exactly while the list has a block; every
+// change of the values but writing one in place starts it afresh.
+template <typename T, typename Extra>
+class SlimListWith {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  SlimListWith() = default;
+  SlimListWith(std::initializer_list<T> init) {
+    if (init.size()) Fresh().v.assign(init);
+  }
+  SlimListWith(const SlimListWith& o) : b_(o.empty() ? nullptr : std::make_unique<Block>(*o.b_)) {}
+  SlimListWith& operator=(const SlimListWith& o) {
+    if (this != &o) b_ = o.empty() ? nullptr : std::make_unique<Block>(*o.b_);
+    return *this;
+  }
+  SlimListWith(SlimListWith&&) noexcept = default;
+  SlimListWith& operator=(SlimListWith&&) noexcept = default;
+
+  size_t size() const { return b_ ? b_->v.size() : 0; }
+  bool empty() const { return size() == 0; }
+  T* data() { return b_ ? b_->v.data() : nullptr; }
+  const T* data() const { return b_ ? b_->v.data() : nullptr; }
+  T* begin() { return data(); }
+  T* end() { return data() + size(); }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  T& operator[](size_t i) { return b_->v[i]; }
+  const T& operator[](size_t i) const { return b_->v[i]; }
+  T& front() { return b_->v.front(); }
+  const T& front() const { return b_->v.front(); }
+  T& back() { return b_->v.back(); }
+  const T& back() const { return b_->v.back(); }
+
+  void clear() { b_.reset(); }
+  void push_back(T value) { Changed().v.push_back(std::move(value)); }
+  void resize(size_t n) { n ? Changed().v.resize(n) : clear(); }
+  void assign(size_t n, const T& value) { n ? Changed().v.assign(n, value) : clear(); }
+
+  bool operator==(const SlimListWith& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+  bool operator==(const std::vector<T>& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+  // The record, or null while the list is empty. The list is the record's
+  // owner, not its guard: a const list hands out a record that may change.
+  Extra* extra() const { return b_ ? &b_->extra : nullptr; }
+
+ private:
+  struct Block {
+    Extra extra;
+    std::vector<T> v;
+  };
+  Block& Fresh() {
+    b_ = std::make_unique<Block>();
+    return *b_;
+  }
+  Block& Changed() {
+    if (!b_) return Fresh();
+    b_->extra = Extra();
+    return *b_;
+  }
+  std::unique_ptr<Block> b_;
 };
 
 class InlineInts {

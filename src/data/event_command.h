@@ -51,6 +51,47 @@ inline constexpr int32_t kSpecialCommandCode = 10001;
 inline constexpr int32_t kFirstPseudoCode = 1000;
 inline constexpr int32_t kListEndCode = -1;
 
+// What the dispatcher's own loop reads of a prepared jump, numeric
+// condition or variable operation, in the block of the command's jump
+// targets: the form, its target lines and its operands' cells. The
+// speed-up pass builds it from the command's code, targets and operand
+// references, and it stands for them as long as they stay as the pass left
+// them; new targets start it afresh, as a form of no kind. The cells
+// hold only while the storage generation is the one they were taken in;
+// a copy takes them afresh, since a literal's cell is its own slot here.
+struct alignas(64) DirectForm {
+  enum Kind : uint8_t { kSkipComments, kSkipZeroLoop, kEndlessLoopEnd, kCondition, kVariable, kKindCount, kNone = 31 };
+
+  DirectForm() = default;
+  DirectForm(const DirectForm& o) { *this = o; }
+  DirectForm& operator=(const DirectForm& o) {
+    if (this != &o) {
+      kind = o.kind;
+      op = o.op;
+      assign = o.assign;
+      literals = o.literals;
+      for (int k = 0; k < 3; ++k) operands[k] = o.operands[k];
+      commonEvent = o.commonEvent;
+      targets[0] = o.targets[0];
+      targets[1] = o.targets[1];
+      generation = 0;
+      ready = 0;
+    }
+    return *this;
+  }
+
+  uint64_t generation = 0;  // of the cells; 0 before they are first taken
+  int32_t* cells[3] = {};   // destination, a, b; or left, right
+  int32_t operands[3] = {};  // the literal, or the variable's ID as its reference resolves it
+  int32_t commonEvent = -1;  // whose self variables the IDs name
+  int32_t targets[2] = {};   // a jump's target; a condition's case and else (or end) markers
+  uint8_t kind = kNone;
+  uint8_t op = 0;        // the comparison, or the calculation
+  uint8_t assign = 0;    // how the result is assigned
+  uint8_t literals = 0;  // bit k: operand k is a literal
+  uint8_t ready = 0;     // every cell has its fixed address in this generation
+};
+
 // Commands are kept small (see compact_list.h): a plain command takes no
 // allocation and its code is read straight from the command.
 struct EventCommand {
@@ -59,7 +100,7 @@ struct EventCommand {
   SlimList<std::string> texts;
   SlimList<MoveRoute> moveRoutes;  // empty or one route
   // Filled by the speed-up pass; never stored in files.
-  SlimList<int32_t> jumpTargets;
+  SlimListWith<int32_t, DirectForm> jumpTargets;
   SlimList<void*> operandRefs;
 
   int32_t Code() const { return arguments.front(); }

@@ -1,6 +1,8 @@
 #include "interpreter/dispatcher.h"
 
 #include <array>
+#include <iterator>
+#include <utility>
 
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
@@ -163,6 +165,66 @@ bool TestPreparedCondition(EventInterpreter& in) {
   at = in.line;
   return done;
 }
+
+// The direct forms the loop runs itself: bit k for DirectForm kind k, set
+// while the table holds the core's own handler for its code. A handler put
+// in its place turns the kind off, and the command then runs through it.
+uint32_t g_DirectKinds = 0;
+
+void FindDirectKinds() {
+  auto own = [](int slot, CommandHandler handler) {
+    return g_Table[static_cast<size_t>(slot)].handler == handler &&
+           g_Table[static_cast<size_t>(slot)].exit == CommandExit::kNext;
+  };
+  const std::pair<int, CommandHandler> kinds[] = {
+      {kSlotSkipComments, &ContinueAfterTarget},         {kSlotSkipZeroLoop, &ContinueAfterTarget},
+      {kSlotFastEndlessEnd, &ContinueAfterTarget},       {kSlotFastCondition, &TestPreparedCondition},
+      {kSlotFastVariable, &RunPreparedVariable},
+  };
+  static_assert(std::size(kinds) == DirectForm::kKindCount);
+  g_DirectKinds = 0;
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    if (own(kinds[k].first, kinds[k].second)) g_DirectKinds |= 1u << k;
+  }
+}
+
+// Runs the command's direct form, exactly as its handler would: false when
+// it has none the loop may run now (none built, a handler put in its place,
+// or an operand without a fixed cell in this generation). A form touches
+// only fixed cells and lines, so it cannot end the run, start a restart or
+// fail a database access, and the loop goes straight on.
+[[gnu::always_inline]] inline bool RunDirect(EventInterpreter& in, const EventCommand& c, int32_t& at, size_t size) {
+  DirectForm* f = c.jumpTargets.extra();
+  if (f == nullptr || (g_DirectKinds >> f->kind & 1u) == 0) return false;
+  if (f->kind < DirectForm::kCondition) {
+    const int32_t target = f->targets[0];
+    if (target >= 0 && static_cast<size_t>(target) < size) at = target;
+    in.line = at;
+    return true;
+  }
+  if (f->generation != g_StorageGeneration) [[unlikely]] TakeDirectCells(*f);
+  if (!f->ready) [[unlikely]] return false;
+  if (f->kind == DirectForm::kCondition) {
+    in.branchSlots[c.indent % in.branchSlots.size()] = kCaseDone;
+    // As LineBefore: a marker outside the list ends at its last command.
+    const int32_t last = static_cast<int32_t>(size) - 1;
+    int32_t next = CompareByOperator(f->op, *f->cells[0], *f->cells[1]) ? f->targets[0] : f->targets[1];
+    next = next < -1 ? -1 : next > last - 1 ? last - 1 : next;
+    at = in.line = next;
+    return true;
+  }
+  const int32_t a = *f->cells[1], b = *f->cells[2];
+  const int32_t v = f->op == 0 ? WrapAdd(a, b) : f->op == 1 ? WrapSub(a, b) : WrapMul(a, b);
+  int32_t* dest = f->cells[0];
+  switch (f->assign) {
+    case 0: *dest = v; break;
+    case 1: *dest = WrapAdd(*dest, v); break;
+    case 2: *dest = WrapSub(*dest, v); break;
+    case 3: *dest = WrapMul(*dest, v); break;
+    default: *dest = DivideOrKeep(*dest, v); break;
+  }
+  return true;
+}
 }  // namespace
 
 void RegisterCommand(int32_t code, CommandHandler handler, CommandExit exit) {
@@ -170,6 +232,7 @@ void RegisterCommand(int32_t code, CommandHandler handler, CommandExit exit) {
   const size_t slot = index <= 500u ? index : static_cast<size_t>(PseudoSlotOf(code));
   if (slot == kSlotNothing) return;
   g_Table[slot] = {handler, exit};
+  FindDirectKinds();
 }
 
 const CommandEntry* FindCommand(int32_t code) { return &Lookup(code); }
@@ -191,35 +254,47 @@ void ResetCommandTable() {
 
 bool EventInterpreter::ExecuteCommands() {
   // The loop keeps the line in `at` and stores it into `line` before
-  // anything else can read it.
+  // anything else can read it, and counts its steps in `steps`, which goes
+  // back to the shared counter before a handler runs (called events count
+  // there too) and whenever the loop is left.
   int32_t at = line - 1;
   line = at;
-  if (g_CommandStepCounter >= kCommandStepLimit) return true;
+  int32_t steps = g_CommandStepCounter;
+  if (steps >= kCommandStepLimit) return true;
   const uint8_t& restartPending = g_GameStateBlock.RestartPending;
   for (;;) {
-    if (restartPending) return true;
+    if (restartPending) break;
     line = ++at;
     g_RunningLine = at;
     // A list always ends with its end command; a line outside it can only
-    // come from a damaged jump, and ends the run.
+    // come from a damaged jump, and ends the run. A line below 0 turns into
+    // an index past every size.
     const EventCommandList* list = commands;
-    if (at < 0 || static_cast<size_t>(at) >= list->size()) {
+    const size_t size = list->size();
+    if (static_cast<size_t>(at) >= size) [[unlikely]] {
+      g_CommandStepCounter = steps;
       EndEvent();
       return true;
     }
     const EventCommand& command = (*list)[static_cast<size_t>(at)];
     currentCommand = &command;
-    const int32_t code = command.arguments.empty() ? Code::Blank : command.arguments.front();
-    if (code != Code::Blank && code != Code::Comment) {
-      const CommandEntry& entry = Lookup(code);
-      const bool done = RunHandler(entry.handler, *this, at);
-      if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
-      if (entry.exit == CommandExit::kResult) return done;
-      if (entry.exit == CommandExit::kYield) return true;
-      if (commands == nullptr) return true;  // a "next" handler ended the run
+    if (!RunDirect(*this, command, at, size)) {
+      const int32_t code = command.arguments.empty() ? Code::Blank : command.arguments.front();
+      if (code != Code::Blank && code != Code::Comment) {
+        g_CommandStepCounter = steps;
+        const CommandEntry& entry = Lookup(code);
+        const bool done = RunHandler(entry.handler, *this, at);
+        if (g_DbAccessError >= 1 && g_GameStateBlock.RunState > 0) ReportFailedDbAccess(*this);
+        if (entry.exit == CommandExit::kResult) return done;
+        if (entry.exit == CommandExit::kYield) return true;
+        if (commands == nullptr) return true;  // a "next" handler ended the run
+        steps = g_CommandStepCounter;
+      }
     }
-    if (++g_CommandStepCounter >= kCommandStepLimit) return true;
+    if (++steps >= kCommandStepLimit) [[unlikely]] break;
   }
+  g_CommandStepCounter = steps;
+  return true;
 }
 
 }  // namespace narv

@@ -263,8 +263,9 @@ void SetMapOverride(const EventInterpreter& in) {
   g_VariableStore.SelfMapOverride = in.selfMapId;
 }
 
+// The line of a watched variable's write. Callers ask whether it is watched
+// first, so an unwatched write puts no value in words.
 void TraceWrite(int32_t id, const std::string& valueText) {
-  if (!g_InterpreterHost.watchesVariable(id)) return;
   std::string line = FormatMessageText(LocalizeMessage("# ValWatch=>  %d = %s"), id, valueText.c_str());
   line += "\r\n    ";
   line += RunningEventTag();
@@ -300,7 +301,7 @@ void EventInterpreter::WriteInt(int32_t id, int32_t value) {
   if (id == -1) return;
   SetMapOverride(*this);
   g_VariableStore.WriteInt(id, value);
-  TraceWrite(id, std::to_string(value));
+  if (g_InterpreterHost.watchesVariable(id)) TraceWrite(id, std::to_string(value));
 }
 
 namespace {
@@ -323,7 +324,7 @@ void EventInterpreter::WriteString(int32_t id, const std::string& value) {
   id = StringId(*this, id);
   SetMapOverride(*this);
   g_VariableStore.WriteString(id, nullptr, value);
-  TraceWrite(id, value);
+  if (g_InterpreterHost.watchesVariable(id)) TraceWrite(id, value);
 }
 
 Game_Character* EventInterpreter::FindCharacter(int32_t operand) {

@@ -41,6 +41,72 @@ OperandRef* OperandRef::ForOperand(int32_t argument, int32_t commonEvent, bool c
   return ForVariable(argument, commonEvent);
 }
 
+namespace {
+// Puts operand `k` in the form; false when the form cannot hold it.
+bool PutOperand(DirectForm& f, int k, const OperandRef* ref) {
+  if (ref == nullptr) return false;
+  if (ref->IsLiteral()) {
+    f.literals = static_cast<uint8_t>(f.literals | 1u << k);
+    f.operands[k] = ref->Literal();
+    return true;
+  }
+  const PreparedVariable& v = ref->Variable();
+  f.operands[k] = v.Id();
+  // Only the running event's own self variables look at the common event
+  // when their cell is taken; the form keeps one.
+  if (v.Id() < 1'600'000 || v.Id() > 1'600'099) return true;
+  if (f.commonEvent >= 0 && f.commonEvent != v.CommonEvent()) return false;
+  f.commonEvent = v.CommonEvent();
+  return true;
+}
+}  // namespace
+
+void BuildDirectForm(EventCommand& c) {
+  DirectForm* into = c.jumpTargets.extra();
+  if (into == nullptr) return;
+  *into = DirectForm();
+  if (c.arguments.empty()) return;
+  const int32_t code = c.Code();
+  DirectForm f;
+  if (code == Code::SkipComments || code == Code::SkipZeroLoop || code == Code::FastEndlessLoopEnd) {
+    f.kind = code == Code::SkipComments   ? DirectForm::kSkipComments
+             : code == Code::SkipZeroLoop ? DirectForm::kSkipZeroLoop
+                                          : DirectForm::kEndlessLoopEnd;
+    f.targets[0] = c.jumpTargets[0];
+  } else if (code >= Code::FastNumberCondition && code <= Code::FastNumberCondition + 6) {
+    if (c.jumpTargets.size() < 11 || c.operandRefs.size() < 2) return;
+    f.kind = DirectForm::kCondition;
+    f.op = static_cast<uint8_t>(code - Code::FastNumberCondition);
+    if (!PutOperand(f, 0, RefAt(c, 0)) || !PutOperand(f, 1, RefAt(c, 1))) return;
+    f.targets[0] = c.jumpTargets[6];
+    f.targets[1] = c.jumpTargets[10];
+  } else if (code >= Code::FastVariableOperation && code <= Code::FastVariableOperation + 49) {
+    const int32_t form = code - Code::FastVariableOperation;
+    const int32_t assign = form / 10, calc = form % 10;
+    if (assign > 4 || calc > 2 || (assign == 4 && calc > 1) || c.operandRefs.size() < 3) return;
+    if (RefAt(c, 0) == nullptr || RefAt(c, 0)->IsLiteral()) return;
+    f.kind = DirectForm::kVariable;
+    f.assign = static_cast<uint8_t>(assign);
+    f.op = static_cast<uint8_t>(calc);
+    for (int k = 0; k < 3; ++k) {
+      if (!PutOperand(f, k, RefAt(c, static_cast<size_t>(k)))) return;
+    }
+  } else {
+    return;
+  }
+  *into = f;
+}
+
+void TakeDirectCells(DirectForm& f) {
+  const int count = f.kind == DirectForm::kVariable ? 3 : f.kind == DirectForm::kCondition ? 2 : 0;
+  f.ready = 1;
+  for (int k = 0; k < count; ++k) {
+    f.cells[k] = (f.literals >> k & 1u) ? &f.operands[k] : g_VariableStore.AddressOf(f.operands[k], f.commonEvent);
+    if (f.cells[k] == nullptr) f.ready = 0;
+  }
+  f.generation = g_StorageGeneration;
+}
+
 bool IsLoopHead(int32_t code) {
   return code == Code::LoopStart || code == Code::CountedLoopStart || code == Code::SkipZeroLoop;
 }

@@ -26,6 +26,8 @@ class OperandRef {
     if (!literal_) variable_.WriteInt(v);
   }
   bool IsLiteral() const { return literal_; }
+  int32_t Literal() const { return value_; }
+  const PreparedVariable& Variable() const { return variable_; }
 
   // The shared reference of a literal, or of variable `id` as common event
   // `commonEvent` names it; null when the variable has no fixed cell.
@@ -45,6 +47,13 @@ class OperandRef {
 };
 
 inline OperandRef* RefAt(const EventCommand& c, size_t k) { return static_cast<OperandRef*>(c.operandRefs[k]); }
+
+// The command's direct form afresh from its code, targets and operand
+// references as the pass leaves them; none for any other command.
+void BuildDirectForm(EventCommand& c);
+// Takes the cells of a direct form's operands in the current storage
+// generation; the form is ready when every one has a fixed address.
+void TakeDirectCells(DirectForm& f);
 
 // Loop-stack entries in a label jump's list of stack operations.
 constexpr int32_t kPopLoop = -1;

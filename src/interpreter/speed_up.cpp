@@ -45,7 +45,10 @@ class Pass {
     SkipCommentRuns();
     FindContinueHeads();
     FindLoopEnds();
-    return PrepareCommands();
+    if (!PrepareCommands()) return false;
+    // Last, so that each form stands for what the command finally holds.
+    for (EventCommand& c : list_) BuildDirectForm(c);
+    return true;
   }
 
  private:
@@ -183,7 +186,7 @@ class Pass {
     const std::string& label = c.texts[0];
     const LabelJump jump = FindLabelJump(list_, line, [&label](const std::string& t) { return t == label; });
     if (jump.line < 0) return;
-    SlimList<int32_t> targets{1, jump.line, static_cast<int32_t>(jump.loopOps.size())};
+    decltype(EventCommand::jumpTargets) targets{1, jump.line, static_cast<int32_t>(jump.loopOps.size())};
     for (int32_t e : jump.loopOps) {
       if (e == kPopLoop) {
         targets.push_back(-1);
@@ -200,7 +203,7 @@ class Pass {
     EventCommand& c = At(line);
     const int32_t n = Arg(c, 1) & 0xF;
     if (n > 4) return;
-    SlimList<int32_t> targets;
+    decltype(EventCommand::jumpTargets) targets;
     targets.assign(12, 0);
     SlimList<void*> refs;
     targets[1] = n;
@@ -256,7 +259,7 @@ class Pass {
                            OperandRef::ForOperand(b, commonEvent_)};
     if (!refs[0] || !refs[1] || !refs[2]) return;
     const int32_t assign = (option >> 8) & 0xF, calc = (option >> 12) & 0xF;
-    SlimList<int32_t> targets;
+    decltype(EventCommand::jumpTargets) targets;
     targets.assign(8, 0);
     targets[0] = (calc == 0 || calc == 1) && b == 0 ? 2 : 1;
     targets[1] = assign;

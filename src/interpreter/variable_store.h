@@ -123,6 +123,7 @@ class PreparedVariable {
   explicit PreparedVariable(int32_t id, int32_t commonEvent = -1);
 
   int32_t Id() const { return id_; }
+  int32_t CommonEvent() const { return commonEvent_; }
   // The checks of a fixed cell are inline: the prepared commands of the
   // common events run them for every operand.
   int32_t ReadInt() {

@@ -1,5 +1,4 @@
-// The effects an event command starts on a picture, and the line the
-// picture watch of test play writes for a picture's show, move or erase.
+// The effects an event command starts on a picture.
 // The effects only write the record's fields here: the per-frame step
 // counts them down and the drawing evaluates them.
 #include <algorithm>
@@ -7,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/message_catalogue.h"
-#include "interpreter/debug_watch.h"
-#include "interpreter/event_location.h"
-#include "interpreter/interpreter_host.h"
 #include "screen/screen_host.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
-#include "pictures/picture_watch.h"
+#include "pictures/picture_tween.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/dx_movies.h"
@@ -57,19 +52,12 @@ int32_t Channel(int32_t v) { return std::clamp(v / 2 + 100, 0, 200); }
 int32_t PackColour(int32_t r, int32_t g, int32_t b) { return Channel(r) << 16 | Channel(g) << 8 | Channel(b); }
 
 
-// What a tweened effect field shows now. A count left below 0 (only a
-// damaged save holds one) counts as run out, as the drawing takes it.
-int32_t Current(int32_t target, int32_t start, int32_t left, int32_t frames) {
-  if (left <= 0) return target;
-  return static_cast<int32_t>(target - int64_t{target - start} * left / std::max(frames, 1));
-}
-
 // The tone shown now, channel by channel, each held to 0..200.
 int32_t CurrentTone(const PictureRecord& p) {
   int32_t packed = 0;
   for (int shift = 16; shift >= 0; shift -= 8) {
     const int32_t t = (p.ToneColor >> shift) & 0xFF, s = (p.ToneColorStart >> shift) & 0xFF;
-    packed |= std::clamp(Current(t, s, p.ToneLeft, p.ToneFrames), 0, 200) << shift;
+    packed |= std::clamp(PictureTweenInt(t, s, p.ToneLeft, p.ToneFrames), 0, 200) << shift;
   }
   return packed;
 }
@@ -116,22 +104,55 @@ void ClearFilters(PictureRecord& p) {
   }
 }
 
+// The effects on the picture's movie and image: speed, seek and volume,
+// the image filters, the reset of every effect and the clearing of the
+// filters; any other code does nothing.
+void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
+  switch (code) {
+    case kMovieSpeed:
+      if (a1 > 0) {
+        DxSetMovieSpeed(p.Image, a1 * 0.01);
+        DxPlayMovie(p.Image, 1, 0);
+        p.MovieSpeed = a1;
+        p.MovieState = 1;
+      } else {
+        DxPauseMovie(p.Image, 0);
+        p.MovieSpeed = 0;
+        p.MovieState = 0;
+      }
+      return;
+    case kMovieSeek:
+      DxSeekMovie(p.Image, a1);
+      p.MovieTimeMs = a1;
+      return;
+    case kMovieVolume:
+      DxSetMovieVolume(MovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), p.Image);
+      p.MovieVolume = a1;
+      return;
+    case kHueShift:
+    case kHueShift + 1:
+    case kBlur:
+    case kInvert:
+    case kLevels: {
+      // Texts, figures and movies take no filters; window pictures do.
+      if (p.IsText || p.FigureKind >= 0 || p.IsMovie == 1) return;
+      p.Filters.push_back({code - kHueShift, a1, a2, a3, n});
+      const std::vector<int32_t> entry = p.Filters.back();
+      p.ApplyImageFilter(entry);
+      return;
+    }
+    case kResetEffects:
+      ResetEffectFields(p);
+      return;
+    case kClearFilters:
+      ClearFilters(p);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
-
-std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
-  return FormatMessageText(LocalizeMessage("# PictureWatch=> %d <%s>"), number, word.c_str()) + "\r\n    " +
-         RunningEventTag();
-}
-
-std::string PictureRecord::DescribeForWatch(int kind) const {
-  if (!g_InterpreterHost.debugWindowOpen || !g_InterpreterHost.debugWindowOpen()) return {};
-  if (g_WatchedPictures.empty() || g_WatchedPictures.count(Number) == 0) return {};
-  static constexpr const char* kWords[] = {"New", "Move", "Delete"};
-  std::string word = kind >= 0 && kind <= 2 ? LocalizeMessage(kWords[kind]) : std::string();
-  word += "/";
-  word += LocalizeMessage("D");
-  return FormatPictureWatchLine(Number, word);
-}
 
 void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
   // Frame counts are given at 60 frames a second; the counters advance once
@@ -150,8 +171,8 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       ToneFrames = ToneLeft = n;
       return;
     case kShift:
-      ShiftXStart = Current(ShiftX, ShiftXStart, ShiftLeft, ShiftFrames);
-      ShiftYStart = Current(ShiftY, ShiftYStart, ShiftLeft, ShiftFrames);
+      ShiftXStart = PictureTweenInt(ShiftX, ShiftXStart, ShiftLeft, ShiftFrames);
+      ShiftYStart = PictureTweenInt(ShiftY, ShiftYStart, ShiftLeft, ShiftFrames);
       ShiftX = a1;
       ShiftY = a2;
       ShiftFrames = ShiftLeft = n;
@@ -164,15 +185,15 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       ShakeCounter = TwicePictureCount(ShakeInterval);
       return;
     case kFocus: {
-      FocusZoomStart = Current(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
+      FocusZoomStart = PictureTweenInt(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
       // A zoom that starts from none starts at its own point; one that
       // takes over a running zoom glides from the point shown now.
       if (FocusZoomStart == 100) {
         FocusXStart = a1;
         FocusYStart = a2;
       } else {
-        FocusXStart = Current(FocusX, FocusXStart, FocusLeft, FocusFrames);
-        FocusYStart = Current(FocusY, FocusYStart, FocusLeft, FocusFrames);
+        FocusXStart = PictureTweenInt(FocusX, FocusXStart, FocusLeft, FocusFrames);
+        FocusYStart = PictureTweenInt(FocusY, FocusYStart, FocusLeft, FocusFrames);
       }
       FocusX = a1;
       FocusY = a2;
@@ -204,26 +225,26 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       AnimMode = code - kAnimOnce;
       return;
     case kPivot:
-      PivotXStart = Current(PivotX, PivotXStart, PivotLeft, PivotFrames);
-      PivotYStart = Current(PivotY, PivotYStart, PivotLeft, PivotFrames);
+      PivotXStart = PictureTweenInt(PivotX, PivotXStart, PivotLeft, PivotFrames);
+      PivotYStart = PictureTweenInt(PivotY, PivotYStart, PivotLeft, PivotFrames);
       PivotX = a1;
       PivotY = a2;
       PivotFrames = PivotLeft = n;
       return;
     case kScale:
-      ScaleXStart = Current(ScaleX, ScaleXStart, ScaleLeft, ScaleFrames);
-      ScaleYStart = Current(ScaleY, ScaleYStart, ScaleLeft, ScaleFrames);
+      ScaleXStart = PictureTweenInt(ScaleX, ScaleXStart, ScaleLeft, ScaleFrames);
+      ScaleYStart = PictureTweenInt(ScaleY, ScaleYStart, ScaleLeft, ScaleFrames);
       ScaleX = a1;
       ScaleY = a2;
       ScaleFrames = ScaleLeft = n;
       return;
     case kTurn:
-      TurnAngleStart = Current(TurnAngle, TurnAngleStart, TurnLeft, TurnFrames);
+      TurnAngleStart = PictureTweenInt(TurnAngle, TurnAngleStart, TurnLeft, TurnFrames);
       TurnAngle = a1;
       TurnFrames = TurnLeft = n;
       return;
     case kFade:
-      FadeOffsetStart = Current(FadeOffset, FadeOffsetStart, FadeLeft, FadeFrames);
+      FadeOffsetStart = PictureTweenInt(FadeOffset, FadeOffsetStart, FadeLeft, FadeFrames);
       FadeOffset = a1;
       FadeFrames = FadeLeft = n;
       return;
@@ -231,46 +252,10 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
       GlowColor = PackColour(a1, a2, a3);
       GlowFrames = GlowLeft = n;
       return;
-    case kMovieSpeed:
-      if (a1 > 0) {
-        DxSetMovieSpeed(Image, a1 * 0.01);
-        DxPlayMovie(Image, 1, 0);
-        MovieSpeed = a1;
-        MovieState = 1;
-      } else {
-        DxPauseMovie(Image, 0);
-        MovieSpeed = 0;
-        MovieState = 0;
-      }
-      return;
-    case kMovieSeek:
-      DxSeekMovie(Image, a1);
-      MovieTimeMs = a1;
-      return;
-    case kMovieVolume:
-      DxSetMovieVolume(MovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), Image);
-      MovieVolume = a1;
-      return;
-    case kHueShift:
-    case kHueShift + 1:
-    case kBlur:
-    case kInvert:
-    case kLevels: {
-      // Texts, figures and movies take no filters; window pictures do.
-      if (IsText || FigureKind >= 0 || IsMovie == 1) return;
-      Filters.push_back({code - kHueShift, a1, a2, a3, n});
-      const std::vector<int32_t> entry = Filters.back();
-      ApplyImageFilter(entry);
-      return;
-    }
-    case kResetEffects:
-      ResetEffectFields(*this);
-      return;
-    case kClearFilters:
-      ClearFilters(*this);
-      return;
     default:
-      return;  // 15 and 16 are the list's copy and move; others do nothing
+      // 15 and 16 are the list's copy and move, which reach no picture.
+      ApplyMediaEffect(*this, code, a1, a2, a3, n);
+      return;
   }
 }
 

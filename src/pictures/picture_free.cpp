@@ -10,49 +10,20 @@
 #include <vector>
 
 #include "data/basic_data.h"
-#include "interpreter/interpreter_host.h"
-#include "screen/screen_host.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
+#include "screen/screen_host.h"
 #include "state/game_state.h"
 
 namespace narv {
 namespace {
 
-// The queue kinds: a free show [delay, 5, splitX, splitY, x0, y0, x1, y1,
-// x2, y2, x3, y3, pattern, opacity, placement, frames, zoomX, zoomY, angle,
-// anchor, colour, relative] and a free move [delay, 6, x0, y0, x1, y1, x2,
-// y2, x3, y3, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour,
-// relative].
-constexpr int32_t kDelayedShowFree = 5;
-constexpr int32_t kDelayedMoveFree = 6;
-
 // From this data version a free show puts the picture upright at full
 // size, whatever the command passes.
 constexpr int kUprightFreeShowsSince = 312;
-
-// `operation` names the watch line's word: 0 a show, 1 a move.
-void QueueWithWatchLine(PictureRecord& r, std::vector<int32_t> entry, std::string text, int operation) {
-  r.DelayedCommands.push_back(std::move(entry));
-  std::vector<std::string> strings{std::move(text)};
-  // The watch line of the debug window goes with the entry.
-  if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(r.DescribeForWatch(operation));
-  r.DelayedStrings.push_back(std::move(strings));
-}
-
-int32_t Settle(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return static_cast<int32_t>(target + (int64_t{start} - target) * left / total);
-}
-
-// Each corner start becomes the corner shown now, `left` frames before the
-// end of a tween of `total`.
-void SettleCorners(PictureRecord& r, int32_t left, int32_t total) {
-  for (size_t k = 0; k < 4; ++k) {
-    r.CornerXStart[k] = std::trunc(r.CornerX[k] + (r.CornerXStart[k] - r.CornerX[k]) * left / total);
-    r.CornerYStart[k] = std::trunc(r.CornerY[k] + (r.CornerYStart[k] - r.CornerY[k]) * left / total);
-  }
-}
 
 void SetCornersFromBox(PictureRecord& r, double left, double top, double right, double bottom) {
   r.CornerX = {left, right, left, right};
@@ -78,16 +49,16 @@ double AnchorShift(int anchor, int32_t size, bool vertical, double zoom) {
 // The rectangle a picture placed by its position covers this frame, in the
 // coordinates the record stores.
 void CurrentBox(const PictureRecord& r, double* left, double* top, double* right, double* bottom) {
-  const double f = static_cast<double>(std::max(r.MoveFramesLeft, 0)) / std::max(r.MoveFrames, 1);
+  const double f = PictureTweenShare(r);
   const auto edge = [&](double pos, double posStart, int32_t size, int32_t sizeStart, double zoom, double zoomStart,
                         bool vertical) {
     const double target = pos - AnchorShift(r.Anchor, size, vertical, zoom);
     const double start = posStart - AnchorShift(r.AnchorStart, sizeStart, vertical, zoomStart);
-    return target + (start - target) * f;
+    return PictureTweenByShare(target, start, f);
   };
   const double l = edge(r.X, r.XStart, r.CellWidth, r.PreviousCellWidth, r.ZoomX, r.ZoomXStart, false);
   const double t = edge(r.Y, r.YStart, r.CellHeight, r.PreviousCellHeight, r.ZoomY, r.ZoomYStart, true);
-  const double zx = r.ZoomX + (r.ZoomXStart - r.ZoomX) * f, zy = r.ZoomY + (r.ZoomYStart - r.ZoomY) * f;
+  const double zx = PictureTweenByShare(r.ZoomX, r.ZoomXStart, f), zy = PictureTweenByShare(r.ZoomY, r.ZoomYStart, f);
   // At full screen scale the far edges round to the nearest pixel.
   const double round = PictureScreenScale() == 1 ? 0.5 : 0.0;
   *left = std::trunc(l);
@@ -98,18 +69,15 @@ void CurrentBox(const PictureRecord& r, double* left, double* top, double* right
 
 }  // namespace
 
-void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                  int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity,
-                                  int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
-                                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative,
-                                  [[maybe_unused]] int32_t kind, std::string name) {
-  if (delay >= 1) {
-    QueueWithWatchLine(*this,
-                       {delay, kDelayedShowFree, splitX, splitY, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity,
-                        placement, frames, zoomX, zoomY, angle, anchor, colour, relative ? 1 : 0},
-                       name, 0);
+void PictureRecord::ShowImageFree(const PictureFreeShow& free) {
+  const PictureShow& show = free.show;
+  if (show.delay >= 1) {
+    QueuePictureFreeShow(*this, free);
     return;
   }
+  int32_t splitX = show.splitX, splitY = show.splitY;
+  std::string name = show.name;
+  const bool relative = show.relative != 0;
 
   // A picture that is not free-corner yet starts from where it was drawn.
   const bool wasFree = FreeCorners != 0;
@@ -128,12 +96,11 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
 
   // The placement rule decides one offset for every corner.
   int32_t offsetX = 0, offsetY = 0;
-  ApplyPicturePlacement(*this, placement, relative != 0, offsetX, offsetY);
-  const std::array<int32_t, 4> xs{x0, x1, x2, x3}, ys{y0, y1, y2, y3};
+  ApplyPicturePlacement(*this, show.placement, relative, offsetX, offsetY);
   std::array<double, 4> givenX{}, givenY{};
   for (size_t k = 0; k < 4; ++k) {
-    givenX[k] = static_cast<double>(xs[k]) + offsetX;
-    givenY[k] = static_cast<double>(ys[k]) + offsetY;
+    givenX[k] = static_cast<double>(free.corners.x[k]) + offsetX;
+    givenY[k] = static_cast<double>(free.corners.y[k]) + offsetY;
   }
 
   PreviousImage = Image;
@@ -149,13 +116,8 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
   if (!Name.empty()) g_PictureImageCache.PendingRelease.erase(Name);
 
   const int32_t left = LowerPictureFramesLeft(*this);
-  if (left > 0 && wasFree) {
-    SettleCorners(*this, left, std::max(MoveFrames, 1));
-  } else {
-    // Where the picture stands now: its corners, or the box it was drawn in.
-    CornerXStart = CornerX;
-    CornerYStart = CornerY;
-  }
+  // Where the picture stands now: its corners, or the box it was drawn in.
+  SettlePictureCorners(*this, wasFree ? left : 0);
   SettlePictureTween(*this, left, false);
 
   for (size_t k = 0; k < 4; ++k) {
@@ -164,8 +126,9 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
   }
 
   const bool upright = g_BasicData.DataVersion() >= kUprightFreeShowsSince;
-  SetPictureTargets(*this, pattern, opacity, placement & 15, upright ? 100 : zoomX, upright ? 100 : zoomY,
-                    upright ? 0 : angle, anchor, colour);
+  PictureShow targets = show;
+  if (upright) targets.zoomX = targets.zoomY = 100, targets.angle = 0;
+  SetPictureTargets(*this, targets);
 
   if (PreviousImage == 0) {
     // Nothing showed before: the picture fades in at its corners.
@@ -176,39 +139,38 @@ void PictureRecord::ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, in
     ZoomXStart = ZoomX;
     ZoomYStart = ZoomY;
     OpacityStart = 0;
-    AngleStart = angle != kPictureKeep ? angle : 0;
-    if ((colour & kPictureKeepColour) == 0) {
+    AngleStart = show.angle != kPictureKeep ? show.angle : 0;
+    if ((show.colour & kPictureKeepColour) == 0) {
       ColorRStart = ColorR;
       ColorGStart = ColorG;
       ColorBStart = ColorB;
     }
   }
-  AnchorStart = static_cast<int16_t>(anchor);
+  AnchorStart = static_cast<int16_t>(show.anchor);
   PreviousCellWidth = CellWidth;
   PreviousCellHeight = CellHeight;
 
   if (!CheckPicturePattern(*this)) return;
   FreeCorners = 1;
   WrapOffsetX = WrapOffsetY = 0;
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = show.frames;
 }
 
-void PictureRecord::MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
-                             int32_t y3, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames,
-                             int32_t zoomX, int32_t zoomY, int32_t angle, int32_t colour, int32_t delay,
-                             uint8_t relative) {
-  if (delay >= 1) {
-    QueueWithWatchLine(*this,
-                       {delay, kDelayedMoveFree, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity, blend, frames, zoomX,
-                        zoomY, angle, colour, relative ? 1 : 0},
-                       std::string(), 1);
+void PictureRecord::MoveFree(const PictureFreeMove& free) {
+  const PictureMove& move = free.move;
+  if (move.delay >= 1) {
+    QueuePictureFreeMove(*this, free);
     return;
   }
   if (IsText || IsWindow) {
     // No corners to move: the first point becomes the position.
-    Move(x0, y0, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, 0, relative);
+    PictureMove first = move;
+    first.x = free.corners.x[0];
+    first.y = free.corners.y[0];
+    Move(first);
     return;
   }
+  const bool relative = move.relative != 0;
 
   const bool wasFree = FreeCorners != 0;
   if (!wasFree) {
@@ -219,39 +181,20 @@ void PictureRecord::MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   }
 
   const int32_t left = LowerPictureFramesLeft(*this);
-  const int32_t total = std::max(MoveFrames, 1);
-  if (left > 0) {
-    if (wasFree) {
-      SettleCorners(*this, left, total);
-    } else {
-      CornerXStart = CornerX;
-      CornerYStart = CornerY;
-    }
-    ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-    ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-    AngleStart = Angle + static_cast<int32_t>(std::trunc(static_cast<double>(AngleStart - Angle) * left / total));
-    ColorRStart = Settle(ColorR, ColorRStart, left, total);
-    ColorGStart = Settle(ColorG, ColorGStart, left, total);
-    ColorBStart = Settle(ColorB, ColorBStart, left, total);
-  } else {
-    CornerXStart = CornerX;
-    CornerYStart = CornerY;
-    ResetPictureStarts(*this, false);
-  }
-  AnchorStart = static_cast<int16_t>(Anchor);
+  SettlePictureCorners(*this, wasFree ? left : 0);
+  SettlePictureFreeMove(*this, left);
 
   // The points are taken as the record stores them: map pixels for a
   // map-linked picture.
-  const std::array<int32_t, 4> givenX{x0, x1, x2, x3}, givenY{y0, y1, y2, y3};
   for (size_t k = 0; k < 4; ++k) {
-    CornerX[k] = givenX[k] + (relative ? CornerXStart[k] : 0.0);
-    CornerY[k] = givenY[k] + (relative ? CornerYStart[k] : 0.0);
+    CornerX[k] = free.corners.x[k] + (relative ? CornerXStart[k] : 0.0);
+    CornerY[k] = free.corners.y[k] + (relative ? CornerYStart[k] : 0.0);
   }
 
-  SetPictureMoveTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, colour);
+  SetPictureMoveTargets(*this, move);
 
   if (!CheckPicturePattern(*this)) return;
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = move.frames;
   FreeCorners = 1;
 }
 

@@ -187,6 +187,32 @@ void ReloadRecordImage(PictureRecord& record) {
 
 }  // namespace
 
+void PictureRecord::ReleaseImage() {
+  if (!Name.empty()) {
+    g_PictureImageCache.PendingRelease[Name] = 1;
+    g_PictureImageCache.LastUser[Name] = Number;
+  }
+  RestoreSharedImage();
+  Erased = 1;
+  NoImage = 1;
+  PreviousImage = 0;
+  Image = 0;
+}
+
+void PictureRecord::RestoreSharedImage() {
+  if (PrivateImage == -1) return;
+  // The cells and the copy are the picture's own; the shared ones it held
+  // back belong to the cache.
+  for (int32_t cell : Patterns) DxDeleteHandle(cell);
+  DxDeleteHandle(PrivateImage);
+  Image = SharedImage;
+  Patterns = std::move(SharedPatterns);
+  SharedPatterns.clear();
+  PrivateImage = -1;
+  SharedImage = -1;
+  Filters.clear();
+}
+
 bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX, int splitY) {
   PictureImageCache& cache = g_PictureImageCache;
   if (const int found = FindEntry(cache, name, splitX, splitY); found >= 0) {

@@ -138,45 +138,27 @@ void ShowOverRange(int32_t first, int32_t last, Show&& show) {
 
 }  // namespace
 
-void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern,
-                  int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
-                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
-                  const std::string& name) {
-  const int form = secondForm ? 4 : 0;
-  ShowOverRange(first, last, [&](PictureRecord& record) {
-    record.ShowImage(splitX, splitY, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour,
-                     delay, relative, form, name);
-  });
+void ShowPictures(int32_t first, int32_t last, const PictureShow& show) {
+  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowImage(show); });
 }
 
-void ShowFreePictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1,
-                      int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity,
-                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                      int32_t colour, int32_t delay, uint8_t relative, const std::string& name) {
-  ShowOverRange(first, last, [&](PictureRecord& record) {
-    record.ShowImageFree(splitX, splitY, x0, y0, x1, y1, x2, y2, x3, y3, pattern, opacity, placement, frames, zoomX,
-                         zoomY, angle, anchor, colour, delay, relative, 5, name);
-  });
+void ShowFreePictures(int32_t first, int32_t last, const PictureFreeShow& show) {
+  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowImageFree(show); });
 }
 
-void ShowTextPictures(int32_t first, int32_t last, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
-                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                      int32_t colour, int32_t delay, uint8_t relative, const std::string& text) {
-  ShowOverRange(first, last, [&](PictureRecord& record) {
-    record.ShowText(x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour, delay, relative,
-                    text);
-  });
+void ShowTextPictures(int32_t first, int32_t last, const PictureShow& show) {
+  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowText(show); });
 }
 
-void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t arg1, int32_t arg2, int32_t arg3,
-                        int32_t frames) {
+void ApplyPictureEffect(int32_t first, int32_t last, const PictureEffect& effect) {
   PictureList& list = g_PictureList;
+  const int32_t code = effect.code;
   switch (code) {
     case 15:
-      CopyPictures(first, last, arg1, false);
+      CopyPictures(first, last, effect.arg1, false);
       return;
     case 16:
-      CopyPictures(first, last, arg1, true);
+      CopyPictures(first, last, effect.arg1, true);
       return;
     case 1001:
     case 1002:
@@ -189,7 +171,7 @@ void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t arg1,
   }
   list.LastFound = FindPictureIndex(first);
   for (size_t p = static_cast<size_t>(list.LastFound); p < list.Records.size() && list.Records[p].Number <= last; ++p) {
-    list.Records[p].ApplyEffect(code, arg1, arg2, arg3, frames);
+    list.Records[p].ApplyEffect(effect.code, effect.arg1, effect.arg2, effect.arg3, effect.frames);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/save_stream.h"
+#include "pictures/picture_command.h"
 #include "pictures/picture_record.h"
 
 namespace narv {
@@ -40,30 +41,20 @@ extern PictureList g_PictureList;
 int FindPictureIndex(int32_t number);
 
 // The picture command's show over first..last (first at most last): each
-// number's record, made where none exists, gets PictureRecord::ShowImage with
-// these arguments (the second show form when `secondForm` is set) and the
-// location of the running command. A range of 10,000 numbers or more is
-// reported and shown all the same.
-void ShowPictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern,
-                  int32_t opacity, int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
-                  int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, bool secondForm,
-                  const std::string& name);
+// number's record, made where none exists, gets PictureRecord::ShowImage of
+// the show and the location of the running command. A range of 10,000
+// numbers or more is reported and shown all the same.
+void ShowPictures(int32_t first, int32_t last, const PictureShow& show);
 // The same over first..last with PictureRecord::ShowImageFree: image
 // pictures placed by four corner points.
-void ShowFreePictures(int32_t first, int32_t last, int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1,
-                      int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity,
-                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                      int32_t colour, int32_t delay, uint8_t relative, const std::string& name);
+void ShowFreePictures(int32_t first, int32_t last, const PictureFreeShow& show);
 // The same over first..last with PictureRecord::ShowText: string pictures
-// of a prepared text.
-void ShowTextPictures(int32_t first, int32_t last, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
-                      int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                      int32_t colour, int32_t delay, uint8_t relative, const std::string& text);
+// of a prepared text (the show's name).
+void ShowTextPictures(int32_t first, int32_t last, const PictureShow& show);
 // The effect command on the pictures of first..last: codes 15 and 16 copy
 // and move picture `arg1` onto the range, 1001 and 1002 draw the range
 // through the mask layer or not, any other code is the picture's effect.
-void ApplyPictureEffect(int32_t first, int32_t last, int32_t code, int32_t arg1, int32_t arg2, int32_t arg3,
-                        int32_t frames);
+void ApplyPictureEffect(int32_t first, int32_t last, const PictureEffect& effect);
 // Copies picture `source` onto first..last; with `move` the source is erased.
 // A picture already on a target number is erased and stays behind its copy
 // until the update drops it.

@@ -7,77 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/interpreter_host.h"
-#include "screen/screen_host.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 
 namespace narv {
-namespace {
-
-// The kind of a queued move: [delay, 2, x, y, pattern, opacity, blend,
-// frames, zoomX, zoomY, angle, colour, relative].
-constexpr int32_t kDelayedMove = 2;
-
-int32_t Settle(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return static_cast<int32_t>(target + (int64_t{start} - target) * left / total);
-}
-
-}  // namespace
-
-void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames,
-                         int32_t zoomX, int32_t zoomY, int32_t angle, int32_t colour, int32_t delay,
-                         uint8_t relative) {
-  if (delay >= 1) {
-    DelayedCommands.push_back(
-        {delay, kDelayedMove, x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, relative ? 1 : 0});
-    std::vector<std::string> strings{std::string()};
-    // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(1));
-    DelayedStrings.push_back(std::move(strings));
+void PictureRecord::Move(const PictureMove& move) {
+  if (move.delay >= 1) {
+    QueuePictureMove(*this, move);
     return;
   }
+  const int32_t x = move.x, y = move.y;
+  const bool relative = move.relative != 0;
 
   // The new tween starts where the picture stands this frame: the frames
   // left are lowered first, as the update would.
   const int32_t left = LowerPictureFramesLeft(*this);
-  const int32_t total = std::max(MoveFrames, 1);
   if (!FreeCorners) {
-    if (left > 0) {
-      XStart = std::trunc(X + (XStart - X) * left / total);
-      YStart = std::trunc(Y + (YStart - Y) * left / total);
-      AngleStart = Settle(Angle, AngleStart, left, total);
-      OpacityStart = Settle(Opacity, OpacityStart, left, total);
-      ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-      ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-      ColorRStart = Settle(ColorR, ColorRStart, left, total);
-      ColorGStart = Settle(ColorG, ColorGStart, left, total);
-      ColorBStart = Settle(ColorB, ColorBStart, left, total);
-    } else {
-      ResetPictureStarts(*this, true);
-    }
-    AnchorStart = static_cast<int16_t>(Anchor);
+    SettlePictureMove(*this, left);
     // A map-linked picture takes map pixels as they stand.
     X = x + (relative ? XStart : 0.0);
     Y = y + (relative ? YStart : 0.0);
   } else {
-    if (left > 0) {
-      for (size_t k = 0; k < 4; ++k) {
-        CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * left / total);
-        CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * left / total);
-      }
-      ZoomXStart = ZoomX + (ZoomXStart - ZoomX) * left / total;
-      ZoomYStart = ZoomY + (ZoomYStart - ZoomY) * left / total;
-      AngleStart = Angle + static_cast<int32_t>(std::trunc(static_cast<double>(AngleStart - Angle) * left / total));
-      ColorRStart = Settle(ColorR, ColorRStart, left, total);
-      ColorGStart = Settle(ColorG, ColorGStart, left, total);
-      ColorBStart = Settle(ColorB, ColorBStart, left, total);
-    } else {
-      CornerXStart = CornerX;
-      CornerYStart = CornerY;
-      ResetPictureStarts(*this, false);
-    }
-    AnchorStart = static_cast<int16_t>(Anchor);
+    SettlePictureCorners(*this, left);
+    SettlePictureFreeMove(*this, left);
     double shiftX = x, shiftY = y;
     if (!relative) {
       // The quadrilateral keeps its shape and its centre goes to (x, y).
@@ -90,7 +44,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
     }
   }
 
-  SetPictureMoveTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, colour);
+  SetPictureMoveTargets(*this, move);
 
   if (IsText) {
     // A text changed since it was shown gets its new size.
@@ -101,7 +55,7 @@ void PictureRecord::Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity,
   }
 
   if (!CheckPicturePattern(*this)) return;
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = move.frames;
 }
 
 }  // namespace narv

@@ -9,6 +9,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_tween.h"
 #include "platform/dx_movies.h"
 #include "state/input_state.h"
 
@@ -20,14 +21,12 @@ int32_t Trunc(double v) {
   return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-// The share of a tween still to go: frames left over its length.
-double Remaining(const PictureRecord& p) {
-  return static_cast<double>(std::max(p.MoveFramesLeft, 0)) / std::max(p.MoveFrames, 1);
+// The placement value shown this frame.
+double Now(const PictureRecord& p, double target, double start) {
+  return PictureTweenByShare(target, start, PictureTweenShare(p));
 }
-double Now(const PictureRecord& p, double target, double start) { return target + (start - target) * Remaining(p); }
 int32_t NowInt(const PictureRecord& p, int32_t target, int32_t start) {
-  return static_cast<int32_t>(target + (int64_t{start} - target) * std::max(p.MoveFramesLeft, 0) /
-                                           std::max(p.MoveFrames, 1));
+  return PictureTweenInt(target, start, p.MoveFramesLeft, p.MoveFrames);
 }
 
 // Map-linked pictures answer in screen coordinates.

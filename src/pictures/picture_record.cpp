@@ -68,6 +68,41 @@ void WriteInts(SaveWriter& out, std::initializer_list<int32_t> values) {
   for (int32_t v : values) out.WriteInt32(v);
 }
 
+// The image, window image or text a record read from a save shows,
+// loaded as the show loaded it; a figure needs none.
+void LoadReadSource(PictureRecord& r) {
+  if (r.IsText) {
+    r.NoImage = 0;
+    r.Text.TypingSpeed = g_SystemState.message.PictureTextSpeed;
+    int w = 0, h = 0;
+    r.Text.Measure(&w, &h);
+    r.CellWidth = r.PreviousCellWidth = w;
+    r.CellHeight = r.PreviousCellHeight = h;
+  } else if (r.Name.empty()) {
+    // Nothing to show; the picture is released once read.
+  } else if (r.IsWindow) {
+    // SplitX and SplitY of a window picture or figure are its size.
+    const int32_t width = r.SplitX, height = r.SplitY;
+    if (r.Name[0] == '<') {
+      r.NoImage = 0;
+    } else {
+      LoadPictureImage(r, r.Name, 3, 3);
+      if (r.Image != 0) r.NoImage = 0;
+    }
+    r.SplitX = width;
+    r.SplitY = height;
+  } else {
+    LoadPictureImage(r, r.Name, r.SplitX, r.SplitY);
+    if (r.Image != 0) {
+      r.NoImage = 0;
+      int w = 0, h = 0;
+      DxGetImageSize(r.Image, &w, &h);
+      r.PreviousCellWidth = w / std::max(1, r.SplitX);
+      r.PreviousCellHeight = h / std::max(1, r.SplitY);
+    }
+  }
+}
+
 }  // namespace
 
 void PictureRecord::Reset() {
@@ -153,38 +188,7 @@ bool PictureRecord::ReadSave(SaveReader& in, bool reload) {
   if (!ReadDouble(in, &X) || !ReadDouble(in, &Y) || !ReadInts(in, {&SplitX, &SplitY})) return false;
 
   // An erased picture leaves the list once read: it loads no image.
-  if (reload && !Erased) {
-    if (IsText) {
-      NoImage = 0;
-      Text.TypingSpeed = g_SystemState.message.PictureTextSpeed;
-      int w = 0, h = 0;
-      Text.Measure(&w, &h);
-      CellWidth = PreviousCellWidth = w;
-      CellHeight = PreviousCellHeight = h;
-    } else if (Name.empty()) {
-      // Nothing to show; the picture is released below.
-    } else if (IsWindow) {
-      // SplitX and SplitY of a window picture or figure are its size.
-      const int32_t width = SplitX, height = SplitY;
-      if (Name[0] == '<') {
-        NoImage = 0;
-      } else {
-        LoadPictureImage(*this, Name, 3, 3);
-        if (Image != 0) NoImage = 0;
-      }
-      SplitX = width;
-      SplitY = height;
-    } else {
-      LoadPictureImage(*this, Name, SplitX, SplitY);
-      if (Image != 0) {
-        NoImage = 0;
-        int w = 0, h = 0;
-        DxGetImageSize(Image, &w, &h);
-        PreviousCellWidth = w / std::max(1, SplitX);
-        PreviousCellHeight = h / std::max(1, SplitY);
-      }
-    }
-  }
+  if (reload && !Erased) LoadReadSource(*this);
 
   if (!ReadInts(in, {&Pattern, &Opacity, &Blend, &MoveFramesLeft, &MoveFrames}) || !ReadDouble(in, &ZoomX) ||
       !ReadDouble(in, &ZoomY) || !ReadInts(in, {&Angle, &ColorR, &ColorG, &ColorB, &ColorRStart, &ColorGStart,

@@ -11,6 +11,7 @@
 
 #include "data/save_stream.h"
 #include "message/message_text.h"
+#include "pictures/picture_command.h"
 
 namespace narv {
 
@@ -38,36 +39,25 @@ class PictureRecord {
   bool ReadSave(SaveReader& in, bool reload);
 
   // Puts an image file, a movie, a capture, a cut-out, a window image or a
-  // figure on the picture (form 0 the first show form, 4 the second); a
-  // delay of 1 or more only queues the show.
-  void ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
-                 int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                 int32_t colour, int32_t delay, uint8_t relative, int32_t form, std::string name);
-  // New targets for the placement, glided to over `frames` from where the
-  // picture stands now (relative: x, y are added to the position); a delay
-  // of 1 or more only queues the move.
-  void Move(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX,
-            int32_t zoomY, int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
-  // ShowImage of an image file placed by four corner points (top-left,
-  // top-right, bottom-left, bottom-right) in place of a position; a
-  // picture that was not placed so starts from the box it was last drawn
-  // in. `kind` only names the queue kind of a delayed show.
-  void ShowImageFree(int32_t splitX, int32_t splitY, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
-                     int32_t y2, int32_t x3, int32_t y3, int32_t pattern, int32_t opacity, int32_t placement,
-                     int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour,
-                     int32_t delay, uint8_t relative, int32_t kind, std::string name);
+  // figure on the picture (by the show's form); a delay of 1 or more only
+  // queues the show.
+  void ShowImage(PictureShow show);
+  // New targets for the placement, glided to over the move's frames from
+  // where the picture stands now (relative: x, y are added to the
+  // position); a delay of 1 or more only queues the move.
+  void Move(const PictureMove& move);
+  // ShowImage of an image file placed by four corner points in place of a
+  // position; a picture that was not placed so starts from the box it was
+  // last drawn in.
+  void ShowImageFree(const PictureFreeShow& show);
   // Move to four corner points; a picture that was not placed so starts
   // from the box it covers now. A string, window or figure picture has no
   // corners and moves its position to the first point instead.
-  void MoveFree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
-                int32_t pattern, int32_t opacity, int32_t blend, int32_t frames, int32_t zoomX, int32_t zoomY,
-                int32_t angle, int32_t colour, int32_t delay, uint8_t relative);
-  // Puts a prepared rich text on the picture, typed out at the string
-  // pictures' speed and sized to the text; it always fades in from
-  // opacity 0 at (x, y). A delay of 1 or more only queues the show.
-  void ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t placement, int32_t frames,
-                int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour, int32_t delay,
-                uint8_t relative, std::string text);
+  void MoveFree(const PictureFreeMove& move);
+  // Puts a prepared rich text (the show's name) on the picture, typed out
+  // at the string pictures' speed and sized to the text; it always fades in
+  // from opacity 0 at (x, y). A delay of 1 or more only queues the show.
+  void ShowText(const PictureShow& show);
   // One frame of the picture's tweens, effects and movie.
   void Update();
   // Erases the picture over `frames` (0 at once), after `delay` frames.

@@ -2,6 +2,8 @@
 // figure on one picture, and the rules the other shows and moves share: the
 // placement of map-linked and relative positions, the hand-over of a running
 // tween, the anchor compensation and the colour conversion.
+#include "pictures/picture_show.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +18,9 @@
 #include "screen/screen_effects.h"
 #include "screen/screen_host.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
-#include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "platform/dx.h"
 #include "platform/dx_movies.h"
 #include "state/game_state.h"
@@ -88,8 +91,48 @@ int32_t GradientParam(const std::string& name) {
   return v;
 }
 
-int32_t Current(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return target + (start - target) * left / total;
+// The figure a second-form name in angle brackets names: its kind, its
+// direction or colours, and whether only its frame is drawn. False, after
+// the report and with the picture erased, for a name that names none; a
+// triangle of no known direction is reported and shown all the same.
+bool ReadFigureName(PictureRecord& r, const std::string& name) {
+  const bool frame = name.find("FRAME") != std::string::npos;
+  if (StartsWith(name, "<SQUARE>")) {
+    r.FigureKind = 0;
+    if (frame) r.FigureFilled = 0;
+  } else if (StartsWith(name, "<LINE>")) {
+    r.FigureKind = 1;
+  } else if (StartsWith(name, "<CIRCLE>")) {
+    r.FigureKind = 2;
+    if (frame) r.FigureFilled = 0;
+  } else if (StartsWith(name, "<TRI-")) {
+    r.FigureKind = 3;
+    const std::string_view word = std::string_view(name).substr(5);
+    if (StartsWith(word, "DOWN>")) {
+      r.FigureParam = 1;
+    } else if (StartsWith(word, "LEFT>")) {
+      r.FigureParam = 2;
+    } else if (StartsWith(word, "RIGHT>")) {
+      r.FigureParam = 3;
+    } else if (StartsWith(word, "UP>")) {
+      r.FigureParam = 4;
+    } else {
+      Report(LocalizeMessage("[ピクチャ表示] <TRI-?\?\?>で入力可能な?\?\?は DOWN,LEFT,RIGHT,UP のみです"), name,
+             FormatEventLocation());
+    }
+    if (frame) r.FigureFilled = 0;
+  } else if ((StartsWith(name, "<GRADX-") || StartsWith(name, "<GRADY-")) && name.size() == 15) {
+    r.FigureKind = name[5] == 'X' ? 4 : 5;
+    r.FigureParam = GradientParam(name);
+  } else {
+    Report(std::string(LocalizeMessage("[ピクチャ表示]対応する図形モードがありません　＞　")) + name,
+           LocalizeMessage("選択例一覧=>[<SQUARE><LINE><TRI-?\?>(?\?=UP/DOWN/LEFT/RIGHT) "
+                           "<CIRCLE><GRADX-999-000><GRADY-911-119>]"),
+           FormatEventLocation());
+    r.Erased = 1;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -116,47 +159,6 @@ void ApplyPicturePlacement(PictureRecord& r, int32_t placement, bool relative, i
   }
 }
 
-int32_t LowerPictureFramesLeft(PictureRecord& r) {
-  r.MoveFramesLeft = std::max(r.MoveFramesLeft - PictureFrameStep(), -1);
-  return r.MoveFramesLeft;
-}
-
-void SettlePictureTween(PictureRecord& r, int32_t left, bool position) {
-  if (left > 0) {
-    const int32_t total = std::max(r.MoveFrames, 1);
-    const double f = static_cast<double>(left) / total;
-    if (position) {
-      r.XStart = std::trunc(r.X + (r.XStart - r.X) * left / total);
-      r.YStart = std::trunc(r.Y + (r.YStart - r.Y) * left / total);
-    }
-    r.ZoomXStart = r.ZoomX + (r.ZoomXStart - r.ZoomX) * f;
-    r.ZoomYStart = r.ZoomY + (r.ZoomYStart - r.ZoomY) * f;
-    r.AngleStart = r.Angle + static_cast<int32_t>(static_cast<double>(r.AngleStart - r.Angle) * left / total);
-    r.ColorRStart = Current(r.ColorR, r.ColorRStart, left, total);
-    r.ColorGStart = Current(r.ColorG, r.ColorGStart, left, total);
-    r.ColorBStart = Current(r.ColorB, r.ColorBStart, left, total);
-  } else {
-    ResetPictureStarts(r, position);
-  }
-  r.AnchorStart = static_cast<int16_t>(r.Anchor);
-}
-
-void ResetPictureStarts(PictureRecord& r, bool position) {
-  if (position) {
-    r.XStart = r.X;
-    r.YStart = r.Y;
-  }
-  r.PatternStart = r.Pattern;
-  r.OpacityStart = r.Opacity;
-  r.ZoomXStart = r.ZoomX;
-  r.ZoomYStart = r.ZoomY;
-  r.BlendStart = r.Blend;
-  r.AngleStart = r.Angle;
-  r.ColorRStart = r.ColorR;
-  r.ColorGStart = r.ColorG;
-  r.ColorBStart = r.ColorB;
-}
-
 namespace {
 
 void SetCommonTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t angle,
@@ -175,21 +177,19 @@ void SetCommonTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_
 
 }  // namespace
 
-void SetPictureTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour) {
-  SetCommonTargets(r, pattern, opacity, blend, angle, colour);
-  if (zoomX != kPictureKeep) r.ZoomX = zoomX;
-  if (zoomY != kPictureKeep) r.ZoomY = zoomY;
-  r.Anchor = static_cast<uint16_t>(anchor);
+void SetPictureTargets(PictureRecord& r, const PictureShow& show) {
+  SetCommonTargets(r, show.pattern, show.opacity, show.placement & 15, show.angle, show.colour);
+  if (show.zoomX != kPictureKeep) r.ZoomX = show.zoomX;
+  if (show.zoomY != kPictureKeep) r.ZoomY = show.zoomY;
+  r.Anchor = static_cast<uint16_t>(show.anchor);
 }
 
-void SetPictureMoveTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                           int32_t zoomY, int32_t angle, int32_t colour) {
-  SetCommonTargets(r, pattern, opacity, blend, angle, colour);
+void SetPictureMoveTargets(PictureRecord& r, const PictureMove& move) {
+  SetCommonTargets(r, move.pattern, move.opacity, move.blend, move.angle, move.colour);
   // One keep value keeps both zooms.
-  if (zoomX != kPictureKeep && zoomY != kPictureKeep) {
-    r.ZoomX = zoomX;
-    r.ZoomY = zoomY;
+  if (move.zoomX != kPictureKeep && move.zoomY != kPictureKeep) {
+    r.ZoomX = move.zoomX;
+    r.ZoomY = move.zoomY;
   }
 }
 
@@ -283,20 +283,99 @@ bool LoadFirstFormSource(PictureRecord& r, std::string& name, int32_t splitX, in
   return true;
 }
 
-void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t y, int32_t pattern, int32_t opacity,
-                              int32_t placement, int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle,
-                              int32_t anchor, int32_t colour, int32_t delay, uint8_t relative, int32_t form,
-                              std::string name) {
-  if (delay >= 1) {
-    DelayedCommands.push_back({delay, form, splitX, splitY, x, y, pattern, opacity, placement, frames, zoomX, zoomY,
-                               angle, anchor, colour, relative ? 1 : 0});
-    std::vector<std::string> strings{name};
-    // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
-    DelayedStrings.push_back(std::move(strings));
+namespace {
+
+// A figure named in angle brackets, or a window image cut into 3 x 3 cells:
+// the source of the second show form. False, with the picture erased, when
+// neither is there.
+bool LoadSecondFormSource(PictureRecord& r, const std::string& name) {
+  if (StartsWith(name, "<")) return ReadFigureName(r, name);
+  if (LoadPictureImage(r, name, 3, 3)) return true;
+  r.Erased = 1;
+  return false;
+}
+
+// The picture takes the name of its new source; one that had been placed by
+// its corners becomes a normal picture at the centre of its corners.
+void TakeSourceName(PictureRecord& r, const std::string& name) {
+  if (r.Name != name) {
+    if (!r.HeldImageName.empty()) {
+      g_PictureImageCache.PendingRelease[r.HeldImageName] = 1;
+      g_PictureImageCache.LastUser[r.HeldImageName] = r.Number;
+    }
+    if (r.FreeCorners) {
+      r.FreeCorners = 0;
+      SettlePictureCorners(r, r.MoveFramesLeft);
+      r.X = r.XStart = 0.25 * (r.CornerXStart[0] + r.CornerXStart[1] + r.CornerXStart[2] + r.CornerXStart[3]);
+      r.Y = r.YStart = 0.25 * (r.CornerYStart[0] + r.CornerYStart[1] + r.CornerYStart[2] + r.CornerYStart[3]);
+    }
+  }
+  r.Name = name;
+  r.HeldImageName = r.Name;
+  if (!r.Name.empty()) g_PictureImageCache.PendingRelease.erase(r.Name);
+}
+
+// The new position, from where the running tween stands: the same file
+// again on a free-corner picture shifts its corners, which stand in for the
+// position.
+void PlaceShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
+  const int32_t left = LowerPictureFramesLeft(r);
+  if (r.FreeCorners) {
+    SettlePictureCorners(r, left);
+    SettlePictureTween(r, left, false);
+    double shiftX = x, shiftY = y;
+    if (!show.relative) {
+      shiftX = x - std::trunc(0.25 * (r.CornerXStart[0] + r.CornerXStart[1] + r.CornerXStart[2] + r.CornerXStart[3]));
+      shiftY = y - std::trunc(0.25 * (r.CornerYStart[0] + r.CornerYStart[1] + r.CornerYStart[2] + r.CornerYStart[3]));
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      r.CornerX[k] = r.CornerXStart[k] + shiftX;
+      r.CornerY[k] = r.CornerYStart[k] + shiftY;
+    }
+  } else {
+    SettlePictureTween(r, left, true);
+    r.X = x + (show.relative ? r.XStart : 0);
+    r.Y = y + (show.relative ? r.YStart : 0);
+    if (r.PreviousImage != 0) CompensatePictureAnchor(r, show.anchor);
+  }
+}
+
+// The starts after the targets are set: a picture where nothing showed
+// before fades in from opacity 0 at its position, with nothing else
+// gliding.
+void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
+  if (r.PreviousImage == 0) {
+    r.AngleStart = r.Angle;
+    r.PatternStart = show.pattern != kPictureKeep ? show.pattern : r.Pattern;
+    r.XStart = x;
+    r.YStart = y;
+    r.OpacityStart = 0;
+    r.BlendStart = r.Blend;
+    r.ZoomXStart = r.ZoomX;
+    r.ZoomYStart = r.ZoomY;
+    if ((show.colour & kPictureKeepColour) == 0) {
+      r.ColorRStart = r.ColorR;
+      r.ColorGStart = r.ColorG;
+      r.ColorBStart = r.ColorB;
+    }
+  }
+  r.AnchorStart = static_cast<int16_t>(show.anchor);
+  r.PreviousCellWidth = r.CellWidth;
+  r.PreviousCellHeight = r.CellHeight;
+}
+
+}  // namespace
+
+// Taken by value: a cut-out name is shortened in place, and a caller's
+// temporary moves in without its name being copied.
+void PictureRecord::ShowImage(PictureShow show) {
+  if (show.delay >= 1) {
+    QueuePictureShow(*this, show);
     return;
   }
-  const bool secondForm = form == 4;
+  const bool secondForm = show.form == 4;
+  int32_t splitX = show.splitX, splitY = show.splitY, x = show.x, y = show.y;
+  std::string& name = show.name;
 
   Erased = 0;
   NoImage = 0;
@@ -311,60 +390,17 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
 
   if (!secondForm && !CheckPictureSplit(*this, splitX, splitY)) return;
 
-  ApplyPicturePlacement(*this, placement, relative != 0, x, y);
-  WindowTiledEdges = (placement & kPictureTiledEdges) ? 1 : 0;
+  ApplyPicturePlacement(*this, show.placement, show.relative != 0, x, y);
+  WindowTiledEdges = (show.placement & kPictureTiledEdges) ? 1 : 0;
   PreviousImage = Image;
 
   if (secondForm) {
     FreeCorners = 0;
-    if (StartsWith(name, "<")) {
-      const bool frame = name.find("FRAME") != std::string::npos;
-      if (StartsWith(name, "<SQUARE>")) {
-        FigureKind = 0;
-        if (frame) FigureFilled = 0;
-      } else if (StartsWith(name, "<LINE>")) {
-        FigureKind = 1;
-      } else if (StartsWith(name, "<CIRCLE>")) {
-        FigureKind = 2;
-        if (frame) FigureFilled = 0;
-      } else if (StartsWith(name, "<TRI-")) {
-        FigureKind = 3;
-        const std::string_view word = std::string_view(name).substr(5);
-        if (StartsWith(word, "DOWN>")) {
-          FigureParam = 1;
-        } else if (StartsWith(word, "LEFT>")) {
-          FigureParam = 2;
-        } else if (StartsWith(word, "RIGHT>")) {
-          FigureParam = 3;
-        } else if (StartsWith(word, "UP>")) {
-          FigureParam = 4;
-        } else {
-          Report(LocalizeMessage("[ピクチャ表示] <TRI-?\?\?>で入力可能な?\?\?は DOWN,LEFT,RIGHT,UP のみです"), name,
-                 FormatEventLocation());
-        }
-        if (frame) FigureFilled = 0;
-      } else if ((StartsWith(name, "<GRADX-") || StartsWith(name, "<GRADY-")) && name.size() == 15) {
-        FigureKind = name[5] == 'X' ? 4 : 5;
-        FigureParam = GradientParam(name);
-      } else {
-        Report(std::string(LocalizeMessage("[ピクチャ表示]対応する図形モードがありません　＞　")) + name,
-               LocalizeMessage("選択例一覧=>[<SQUARE><LINE><TRI-?\?>(?\?=UP/DOWN/LEFT/RIGHT) "
-                               "<CIRCLE><GRADX-999-000><GRADY-911-119>]"),
-               FormatEventLocation());
-        Erased = 1;
-        return;
-      }
-    } else if (!LoadPictureImage(*this, name, 3, 3)) {
-      Erased = 1;
-      return;
-    }
-  } else if (!LoadFirstFormSource(*this, name, splitX, splitY)) {
-    return;
-  }
-
-  if (secondForm) {
+    if (!LoadSecondFormSource(*this, name)) return;
     SplitX = splitX;
     SplitY = splitY;
+  } else if (!LoadFirstFormSource(*this, name, splitX, splitY)) {
+    return;
   }
 
   // A movie starts from its beginning at every show.
@@ -373,93 +409,14 @@ void PictureRecord::ShowImage(int32_t splitX, int32_t splitY, int32_t x, int32_t
     DxPlayMovie(Image, 1, 0);
   }
 
-  if (Name != name) {
-    if (!HeldImageName.empty()) {
-      g_PictureImageCache.PendingRelease[HeldImageName] = 1;
-      g_PictureImageCache.LastUser[HeldImageName] = Number;
-    }
-    if (FreeCorners) {
-      // Back to a normal picture at the centre of its corners.
-      FreeCorners = 0;
-      const int32_t total = std::max(MoveFrames, 1);
-      for (size_t k = 0; k < 4; ++k) {
-        if (MoveFramesLeft > 0) {
-          CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * MoveFramesLeft / total);
-          CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * MoveFramesLeft / total);
-        } else {
-          CornerXStart[k] = CornerX[k];
-          CornerYStart[k] = CornerY[k];
-        }
-      }
-      X = XStart = 0.25 * (CornerXStart[0] + CornerXStart[1] + CornerXStart[2] + CornerXStart[3]);
-      Y = YStart = 0.25 * (CornerYStart[0] + CornerYStart[1] + CornerYStart[2] + CornerYStart[3]);
-    }
-  }
-  Name = name;
-  HeldImageName = Name;
-  if (!Name.empty()) g_PictureImageCache.PendingRelease.erase(Name);
-
-  const int32_t left = LowerPictureFramesLeft(*this);
-  if (FreeCorners) {
-    // The same file again on a free-corner picture: its corners stand in for
-    // the position and the quadrilateral is shifted.
-    const int32_t total = std::max(MoveFrames, 1);
-    for (size_t k = 0; k < 4; ++k) {
-      if (left > 0) {
-        CornerXStart[k] = std::trunc(CornerX[k] + (CornerXStart[k] - CornerX[k]) * left / total);
-        CornerYStart[k] = std::trunc(CornerY[k] + (CornerYStart[k] - CornerY[k]) * left / total);
-      } else {
-        CornerXStart[k] = CornerX[k];
-        CornerYStart[k] = CornerY[k];
-      }
-    }
-    SettlePictureTween(*this, left, false);
-    double shiftX = x, shiftY = y;
-    if (!relative) {
-      shiftX = x - std::trunc(0.25 * (CornerXStart[0] + CornerXStart[1] + CornerXStart[2] + CornerXStart[3]));
-      shiftY = y - std::trunc(0.25 * (CornerYStart[0] + CornerYStart[1] + CornerYStart[2] + CornerYStart[3]));
-    }
-    for (size_t k = 0; k < 4; ++k) {
-      CornerX[k] = CornerXStart[k] + shiftX;
-      CornerY[k] = CornerYStart[k] + shiftY;
-    }
-  } else {
-    SettlePictureTween(*this, left, true);
-    X = x + (relative ? XStart : 0);
-    Y = y + (relative ? YStart : 0);
-    if (PreviousImage != 0) CompensatePictureAnchor(*this, anchor);
-  }
-
-  SetPictureTargets(*this, pattern, opacity, placement & 15, zoomX, zoomY, angle, anchor, colour);
-  const bool keepColour = (colour & kPictureKeepColour) != 0;
-
-  if (PreviousImage == 0) {
-    // Nothing showed before: only the opacity fades in, from 0.
-    AngleStart = Angle;
-    PreviousCellWidth = CellWidth;
-    PreviousCellHeight = CellHeight;
-    PatternStart = pattern != kPictureKeep ? pattern : Pattern;
-    XStart = x;
-    YStart = y;
-    OpacityStart = 0;
-    BlendStart = Blend;
-    ZoomXStart = ZoomX;
-    ZoomYStart = ZoomY;
-    AnchorStart = static_cast<int16_t>(anchor);
-    if (!keepColour) {
-      ColorRStart = ColorR;
-      ColorGStart = ColorG;
-      ColorBStart = ColorB;
-    }
-  } else {
-    AnchorStart = static_cast<int16_t>(anchor);
-    PreviousCellWidth = CellWidth;
-    PreviousCellHeight = CellHeight;
-  }
+  TakeSourceName(*this, name);
+  PlaceShownPicture(*this, show, x, y);
+  SetPictureTargets(*this, show);
+  StartShownPicture(*this, show, x, y);
 
   if (!CheckPicturePattern(*this)) return;
   WrapOffsetX = WrapOffsetY = 0;
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = show.frames;
 }
 
 }  // namespace narv

@@ -11,6 +11,8 @@
 namespace narv {
 
 class PictureRecord;
+struct PictureMove;
+struct PictureShow;
 
 // A pattern, opacity, zoom or angle argument that leaves its target as it is.
 inline constexpr int32_t kPictureKeep = -1'000'000;
@@ -31,24 +33,12 @@ std::array<int32_t, 3> ConvertPictureColour(int32_t value);
 // loses the offset again when it moves relatively.
 void ApplyPicturePlacement(PictureRecord& record, int32_t placement, bool relative, int32_t& x, int32_t& y);
 
-// MoveFramesLeft lowered by the frame step, never below -1; the new value.
-int32_t LowerPictureFramesLeft(PictureRecord& record);
-// Makes every start the value shown now (with `left` frames of the running
-// tween remaining), so that a new tween starts where the picture is; with
-// `position` clear the position starts stay. Pattern, opacity and blend
-// starts follow only when the running tween has ended.
-void SettlePictureTween(PictureRecord& record, int32_t left, bool position);
-// Every start takes its target, as when no tween runs; with `position`
-// clear the position starts stay.
-void ResetPictureStarts(PictureRecord& record, bool position);
 // The targets of a show: each value unless it is its keep value (15 for the
 // blend, the keep bit for the colour), and the anchor.
-void SetPictureTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                       int32_t zoomY, int32_t angle, int32_t anchor, int32_t colour);
+void SetPictureTargets(PictureRecord& record, const PictureShow& show);
 // The targets of a move: as a show's, except that one keep value keeps both
 // zooms and the anchor stays.
-void SetPictureMoveTargets(PictureRecord& record, int32_t pattern, int32_t opacity, int32_t blend, int32_t zoomX,
-                           int32_t zoomY, int32_t angle, int32_t colour);
+void SetPictureMoveTargets(PictureRecord& record, const PictureMove& move);
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);

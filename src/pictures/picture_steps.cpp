@@ -1,4 +1,5 @@
-// The per-frame step of a picture, its erase and the release of its image.
+// The per-frame step of a picture: its delayed commands, typewriter,
+// effect counters, movie and tween, and its erase.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "interpreter/interpreter_host.h"
 #include "screen/screen_host.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "platform/dx.h"
@@ -17,70 +19,41 @@
 namespace narv {
 namespace {
 
-// The kinds of the delayed-command queue.
-enum DelayedKind : int32_t {
-  kDelayedShow = 0,
-  kDelayedShowText = 1,
-  kDelayedMove = 2,
-  kDelayedErase = 3,
-  kDelayedShowSecondForm = 4,
-  kDelayedShowFree = 5,
-  kDelayedMoveFree = 6,
-};
-
-// A queued show: [delay, kind, splitX, splitY, x, y, pattern, opacity,
-// placement, frames, zoomX, zoomY, angle, anchor, colour, relative].
-constexpr size_t kShowEntrySize = 16;
-// A queued text show: [delay, 1, x, y, pattern, opacity, placement, frames,
-// zoomX, zoomY, angle, anchor, colour, relative].
-constexpr size_t kShowTextEntrySize = 14;
-// A queued move: [delay, 2, x, y, pattern, opacity, blend, frames, zoomX,
-// zoomY, angle, colour, relative].
-constexpr size_t kMoveEntrySize = 13;
-// A queued erase: [delay, 3, frames, colour].
-constexpr size_t kEraseEntrySize = 4;
-// A queued free show: [delay, 5, splitX, splitY, x0, y0, x1, y1, x2, y2,
-// x3, y3, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor,
-// colour, relative].
-constexpr size_t kShowFreeEntrySize = 22;
-// A queued free move: [delay, 6, x0, y0, x1, y1, x2, y2, x3, y3, pattern,
-// opacity, blend, frames, zoomX, zoomY, angle, colour, relative].
-constexpr size_t kMoveFreeEntrySize = 19;
-
 // Runs one due entry of the queue with no delay. An entry too short for
 // its kind (a damaged save) and a kind without an operation run nothing.
 void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::string text) {
   const int32_t kind = e.size() > 1 ? e[1] : -1;
   switch (kind) {
-    case kDelayedShow:
-    case kDelayedShowSecondForm:
-      if (e.size() < kShowEntrySize) return;
-      r.ShowImage(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], 0,
-                  static_cast<uint8_t>(e[15] != 0), kind, std::move(text));
+    case kQueuedShow:
+    case kQueuedShowSecondForm:
+    case kQueuedShowText: {
+      PictureShow show;
+      if (!ReadQueuedShow(e, std::move(text), &show)) return;
+      if (kind == kQueuedShowText) {
+        r.ShowText(show);
+      } else {
+        r.ShowImage(show);
+      }
       return;
-    case kDelayedShowText:
-      if (e.size() < kShowTextEntrySize) return;
-      r.ShowText(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], 0,
-                 static_cast<uint8_t>(e[13] != 0), std::move(text));
+    }
+    case kQueuedMove: {
+      PictureMove move;
+      if (ReadQueuedMove(e, &move)) r.Move(move);
       return;
-    case kDelayedMove:
-      if (e.size() < kMoveEntrySize) return;
-      r.Move(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], 0, static_cast<uint8_t>(e[12] != 0));
+    }
+    case kQueuedErase:
+      if (e.size() >= 4) r.Erase(e[2], 0, e[3]);
       return;
-    case kDelayedErase:
-      if (e.size() < kEraseEntrySize) return;
-      r.Erase(e[2], 0, e[3]);
+    case kQueuedShowFree: {
+      PictureFreeShow show;
+      if (ReadQueuedFreeShow(e, std::move(text), &show)) r.ShowImageFree(show);
       return;
-    case kDelayedShowFree:
-      if (e.size() < kShowFreeEntrySize) return;
-      r.ShowImageFree(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16],
-                      e[17], e[18], e[19], e[20], 0, static_cast<uint8_t>(e[21] != 0), kind, std::move(text));
+    }
+    case kQueuedMoveFree: {
+      PictureFreeMove move;
+      if (ReadQueuedFreeMove(e, &move)) r.MoveFree(move);
       return;
-    case kDelayedMoveFree:
-      if (e.size() < kMoveFreeEntrySize) return;
-      r.MoveFree(e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16],
-                 e[17], 0, static_cast<uint8_t>(e[18] != 0));
-      return;
+    }
     default:
       return;
   }
@@ -216,11 +189,7 @@ int MovieVolumeLevel(int percent, int musicPercent) {
 
 void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
   if (delay >= 1) {
-    DelayedCommands.push_back({delay, kDelayedErase, frames, colour});
-    std::vector<std::string> strings{std::string()};
-    // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(2));
-    DelayedStrings.push_back(std::move(strings));
+    QueuePictureErase(*this, frames, delay, colour);
     return;
   }
   if (EraseAfterMove) return;  // an erase runs already
@@ -242,32 +211,6 @@ void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
     Image = 0;
     PreviousImage = 0;
   }
-}
-
-void PictureRecord::ReleaseImage() {
-  if (!Name.empty()) {
-    g_PictureImageCache.PendingRelease[Name] = 1;
-    g_PictureImageCache.LastUser[Name] = Number;
-  }
-  RestoreSharedImage();
-  Erased = 1;
-  NoImage = 1;
-  PreviousImage = 0;
-  Image = 0;
-}
-
-void PictureRecord::RestoreSharedImage() {
-  if (PrivateImage == -1) return;
-  // The cells and the copy are the picture's own; the shared ones it held
-  // back belong to the cache.
-  for (int32_t cell : Patterns) DxDeleteHandle(cell);
-  DxDeleteHandle(PrivateImage);
-  Image = SharedImage;
-  Patterns = std::move(SharedPatterns);
-  SharedPatterns.clear();
-  PrivateImage = -1;
-  SharedImage = -1;
-  Filters.clear();
 }
 
 void PictureRecord::Update() {

@@ -6,29 +6,24 @@
 #include <utility>
 #include <vector>
 
-#include "interpreter/interpreter_host.h"
-#include "screen/screen_host.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_tween.h"
 #include "state/game_state.h"
 
 namespace narv {
 
-void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opacity, int32_t placement,
-                             int32_t frames, int32_t zoomX, int32_t zoomY, int32_t angle, int32_t anchor,
-                             int32_t colour, int32_t delay, uint8_t relative, std::string text) {
-  if (delay >= 1) {
+void PictureRecord::ShowText(const PictureShow& show) {
+  if (show.delay >= 1) {
     // The text is queued as it was expanded now: variables that change
     // during the delay do not change it.
-    DelayedCommands.push_back(
-        {delay, 1, x, y, pattern, opacity, placement, frames, zoomX, zoomY, angle, anchor, colour, relative ? 1 : 0});
-    std::vector<std::string> strings{std::move(text)};
-    // The watch line of the debug window goes with the entry.
-    if (PictureTestPlay() && g_InterpreterHost.debugWindowOpen()) strings.push_back(DescribeForWatch(0));
-    DelayedStrings.push_back(std::move(strings));
+    QueuePictureText(*this, show);
     return;
   }
+  int32_t x = show.x, y = show.y;
+  const bool relative = show.relative != 0;
 
   Erased = 0;
   NoImage = 0;
@@ -43,13 +38,12 @@ void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opac
   CutOut = 0;
   SamplingOption = g_SystemState.sharpPictureScaling;
 
-  ApplyPicturePlacement(*this, placement, relative != 0, x, y);
-  const int32_t blend = placement & 15;
+  ApplyPicturePlacement(*this, show.placement, relative, x, y);
 
   // The renderer begins the text anew at its next pass, so a new text on a
   // visible string picture types out from its first character.
   Text.Instant = 0;
-  Text.SourceText = std::move(text);
+  Text.SourceText = show.name;
   Text.BegunText.clear();
   Text.NearestSampling = SamplingOption;
 
@@ -64,13 +58,13 @@ void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opac
 
   X = x + (relative ? XStart : 0);
   Y = y + (relative ? YStart : 0);
-  SetPictureTargets(*this, pattern, opacity, blend, zoomX, zoomY, angle, anchor, colour);
-  const bool keepColour = (colour & kPictureKeepColour) != 0;
+  SetPictureTargets(*this, show);
+  const bool keepColour = (show.colour & kPictureKeepColour) != 0;
 
   // A text always starts afresh: it fades in from opacity 0 where it is
   // shown, never moving in from where an earlier picture stood. A keep
   // value starts from the target it kept rather than from the keep value.
-  PatternStart = pattern != kPictureKeep ? pattern : Pattern;
+  PatternStart = show.pattern != kPictureKeep ? show.pattern : Pattern;
   AngleStart = Angle;
   OpacityStart = 0;
   BlendStart = Blend;
@@ -78,14 +72,14 @@ void PictureRecord::ShowText(int32_t x, int32_t y, int32_t pattern, int32_t opac
   YStart = y;
   ZoomXStart = ZoomX;
   ZoomYStart = ZoomY;
-  AnchorStart = static_cast<int16_t>(anchor);
+  AnchorStart = static_cast<int16_t>(show.anchor);
   if (!keepColour) {
     ColorRStart = ColorR;
     ColorGStart = ColorG;
     ColorBStart = ColorB;
   }
 
-  MoveFramesLeft = MoveFrames = frames;
+  MoveFramesLeft = MoveFrames = show.frames;
   Text.OriginX = static_cast<float>(XStart);
   Text.OriginY = static_cast<float>(YStart);
   PreviousCellWidth = CellWidth;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/database.h"
 #include "commands/command_fixture.h"
+#include "commands/families.h"
 #include "interpreter/dispatcher.h"
 #include "interpreter/variable_store.h"
 
@@ -142,6 +144,140 @@ TEST_F(SpeedUpTest, PreparedOperandsFollowAStoreThatWasReplaced) {
   RunAdded(0);
   EXPECT_EQ(V(0), 11);
   EXPECT_EQ(V(2), 1);
+}
+
+// The cell a prepared operation writes is the one that stands now: after
+// its rows moved, while it is gone and once it is back, as the plain form
+// writes it.
+TEST_F(SpeedUpTest, PreparedOperationsFollowACellThatMovesOrGoesAway) {
+  constexpr int32_t kCell = 1'103'000'900;  // variable database type 3, data 9, field 0
+  const std::string lines = VarOp(kCell, Var(1), 2, 1, 0) + "\n111 1 2000001 3 18\n401 1\n" +
+                            VarOp(Var(2), 1, 0, 1, 0, 0, "@1") + "\n499";
+  std::vector<int32_t> seen[2];
+  for (bool spedUp : {false, true}) {
+    SCOPED_TRACE(spedUp ? "sped up" : "plain");
+    g_VariableDb.SetRowCount(3, 10);
+    g_VariableDb.tables[3].rows[9].ints[0] = 10;
+    AddCommonEvent(0, lines);
+    if (spedUp) {
+      g_VariableStore.SpeedUpCommonEvents();
+      ASSERT_EQ(Codes(g_CommonEvents[0].commands), (std::vector<int32_t>{210010, 111002, 401, 210010, 499, -1}));
+    }
+    SetV(1, 3);
+    SetV(2, 0);
+    RunAdded(0);
+    EXPECT_EQ(g_VariableDb.GetInt(3, 9, 0), 15);
+    EXPECT_EQ(V(2), 1);
+
+    g_VariableDb.SetRowCount(3, 5'000);  // every row of the type moves
+    SetV(1, 4);
+    RunAdded(0);
+    EXPECT_EQ(g_VariableDb.GetInt(3, 9, 0), 21) << "the write reached the moved cell";
+
+    g_VariableDb.SetRowCount(3, 5);  // the cell is gone
+    RunAdded(0);
+    seen[spedUp].push_back(g_VariableDb.GetInt(3, 9, 0));
+    g_VariableDb.SetRowCount(3, 10);  // back, as a new row
+    seen[spedUp].push_back(g_VariableDb.GetInt(3, 9, 0));
+    RunAdded(0);
+    seen[spedUp].push_back(g_VariableDb.GetInt(3, 9, 0));
+    seen[spedUp].push_back(V(2));
+  }
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_TRUE(reports_.empty());
+}
+
+// A run started on a copy of a prepared list (a reserved or automatically
+// started common event) reads its own operands, whatever becomes of the
+// list it was copied from.
+TEST_F(SpeedUpTest, ACopiedListRunsOnItsOwnOperands) {
+  AddCommonEvent(0, VarOp(Var(0), Var(0), 7, 0, 0) + "\n111 1 2000000 7 18\n401 1\n" +
+                        VarOp(Var(1), 1, 0, 1, 0, 0, "@1") + "\n499");
+  g_VariableStore.SpeedUpCommonEvents();
+  RunAdded(0);
+  EXPECT_EQ(V(0), 7);
+  EXPECT_EQ(V(1), 1);
+  const EventCommandList copy = g_CommonEvents[0].commands;
+  // The original is edited and prepared again: its old commands are gone.
+  AddCommonEvent(0, VarOp(Var(0), Var(0), 100, 0, 0));
+  g_VariableStore.SpeedUpCommonEvents();
+  SetV(0, 0);
+  main_.isMain = 1;
+  main_.StartOwnCommands(copy);
+  Frame(main_);
+  EXPECT_FALSE(main_.Running());
+  EXPECT_EQ(V(0), 7);
+  EXPECT_EQ(V(1), 2);
+  RunAdded(0);
+  EXPECT_EQ(V(0), 107);
+}
+
+// A loop waiting in the middle goes on with what stands when it resumes:
+// the list prepared again after a reload, and a store that was replaced
+// (a loaded save).
+TEST_F(SpeedUpTest, ALoopResumesOnAReloadedListAndAReplacedStore) {
+  auto loop = [](int step) {
+    return "170\n" + VarOp(Var(0), Var(0), step, 0, 0, 0, "@1") + "\n111 1 2000000 1000 17 @1\n401 1 @1\n171 @2\n499 @1\n180 1 @1\n498";
+  };
+  AddCommonEvent(0, loop(1));
+  g_VariableStore.SpeedUpCommonEvents();
+  main_.isMain = 1;
+  main_.StartCommonEvent(0);
+  main_.commonEventId = 0;
+  Frame(main_);
+  ASSERT_TRUE(main_.Running());
+  EXPECT_EQ(V(0), 1);
+
+  AddCommonEvent(0, loop(10));
+  g_VariableStore.SpeedUpCommonEvents();
+  for (int f = 0; f < 4 && V(0) == 1; ++f) Frame(main_);
+  EXPECT_EQ(V(0), 11) << "the reloaded list's step";
+
+  VariableStore loaded;
+  loaded.WriteInt(Var(0), 500);
+  g_VariableStore = loaded;
+  for (int f = 0; f < 4 && V(0) == 500; ++f) Frame(main_);
+  EXPECT_EQ(V(0), 510) << "the replaced store's cell";
+  EXPECT_EQ(loaded.ReadInt(Var(0)), 500) << "the store it was copied from is untouched";
+  EXPECT_TRUE(main_.Running());
+  EXPECT_TRUE(reports_.empty());
+}
+
+int g_Replaced = 0;
+bool CountReplaced(EventInterpreter&) {
+  ++g_Replaced;
+  return true;
+}
+
+// A handler put in the table for a prepared code runs in its place, as it
+// does for every other code.
+TEST_F(SpeedUpTest, AHandlerPutInPlaceOfAPreparedFormRunsInstead) {
+  const struct {
+    int32_t code;
+    std::string lines;
+  } cases[] = {
+      {210010, VarOp(Var(0), 1, 0, 1, 0)},
+      {111002, "111 1 2000001 0 18\n401 1\n" + VarOp(Var(0), 1, 0, 1, 0, 0, "@1") + "\n499"},
+      {103000, "103 : a\n103 : b\n" + VarOp(Var(0), 1, 0, 1, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    AddCommonEvent(0, c.lines);
+    g_VariableStore.SpeedUpCommonEvents();
+    ASSERT_EQ(g_CommonEvents[0].commands[0].Code(), c.code);
+    g_Replaced = 0;
+    SetV(0, 0);
+    RegisterCommand(c.code, &CountReplaced, CommandExit::kNext);
+    RunAdded(0);
+    EXPECT_EQ(g_Replaced, 1);
+    // The operation did not run; past the replaced condition the case
+    // marker, reached by running on, skips its body; past the replaced
+    // comment skip the run goes on through the comments.
+    EXPECT_EQ(V(0), c.code == 103000 ? 1 : 0);
+    ResetCommandTable();
+    commands::RegisterFlowCommands();
+    commands::RegisterVariableCommands();
+  }
 }
 
 }  // namespace

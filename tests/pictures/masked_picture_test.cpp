@@ -70,11 +70,11 @@ TEST_F(MaskedPictureTest, AMaskedPictureShowsThroughTheLayerAndSurvivesAHardRese
   EXPECT_EQ(Row(0, 0, 8), "rrbbrrrr");
   EXPECT_FALSE(platform::State().draw.useMask) << "the layer ends with masking off";
 
-  ApplyPictureEffect(2, 2, 1002, 0, 0, 0, 0);
+  ApplyPictureEffect(2, 2, {1002, 0, 0, 0, 0});
   EXPECT_EQ(DrawLayer(), "rrrrrrrrrrrr") << "the picture left the mask";
-  ApplyPictureEffect(1, 5, 1001, 0, 0, 0, 0);
+  ApplyPictureEffect(1, 5, {1001, 0, 0, 0, 0});
   EXPECT_EQ(DrawLayer(), "rrrrrrrr..rr") << "both under the mask: neither reaches the blocked pixels";
-  ApplyPictureEffect(1, 1, 1002, 0, 0, 0, 0);
+  ApplyPictureEffect(1, 1, {1002, 0, 0, 0, 0});
   EXPECT_EQ(DrawLayer(), masked);
 
   PlatformTest_RequestDeviceReset(true);

@@ -12,11 +12,12 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
-#include "screen/mask_layer.h"
+#include "pictures/picture_place.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/state/state.h"
+#include "screen/mask_layer.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -449,6 +450,38 @@ TEST_F(PictureDrawTest, PicturesOffTheScreenAreCulled) {
     DrawPicture(p, 1);
     EXPECT_EQ(p.DrawnOpacity != -1, c.drawn) << c.x << "," << c.y;
     EXPECT_EQ(p.DrawnLeft, static_cast<int>(c.x)) << "recorded either way";
+  }
+}
+
+// A turned picture is left out only when its whole turned quad is beside or
+// beyond the screen: a square turned by 45 degrees whose unturned box is off
+// the screen but whose corner reaches over an edge is drawn, at every edge.
+TEST_F(PictureDrawTest, TurnedPicturesAreCulledOnlyWhenWhollyOffTheScreen) {
+  const std::vector<int> cell = Cells(16, 16, 16, 16, {{0, 0, 16, 16, kRed}});
+  struct Case {
+    double x, y;  // the centre; the corners reach 11.3 pixels from it
+    int probeX, probeY;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {-9, 24, 0, 24, true},    // left: the corner reaches x 2.3
+      {73, 24, 63, 24, true},   // right: x 61.7
+      {32, -9, 32, 0, true},    // top: y 2.3
+      {32, 57, 32, 47, true},   // bottom: y 45.7
+      {-14, 24, 0, 24, false},  // every corner 2.7 pixels beside or beyond an edge
+      {78, 24, 63, 24, false},
+      {32, -14, 32, 0, false},
+      {32, 62, 32, 47, false},
+  };
+  for (const Case& c : cases) {
+    Clear(kBack);
+    PictureRecord p = Shown(1, cell, 16, 16, c.x, c.y);
+    p.Anchor = p.AnchorStart = 1;
+    p.Angle = p.AngleStart = 450;
+    EXPECT_EQ(PlacePicture(p).onScreen, c.drawn) << c.x << "," << c.y;
+    DrawPicture(p, 1);
+    EXPECT_EQ(Back(c.probeX, c.probeY), c.drawn ? kRed : kBack) << c.x << "," << c.y;
+    EXPECT_EQ(p.DrawnOpacity, 255) << "the shown opacity is kept either way";
   }
 }
 

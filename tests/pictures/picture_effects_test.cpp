@@ -412,8 +412,14 @@ TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
     std::function<void(PictureRecord&)> queue;
   };
   const std::vector<Case> cases = {
-      {"New", [](PictureRecord& p) { p.ShowImage(1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 2, 0, 0, "<SQUARE>"); }},
-      {"Move", [](PictureRecord& p) { p.Move(5, 5, 1, 255, 0, 0, 100, 100, 0, 0x646464, 2, 0); }},
+      {"New",
+       [](PictureRecord& p) {
+         p.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 2, 0, 0, "<SQUARE>"});
+       }},
+      {"Move",
+       [](PictureRecord& p) {
+         p.Move({5, 5, 1, 255, 0, 0, 100, 100, 0, 0x646464, 2, 0});
+       }},
       {"Delete", [](PictureRecord& p) { p.Erase(0, 2, 0x1000000); }},
   };
   for (const Case& c : cases) {

@@ -63,8 +63,8 @@ class PictureFiltersTest : public PicturesTest {
 // copy of its own and leaves the other, and the cache's cells, as they were.
 TEST_F(PictureFiltersTest, AFilterOnOnePictureLeavesAnotherOfTheSameFile) {
   WriteCells("a.png", 8, 4, 4, 4, {kRed, kBlue});
-  ShowPictures(1, 1, 2, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, false, "a.png");
-  ShowPictures(2, 2, 2, 1, 20, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, false, "a.png");
+  ShowPictures(1, 1, {2, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, "a.png"});
+  ShowPictures(2, 2, {2, 1, 20, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, "a.png"});
   ASSERT_EQ(g_PictureList.Records.size(), 2u);
   PictureRecord& one = g_PictureList.Records[0];
   const PictureRecord& two = g_PictureList.Records[1];
@@ -304,7 +304,7 @@ TEST_F(PictureFiltersTest, TheSoftwareRendererLoadsTheCopyFromTheFile) {
 // after a hard device reset and after a new capture of their name.
 TEST_F(PictureFiltersTest, EveryReloadAppliesTheFiltersAgain) {
   WriteCells("a.png", 4, 4, 4, 4, {kRed});
-  ShowPictures(1, 1, 1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, false, "a.png");
+  ShowPictures(1, 1, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, "a.png"});
   g_PictureList.Records[0].Filters.push_back({3, 0, 0, 0, 0});
   g_PictureList.Records[0].ApplyImageFilter(g_PictureList.Records[0].Filters.back());
   const int sourceCopy = g_PictureList.Records[0].PrivateImage;

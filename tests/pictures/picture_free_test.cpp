@@ -57,18 +57,18 @@ class PictureFreeTest : public PicturesTest {
 
   static void ShowFree(PictureRecord& r, const Points& p, int32_t frames, const std::string& name = "a.png",
                        int32_t pattern = 1, int32_t placement = 0, uint8_t relative = 0, int32_t delay = 0) {
-    r.ShowImageFree(1, 1, p.x0, p.y0, p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, pattern, 255, placement, frames, K, K, K, 0,
-                    kNeutral, delay, relative, 5, name);
+    r.ShowImageFree({{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
+                     {1, 1, 0, 0, pattern, 255, placement, frames, K, K, K, 0, kNeutral, delay, relative, 0, name}});
   }
   static void MoveFree(PictureRecord& r, const Points& p, int32_t frames, uint8_t relative = 0, int32_t delay = 0) {
-    r.MoveFree(p.x0, p.y0, p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, K, K, 15, frames, K, K, K, kPictureKeepColour, delay,
-               relative);
+    r.MoveFree({{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
+                {0, 0, K, K, 15, frames, K, K, K, kPictureKeepColour, delay, relative}});
   }
   // A picture of a.png shown normally at (x, y) with frames 0.
   static PictureRecord Shown(int32_t x, int32_t y, int32_t anchor = 0) {
     PictureRecord r;
     r.Number = 1;
-    r.ShowImage(1, 1, x, y, 1, 255, 0, 0, 100, 100, 0, anchor, kNeutral, 0, 0, 0, "a.png");
+    r.ShowImage({1, 1, x, y, 1, 255, 0, 0, 100, 100, 0, anchor, kNeutral, 0, 0, 0, "a.png"});
     return r;
   }
   // Corner k as this frame shows it.
@@ -125,7 +125,8 @@ TEST_F(PictureFreeTest, AnEmptyRecordIsPutAtItsCornersAtOnceAndFadesIn) {
   // The free show takes the source of an image file, with its split.
   PictureRecord split;
   split.Number = 3;
-  split.ShowImageFree(4, 1, 0, 0, 10, 0, 0, 10, 10, 10, 3, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, 5, "four.png");
+  split.ShowImageFree(
+      {{{0, 10, 0, 10}, {0, 0, 10, 10}}, {4, 1, 0, 0, 3, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, 0, "four.png"}});
   EXPECT_EQ(split.Patterns.size(), 4u);
   EXPECT_EQ(split.CellWidth, 16);
   EXPECT_EQ(split.Pattern, 3);
@@ -142,7 +143,7 @@ TEST_F(PictureFreeTest, FromDataVersion312AFreeShowPutsThePictureUprightAtFullSi
     SetDataVersion(c.version);
     PictureRecord r;
     r.Number = 1;
-    r.ShowImage(1, 1, 10, 10, 1, 255, 0, 0, 150, 50, 450, 0, kNeutral, 0, 0, 0, "a.png");
+    r.ShowImage({1, 1, 10, 10, 1, 255, 0, 0, 150, 50, 450, 0, kNeutral, 0, 0, 0, "a.png"});
     ShowFree(r, kSkewed, 0);
     EXPECT_EQ(r.Angle, c.angle);
     EXPECT_EQ(r.ZoomX, c.zoomX);
@@ -195,7 +196,7 @@ TEST_F(PictureFreeTest, AFreeShowOfTheSameFileAgainTweensFromTheCornersShownNow)
 
 TEST_F(PictureFreeTest, APatternTooLargeIsReportedAndLeavesAPictureNotFreeButWithItsNewCorners) {
   PictureRecord r = Shown(0, 0);
-  r.ShowImage(4, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "four.png");
+  r.ShowImage({4, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "four.png"});
   reports_.clear();
   ShowFree(r, kSkewed, 30, "four.png", 5);
   ASSERT_EQ(reports_.size(), 1u);
@@ -242,7 +243,7 @@ TEST_F(PictureFreeTest, AFreeMoveStartsFromTheBoxThePictureCoversNow) {
 
   // While a move runs, the box is where the tween has brought it.
   PictureRecord moving = Shown(0, 0);
-  moving.Move(100, 0, K, K, 15, 10, K, K, K, kPictureKeepColour, 0, 0);
+  moving.Move({100, 0, K, K, 15, 10, K, K, K, kPictureKeepColour, 0, 0});
   for (int i = 0; i < 5; ++i) moving.Update();
   MoveFree(moving, kSkewed, 10);
   EXPECT_EQ(moving.CornerXStart, (Corners{50, 114, 50, 114})) << "the box of this frame, 5 of 10 frames left";
@@ -266,7 +267,7 @@ TEST_F(PictureFreeTest, RelativeFreeMovesAddEachPointToItsCorner) {
 TEST_F(PictureFreeTest, StringAndWindowPicturesMoveTheirPositionToTheFirstPoint) {
   PictureRecord window;
   window.Number = 1;
-  window.ShowImage(80, 40, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 4, "<SQUARE>");
+  window.ShowImage({80, 40, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 4, "<SQUARE>"});
   window.Update();
   MoveFree(window, kSkewed, 0);
   EXPECT_EQ(window.X, 10);
@@ -289,8 +290,9 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
   r.Number = 1;
   ShowFree(r, kSkewed, 0);
   r.Update();
-  r.ShowImageFree(1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 5, "four.png");
-  r.MoveFree(11, 12, 13, 14, 15, 16, 17, 18, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0);
+  r.ShowImageFree(
+      {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 0, "four.png"}});
+  r.MoveFree({{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0}});
   ASSERT_EQ(r.DelayedCommands.size(), 2u);
   EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{3, 5, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 256, 9, K, K, K,
                                                         6, kNeutral, 1}));
@@ -375,9 +377,9 @@ TEST_F(PictureFreeTest, AFreeCornerPictureIsColouredAsAPictureOnItsPosition) {
     if (corners) {
       ShowFree(r, {0, 0, 64, 0, 0, 48, 64, 48}, 0);
     } else {
-      r.ShowImage(1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png");
+      r.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png"});
     }
-    r.Move(0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1);  // relative: stays
+    r.Move({0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1});  // relative: stays
     if (flash) r.ApplyEffect(0, 100, 100, flash, 10);
     DxClearDrawScreen();
     DrawPicture(r, 1);
@@ -392,7 +394,8 @@ TEST_F(PictureFreeTest, AFreeCornerPictureIsColouredAsAPictureOnItsPosition) {
 }
 
 TEST_F(PictureFreeTest, AShowOfTheCommandRangeMakesFreeCornerPictures) {
-  ShowFreePictures(4, 6, 1, 1, 0, 0, 20, 0, 0, 20, 20, 20, 1, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, "a.png");
+  ShowFreePictures(
+      4, 6, {{{0, 20, 0, 20}, {0, 0, 20, 20}}, {1, 1, 0, 0, 1, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, 0, "a.png"}});
   ASSERT_EQ(g_PictureList.Records.size(), 3u);
   for (const PictureRecord& r : g_PictureList.Records) {
     EXPECT_EQ(r.FreeCorners, 1) << r.Number;

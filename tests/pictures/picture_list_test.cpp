@@ -36,7 +36,7 @@ void Place(std::initializer_list<int32_t> numbers) {
 
 // Shows the range with an empty name (first form).
 void Show(int32_t first, int32_t last) {
-  ShowPictures(first, last, 1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, false, "");
+  ShowPictures(first, last, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, ""});
 }
 
 TEST_F(PictureListTest, FindingANumberGivesTheFirstRecordAtOrAboveIt) {
@@ -116,15 +116,15 @@ TEST_F(PictureListTest, ARangeOf10000NumbersOrMoreIsReportedOnceAndShown) {
 
 TEST_F(PictureListTest, TheMaskCodesMarkTheRangeOnly) {
   Place({5, 10, 15, 20, 25});
-  ApplyPictureEffect(10, 20, 1001, 0, 0, 0, 0);
+  ApplyPictureEffect(10, 20, {1001, 0, 0, 0, 0});
   std::vector<int32_t> masked;
   for (const PictureRecord& r : g_PictureList.Records) masked.push_back(r.MaskMode);
   EXPECT_EQ(masked, (std::vector<int32_t>{0, 1, 1, 1, 0}));
-  ApplyPictureEffect(12, 30, 1002, 0, 0, 0, 0);
+  ApplyPictureEffect(12, 30, {1002, 0, 0, 0, 0});
   masked.clear();
   for (const PictureRecord& r : g_PictureList.Records) masked.push_back(r.MaskMode);
   EXPECT_EQ(masked, (std::vector<int32_t>{0, 1, 0, 0, 0}));
-  ApplyPictureEffect(10, 20, 3, 1, 1, 1, 10);
+  ApplyPictureEffect(10, 20, {3, 1, 1, 1, 10});
   EXPECT_EQ(g_PictureList.LastFound, 1) << "an effect walks from the first number of the range";
 }
 
@@ -133,7 +133,7 @@ TEST_F(PictureListTest, CopyingAndMovingAPictureOntoARange) {
   Place({5});
   g_PictureList.Records[0].Opacity = 90;
   g_RunningLine = 3;
-  ApplyPictureEffect(7, 8, 16, 5, 0, 0, 0);
+  ApplyPictureEffect(7, 8, {16, 5, 0, 0, 0});
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 7, 8}));
   EXPECT_EQ(g_PictureList.Records[0].Erased, 1);
   for (size_t i : {1, 2}) {
@@ -147,12 +147,12 @@ TEST_F(PictureListTest, CopyingAndMovingAPictureOntoARange) {
 
   // Copy onto the source's own number alone: nothing happens.
   Place({5});
-  ApplyPictureEffect(5, 5, 15, 5, 0, 0, 0);
+  ApplyPictureEffect(5, 5, {15, 5, 0, 0, 0});
   EXPECT_EQ(Numbers(), std::vector<int32_t>{5});
   EXPECT_EQ(g_PictureList.Records[0].Erased, 0);
 
   // Onto 5..6: the old 5 is erased behind a copy numbered 5, then 6.
-  ApplyPictureEffect(5, 6, 15, 5, 0, 0, 0);
+  ApplyPictureEffect(5, 6, {15, 5, 0, 0, 0});
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{5, 5, 6}));
   EXPECT_EQ(g_PictureList.Records[0].Erased, 0);
   EXPECT_EQ(g_PictureList.Records[1].Erased, 1);
@@ -162,16 +162,16 @@ TEST_F(PictureListTest, CopyingAndMovingAPictureOntoARange) {
 
   // Targets among other pictures, and a source that no picture has.
   Place({1, 3, 4, 9});
-  ApplyPictureEffect(2, 4, 15, 9, 0, 0, 0);
+  ApplyPictureEffect(2, 4, {15, 9, 0, 0, 0});
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 2, 3, 3, 4, 4, 9}));
   EXPECT_EQ(g_PictureList.Records[1].Name, "9.png");
   EXPECT_EQ(g_PictureList.Records[2].Name, "9.png");
   EXPECT_EQ(g_PictureList.Records[3].Name, "3.png");
   EXPECT_EQ(g_PictureList.Records[3].Erased, 1);
-  ApplyPictureEffect(20, 21, 15, 8, 0, 0, 0);
+  ApplyPictureEffect(20, 21, {15, 8, 0, 0, 0});
   EXPECT_EQ(g_PictureList.Records.size(), 7u);
   g_PictureList.Clear(false);
-  ApplyPictureEffect(20, 21, 16, 8, 0, 0, 0);
+  ApplyPictureEffect(20, 21, {16, 8, 0, 0, 0});
   EXPECT_TRUE(g_PictureList.Records.empty());
 }
 

@@ -53,7 +53,7 @@ class PictureMovieTest : public test::PicturesTest {
   }
 
   static void Show(const std::string& name) {
-    ShowPictures(1, 1, 1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, false, name);
+    ShowPictures(1, 1, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, name});
   }
 
   static PictureRecord& Picture() {

@@ -160,7 +160,7 @@ TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
 TEST_F(PictureStepsTest, ADelayedTextShowRunsOnItsFrame) {
   PictureRecord p;
   p.Number = 3;
-  p.ShowText(10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, "Hi");
+  p.ShowText({1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, 0, "Hi"});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
   EXPECT_EQ(p.DelayedCommands[0][1], 1);
   p.Update();

@@ -68,7 +68,8 @@ class PictureTextTest : public test::PlatformTest {
 
   static void Show(PictureRecord& r, int32_t x, int32_t y, const std::string& text, int32_t anchor = 0,
                    int32_t angle = 0, int32_t delay = 0, int32_t placement = 0, int32_t frames = 0) {
-    r.ShowText(x, y, 1, 255, placement, frames, 100, 100, angle, anchor, kPictureNeutralColour, delay, 0, text);
+    r.ShowText(
+        {1, 1, x, y, 1, 255, placement, frames, 100, 100, angle, anchor, kPictureNeutralColour, delay, 0, 0, text});
   }
   // The ink of one colour on the back screen: its box and pixel count.
   struct Ink {
@@ -145,8 +146,8 @@ TEST_F(PictureTextTest, ATextReplacesAnImageAndFadesInWhereItIsShownSizedToItsTe
 TEST_F(PictureTextTest, KeepValuesStartFromTheTargetsTheyKeep) {
   PictureRecord r;
   r.Pattern = 3, r.Blend = 1, r.Opacity = 90, r.ZoomX = 150, r.Angle = 450;
-  r.ShowText(0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 100, kPictureKeep, 0, kPictureKeepColour, 0, 0,
-             "A");
+  r.ShowText({1, 1, 0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 100, kPictureKeep, 0, kPictureKeepColour, 0,
+              0, 0, "A"});
   EXPECT_EQ(r.Pattern, 3);
   EXPECT_EQ(r.PatternStart, 3);
   EXPECT_EQ(r.Blend, 1);
@@ -171,7 +172,7 @@ TEST_F(PictureTextTest, ANewTextOnAVisibleStringPictureTypesOutFromTheStart) {
 
 TEST_F(PictureTextTest, ADelayedTextShowQueuesTheTextAsItWasExpanded) {
   PictureRecord r;
-  r.ShowText(5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 2, 1, "V=12");
+  r.ShowText({1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 2, 1, 0, "V=12"});
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
   EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{2, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 1}));
   ASSERT_EQ(r.DelayedStrings.size(), 1u);
@@ -269,7 +270,7 @@ TEST_F(PictureTextTest, ATextIsTypedOutOverFramesInTheColoursOfItsEscapes) {
 }
 
 TEST_F(PictureTextTest, AShowOverARangeMakesAStringPictureOfEveryNumber) {
-  ShowTextPictures(3, 5, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, "hi");
+  ShowTextPictures(3, 5, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, "hi"});
   ASSERT_EQ(g_PictureList.Records.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(g_PictureList.Records[static_cast<size_t>(i)].Number, 3 + i);

@@ -306,11 +306,11 @@ TEST_F(HotkeysTest, F2CopiesTheTopmostVisibleStringPictureUnderThePointer) {
   Script("1 mouse 6 6 0\n6 tap F2\n");
   duringPlay_ = [] {
     const int32_t neutral = kPictureNeutralColour;
-    ShowTextPictures(3, 3, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Under");
-    ShowTextPictures(5, 5, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Over");
+    ShowTextPictures(3, 3, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, 0, "Under"});
+    ShowTextPictures(5, 5, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, 0, "Over"});
     // Above both, but drawn invisible, and far away from the pointer.
-    ShowTextPictures(7, 7, 0, 0, 1, 0, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Hidden");
-    ShowTextPictures(9, 9, 300, 300, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, "Away");
+    ShowTextPictures(7, 7, {1, 1, 0, 0, 1, 0, 0, 0, 100, 100, 0, 0, neutral, 0, 0, 0, "Hidden"});
+    ShowTextPictures(9, 9, {1, 1, 300, 300, 1, 255, 0, 0, 100, 100, 0, 0, neutral, 0, 0, 0, "Away"});
   };
   const RunResult r = RunGame("", 12);
   ASSERT_TRUE(r.exited) << r.stderrText;

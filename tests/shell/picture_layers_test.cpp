@@ -108,7 +108,7 @@ TEST_F(PictureLayersTest, ADeviceResetIsRestoredInTheNextFrame) {
     list.emplace_back();
     list.back().Reset();
     list.back().Number = 10;
-    list.back().ShowImage(1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png");
+    list.back().ShowImage({1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png"});
     const auto frame = [] {
       DxClearDrawScreen();
       g_Scene->drawThisFrame = 1;

@@ -1,0 +1,53 @@
+// Where a picture stands this frame, worked out without drawing it: every
+// running tween and effect evaluated, the anchor, the pivot, the text
+// origin, the map scroll with the wrap of a looping map, the focus and the
+// offset, what the record keeps of it, and whether anything is drawn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace narv {
+
+class PictureRecord;
+
+struct PicturePlacement {
+  enum Kind { kImage, kFreeCorners, kWindow, kFigure, kText } kind = kImage;
+  // An image or free-corner picture turned at this frame, or during its
+  // tween: drawn turned about its centre.
+  bool rotated = false;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // box, game pixels
+  int32_t centreX = 0, centreY = 0;                  // turned images
+  std::array<int32_t, 4> cornerX, cornerY;           // free corners only
+  double angle = 0;                                  // radians, this frame
+  double zoomX = 100, zoomY = 100;                   // percent, this frame
+  int32_t focus = 100;                               // the zoom about a point, percent
+  // Set for a placement on screen only: what the draw calls scale by.
+  double scaleX = 1, scaleY = 1;                     // turned draws, drawn pixels
+  double uniformScale = 1;                           // turned draws of old data
+  double textScaleX = 1, textScaleY = 1;             // string pictures
+  float originX = 0, originY = 0;                    // string pictures, drawn pixels
+  int handle = 0;                                    // image pictures: the cell shown
+
+  // What the record keeps: the box the property query and the mouse test
+  // read (-10000 for free corners, which keep their corners), and the wrap
+  // of a map-linked picture (only when `scrolls`).
+  double drawnLeft = 0, drawnTop = 0, drawnRight = 0, drawnBottom = 0;
+  bool scrolls = false;
+  int32_t wrapOffsetX = 0, wrapOffsetY = 0;
+
+  // The opacity shown at this frame and the one the blend is set to (an
+  // erase fades from its target to nothing).
+  int32_t opacity = 0, drawOpacity = 0;
+  // A cell to show and an opacity of at least 1.
+  bool shown = false;
+  // Not wholly beside or beyond the screen.
+  bool onScreen = false;
+};
+
+// The placement of the record at this frame. The record is read as the
+// drawing leaves it: a picture being erased stands at its targets and a
+// tween of under one frame counts as one.
+PicturePlacement PlacePicture(const PictureRecord& record);
+
+}  // namespace narv

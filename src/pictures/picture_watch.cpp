@@ -1,0 +1,31 @@
+// The picture watch of test play: the line it writes for a show, move or
+// erase of a watched picture.
+#include "pictures/picture_watch.h"
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/message_catalogue.h"
+#include "interpreter/debug_watch.h"
+#include "interpreter/event_location.h"
+#include "interpreter/interpreter_host.h"
+#include "pictures/picture_record.h"
+
+namespace narv {
+
+std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
+  return FormatMessageText(LocalizeMessage("# PictureWatch=> %d <%s>"), number, word.c_str()) + "\r\n    " +
+         RunningEventTag();
+}
+
+std::string PictureRecord::DescribeForWatch(int kind) const {
+  if (!g_InterpreterHost.debugWindowOpen || !g_InterpreterHost.debugWindowOpen()) return {};
+  if (g_WatchedPictures.empty() || g_WatchedPictures.count(Number) == 0) return {};
+  static constexpr const char* kWords[] = {"New", "Move", "Delete"};
+  std::string word = kind >= 0 && kind <= 2 ? LocalizeMessage(kWords[kind]) : std::string();
+  word += "/";
+  word += LocalizeMessage("D");
+  return FormatPictureWatchLine(Number, word);
+}
+
+}  // namespace narv

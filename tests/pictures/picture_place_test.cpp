@@ -1,0 +1,168 @@
+// Where a picture stands, read from its placement without drawing: the box
+// by the anchor and zoom, the centre of a turned image, the pivot, a picture
+// being erased, the text origin, the map scroll, and what counts as shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "data/basic_data.h"
+#include "map/map_state.h"
+#include "pictures/picture_place.h"
+#include "pictures/picture_record.h"
+#include "state/run_settings.h"
+#include "support/test_support.h"
+
+namespace narv {
+namespace {
+
+class PicturePlaceTest : public test::PlatformTest {
+ protected:
+  void SetUp() override {
+    test::PlatformTest::SetUp();
+    ResetMapGlobals();
+    g_RunSettings = RunSettings();
+    g_RunSettings.screenWidth = 640;
+    g_RunSettings.screenHeight = 480;
+    g_BasicData = BasicDataRecord();
+    g_BasicData.settings[kSettingDataVersion] = 320;
+  }
+  void TearDown() override {
+    ResetMapGlobals();
+    g_BasicData = BasicDataRecord();
+    g_RunSettings = RunSettings();
+    test::PlatformTest::TearDown();
+  }
+
+  // A 10 x 6 image picture at (x, y), opaque and at rest; its one cell is a
+  // handle that names no image, which placing never draws.
+  static PictureRecord Picture(double x, double y) {
+    PictureRecord p;
+    p.Number = 1;
+    p.NoImage = 0;
+    p.Patterns = {1};
+    p.CellWidth = p.PreviousCellWidth = 10;
+    p.CellHeight = p.PreviousCellHeight = 6;
+    p.X = p.XStart = x;
+    p.Y = p.YStart = y;
+    p.Opacity = p.OpacityStart = 255;
+    p.MoveFrames = 1;
+    return p;
+  }
+};
+
+TEST_F(PicturePlaceTest, TheBoxFollowsTheAnchorZoomAndTween) {
+  struct Case {
+    const char* what;
+    int anchor;
+    double zoom;
+    double xStart;
+    int32_t left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"top-left", 0, 100, 30, 30, 20, 40, 26},
+      {"centre at double size", 1, 200, 30, 20, 14, 40, 26},
+      {"bottom-right", 4, 100, 30, 20, 14, 30, 20},
+      {"half way from x 10", 0, 100, 10, 20, 20, 30, 26},
+  };
+  for (const Case& c : cases) {
+    PictureRecord p = Picture(30, 20);
+    p.Anchor = p.AnchorStart = static_cast<uint16_t>(c.anchor);
+    p.ZoomX = p.ZoomXStart = p.ZoomY = p.ZoomYStart = c.zoom;
+    p.XStart = c.xStart;
+    p.MoveFrames = 4;
+    p.MoveFramesLeft = c.xStart == 30 ? 0 : 2;
+    const PicturePlacement pl = PlacePicture(p);
+    EXPECT_EQ(pl.kind, PicturePlacement::kImage) << c.what;
+    EXPECT_FALSE(pl.rotated) << c.what;
+    EXPECT_EQ(pl.left, c.left) << c.what;
+    EXPECT_EQ(pl.top, c.top) << c.what;
+    EXPECT_EQ(pl.right, c.right) << c.what;
+    EXPECT_EQ(pl.bottom, c.bottom) << c.what;
+    EXPECT_EQ(pl.drawnLeft, c.left) << c.what << ": the box the record keeps";
+    EXPECT_TRUE(pl.shown && pl.onScreen) << c.what;
+  }
+}
+
+// A turned image is placed by its centre; the pivot moves it by the turned
+// pivot offset, and the record keeps the unturned box.
+TEST_F(PicturePlaceTest, ATurnedImageIsPlacedByItsCentreAndPivot) {
+  PictureRecord p = Picture(20, 20);
+  p.Angle = p.AngleStart = 900;
+  PicturePlacement pl = PlacePicture(p);
+  EXPECT_TRUE(pl.rotated);
+  EXPECT_EQ(pl.centreX, 25);
+  EXPECT_EQ(pl.centreY, 23);
+  EXPECT_NEAR(pl.angle, M_PI / 2, 1e-9);
+  EXPECT_EQ(pl.drawnLeft, 20);
+  EXPECT_EQ(pl.drawnRight, 30);
+
+  p.PivotActive = 1;
+  p.PivotX = p.PivotXStart = 10;
+  pl = PlacePicture(p);
+  EXPECT_EQ(pl.centreX, 25) << "a pivot 10 to the right, turned a quarter, lies 10 below";
+  EXPECT_EQ(pl.centreY, 33);
+}
+
+// A picture being erased stands at its targets, whatever its starts say,
+// and fades from its target opacity.
+TEST_F(PicturePlaceTest, APictureBeingErasedStandsAtItsTargets) {
+  PictureRecord p = Picture(30, 20);
+  p.XStart = 0;
+  p.MoveFrames = 4;
+  p.MoveFramesLeft = 1;
+  p.Opacity = 200;
+  p.EraseAfterMove = 1;
+  const PicturePlacement pl = PlacePicture(p);
+  EXPECT_EQ(pl.left, 30);
+  EXPECT_EQ(pl.drawOpacity, 50);
+  EXPECT_EQ(p.XStart, 0) << "placing changes nothing in the record";
+}
+
+// A map-linked picture moves with the map's display offset.
+TEST_F(PicturePlaceTest, AMapLinkedPictureScrollsWithTheMap) {
+  PictureRecord p = Picture(100, 80);
+  p.ScrollsWithMap = 1;
+  g_MapState.displayX = 40 * 4;
+  g_MapState.displayY = 8 * 4;
+  const PicturePlacement pl = PlacePicture(p);
+  EXPECT_TRUE(pl.scrolls);
+  EXPECT_EQ(pl.left, 60);
+  EXPECT_EQ(pl.top, 72);
+  EXPECT_EQ(pl.wrapOffsetX, 0) << "no wrap on a map that does not loop";
+}
+
+// The origin of a string picture: the box's top-left, unturned, and the
+// centre less the turned half size when turned.
+TEST_F(PicturePlaceTest, ATextIsPlacedByItsOrigin) {
+  PictureRecord p = Picture(30, 20);
+  p.IsText = 1;
+  PicturePlacement pl = PlacePicture(p);
+  EXPECT_EQ(pl.kind, PicturePlacement::kText);
+  EXPECT_FLOAT_EQ(pl.originX, 30);
+  EXPECT_FLOAT_EQ(pl.originY, 20);
+
+  p.Angle = p.AngleStart = 1800;
+  pl = PlacePicture(p);
+  EXPECT_NEAR(pl.originX, 40, 1e-4) << "half turned, the origin is the far corner";
+  EXPECT_NEAR(pl.originY, 26, 1e-4);
+}
+
+TEST_F(PicturePlaceTest, NothingIsShownWithoutACellOrOpacityOrOnTheScreen) {
+  PictureRecord none = Picture(30, 20);
+  none.Pattern = 2;
+  EXPECT_FALSE(PlacePicture(none).shown) << "a pattern beyond the cells";
+
+  PictureRecord clear = Picture(30, 20);
+  clear.Opacity = clear.OpacityStart = 0;
+  EXPECT_FALSE(PlacePicture(clear).shown);
+
+  PictureRecord away = Picture(700, 20);
+  const PicturePlacement pl = PlacePicture(away);
+  EXPECT_TRUE(pl.shown);
+  EXPECT_FALSE(pl.onScreen);
+  EXPECT_EQ(pl.drawnLeft, 700) << "recorded all the same";
+}
+
+}  // namespace
+}  // namespace narv
