@@ -8,6 +8,7 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
+#include "screen/screen_effects.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
@@ -222,8 +223,8 @@ bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX
   const std::string path = g_RunSettings.dataFolderPath + name;
   int base = 0;  // a name in angle brackets that names no capture shows nothing
   if (!name.empty() && name[0] == '<') {
-    if (name == kScreenCaptureName) base = g_SystemState.effects.screenCaptureImage;
-    if (name == kMapCaptureName) base = g_SystemState.effects.mapCaptureImage;
+    if (name == kScreenCaptureName) base = CaptureImage(g_SystemState.effects, 2);
+    if (name == kMapCaptureName) base = CaptureImage(g_SystemState.effects, 1);
   } else {
     base = LoadBaseImage(name, path);
     if (base <= 0) return false;
@@ -360,8 +361,7 @@ void RefreshPictureCaptureEntries() {
     if (!IsCaptureName(cache.Names[i])) continue;
     DeleteEntryImages(cache, i);
     RecutEntry(cache, i,
-               cache.Names[i] == kScreenCaptureName ? g_SystemState.effects.screenCaptureImage
-                                                    : g_SystemState.effects.mapCaptureImage);
+               CaptureImage(g_SystemState.effects, cache.Names[i] == kScreenCaptureName ? 2 : 1));
   }
 }
 

@@ -42,6 +42,14 @@ int DxCreateSoftImage(int w, int h) noexcept;
 // Copies [x1, x2) x [y1, y2) of the current target into the soft image at (dx, dy).
 int DxCaptureScreenToSoftImage(int x1, int y1, int x2, int y2, int soft, int dx = 0, int dy = 0) noexcept;
 int DxCreateImageFromSoftImage(int soft) noexcept;
+// 1 when the current target is the back buffer and every pixel of it is
+// black, as a clear leaves it (nothing drawn since, or only black), with the
+// buffer's size in *w and *h; 0 otherwise. Reads only what was drawn since
+// the last clear.
+int DxDrawScreenIsClear(int* w, int* h) noexcept;
+// Gives the soft image what DxCaptureScreenToSoftImage(0, 0, w, h, soft)
+// gives from a cleared back buffer of w x h pixels, without one.
+int DxCaptureClearedScreenToSoftImage(int w, int h, int soft) noexcept;
 
 // ---- Drawing --------------------------------------------------------------
 // A rule image of a transition: the file's grey levels; -1 on failure.

@@ -67,8 +67,18 @@ struct Capture {
 };
 
 int Take(Capture c) {
-  if (!(c.image == -1 || (c.request == 1 && c.taken == 0))) return 0;
+  if (!((c.image == -1 && !c.image.IsBlank()) || (c.request == 1 && c.taken == 0))) return 0;
   const int w = g_RunSettings.screenWidth, h = g_RunSettings.screenHeight;
+  // A screen still black from its clear (as the first frames of most games
+  // are) is only noted: its two screen-sized images are made when the
+  // capture is read, with the pixels taking it now would have given.
+  int screenW = 0, screenH = 0;
+  if (c.soft == -1 && w > 0 && h > 0 && DxDrawScreenIsClear(&screenW, &screenH) == 1) {
+    c.image.ResetBlank({w, h, screenW, screenH});
+    c.request = 0;
+    c.taken = 1;
+    return 1;
+  }
   if (c.soft == -1) c.soft.Reset(DxCreateSoftImage(w, h));
   DxCaptureScreenToSoftImage(0, 0, w, h, c.soft);
   c.image.Reset(DxCreateImageFromSoftImage(c.soft));
@@ -77,7 +87,29 @@ int Take(Capture c) {
   return 1;
 }
 
+// Makes the images of a blank capture: those a capture of the cleared
+// screen gives.
+void MakeBlank(CaptureHandle& soft, CaptureHandle& image) {
+  if (!image.IsBlank()) return;
+  const CaptureHandle::Blank b = image.BlankCapture();
+  soft.Reset(DxCreateSoftImage(b.w, b.h));
+  if (soft != -1) DxCaptureClearedScreenToSoftImage(b.screenW, b.screenH, soft);
+  image.Reset(DxCreateImageFromSoftImage(soft));
+}
+
 }  // namespace
+
+int CaptureImage(ScreenEffects& effects, int kind) {
+  if (kind == 1) {
+    MakeBlank(effects.mapCaptureSoft, effects.mapCaptureImage);
+    return effects.mapCaptureImage;
+  }
+  if (kind == 2) {
+    MakeBlank(effects.screenCaptureSoft, effects.screenCaptureImage);
+    return effects.screenCaptureImage;
+  }
+  return -1;
+}
 
 void StepEffects(ScreenEffects& effects) {
   const int k = g_RunSettings.frameStep;

@@ -27,5 +27,9 @@ void ApplyScreenFilter(const ScreenEffects& effects, int stage);
 // kind 1 map, 2 screen: 1 when a capture was taken now; 99 remakes both
 // images from their soft copies after a device reset.
 int CaptureScreen(ScreenEffects& effects, int kind);
+// The image of the capture of that kind (1 map, 2 screen), made now when
+// the capture was of a screen still black from its clear; -1 when none was
+// taken.
+int CaptureImage(ScreenEffects& effects, int kind);
 
 }  // namespace narv

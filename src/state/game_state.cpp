@@ -26,6 +26,7 @@ void ResetGameStateGlobals() {
 void CaptureHandle::Reset(int handle) noexcept {
   if (handle_ != -1 && handle_ != handle) DxDeleteHandle(handle_);
   handle_ = handle;
+  blank_ = Blank{};
 }
 
 SystemState::SystemState() { ResetDefaults(); }

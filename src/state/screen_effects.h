@@ -31,30 +31,52 @@ struct ScreenFilterSet {
 // capture of -1 always is; a record left without its filter screen makes it
 // again with EnsureFilterScreen, as reading a save that has the filters on
 // does. Moving a record hands its images over.
+//
+// A capture of a screen still black from its clear is only noted, with the
+// sizes it was taken at (Blank), and its images are made when it is first
+// read: a copy holds no such note either.
 class CaptureHandle {
  public:
+  struct Blank {
+    int w = 0, h = 0;              // the capture's size
+    int screenW = 0, screenH = 0;  // the cleared screen's
+  };
+
   CaptureHandle() = default;
   CaptureHandle(const CaptureHandle&) noexcept {}
   CaptureHandle& operator=(const CaptureHandle& other) noexcept {
     if (this != &other) Reset();
     return *this;
   }
-  CaptureHandle(CaptureHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  CaptureHandle(CaptureHandle&& other) noexcept : handle_(other.handle_), blank_(other.blank_) {
+    other.handle_ = -1;
+    other.blank_ = Blank{};
+  }
   CaptureHandle& operator=(CaptureHandle&& other) noexcept {
     if (this != &other) {
       Reset(other.handle_);
+      blank_ = other.blank_;
       other.handle_ = -1;
+      other.blank_ = Blank{};
     }
     return *this;
   }
   ~CaptureHandle() { Reset(); }
 
-  operator int() const { return handle_; }  // -1 none
+  operator int() const { return handle_; }  // -1 none (or a blank capture not yet made)
   // Frees the handle held, unless it is `handle`, and holds `handle`.
   void Reset(int handle = -1) noexcept;
+  // Frees the handle held and notes a blank capture in its place.
+  void ResetBlank(const Blank& blank) noexcept {
+    Reset();
+    blank_ = blank;
+  }
+  bool IsBlank() const { return blank_.w > 0; }
+  const Blank& BlankCapture() const { return blank_; }
 
  private:
   int handle_ = -1;
+  Blank blank_;
 };
 
 struct ScreenEffects {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "screen/graphic_cache.h"
 #include "screen/screen_effects.h"
@@ -200,6 +201,89 @@ TEST_F(ScreenEffectsTest, ADeviceResetRestoresTheFrame) {
   DxProcessMessages();
   EXPECT_EQ(frame(), 0x0000FFu);
   DxSetGraphicsRestoreCallback(nullptr);
+}
+
+// A capture of a screen still black from its clear is made only when it is
+// read, and then holds what taking it at once gave: the pixels of the
+// platform's own capture of a cleared screen (opaque black). A screen that
+// holds anything but black is taken at once, as ever.
+TEST_F(ScreenEffectsTest, ACaptureOfAClearedScreenIsMadeWhenRead) {
+  DxClearDrawScreen();
+  std::vector<uint32_t> cleared;
+  {
+    const int soft = DxCreateSoftImage(screenW_, screenH_);
+    ASSERT_EQ(DxCaptureScreenToSoftImage(0, 0, screenW_, screenH_, soft), 0);
+    const int image = DxCreateImageFromSoftImage(soft);
+    for (int y = 0; y < screenH_; ++y) {
+      for (int x = 0; x < screenW_; ++x) cleared.push_back(ImagePixelOf(image, x, y));
+    }
+    DxDeleteHandle(image);
+    DxDeleteHandle(soft);
+  }
+  ASSERT_EQ(cleared.front(), 0xFF000000u);
+  const auto pixelsOf = [&](int image) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < screenH_; ++y) {
+      for (int x = 0; x < screenW_; ++x) px.push_back(ImagePixelOf(image, x, y));
+    }
+    return px;
+  };
+  const int images = DxGetImageHandleCount();
+  const int softs = platform::SoftImages().LiveCount();
+  auto live = [&](int moreImages, int moreSofts) {
+    EXPECT_EQ(DxGetImageHandleCount(), images + moreImages);
+    EXPECT_EQ(platform::SoftImages().LiveCount(), softs + moreSofts);
+  };
+
+  struct Case {
+    const char* what;
+    uint32_t box;  // drawn over the cleared screen at (2, 2)-(6, 6); 1 none
+  };
+  for (const Case c : {Case{"cleared", 1u}, Case{"black drawn", 0u}}) {
+    SCOPED_TRACE(c.what);
+    s = SystemState();
+    DxClearDrawScreen();
+    if (c.box != 1u) DxDrawBox(2, 2, 6, 6, c.box, 1);
+    for (int kind : {1, 2}) {
+      if (kind == 2) s.effects.screenCaptureRequest = 1;
+      EXPECT_EQ(CaptureScreen(s.effects, kind), 1);
+    }
+    live(0, 0);
+    StepEffects(s.effects);
+    DrawScene(0x102030);
+    EXPECT_EQ(CaptureScreen(s.effects, 1), 0) << "a noted capture is not taken again";
+    EXPECT_EQ(CaptureScreen(s.effects, 99), 0);
+    live(0, 0);
+    for (int kind : {1, 2}) {
+      const int image = CaptureImage(s.effects, kind);
+      ASSERT_GT(image, 0);
+      EXPECT_EQ(pixelsOf(image), cleared);
+      EXPECT_EQ(CaptureImage(s.effects, kind), image) << "made once";
+    }
+    live(2, 2);
+    {
+      SystemState snapshot(s);
+      EXPECT_EQ(CaptureImage(snapshot.effects, 1), -1);
+    }
+    s = SystemState();
+    DxClearDrawScreen();
+    EXPECT_EQ(CaptureScreen(s.effects, 1), 1);
+    SystemState copy(s);
+    EXPECT_EQ(CaptureImage(copy.effects, 1), -1) << "a copy holds no noted capture";
+    DrawScene(0x405060);
+    EXPECT_EQ(CaptureScreen(copy.effects, 1), 1) << "and takes its own";
+    EXPECT_EQ(ImagePixelOf(CaptureImage(copy.effects, 1), 1, 1) & 0xFFFFFF, 0x405060u);
+    SystemState moved(std::move(s));
+    EXPECT_EQ(pixelsOf(CaptureImage(moved.effects, 1)), cleared) << "a move hands the note over";
+  }
+
+  s = SystemState();
+  DxClearDrawScreen();
+  DxDrawBox(screenW_ - 1, screenH_ - 1, screenW_, screenH_, 0x000001, 1);
+  const int before = DxGetImageHandleCount();
+  EXPECT_EQ(CaptureScreen(s.effects, 1), 1);
+  EXPECT_EQ(DxGetImageHandleCount(), before + 1) << "one pixel not black: taken at once";
+  EXPECT_EQ(ImagePixelOf(s.effects.mapCaptureImage, screenW_ - 1, screenH_ - 1) & 0xFFFFFF, 1u);
 }
 
 // The record owns its two captures: replacing it (every reload and every

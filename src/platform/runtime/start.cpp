@@ -21,6 +21,8 @@ namespace {
 bool MakeBuffers(PlatformState& s) {
   s.back = PixelBuffer::Create(s.options.graphW, s.options.graphH, false);
   s.front = PixelBuffer::Create(s.options.graphW, s.options.graphH, false);
+  // Fresh pixels are black: the first clear has nothing to clear.
+  s.backDrawn.None();
   return s.back && s.front;
 }
 }  // namespace
@@ -73,6 +75,7 @@ int DxSetGraphMode(int w, int h, int bits, int hz) noexcept {
     if (!back || !front) return -1;
     s.back = std::move(back);
     s.front = std::move(front);
+    s.backDrawn.None();
     s.draw.target = kDxBackScreen;
     if (s.backend) s.backend->WindowChanged(s, narv::platform::WindowChange::kSize);
   }
