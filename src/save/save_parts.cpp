@@ -5,6 +5,7 @@
 #include "map/game_player.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "save/system_state_save.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -23,7 +24,7 @@ constexpr uint8_t kNoReplayRecord = 0;
 
 void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
   parts.map->WriteSave(out, *parts.system);
-  parts.system->WriteSave(out);
+  WriteSystemStateSave(*parts.system, out);
 
   parts.variables->WriteSave(out);
   parts.player->WriteSave(out);
@@ -42,10 +43,10 @@ void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
 
 void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
   parts.map->RestoreFromSave(in, live);
-  parts.system->ReadSave(in);
+  ReadSystemStateSave(*parts.system, in);
   // Into the running game the state also sets the pointer, the filter
   // screen and the message language it names.
-  if (live) parts.system->ApplyLoadedSettings();
+  if (live) ApplyLoadedSystemState(*parts.system);
 
   parts.variables->ReadSave(in, live);
   parts.player->ReadSave(in);

@@ -14,6 +14,7 @@
 #include "data/text_helpers.h"
 #include "platform/dx.h"
 #include "screen/screen_effects.h"
+#include "save/system_state_save.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -100,22 +101,22 @@ bool ReadIntoList(std::vector<T>& list, int32_t count, ReadItem readItem) {
 
 }  // namespace
 
-bool SystemState::WriteSave(SaveWriter& out) const {
+bool WriteSystemStateSave(const SystemState& sys, SaveWriter& out) {
   SystemPartWriter w(out);
-  const MessageSettings& m = message;
-  const ScreenEffects& e = effects;
+  const MessageSettings& m = sys.message;
+  const ScreenEffects& e = sys.effects;
 
-  w.U8(save.reservedBytes[0]);
-  w.U8(save.reservedBytes[1]);
-  w.I32(playTimeSeconds);
-  w.I32(save.reservedInt);
-  w.I32(SavedSoundRow(sound.CurrentBgmEntry, kBgmListType));
-  w.I32(SavedSoundRow(sound.CurrentBgsEntry, kBgsListType));
+  w.U8(sys.save.reservedBytes[0]);
+  w.U8(sys.save.reservedBytes[1]);
+  w.I32(sys.playTimeSeconds);
+  w.I32(sys.save.reservedInt);
+  w.I32(SavedSoundRow(sys.sound.CurrentBgmEntry, kBgmListType));
+  w.I32(SavedSoundRow(sys.sound.CurrentBgsEntry, kBgsListType));
   int32_t stepBits = 0;
-  static_assert(sizeof stepBits == sizeof drawStep);
-  std::memcpy(&stepBits, &drawStep, sizeof stepBits);
+  static_assert(sizeof stepBits == sizeof sys.drawStep);
+  std::memcpy(&stepBits, &sys.drawStep, sizeof stepBits);
   w.I32(stepBits);
-  w.I32(frameSkip);
+  w.I32(sys.frameSkip);
   for (int32_t v : {m.faceGraphic, m.messageWindowX, m.messageWindowY, m.choiceWindowX, m.choiceWindowY, m.decideSe,
                     m.cursorSe, m.cancelSe, m.initialChoice}) {
     w.I32(v);
@@ -128,68 +129,68 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   for (int16_t v : e.flash.colour) w.I16(v);
   w.I16(e.flash.framesLeft);
   w.I16(e.flash.frames);
-  for (int32_t v : {defaultFontSize, mapView.panoramaNumber, mapView.panoramaScrollX, mapView.panoramaScrollY,
-                    mapView.fogNumber, mapView.fogScrollX, mapView.fogScrollY, mapView.fogBlendMode,
-                    mapView.fogOpacity}) {
+  for (int32_t v : {sys.defaultFontSize, sys.mapView.panoramaNumber, sys.mapView.panoramaScrollX, sys.mapView.panoramaScrollY,
+                    sys.mapView.fogNumber, sys.mapView.fogScrollX, sys.mapView.fogScrollY, sys.mapView.fogBlendMode,
+                    sys.mapView.fogOpacity}) {
     w.I32(v);
   }
-  w.U8(party.movesDuringEvents);
-  w.I16(party.partyShadowNumber);
-  w.I32(keyRepeatDelay);
-  w.I32(keyRepeatInterval);
-  for (int16_t v : {m.pageCursorX, m.pageCursorOffsetY, keyInputTextX, keyInputTextY}) w.I16(v);
+  w.U8(sys.party.movesDuringEvents);
+  w.I16(sys.party.partyShadowNumber);
+  w.I32(sys.keyRepeatDelay);
+  w.I32(sys.keyRepeatInterval);
+  for (int16_t v : {m.pageCursorX, m.pageCursorOffsetY, sys.keyInputTextX, sys.keyInputTextY}) w.I16(v);
   for (int32_t v : {m.messageSpeed, m.PictureTextSpeed, m.messageOpenDelay}) w.I32(v);
   w.U8(m.choiceFadeIn);
-  w.I32(mapView.scrollLocked);
+  w.I32(sys.mapView.scrollLocked);
   w.I32(m.ShadowOffset);
   w.I32(m.mouseInput);
-  w.I32(TransitionSettingIndex);
-  w.I32(TransitionSettingFrames);
-  w.U8(TransitionSettingWait);
-  w.I32(static_cast<int32_t>(party.rememberedPartyGraphics.size()));
-  for (const std::string& name : party.rememberedPartyGraphics) w.LongText(name);
-  w.I32(static_cast<int32_t>(party.followerShadowNumbers.size()));
-  for (int32_t v : party.followerShadowNumbers) w.I32(v);
-  for (int32_t v : {m.choiceCursorBlend, mapView.panoramaParallax, mapView.fogParallax, decideKeyRepeat,
-                    cancelKeyRepeat}) {
+  w.I32(sys.TransitionSettingIndex);
+  w.I32(sys.TransitionSettingFrames);
+  w.U8(sys.TransitionSettingWait);
+  w.I32(static_cast<int32_t>(sys.party.rememberedPartyGraphics.size()));
+  for (const std::string& name : sys.party.rememberedPartyGraphics) w.LongText(name);
+  w.I32(static_cast<int32_t>(sys.party.followerShadowNumbers.size()));
+  for (int32_t v : sys.party.followerShadowNumbers) w.I32(v);
+  for (int32_t v : {m.choiceCursorBlend, sys.mapView.panoramaParallax, sys.mapView.fogParallax, sys.decideKeyRepeat,
+                    sys.cancelKeyRepeat}) {
     w.I32(v);
   }
-  for (size_t button = 0; button < keyboardCodes.size(); ++button) {
-    w.I32(keyboardCodes[button]);
-    w.I32(padMasks[button]);
+  for (size_t button = 0; button < sys.keyboardCodes.size(); ++button) {
+    w.I32(sys.keyboardCodes[button]);
+    w.I32(sys.padMasks[button]);
   }
-  w.I16(party.followerGap);
+  w.I16(sys.party.followerGap);
   w.ShortText(m.messagePrefix);
   w.ShortText(m.messageSuffix);
-  w.I32(frameCounter);
-  w.I32(sound.BgmVolumeSetting);
-  w.I32(sound.BgsVolumeSetting);
-  w.I32(sound.SeVolumeSetting);
-  w.ShortText(sound.CurrentBgmName);
-  for (int32_t v : {sound.CurrentBgmVolume, sound.CurrentBgmTempo, sound.CurrentBgmExtra}) w.I32(v);
-  w.ShortText(sound.CurrentBgsName);
-  for (int32_t v : {sound.CurrentBgsVolume, sound.CurrentBgsTempo, sound.CurrentBgsExtra}) w.I32(v);
-  w.ShortText(mapView.panoramaFileName);
-  w.ShortText(mapView.fogFileName);
-  w.U8(mouseCursorVisible);
-  w.U8(party.followersCopyHero);
-  for (const std::string& text : save.reservedTexts) w.ShortText(text);
-  w.I32(save.reservedInt121);
-  w.I32(keyInputTextSmoothing);
-  w.I32(party.forcedRouteNoWait);
+  w.I32(sys.frameCounter);
+  w.I32(sys.sound.BgmVolumeSetting);
+  w.I32(sys.sound.BgsVolumeSetting);
+  w.I32(sys.sound.SeVolumeSetting);
+  w.ShortText(sys.sound.CurrentBgmName);
+  for (int32_t v : {sys.sound.CurrentBgmVolume, sys.sound.CurrentBgmTempo, sys.sound.CurrentBgmExtra}) w.I32(v);
+  w.ShortText(sys.sound.CurrentBgsName);
+  for (int32_t v : {sys.sound.CurrentBgsVolume, sys.sound.CurrentBgsTempo, sys.sound.CurrentBgsExtra}) w.I32(v);
+  w.ShortText(sys.mapView.panoramaFileName);
+  w.ShortText(sys.mapView.fogFileName);
+  w.U8(sys.mouseCursorVisible);
+  w.U8(sys.party.followersCopyHero);
+  for (const std::string& text : sys.save.reservedTexts) w.ShortText(text);
+  w.I32(sys.save.reservedInt121);
+  w.I32(sys.keyInputTextSmoothing);
+  w.I32(sys.party.forcedRouteNoWait);
   w.I32(m.RubyFontSize);
-  w.I32(mapView.tileImageMode);
-  w.I32(sharpPictureScaling);
+  w.I32(sys.mapView.tileImageMode);
+  w.I32(sys.sharpPictureScaling);
   w.I32(m.FontThickness);
-  w.I32(mapView.tileSampling);
-  w.I32(skipTileLayersInSave);
-  for (int32_t v : {party.diagonalSpeedPercentX, party.diagonalSpeedPercentY, mapView.cameraOffsetX,
-                    mapView.cameraOffsetY}) {
+  w.I32(sys.mapView.tileSampling);
+  w.I32(sys.skipTileLayersInSave);
+  for (int32_t v : {sys.party.diagonalSpeedPercentX, sys.party.diagonalSpeedPercentY, sys.mapView.cameraOffsetX,
+                    sys.mapView.cameraOffsetY}) {
     w.I32(v);
   }
-  w.U8(useHat);
-  w.U8(useStick);
-  w.I32(save.reservedInt137);
+  w.U8(sys.useHat);
+  w.U8(sys.useStick);
+  w.I32(sys.save.reservedInt137);
   w.I32(e.filtersOn);
   w.I32(e.sceneFilter.hueMode);
   w.I32(e.screenFilter.hueMode);
@@ -202,24 +203,24 @@ bool SystemState::WriteSave(SaveWriter& out) const {
   for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
     for (int32_t v : {f->hueStart, f->satStart, f->brightStart, f->blurStart, f->hsbFrames, f->blurFrames}) w.I32(v);
   }
-  for (int32_t v : {mapView.mapMaskSwitch, m.choicePadX, m.choicePadY, m.messageLanguageOverride}) w.I32(v);
-  w.LongText(save.reservedText138);
+  for (int32_t v : {sys.mapView.mapMaskSwitch, m.choicePadX, m.choicePadY, m.messageLanguageOverride}) w.I32(v);
+  w.LongText(sys.save.reservedText138);
   w.I32(static_cast<int32_t>(m.FontRequests.size()));
   for (const std::string& face : m.FontRequests) w.LongText(face);
   return true;
 }
 
-bool SystemState::ReadSave(SaveReader& in) {
+bool ReadSystemStateSave(SystemState& sys, SaveReader& in) {
   SystemPartReader r(in);
   const int version = in.FormatVersion();
-  MessageSettings& m = message;
-  ScreenEffects& e = effects;
+  MessageSettings& m = sys.message;
+  ScreenEffects& e = sys.effects;
   // Below this format the rest of the part is not there.
   auto From = [version](int first) { return version >= first; };
   int32_t skipped = 0;
 
-  if (!r.U8(&save.reservedBytes[0]) || !r.U8(&save.reservedBytes[1]) || !r.I32(&playTimeSeconds) || !r.I32(&save.reservedInt) ||
-      !r.I32(&sound.CurrentBgmEntry) || !r.I32(&sound.CurrentBgsEntry)) {
+  if (!r.U8(&sys.save.reservedBytes[0]) || !r.U8(&sys.save.reservedBytes[1]) || !r.I32(&sys.playTimeSeconds) || !r.I32(&sys.save.reservedInt) ||
+      !r.I32(&sys.sound.CurrentBgmEntry) || !r.I32(&sys.sound.CurrentBgsEntry)) {
     return false;
   }
   // The draw step and the frame skip stay the running game's.
@@ -238,16 +239,16 @@ bool SystemState::ReadSave(SaveReader& in) {
     if (!r.I16(&v)) return false;
   }
   if (!r.I16(&e.flash.framesLeft) || !r.I16(&e.flash.frames)) return false;
-  for (int32_t* v : {&defaultFontSize, &mapView.panoramaNumber, &mapView.panoramaScrollX, &mapView.panoramaScrollY,
-                     &mapView.fogNumber, &mapView.fogScrollX, &mapView.fogScrollY, &mapView.fogBlendMode,
-                     &mapView.fogOpacity}) {
+  for (int32_t* v : {&sys.defaultFontSize, &sys.mapView.panoramaNumber, &sys.mapView.panoramaScrollX, &sys.mapView.panoramaScrollY,
+                     &sys.mapView.fogNumber, &sys.mapView.fogScrollX, &sys.mapView.fogScrollY, &sys.mapView.fogBlendMode,
+                     &sys.mapView.fogOpacity}) {
     if (!r.I32(v)) return false;
   }
-  if (!r.U8(&party.movesDuringEvents) || !r.I16(&party.partyShadowNumber) || !r.I32(&keyRepeatDelay) ||
-      !r.I32(&keyRepeatInterval)) {
+  if (!r.U8(&sys.party.movesDuringEvents) || !r.I16(&sys.party.partyShadowNumber) || !r.I32(&sys.keyRepeatDelay) ||
+      !r.I32(&sys.keyRepeatInterval)) {
     return false;
   }
-  for (int16_t* v : {&m.pageCursorX, &m.pageCursorOffsetY, &keyInputTextX, &keyInputTextY}) {
+  for (int16_t* v : {&m.pageCursorX, &m.pageCursorOffsetY, &sys.keyInputTextX, &sys.keyInputTextY}) {
     if (!r.I16(v)) return false;
   }
   for (int32_t* v : {&m.messageSpeed, &m.PictureTextSpeed, &m.messageOpenDelay}) {
@@ -255,82 +256,82 @@ bool SystemState::ReadSave(SaveReader& in) {
   }
   if (!r.U8(&m.choiceFadeIn)) return false;
   if (version <= kLastFormatWithSpareValue && !r.I32(&skipped)) return false;
-  if (!r.I32(&mapView.scrollLocked)) return false;
+  if (!r.I32(&sys.mapView.scrollLocked)) return false;
   if (!From(98)) return true;
   if (!r.I32(&m.ShadowOffset) || !r.I32(&m.mouseInput)) return false;
 
   if (!From(100)) return true;
-  if (!r.I32(&TransitionSettingIndex) || !r.I32(&TransitionSettingFrames) || !r.U8(&TransitionSettingWait)) {
+  if (!r.I32(&sys.TransitionSettingIndex) || !r.I32(&sys.TransitionSettingFrames) || !r.U8(&sys.TransitionSettingWait)) {
     return false;
   }
   const auto longText = [&r](std::string* text) { return r.Text(text, 4); };
   const auto number = [&r](int32_t* v) { return r.I32(v); };
   int32_t count = 0;
-  if (!r.Count(&count, 4) || !ReadIntoList(party.rememberedPartyGraphics, count, longText)) return false;
-  if (!r.Count(&count, 4) || !ReadIntoList(party.followerShadowNumbers, count, number)) return false;
-  for (int32_t* v : {&m.choiceCursorBlend, &mapView.panoramaParallax, &mapView.fogParallax, &decideKeyRepeat,
-                     &cancelKeyRepeat}) {
+  if (!r.Count(&count, 4) || !ReadIntoList(sys.party.rememberedPartyGraphics, count, longText)) return false;
+  if (!r.Count(&count, 4) || !ReadIntoList(sys.party.followerShadowNumbers, count, number)) return false;
+  for (int32_t* v : {&m.choiceCursorBlend, &sys.mapView.panoramaParallax, &sys.mapView.fogParallax, &sys.decideKeyRepeat,
+                     &sys.cancelKeyRepeat}) {
     if (!r.I32(v)) return false;
   }
 
   if (!From(101)) return true;
-  for (size_t button = 0; button < keyboardCodes.size(); ++button) {
-    if (!r.I32(&keyboardCodes[button]) || !r.I32(&padMasks[button])) return false;
+  for (size_t button = 0; button < sys.keyboardCodes.size(); ++button) {
+    if (!r.I32(&sys.keyboardCodes[button]) || !r.I32(&sys.padMasks[button])) return false;
   }
   if (!From(102)) return true;
-  if (!r.I16(&party.followerGap)) return false;
+  if (!r.I16(&sys.party.followerGap)) return false;
   if (!From(103)) return true;
   if (!r.Text(&m.messagePrefix, 2) || !r.Text(&m.messageSuffix, 2)) return false;
   if (!From(104)) return true;
-  if (!r.I32(&frameCounter)) return false;
+  if (!r.I32(&sys.frameCounter)) return false;
   if (!From(106)) return true;
-  if (!r.I32(&sound.BgmVolumeSetting) || !r.I32(&sound.BgsVolumeSetting) || !r.I32(&sound.SeVolumeSetting)) {
+  if (!r.I32(&sys.sound.BgmVolumeSetting) || !r.I32(&sys.sound.BgsVolumeSetting) || !r.I32(&sys.sound.SeVolumeSetting)) {
     return false;
   }
   if (!From(108)) return true;
-  if (!r.Text(&sound.CurrentBgmName, 2) || !r.I32(&sound.CurrentBgmVolume) || !r.I32(&sound.CurrentBgmTempo) ||
-      !r.I32(&sound.CurrentBgmExtra) || !r.Text(&sound.CurrentBgsName, 2) || !r.I32(&sound.CurrentBgsVolume) ||
-      !r.I32(&sound.CurrentBgsTempo) || !r.I32(&sound.CurrentBgsExtra)) {
+  if (!r.Text(&sys.sound.CurrentBgmName, 2) || !r.I32(&sys.sound.CurrentBgmVolume) || !r.I32(&sys.sound.CurrentBgmTempo) ||
+      !r.I32(&sys.sound.CurrentBgmExtra) || !r.Text(&sys.sound.CurrentBgsName, 2) || !r.I32(&sys.sound.CurrentBgsVolume) ||
+      !r.I32(&sys.sound.CurrentBgsTempo) || !r.I32(&sys.sound.CurrentBgsExtra)) {
     return false;
   }
   if (!From(109)) return true;
-  if (!r.UpgradedText(&mapView.panoramaFileName, 2) || !r.UpgradedText(&mapView.fogFileName, 2) ||
-      !r.U8(&mouseCursorVisible)) {
+  if (!r.UpgradedText(&sys.mapView.panoramaFileName, 2) || !r.UpgradedText(&sys.mapView.fogFileName, 2) ||
+      !r.U8(&sys.mouseCursorVisible)) {
     return false;
   }
   if (!From(110)) return true;
-  if (!r.U8(&party.followersCopyHero)) return false;
+  if (!r.U8(&sys.party.followersCopyHero)) return false;
   if (!From(119)) return true;
-  for (std::string& text : save.reservedTexts) {
+  for (std::string& text : sys.save.reservedTexts) {
     if (!r.UpgradedText(&text, 2)) return false;
   }
   if (!From(121)) return true;
-  if (!r.I32(&save.reservedInt121)) return false;
+  if (!r.I32(&sys.save.reservedInt121)) return false;
   if (!From(122)) return true;
-  if (!r.I32(&keyInputTextSmoothing)) return false;
+  if (!r.I32(&sys.keyInputTextSmoothing)) return false;
   if (!From(124)) return true;
-  if (!r.I32(&party.forcedRouteNoWait)) return false;
+  if (!r.I32(&sys.party.forcedRouteNoWait)) return false;
   if (!From(126)) return true;
   if (!r.I32(&m.RubyFontSize)) return false;
   if (!From(128)) return true;
-  if (!r.I32(&mapView.tileImageMode)) return false;
+  if (!r.I32(&sys.mapView.tileImageMode)) return false;
   if (!From(129)) return true;
-  if (!r.I32(&sharpPictureScaling) || !r.I32(&m.FontThickness)) return false;
+  if (!r.I32(&sys.sharpPictureScaling) || !r.I32(&m.FontThickness)) return false;
   if (!From(130)) return true;
-  if (!r.I32Into(&mapView.tileSampling)) return false;
+  if (!r.I32Into(&sys.mapView.tileSampling)) return false;
   if (!From(131)) return true;
-  if (!r.I32(&skipTileLayersInSave)) return false;
+  if (!r.I32(&sys.skipTileLayersInSave)) return false;
   if (!From(132)) return true;
-  for (int32_t* v : {&party.diagonalSpeedPercentX, &party.diagonalSpeedPercentY, &mapView.cameraOffsetX,
-                     &mapView.cameraOffsetY}) {
+  for (int32_t* v : {&sys.party.diagonalSpeedPercentX, &sys.party.diagonalSpeedPercentY, &sys.mapView.cameraOffsetX,
+                     &sys.mapView.cameraOffsetY}) {
     if (!r.I32(v)) return false;
   }
   if (!From(134)) return true;
-  if (!r.U8(&useHat)) return false;
+  if (!r.U8(&sys.useHat)) return false;
   if (!From(136)) return true;
-  if (!r.U8(&useStick)) return false;
+  if (!r.U8(&sys.useStick)) return false;
   if (!From(137)) return true;
-  if (!r.I32(&save.reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
+  if (!r.I32(&sys.save.reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
       !r.I32(&e.screenFilter.hueMode)) {
     return false;
   }
@@ -346,18 +347,18 @@ bool SystemState::ReadSave(SaveReader& in) {
     }
   }
   if (!From(138)) return true;
-  for (int32_t* v : {&mapView.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride}) {
+  for (int32_t* v : {&sys.mapView.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride}) {
     if (!r.I32(v)) return false;
   }
-  if (!r.Text(&save.reservedText138, 4)) return false;
-  // Faces stored past the five font slots are kept for the next save.
+  if (!r.Text(&sys.save.reservedText138, 4)) return false;
+  // Faces stored past the five font slots are kept for the next sys.save.
   return r.Count(&count, 4) && ReadIntoList(m.FontRequests, count, longText);
 }
 
-void SystemState::ApplyLoadedSettings() {
-  DxSetMouseVisible(DxIsWindowActive() && g_SystemState.cursorAlwaysShown == 0 ? mouseCursorVisible : 1);
-  if (effects.filtersOn != 0) EnsureFilterScreen(effects);
-  if (message.messageLanguageOverride != -1) g_MessageLanguage = std::clamp(message.messageLanguageOverride, 0, 1);
+void ApplyLoadedSystemState(SystemState& sys) {
+  DxSetMouseVisible(DxIsWindowActive() && g_SystemState.cursorAlwaysShown == 0 ? sys.mouseCursorVisible : 1);
+  if (sys.effects.filtersOn != 0) EnsureFilterScreen(sys.effects);
+  if (sys.message.messageLanguageOverride != -1) g_MessageLanguage = std::clamp(sys.message.messageLanguageOverride, 0, 1);
 }
 
 }  // namespace narv

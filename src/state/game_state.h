@@ -11,7 +11,8 @@
 // the commands and the system values. The transitions, the cursor clip and
 // the screen effects (tone, flash, filters, captures) are run and drawn by
 // the screen library (narv_screen, screen/transitions.h and
-// screen/screen_effects.h), functions that take the slice they work on. The
+// screen/screen_effects.h), functions that take the slice they work on; the
+// system state's save part is the save library's (save/system_state_save.h). The
 // fields are the ones used so far; the screen-effect code fills in the rest
 // as it lands.
 #pragma once
@@ -34,9 +35,6 @@
 #include "state/transition_state.h"
 
 namespace narv {
-
-class SaveReader;
-class SaveWriter;
 
 struct GameStateBlock {
   int32_t RunState = 0;  // 1 running, 0 back to the title, -1 quit
@@ -134,19 +132,6 @@ struct SystemState {
   // The defaults that depend on the screen, the tile size and the data
   // version (as the run settings give them), and those every start resets.
   void ResetDefaults();
-
-  // The save part, defined by narv_save: every saved field in the save's
-  // order. The writer writes the current form; the reader switches on the
-  // reader's format version and text form and stores values only. False
-  // when the data ends early: the reader has failed, and fields read before
-  // keep their new values; the draw step and the frame skip are never
-  // read.
-  bool WriteSave(SaveWriter& out) const;
-  bool ReadSave(SaveReader& in);
-  // What a state read from a save changes in the running game beyond the
-  // record: the mouse pointer shown or hidden, the filter screen made when
-  // the filters are on, the message language when the save overrides it.
-  void ApplyLoadedSettings();
 };
 
 extern GameStateBlock g_GameStateBlock;

@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "save/save_file.h"
+#include "save/system_state_save.h"
 #include "save/save_manager.h"
 #include "save/save_values.h"
 #include "state/game_state.h"
@@ -144,7 +145,7 @@ class SaveFileTest : public test::PlatformTest {
     MapState map;
     SystemState system;
     map.WriteSave(parts, system);
-    system.WriteSave(parts);
+    WriteSystemStateSave(system, parts);
     f.Add(parts.TakeBytes());
     // Variables: the seed, no map self variables, ten sets (the second
     // holds 7 and 8), one string, no common-event self variables.

@@ -1,4 +1,5 @@
 #include "save/save_parts.h"
+#include "save/system_state_save.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ class SavePartsTest : public ::testing::Test {
   std::vector<uint8_t> MapAndSystemParts() const {
     SaveWriter out;
     map_.WriteSave(out, system_);
-    system_.WriteSave(out);
+    WriteSystemStateSave(system_, out);
     return out.TakeBytes();
   }
 

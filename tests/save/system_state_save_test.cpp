@@ -10,6 +10,7 @@
 #include "data/database.h"
 #include "data/save_stream.h"
 #include "data/save_text.h"
+#include "save/system_state_save.h"
 #include "state/game_state.h"
 #include "support/hand_bytes.h"
 
@@ -125,7 +126,7 @@ class SystemStateSaveTest : public ::testing::Test {
     SaveReader in(bytes);
     in.SetFormatVersion(static_cast<int16_t>(version));
     in.SetTextIsUtf8(utf8);
-    const bool ok = s.ReadSave(in);
+    const bool ok = ReadSystemStateSave(s, in);
     EXPECT_EQ(ok, !in.Failed());
     if (ok) EXPECT_EQ(in.Position(), in.Size()) << "the whole part is read";
     return ok;
@@ -256,10 +257,10 @@ TEST_F(SystemStateSaveTest, ACurrentPartFillsEveryFieldAndWritesBackItsOwnBytes)
   s.drawStep = 1.0f;
   s.frameSkip = 0;
   SaveWriter out;
-  EXPECT_TRUE(s.WriteSave(out));
+  EXPECT_TRUE(WriteSystemStateSave(s, out));
   EXPECT_EQ(out.Bytes(), bytes);
   SaveWriter measure(SaveWriter::Mode::kMeasure);
-  s.WriteSave(measure);
+  WriteSystemStateSave(s, measure);
   EXPECT_EQ(measure.Position(), static_cast<int>(bytes.size()));
   EXPECT_TRUE(measure.Bytes().empty());
 }
@@ -344,10 +345,10 @@ TEST_F(SystemStateSaveTest, MusicOnASpareRowIsSavedAsPlayedByName) {
     s.sound.CurrentBgmEntry = c.row;
     s.sound.CurrentBgsEntry = c.row;
     SaveWriter out;
-    s.WriteSave(out);
+    WriteSystemStateSave(s, out);
     SystemState back;
     SaveReader in(out.Bytes());
-    ASSERT_TRUE(back.ReadSave(in));
+    ASSERT_TRUE(ReadSystemStateSave(back, in));
     EXPECT_EQ(back.sound.CurrentBgmEntry, c.saved);
     EXPECT_EQ(back.sound.CurrentBgsEntry, c.saved);
   }
@@ -391,14 +392,14 @@ TEST_F(SystemStateSaveTest, ListsLongerThanFiveAreReadWholeAndSavedWhole) {
   s.drawStep = 1.0f;
   s.frameSkip = 0;
   SaveWriter out;
-  s.WriteSave(out);
+  WriteSystemStateSave(s, out);
   EXPECT_EQ(out.Bytes(), bytes);
   SystemState again;
   again.drawStep = 1.0f;
   again.frameSkip = 0;
   ASSERT_TRUE(Read(again, out.Bytes(), kSaveFormatVersion));
   SaveWriter second;
-  again.WriteSave(second);
+  WriteSystemStateSave(again, second);
   EXPECT_EQ(second.Bytes(), bytes);
 
   // A fresh state still has its five of each.
@@ -449,11 +450,11 @@ TEST_F(SystemStateSaveTest, ALoadedStateSetsTheFilterScreenAndTheMessageLanguage
     source.effects.filtersOn = c.filters;
     source.message.messageLanguageOverride = c.override;
     SaveWriter out;
-    source.WriteSave(out);
+    WriteSystemStateSave(source, out);
     SystemState s;
     ASSERT_TRUE(Read(s, out.TakeBytes(), kSaveFormatVersion));
     EXPECT_EQ(s.effects.filterScreen, -1) << "reading alone makes nothing";
-    s.ApplyLoadedSettings();
+    ApplyLoadedSystemState(s);
     EXPECT_EQ(s.effects.filterScreen != -1, c.filters != 0);
     EXPECT_EQ(g_MessageLanguage, c.language) << "clamped to the languages there are";
   }
@@ -462,7 +463,7 @@ TEST_F(SystemStateSaveTest, ALoadedStateSetsTheFilterScreenAndTheMessageLanguage
   g_MessageLanguage = 0;
   SystemState older;
   ASSERT_TRUE(Read(older, SystemPart(136), 136));
-  older.ApplyLoadedSettings();
+  ApplyLoadedSystemState(older);
   EXPECT_EQ(older.effects.filtersOn, 0);
   EXPECT_EQ(older.effects.filterScreen, -1);
   EXPECT_EQ(g_MessageLanguage, 0);
@@ -473,7 +474,7 @@ TEST_F(SystemStateSaveTest, APartCutShortOrChangedIsRefusedOrReadWithinItsData) 
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
     SystemState s;
     SaveReader in(bytes.data(), keep);
-    EXPECT_FALSE(s.ReadSave(in)) << keep;
+    EXPECT_FALSE(ReadSystemStateSave(s, in)) << keep;
     EXPECT_TRUE(in.Failed()) << keep;
   }
   // Any one byte changed: never a read past the data.
@@ -483,7 +484,7 @@ TEST_F(SystemStateSaveTest, APartCutShortOrChangedIsRefusedOrReadWithinItsData) 
       bad[at] ^= flip;
       SystemState s;
       SaveReader in(bad);
-      const bool ok = s.ReadSave(in);
+      const bool ok = ReadSystemStateSave(s, in);
       EXPECT_EQ(ok, !in.Failed()) << at;
       EXPECT_LE(in.Position(), in.Size()) << at;
       EXPECT_LE(s.party.rememberedPartyGraphics.size(), bad.size() / 4) << at;
@@ -497,7 +498,7 @@ TEST_F(SystemStateSaveTest, APartCutShortOrChangedIsRefusedOrReadWithinItsData) 
   SystemState s;
   SaveReader in(huge.b);
   in.SetFormatVersion(100);
-  EXPECT_FALSE(s.ReadSave(in));
+  EXPECT_FALSE(ReadSystemStateSave(s, in));
   EXPECT_TRUE(s.party.rememberedPartyGraphics.empty());
 }
 
