@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/run_settings.h"
+#include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures/picture_tween.h"
@@ -60,13 +61,6 @@ int32_t CurrentTone(const PictureRecord& p) {
     packed |= std::clamp(PictureTweenInt(t, s, p.ToneLeft, p.ToneFrames), 0, 200) << shift;
   }
   return packed;
-}
-
-// The platform's movie volume for a percentage of the music volume: the
-// loudness falls with the cube of the distance from full volume.
-int MovieVolumeLevel(int32_t percent, int32_t musicPercent) {
-  const int64_t d = 100 - int64_t{percent} * musicPercent / 100;
-  return static_cast<int>(std::clamp<int64_t>(10000 - d * d * d / 100, 0, 10000));
 }
 
 void ResetEffectFields(PictureRecord& p) {
@@ -126,7 +120,7 @@ void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, in
       p.MovieTimeMs = a1;
       return;
     case kMovieVolume:
-      DxSetMovieVolume(MovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), p.Image);
+      DxSetMovieVolume(PictureMovieVolumeLevel(a1, g_SystemState.sound.BgmVolumeSetting), p.Image);
       p.MovieVolume = a1;
       return;
     case kHueShift:

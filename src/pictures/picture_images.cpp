@@ -375,4 +375,9 @@ std::string GetPictureText(int32_t number) {
   return record.IsText ? record.Text.SourceText : record.Name;
 }
 
+int PictureMovieVolumeLevel(int32_t percent, int32_t musicPercent) {
+  const int64_t d = 100 - int64_t{percent} * musicPercent / 100;
+  return static_cast<int>(std::clamp<int64_t>(10000 - d * d * d / 100, 0, 10000));
+}
+
 }  // namespace narv

@@ -33,6 +33,10 @@ extern PictureImageCache g_PictureImageCache;
 // the graphic cache below defines it, since it refuses movies.
 bool IsMovieFileName(const std::string& path);
 
+// The platform's movie volume for a percentage of the music volume: the
+// loudness falls with the cube of the distance from full volume.
+int PictureMovieVolumeLevel(int32_t percent, int32_t musicPercent);
+
 // Makes the record show the named image cut into splitX x splitY cells.
 bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX, int splitY);
 // An unshared image of the file for a picture about to be filtered.

@@ -179,12 +179,6 @@ void StepEffectCounters(PictureRecord& r) {
   if (r.TurnLeft == 0 && r.FadeLeft == 0 && r.TurnAngle == 0 && r.FadeOffset == 0) r.TurnFadeActive = 0;
 }
 
-// The platform's movie volume for a percentage of the music volume.
-int MovieVolumeLevel(int percent, int musicPercent) {
-  const int64_t d = 100 - int64_t{percent} * musicPercent / 100;
-  return static_cast<int>(std::clamp<int64_t>(10000 - d * d * d / 100, 0, 10000));
-}
-
 }  // namespace
 
 void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
@@ -255,7 +249,7 @@ void PictureRecord::Update() {
     MovieRestorePending = 0;
     DxSeekMovie(Image, MovieTimeMs);
     DxSetMovieSpeed(Image, MovieSpeed * 0.01);
-    DxSetMovieVolume(MovieVolumeLevel(MovieVolume, g_SystemState.sound.BgmVolumeSetting), Image);
+    DxSetMovieVolume(PictureMovieVolumeLevel(MovieVolume, g_SystemState.sound.BgmVolumeSetting), Image);
     if (MovieState == 1) {
       DxPlayMovie(Image, 1, 0);
     } else {
