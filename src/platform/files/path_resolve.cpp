@@ -314,30 +314,49 @@ std::string Shown(const Start& s, const std::vector<std::string>& parts) {
   return s.shownPrefix + joined;
 }
 
+enum class Located { kFound, kMissing, kWalk };
+
 // The kernel resolves everything but the last component beneath the root
 // in one call; the last must exist in exactly this case and be no link to
-// follow. Anything else (another case, a link to check) takes the walk.
-bool KernelLocate(Start& s, LastLink last, GameEntry* out) {
-  if (!s.contained || s.components.empty() || !g_kernelBeneath.load()) return false;
-  std::vector<std::string> folder(s.components.begin(), s.components.end() - 1);
-  const std::string rel = folder.empty() ? std::string(".") : Joined(folder);
-  struct open_how how {};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = ::syscall(SYS_openat2, s.root.Get(), rel.c_str(), &how, sizeof how);
-  if (fd < 0) {
-    if (errno == ENOSYS || errno == EPERM) g_kernelBeneath = false;  // not this kernel, or filtered
-    return false;
+// follow. Anything else (another case, a link to check) takes the walk,
+// except a name that must exist and that the folder has in no case at all:
+// the walk would reach the same folder and find nothing either.
+Located KernelLocate(Start& s, bool mustExist, LastLink last, GameEntry* out) {
+  if (!s.contained || s.components.empty() || !g_kernelBeneath.load()) return Located::kWalk;
+  const std::vector<std::string> folder(s.components.begin(), s.components.end() - 1);
+  Fd dir;
+  if (folder.empty()) {
+    dir = std::move(s.root);  // already a descriptor of its own
+  } else {
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, s.root.Get(), Joined(folder).c_str(), &how, sizeof how);
+    if (fd < 0) {
+      if (errno == ENOSYS || errno == EPERM) g_kernelBeneath = false;  // not this kernel, or filtered
+      return Located::kWalk;
+    }
+    dir = Fd(static_cast<int>(fd));
   }
-  Fd dir(static_cast<int>(fd));
   struct stat st;
-  if (!ExistsAt(dir.Get(), s.components.back(), &st)) return false;
-  if (S_ISLNK(st.st_mode) && last == LastLink::kFollow) return false;
+  const std::string& name = s.components.back();
+  if (!ExistsAt(dir.Get(), name, &st)) {
+    std::string real;
+    if (mustExist && !MatchInFolder(dir.Get(), s.canonical + "\x1f" + Joined(folder), name, &real, &st)) {
+      return Located::kMissing;
+    }
+    if (folder.empty()) s.root = std::move(dir);
+    return Located::kWalk;
+  }
+  if (S_ISLNK(st.st_mode) && last == LastLink::kFollow) {
+    if (folder.empty()) s.root = std::move(dir);
+    return Located::kWalk;
+  }
   out->folder = std::move(dir);
-  out->name = s.components.back();
+  out->name = name;
   out->exists = true;
   out->path = Shown(s, s.components);
-  return true;
+  return Located::kFound;
 }
 
 // With `restMayBeMissing`, a missing component ends the walk with success:
@@ -504,7 +523,11 @@ bool LocateGamePath(std::string_view path, bool mustExist, LastLink last, GameEn
     out->path = Shown(s, {});
     return true;
   }
-  if (KernelLocate(s, last, out)) return true;
+  switch (KernelLocate(s, mustExist, last, out)) {
+    case Located::kFound: return true;
+    case Located::kMissing: return false;
+    case Located::kWalk: break;
+  }
   return WalkLocate(s, mustExist, last, out);
 }
 
