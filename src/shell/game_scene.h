@@ -62,10 +62,4 @@ class GameScene {
   std::array<RunStateHandler, 2> runStateHandlers{};
 };
 
-// The scene's windows, for the graphics restore and the interpreter; null
-// while no scene exists.
-extern GameScene* g_Scene;
-extern MessageWindow* g_MessageWindow;
-extern ChoiceWindow* g_ChoiceWindow;
-
 }  // namespace narv

@@ -409,11 +409,11 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 61:
       s.mapView.fogNumber = value;
       // The live fog changes at once.
-      if (&s == &live && g_Scene) SelectFog(g_Scene->fog);
+      if (&s == &live && g_Shell.scene) SelectFog(g_Shell.scene->fog);
       break;
     case 66:
       s.mapView.panoramaNumber = value;
-      if (&s == &live && g_Scene) SelectPanorama(g_Scene->panorama);
+      if (&s == &live && g_Shell.scene) SelectPanorama(g_Shell.scene->panorama);
       break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
