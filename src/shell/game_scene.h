@@ -1,4 +1,5 @@
-// The one scene object, owned by start-up for the whole run.
+// The one scene object, owned by start-up for the whole run; while it
+// exists it is linked in the shell status (g_Shell.scene).
 #pragma once
 
 #include <array>
