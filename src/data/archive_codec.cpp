@@ -90,24 +90,26 @@ bool ReadHuffmanHeader(const uint8_t* stream, size_t size, HuffmanHeader* h, boo
 using HuffmanTree = std::array<std::array<uint16_t, 2>, kNodes - kLeaves>;
 
 // Each new node joins the two lightest nodes without a parent, the lower
-// number first on equal weights; the lightest is the child for bit 0.
+// number first on equal weights; the lightest is the child for bit 0. The
+// leaves are taken in that order from a sorted list and the new nodes in
+// the order they are made: their weights never fall and their numbers
+// rise, so the lighter of the two lists' fronts is the lightest of all.
 void BuildTree(const std::array<uint16_t, kLeaves>& weights, HuffmanTree* tree) {
-  std::array<uint64_t, kNodes> weight{};
-  std::array<bool, kNodes> hasParent{};
+  std::array<uint16_t, kLeaves> leaves;
+  for (int i = 0; i < kLeaves; ++i) leaves[i] = static_cast<uint16_t>(i);
+  std::stable_sort(leaves.begin(), leaves.end(), [&](uint16_t a, uint16_t b) { return weights[a] < weights[b]; });
+  std::array<uint32_t, kNodes> weight;
   for (int i = 0; i < kLeaves; ++i) weight[i] = weights[i];
+  int leaf = 0, inner = kLeaves;
   for (int n = kLeaves; n < kNodes; ++n) {
-    int a = -1, b = -1;
-    for (int i = 0; i < n; ++i) {
-      if (hasParent[i]) continue;
-      if (a < 0 || weight[i] < weight[a]) {
-        b = a;
-        a = i;
-      } else if (b < 0 || weight[i] < weight[b]) {
-        b = i;
-      }
-    }
+    auto take = [&] {
+      // On equal weights the leaf has the lower number.
+      if (leaf < kLeaves && (inner == n || weight[leaves[leaf]] <= weight[inner])) return int{leaves[leaf++]};
+      return inner++;
+    };
+    const int a = take();
+    const int b = take();
     weight[n] = weight[a] + weight[b];
-    hasParent[a] = hasParent[b] = true;
     (*tree)[n - kLeaves] = {static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
   }
 }
@@ -153,10 +155,56 @@ class BodyBits {
 };
 
 constexpr int kTableBits = 12;
+constexpr uint32_t kTableSize = uint32_t{1} << kTableBits;
+// Below this the table would cost more to build than it saves.
+constexpr size_t kTableMinOutput = 512;
+
+// What the next kTableBits bits say: one or two whole codes (their bytes
+// in `bytes`, the first in the low byte, `length` bits together), or, when
+// the first code is longer, the inner node those bits reach (count 0, the
+// node in `bytes`, `length` kTableBits).
 struct TableEntry {
-  uint16_t node;
+  uint16_t bytes;
   uint8_t length;
+  uint8_t count;
 };
+
+void BuildTable(const HuffmanTree& tree, TableEntry* table) {
+  // The codes of the tree's first kTableBits levels, each filling every
+  // entry whose low bits it is.
+  struct Pending {
+    uint16_t node;
+    uint8_t depth;
+    uint16_t code;
+  };
+  Pending stack[kTableBits + 2];
+  int top = 0;
+  stack[top++] = {static_cast<uint16_t>(kRoot), 0, 0};
+  while (top > 0) {
+    const Pending p = stack[--top];
+    if (p.node < kLeaves || p.depth == kTableBits) {
+      const TableEntry e{p.node, p.depth, static_cast<uint8_t>(p.node < kLeaves ? 1 : 0)};
+      for (uint32_t v = p.code; v < kTableSize; v += uint32_t{1} << p.depth) table[v] = e;
+      continue;
+    }
+    const auto& children = tree[p.node - kLeaves];
+    const auto depth = static_cast<uint8_t>(p.depth + 1);
+    stack[top++] = {children[0], depth, p.code};
+    stack[top++] = {children[1], depth, static_cast<uint16_t>(p.code | (1u << p.depth))};
+  }
+  // A second code joins the first where the bits after it hold it whole.
+  // The bits after the first code index an entry below this one, which
+  // going downwards still holds one code.
+  for (uint32_t v = kTableSize; v-- > 0;) {
+    TableEntry& e = table[v];
+    if (e.count != 1) continue;
+    const TableEntry& next = table[v >> e.length];
+    if (next.count != 1 || next.length > kTableBits - e.length) continue;
+    e.bytes = static_cast<uint16_t>(e.bytes | next.bytes << 8);
+    e.length = static_cast<uint8_t>(e.length + next.length);
+    e.count = 2;
+  }
+}
 
 }  // namespace
 
@@ -287,37 +335,33 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
   BuildTree(h.weights, &tree);
   BodyBits bits(stream + h.bodyStart, stream + size);
   size_t o = 0;
-  // Long outputs look the next bits up in a table: the deepest node on the
-  // way from the root within kTableBits bits; decoding goes on bit by bit
-  // below a node the table leaves inner.
-  if (total >= 4096) {
-    std::vector<TableEntry> table(size_t{1} << kTableBits);
-    for (uint32_t v = 0; v < table.size(); ++v) {
-      unsigned node = kRoot, length = 0;
-      while (node >= kLeaves && length < kTableBits) node = tree[node - kLeaves][(v >> length++) & 1];
-      table[v] = {static_cast<uint16_t>(node), static_cast<uint8_t>(length)};
-    }
-    constexpr uint64_t kMask = (uint64_t{1} << kTableBits) - 1;
-    // A refill leaves at least 56 bits: enough for four codes the table
-    // answers whole, so those need no check in between.
+  // Outputs beyond a few hundred bytes look the next bits up in a table;
+  // decoding goes on bit by bit below a node the table leaves inner, and for
+  // the last few bytes.
+  if (total >= kTableMinOutput) {
+    TableEntry table[kTableSize];
+    BuildTable(tree, table);
+    constexpr uint64_t kMask = kTableSize - 1;
+    // A refill leaves at least 56 bits: enough for four look-ups the table
+    // answers whole, so those need no check in between; each writes two
+    // bytes, of which the second may be overwritten by the next.
     constexpr int kRun = 4;
     static_assert(kRun * kTableBits <= 56);
-    while (o < total) {
+    while (total - o >= kRun * 2) {
       if (bits.Available() < kRun * kTableBits) bits.Refill();
-      if (total - o >= kRun) {
-        int n = 0;
-        for (; n < kRun; ++n) {
-          const TableEntry e = table[bits.Peek() & kMask];
-          if (e.node >= kLeaves) break;
-          bits.Skip(e.length);
-          out[o++] = static_cast<uint8_t>(e.node);
-        }
-        if (n == kRun) continue;
-        if (bits.Available() < kTableBits) bits.Refill();
+      TableEntry e;
+      int n = 0;
+      for (; n < kRun; ++n) {
+        e = table[bits.Peek() & kMask];
+        if (e.count == 0) break;
+        bits.Skip(e.length);
+        out[o] = static_cast<uint8_t>(e.bytes);
+        out[o + 1] = static_cast<uint8_t>(e.bytes >> 8);
+        o += e.count;
       }
-      const TableEntry e = table[bits.Peek() & kMask];
+      if (n == kRun) continue;
       bits.Skip(e.length);
-      unsigned node = e.node;
+      unsigned node = e.bytes;
       while (node >= kLeaves) {
         if (bits.Available() == 0) bits.Refill();
         node = tree[node - kLeaves][bits.Peek() & 1];
@@ -325,16 +369,15 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
       }
       out[o++] = static_cast<uint8_t>(node);
     }
-  } else {
-    for (; o < total; ++o) {
-      unsigned node = kRoot;
-      while (node >= kLeaves) {
-        if (bits.Available() == 0) bits.Refill();
-        node = tree[node - kLeaves][bits.Peek() & 1];
-        bits.Skip(1);
-      }
-      out[o] = static_cast<uint8_t>(node);
+  }
+  for (; o < total; ++o) {
+    unsigned node = kRoot;
+    while (node >= kLeaves) {
+      if (bits.Available() == 0) bits.Refill();
+      node = tree[node - kLeaves][bits.Peek() & 1];
+      bits.Skip(1);
     }
+    out[o] = static_cast<uint8_t>(node);
   }
   return bits.RanShort() ? -1 : static_cast<int64_t>(total);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,22 @@ Bytes Random(size_t n, uint32_t seed, int alphabet = 256) {
   std::mt19937 rng(seed);
   Bytes b(n);
   for (auto& c : b) c = static_cast<uint8_t>(rng() % alphabet);
+  return b;
+}
+
+// Byte v occurs as often as the v-th Fibonacci number, shuffled: the codes
+// run from one bit to over twenty, past what one look-up of the decoder's
+// table answers.
+Bytes SkewedCounts() {
+  Bytes b;
+  uint32_t f0 = 1, f1 = 1;
+  for (int v = 0; v < 24; ++v) {
+    b.insert(b.end(), f0, static_cast<uint8_t>(v));
+    const uint32_t next = f0 + f1;
+    f0 = f1;
+    f1 = next;
+  }
+  std::shuffle(b.begin(), b.end(), std::mt19937(5));
   return b;
 }
 
@@ -156,6 +173,7 @@ TEST(ArchiveCodecTest, EncodedStreamsDecodeToTheirInput) {
       Random(50000, 1),
       Random(70001, 2, 3),   // few values: short codes and long matches
       Random(9000, 3, 40),
+      SkewedCounts(),
   };
   for (const Bytes& in : inputs) {
     const Bytes lz = fixture::LzEncode(in);
