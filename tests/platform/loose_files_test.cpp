@@ -130,6 +130,40 @@ TEST_F(LooseFiles, WholeFileBlocksHoldEveryByteReadIntoThem) {
   }
 }
 
+// A read of many megabytes, which may come in pieces read side by side,
+// answers the bytes from the file's position on; a file cut after its open
+// answers the bytes before the cut, wherever the cut falls, and the
+// position moves on by them alone.
+TEST_F(LooseFiles, LargeReadsAnswerTheBytesBeforeTheFirstGap) {
+  const size_t n = (size_t{30} << 20) + 12345;
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 131 + i / 4099);
+  struct Case {
+    const char* why;
+    size_t cut;  // the file's size when read; n: not cut
+  } cases[] = {
+      {"whole", n},
+      {"cut in the first megabytes", (size_t{1} << 20) + 3},
+      {"cut far in", (size_t{23} << 20) + 7},
+  };
+  constexpr int64_t kFrom = 5;
+  for (const Case& c : cases) {
+    Put(Root() / "large.bin", bytes);
+    int64_t size = 0;
+    const uintptr_t f = DxFileOpenRead("large.bin", &size);
+    ASSERT_NE(f, 0u);
+    ASSERT_EQ(::truncate((Root() / "large.bin").c_str(), static_cast<off_t>(c.cut)), 0);
+    std::string block(n, '\xEE');
+    ASSERT_EQ(DxFileSeek(f, kFrom), 0);
+    const auto want = static_cast<int64_t>(c.cut) - kFrom;
+    EXPECT_EQ(DxFileRead(block.data(), size, f), want) << c.why;
+    EXPECT_TRUE(block.compare(0, want, bytes, kFrom, want) == 0) << c.why;
+    char more;
+    EXPECT_EQ(DxFileRead(&more, 1, f), 0) << c.why << ": the position stays at the cut";
+    DxFileCloseRead(f);
+  }
+}
+
 TEST_F(LooseFiles, WritesReplaceTheFileInWhateverCaseItExists) {
   Put(Root() / "Save/Save01.sav", "old contents");
   const uintptr_t f = DxFileOpenWrite("save\\SAVE01.sav");
