@@ -26,12 +26,6 @@ constexpr const char* kBrokenFileMessage =
 // that answers every name as taken.
 constexpr int kMaxBrokenNameTries = 100;
 
-uint32_t LittleEndian(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
-
 std::string TextUpToZero(const uint8_t* p, size_t n) {
   const void* zero = std::memchr(p, 0, n);
   return std::string(reinterpret_cast<const char*>(p), zero ? static_cast<const uint8_t*>(zero) - p : n);
@@ -49,23 +43,7 @@ const char* CurrentLocaleName() {
   return g_LocaleTable[static_cast<size_t>(row)];
 }
 
-int DataFileReader::Remaining() const {
-  const int64_t rest = static_cast<int64_t>(bytes_.size()) - pos_;
-  return rest < 0 || pos_ < 0 ? 0 : static_cast<int>(rest);
-}
-
-const uint8_t* DataFileReader::Take(int n, const void* out) {
-  if (!out || n < 0 || n > Remaining()) throw DataFileDamaged{};
-  const uint8_t* p = bytes_.data() + pos_;
-  pos_ += n;
-  itemSize_ = n;
-  return p;
-}
-
-void DataFileReader::ReadInt32(int32_t* out) { *out = static_cast<int32_t>(LittleEndian(Take(4, out), 4)); }
-void DataFileReader::ReadInt16(int16_t* out) { *out = static_cast<int16_t>(LittleEndian(Take(2, out), 2)); }
-void DataFileReader::ReadByte(uint8_t* out) { *out = *Take(1, out); }
-void DataFileReader::ReadByte(int8_t* out) { *out = static_cast<int8_t>(*Take(1, out)); }
+void DataFileReader::Damaged() { throw DataFileDamaged{}; }
 
 void DataFileReader::ReadString(std::string* out) {
   if (!out) throw DataFileDamaged{};

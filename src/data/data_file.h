@@ -43,17 +43,27 @@ class DataFileReader {
   explicit DataFileReader(std::vector<uint8_t> bytes, int pos = 0, bool textIsUtf8 = false)
       : bytes_(std::move(bytes)), pos_(pos), textIsUtf8_(textIsUtf8) {}
 
-  void ReadInt32(int32_t* out);
-  void ReadInt16(int16_t* out);
-  void ReadByte(uint8_t* out);
-  void ReadByte(int8_t* out);
+  // Little-endian. Inline: a map file is read in tens of thousands of them.
+  void ReadInt32(int32_t* out) {
+    const uint8_t* p = Take(4, out);
+    *out = static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+  }
+  void ReadInt16(int16_t* out) {
+    const uint8_t* p = Take(2, out);
+    *out = static_cast<int16_t>(p[0] | p[1] << 8);
+  }
+  void ReadByte(uint8_t* out) { *out = *Take(1, out); }
+  void ReadByte(int8_t* out) { *out = static_cast<int8_t>(*Take(1, out)); }
   // An int32 byte count that includes the terminating zero, then the bytes;
   // the text ends at the first zero. Converted from the code page of the
   // current locale row unless the file's strings are UTF-8.
   void ReadString(std::string* out);
   // An int32 count of items that take at least `minItemSize` bytes each.
   int32_t ReadCount(int minItemSize);
-  int Remaining() const;
+  int Remaining() const {
+    const int64_t rest = static_cast<int64_t>(bytes_.size()) - pos_;
+    return rest < 0 || pos_ < 0 ? 0 : static_cast<int>(rest);
+  }
 
   int Position() const { return pos_; }
   void Seek(int pos) { pos_ = pos; }
@@ -69,7 +79,14 @@ class DataFileReader {
   friend void CloseDataFile(DataFileReader&, const char*, const DataFileHeaderLayout&);
 
   // The bytes [pos, pos + n) or a throw.
-  const uint8_t* Take(int n, const void* out);
+  const uint8_t* Take(int n, const void* out) {
+    if (!out || n < 0 || n > Remaining()) [[unlikely]] Damaged();
+    const uint8_t* p = bytes_.data() + pos_;
+    pos_ += n;
+    itemSize_ = n;
+    return p;
+  }
+  [[noreturn]] static void Damaged();
 
   std::vector<uint8_t> bytes_;
   int pos_ = 0;
