@@ -89,9 +89,11 @@ void ReadSection2(DataFileReader& in, CommonEvent& e) {
   for (int32_t i = 0; i < n; ++i) in.ReadInt32(&e.numbersI[i]);
 }
 
+int NotOpened(const std::string& path, DataFileOpen opened);
+int DecodeCommonEvents(DataFileReader& in, const std::string& path);
+
 // The records of a file from the reader's position into g_CommonEvents from
 // `first` on; answers how many were read before the first damaged one.
-int DecodeCommonEvents(DataFileReader& in, const std::string& path, DataFileOpen opened);
 
 int32_t ReadRecords(DataFileReader& in, int32_t first, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
@@ -160,17 +162,15 @@ bool CommonEventExists(int32_t id) { return id >= 0 && static_cast<size_t>(id) <
 int LoadCommonEvents(const std::string& path) {
   std::vector<uint8_t> bytes;
   const DataFileOpen read = ReadGameFileWhole(path.c_str(), &bytes);
-  if (read != DataFileOpen::kOpened) {
-    DataFileReader none;
-    return DecodeCommonEvents(none, path, read);
-  }
+  if (read != DataFileOpen::kOpened) return NotOpened(path, read);
   return LoadCommonEventsBytes(path, std::move(bytes));
 }
 
 int LoadCommonEventsBytes(const std::string& path, std::vector<uint8_t> bytes) {
   DataFileReader in;
   const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeCommon, &in);
-  return DecodeCommonEvents(in, path, opened);
+  if (opened != DataFileOpen::kOpened) return NotOpened(path, opened);
+  return DecodeCommonEvents(in, path);
 }
 
 namespace {
@@ -181,16 +181,16 @@ void DamagedBox(const std::string& path) {
 
 // Every failure shows one box: the game cannot start without its common
 // events, and the player must learn why it ends.
-int DecodeCommonEvents(DataFileReader& in, const std::string& path, DataFileOpen opened) {
+int NotOpened(const std::string& path, DataFileOpen opened) {
   if (opened == DataFileOpen::kMissing) {
     SvcMessageBox(nullptr, LocalizeMessage(kOpenFailedMessage), LocalizeMessage(kOpenFailedCaption), kSvcButtonsOk);
-    return 0;
-  }
-  if (opened == DataFileOpen::kDamaged) {
+  } else {
     DamagedBox(path);
-    return 0;
   }
+  return 0;
+}
 
+int DecodeCommonEvents(DataFileReader& in, const std::string& path) {
   try {
     uint8_t version = 0;
     in.ReadByte(&version);
