@@ -1,6 +1,6 @@
 // Reading data files: the loading pattern every loader follows (open, read
-// whole, unscramble, closing check), the bounds-checked byte stream of data
-// files, and the tables it uses. Save data has streams of its own
+// whole, unscramble, closing check), the bounds-checked reader each load
+// makes for its file, and the tables it uses. Save data has streams of its own
 // (save_stream.h).
 #pragma once
 
@@ -25,7 +25,7 @@ const char* CurrentLocaleName();
 
 extern std::string g_ArchiveExtension;  // kDefaultArchiveSuffix until archive discovery picks another
 
-// ---- The data-file stream -------------------------------------------------
+// ---- The data-file reader -------------------------------------------------
 // Thrown by a read that would pass the end of the file, asks for a count the
 // rest of the file cannot hold, or has no place to store into. Loaders catch
 // it and take their damaged-file path; it never leaves the data layer.
