@@ -109,7 +109,7 @@ void ReportDataFileError(const std::string& message, bool allowBox) {
 DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes) {
   const int handle = FileLayer::OpenFile(path);
   if (handle == 0) return DataFileOpen::kMissing;
-  const int64_t size = FileLayer::GetFileSize(path);
+  const int64_t size = FileLayer::SizeOfOpenFile(handle);
   bool whole = size >= 0 && size <= std::numeric_limits<int>::max();
   if (whole) {
     bytes->assign(static_cast<size_t>(size), 0);
