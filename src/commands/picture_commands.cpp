@@ -211,10 +211,7 @@ bool OperatePicture(EventInterpreter& in) {
       break;
     }
     case kDelayReset:
-      ForEachPicture(first, last, [](PictureRecord& r) {
-        r.DelayedCommands.clear();
-        r.DelayedStrings.clear();
-      });
+      ForEachPicture(first, last, [](PictureRecord& r) { r.DelayedCommands.clear(); });
       break;
     default:
       break;

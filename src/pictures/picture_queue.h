@@ -1,11 +1,11 @@
 // The queue of a picture's delayed commands: a show, move or erase given a
-// delay waits in the record as a list of numbers, its text beside it, and
-// runs with no delay once the delay has counted down.
+// delay waits in the record as the command itself, with no delay of its
+// own left, and runs as given once the entry's delay has counted down.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include "pictures/picture_command.h"
 
@@ -13,15 +13,27 @@ namespace narv {
 
 class PictureRecord;
 
-// The kinds of the queue, the second number of an entry.
-enum PictureQueueKind : int32_t {
-  kQueuedShow = 0,
-  kQueuedShowText = 1,
-  kQueuedMove = 2,
-  kQueuedErase = 3,
-  kQueuedShowSecondForm = 4,
-  kQueuedShowFree = 5,
-  kQueuedMoveFree = 6,
+// The show of a string picture: its name holds the text as it was expanded
+// when the show was given, so variables that change during the delay do not
+// change it.
+struct PictureTextShow {
+  PictureShow show;
+};
+
+// An erase over `frames` (0 at once), fading the colour to `colour` unless
+// it carries the keep bit.
+struct PictureErase {
+  int32_t frames = 0;
+  int32_t colour = 0;
+};
+
+// One waiting command. An image show keeps its form (the first or the
+// second show form) in the show itself.
+struct QueuedPictureCommand {
+  int32_t delay = 0;
+  std::variant<PictureShow, PictureTextShow, PictureMove, PictureFreeShow, PictureFreeMove, PictureErase> command;
+  // The debug-log line written when the command runs; empty for none.
+  std::string watchLine;
 };
 
 // Each queues its command with its delay; the watch line of the debug
@@ -32,13 +44,5 @@ void QueuePictureMove(PictureRecord& record, const PictureMove& move);
 void QueuePictureFreeShow(PictureRecord& record, const PictureFreeShow& show);
 void QueuePictureFreeMove(PictureRecord& record, const PictureFreeMove& move);
 void QueuePictureErase(PictureRecord& record, int32_t frames, int32_t delay, int32_t colour);
-
-// A due entry of the queue read back as its command, with no delay; the
-// text is the entry's text. False when the entry is too short for its kind
-// (only a damaged queue holds one) or names no kind.
-bool ReadQueuedShow(const std::vector<int32_t>& entry, std::string text, PictureShow* show);
-bool ReadQueuedMove(const std::vector<int32_t>& entry, PictureMove* move);
-bool ReadQueuedFreeShow(const std::vector<int32_t>& entry, std::string text, PictureFreeShow* show);
-bool ReadQueuedFreeMove(const std::vector<int32_t>& entry, PictureFreeMove* move);
 
 }  // namespace narv

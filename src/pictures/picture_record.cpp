@@ -123,7 +123,7 @@ void PictureRecord::Reset() {
   fresh.DrawnCornerX = DrawnCornerX;
   fresh.DrawnCornerY = DrawnCornerY;
   fresh.Number = Number;
-  // Both queues go: they are parallel lists, one entry per waiting command.
+  // The queue goes: its commands were given to what the picture was.
   *this = std::move(fresh);
 }
 

@@ -12,6 +12,7 @@
 #include "data/save_stream.h"
 #include "message/message_text.h"
 #include "pictures/picture_command.h"
+#include "pictures/picture_queue.h"
 
 namespace narv {
 
@@ -108,8 +109,8 @@ class PictureRecord {
   // Corners in the order top-left, top-right, bottom-left, bottom-right.
   std::array<double, 4> CornerX{}, CornerXStart{}, CornerY{}, CornerYStart{};
   uint8_t FreeCorners = 0;
-  std::vector<std::vector<std::string>> DelayedStrings;
-  std::vector<std::vector<int32_t>> DelayedCommands;
+  // In the order they were given.
+  std::vector<QueuedPictureCommand> DelayedCommands;
   uint8_t IsText = 0;
   uint8_t IsWindow = 0;
   uint8_t ScrollsWithMap = 0;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
@@ -19,43 +21,20 @@
 namespace narv {
 namespace {
 
-// Runs one due entry of the queue with no delay. An entry too short for
-// its kind (a damaged save) and a kind without an operation run nothing.
-void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::string text) {
-  const int32_t kind = e.size() > 1 ? e[1] : -1;
-  switch (kind) {
-    case kQueuedShow:
-    case kQueuedShowSecondForm:
-    case kQueuedShowText: {
-      PictureShow show;
-      if (!ReadQueuedShow(e, std::move(text), &show)) return;
-      if (kind == kQueuedShowText) {
-        r.ShowText(show);
-      } else {
-        r.ShowImage(show);
-      }
-      return;
-    }
-    case kQueuedMove: {
-      PictureMove move;
-      if (ReadQueuedMove(e, &move)) r.Move(move);
-      return;
-    }
-    case kQueuedErase:
-      if (e.size() >= 4) r.Erase(e[2], 0, e[3]);
-      return;
-    case kQueuedShowFree: {
-      PictureFreeShow show;
-      if (ReadQueuedFreeShow(e, std::move(text), &show)) r.ShowImageFree(show);
-      return;
-    }
-    case kQueuedMoveFree: {
-      PictureFreeMove move;
-      if (ReadQueuedFreeMove(e, &move)) r.MoveFree(move);
-      return;
-    }
-    default:
-      return;
+// Runs one due command of the queue; it has no delay left.
+void RunDelayedCommand(PictureRecord& r, QueuedPictureCommand& entry) {
+  if (PictureShow* show = std::get_if<PictureShow>(&entry.command)) {
+    r.ShowImage(std::move(*show));
+  } else if (PictureTextShow* text = std::get_if<PictureTextShow>(&entry.command)) {
+    r.ShowText(text->show);
+  } else if (const PictureMove* move = std::get_if<PictureMove>(&entry.command)) {
+    r.Move(*move);
+  } else if (const PictureFreeShow* freeShow = std::get_if<PictureFreeShow>(&entry.command)) {
+    r.ShowImageFree(*freeShow);
+  } else if (const PictureFreeMove* freeMove = std::get_if<PictureFreeMove>(&entry.command)) {
+    r.MoveFree(*freeMove);
+  } else if (const PictureErase* erase = std::get_if<PictureErase>(&entry.command)) {
+    r.Erase(erase->frames, 0, erase->colour);
   }
 }
 
@@ -212,23 +191,19 @@ void PictureRecord::Update() {
 
   // Delayed commands, in queue order; a due one runs with no delay and the
   // walk goes on with the entry that takes its place. An operation run here
-  // may queue again (a delay of 0 never does), so the lists are indexed
+  // may queue again (a delay of 0 never does), so the list is indexed
   // afresh after each run.
   for (size_t i = 0; i < DelayedCommands.size();) {
-    if (DelayedCommands[i].empty() || DelayedCommands[i][0] > 0) {
-      if (!DelayedCommands[i].empty()) DelayedCommands[i][0] -= step;
+    if (DelayedCommands[i].delay > 0) {
+      DelayedCommands[i].delay -= step;
       ++i;
       continue;
     }
-    const std::vector<int32_t> e = std::move(DelayedCommands[i]);
-    std::vector<std::string> strings;
-    if (i < DelayedStrings.size()) strings = std::move(DelayedStrings[i]);
+    QueuedPictureCommand entry = std::move(DelayedCommands[i]);
     DelayedCommands.erase(DelayedCommands.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < DelayedStrings.size()) DelayedStrings.erase(DelayedStrings.begin() + static_cast<std::ptrdiff_t>(i));
-    std::string text = strings.empty() ? std::string() : strings[0];
-    RunDelayedEntry(*this, e, std::move(text));
-    if (strings.size() >= 2 && !strings[1].empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
-      g_InterpreterHost.appendDebugText((strings[1] + "\r\n").c_str());
+    RunDelayedCommand(*this, entry);
+    if (!entry.watchLine.empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
+      g_InterpreterHost.appendDebugText((entry.watchLine + "\r\n").c_str());
     }
   }
 

@@ -420,9 +420,8 @@ PictureEntryText DescribePictureEntry(PictureRecord& p) {
                                   p.Name.c_str());
   }
   // The delay of the command that waits first; our queue keeps one entry
-  // per waiting command, its delay first.
-  const int32_t delay =
-      !p.DelayedCommands.empty() && !p.DelayedCommands.front().empty() ? p.DelayedCommands.front().front() : 0;
+  // per waiting command.
+  const int32_t delay = !p.DelayedCommands.empty() ? p.DelayedCommands.front().delay : 0;
   out.line2 = FormatMessageText(
       LocalizeMessage("　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
       TweenInt(p, p.Opacity, p.OpacityStart), TweenInt(p, p.Angle, p.AngleStart), Trunc(Tween(p, p.ZoomX, p.ZoomXStart)),

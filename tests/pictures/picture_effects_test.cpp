@@ -439,7 +439,8 @@ TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
   g_RunSettings.testPlay = 0;
   PictureRecord p = Shown();
   p.Erase(0, 1, 0x1000000);
-  EXPECT_EQ(p.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  ASSERT_EQ(p.DelayedCommands.size(), 1u);
+  EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
 }
 
 TEST_F(PictureWatchTest, TheLineOfAnOperationThatRunsAtOnceSharesTheForm) {

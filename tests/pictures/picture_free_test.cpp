@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "data/basic_data.h"
@@ -15,6 +16,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "queued_picture_checks.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -294,11 +296,12 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
       {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 0, "four.png"}});
   r.MoveFree({{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0}});
   ASSERT_EQ(r.DelayedCommands.size(), 2u);
-  EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{3, 5, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 256, 9, K, K, K,
-                                                        6, kNeutral, 1}));
-  EXPECT_EQ(r.DelayedCommands[1],
-            (std::vector<int32_t>{2, 6, 11, 12, 13, 14, 15, 16, 17, 18, 1, 128, 2, 0, K, K, K, kNeutral, 0}));
-  EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{"four.png"}, {""}}));
+  ExpectQueuedFreeShow(r.DelayedCommands[0], 3,
+                       {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 0, 1, 0, "four.png"}});
+  ExpectQueuedFreeMove(r.DelayedCommands[1], 2,
+                       {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 0, 0}});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
+  EXPECT_EQ(r.DelayedCommands[1].watchLine, "");
   EXPECT_EQ(r.CornerX, (Corners{10, 60, 0, 50})) << "nothing changes before they fall due";
 
   for (int i = 0; i < 3; ++i) r.Update();
@@ -322,11 +325,11 @@ TEST_F(PictureFreeTest, InTestPlayADelayedFreeShowOrMoveKeepsTheWatchLineOfItsKi
   r.Number = 1;
   ShowFree(r, kSkewed, 0, "a.png", 1, 0, 0, 2);
   MoveFree(r, kSkewed, 0, 0, 2);
-  ASSERT_EQ(r.DelayedStrings.size(), 2u);
-  ASSERT_EQ(r.DelayedStrings[0].size(), 2u);
-  ASSERT_EQ(r.DelayedStrings[1].size(), 2u);
-  EXPECT_NE(r.DelayedStrings[0][1].find("<New/"), std::string::npos) << r.DelayedStrings[0][1];
-  EXPECT_NE(r.DelayedStrings[1][1].find("<Move/"), std::string::npos) << r.DelayedStrings[1][1];
+  ASSERT_EQ(r.DelayedCommands.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<PictureFreeShow>(r.DelayedCommands[0].command));
+  EXPECT_TRUE(std::holds_alternative<PictureFreeMove>(r.DelayedCommands[1].command));
+  EXPECT_NE(r.DelayedCommands[0].watchLine.find("<New/"), std::string::npos) << r.DelayedCommands[0].watchLine;
+  EXPECT_NE(r.DelayedCommands[1].watchLine.find("<Move/"), std::string::npos) << r.DelayedCommands[1].watchLine;
 }
 
 TEST_F(PictureFreeTest, AFreeCornerPictureReadFromASaveWhileItMovesStandsAtItsCorners) {

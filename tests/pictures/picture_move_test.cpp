@@ -6,6 +6,7 @@
 
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "queued_picture_checks.h"
 #include "pictures_fixture.h"
 
 namespace narv::test {
@@ -173,8 +174,8 @@ TEST_F(PictureMoveTest, ADelayedMoveIsQueuedAndRunsOnItsFrame) {
   PictureRecord p = Standing(0, 0);
   p.Move({30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 3, 1});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
-  EXPECT_EQ(p.DelayedCommands[0], (std::vector<int32_t>{3, 2, 30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 1}));
-  EXPECT_EQ(p.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  ExpectQueuedMove(p.DelayedCommands[0], 3, {30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 0, 1});
+  EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(p.X, 0);
   for (int i = 0; i < 3; ++i) p.Update();
   EXPECT_EQ(p.X, 0) << "3, 2, 1 frames left";
@@ -183,7 +184,6 @@ TEST_F(PictureMoveTest, ADelayedMoveIsQueuedAndRunsOnItsFrame) {
   EXPECT_EQ(p.Y, 40);
   EXPECT_EQ(p.Opacity, 100);
   EXPECT_TRUE(p.DelayedCommands.empty());
-  EXPECT_TRUE(p.DelayedStrings.empty());
 }
 
 TEST_F(PictureMoveTest, AFreeCornerPictureKeepsItsShapeAndCentresOnThePoint) {

@@ -116,8 +116,7 @@ TEST(PictureRecord, AResetKeepsWhatTheRecordHoldsOverShows) {
   p.DrawnLeft = 1;
   p.DrawnOpacity = 9;
   p.FigureKind = 2;
-  p.DelayedCommands = {{1, 3, 0, 0}};
-  p.DelayedStrings = {{""}};
+  p.DelayedCommands = {{1, PictureErase{0, 0}}};
   p.Reset();
 
   EXPECT_EQ(p.Number, 7);
@@ -144,7 +143,6 @@ TEST(PictureRecord, AResetKeepsWhatTheRecordHoldsOverShows) {
   EXPECT_EQ(p.DrawnOpacity, -1);
   EXPECT_EQ(p.FigureKind, -1);
   EXPECT_TRUE(p.DelayedCommands.empty());
-  EXPECT_TRUE(p.DelayedStrings.empty()) << "the two queues stay parallel";
 }
 
 TEST(PictureRecord, AFormat140RecordReadsBackFieldForFieldAndWritesTheSameBytes) {

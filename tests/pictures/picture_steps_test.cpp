@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pictures/picture_images.h"
@@ -9,6 +10,7 @@
 #include "pictures/picture_show.h"
 #include "interpreter/interpreter_host.h"
 #include "pictures_fixture.h"
+#include "queued_picture_checks.h"
 #include "platform/dx_images.h"
 
 namespace narv::test {
@@ -23,8 +25,9 @@ TEST_F(PictureStepsTest, ADelayedEraseRunsWhenItsFramesHaveGone) {
     PictureRecord p;
     p.Image = 4;
     p.Erase(0, 3, 0x1000000);
-    ASSERT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{3, 3, 0, 0x1000000}}));
-    ASSERT_EQ(p.DelayedStrings.size(), 1u);
+    ASSERT_EQ(p.DelayedCommands.size(), 1u);
+    ExpectQueuedErase(p.DelayedCommands[0], 3, 0, 0x1000000);
+    EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
     EXPECT_EQ(p.Image, 4) << "a delay only queues";
     int updates = 0;
     while (!p.Erased && updates < 10) {
@@ -33,7 +36,6 @@ TEST_F(PictureStepsTest, ADelayedEraseRunsWhenItsFramesHaveGone) {
     }
     EXPECT_EQ(updates, step == 1 ? 4 : 3);
     EXPECT_TRUE(p.DelayedCommands.empty());
-    EXPECT_TRUE(p.DelayedStrings.empty());
   }
 }
 
@@ -139,22 +141,19 @@ TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
   p.X = p.XStart = 0;
   p.MoveFramesLeft = -1;
   // Both due in the second update: the erase after the move, by queue order.
-  p.DelayedCommands = {{1, 2, 70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep, kPictureKeep,
-                        kPictureKeepColour, 0},
-                       {1, 3, 5, kPictureKeepColour},
-                       {4, 3, 0, kPictureKeepColour},
-                       {0, 99},   // a kind without an operation
-                       {0, 2, 1}};  // too short for its kind
-  p.DelayedStrings = {{""}, {""}, {""}, {""}, {""}};
+  p.DelayedCommands = {{1, PictureMove{70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep,
+                                         kPictureKeep, kPictureKeepColour, 0, 0}},
+                       {1, PictureErase{5, kPictureKeepColour}},
+                       {4, PictureErase{0, kPictureKeepColour}}};
   p.Update();
-  EXPECT_EQ(p.DelayedCommands.size(), 3u) << "the two odd entries run nothing and go";
-  EXPECT_EQ(p.DelayedStrings.size(), 3u);
+  EXPECT_EQ(p.DelayedCommands.size(), 3u) << "none is due yet";
   EXPECT_EQ(p.X, 0);
   p.Update();
   EXPECT_EQ(p.X, 70);
   EXPECT_EQ(p.EraseAfterMove, 1);
   EXPECT_EQ(p.MoveFrames, 5) << "the erase came second and set its frames";
-  EXPECT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{2, 3, 0, kPictureKeepColour}}));
+  ASSERT_EQ(p.DelayedCommands.size(), 1u);
+  ExpectQueuedErase(p.DelayedCommands[0], 2, 0, kPictureKeepColour);
 }
 
 TEST_F(PictureStepsTest, ADelayedTextShowRunsOnItsFrame) {
@@ -162,7 +161,7 @@ TEST_F(PictureStepsTest, ADelayedTextShowRunsOnItsFrame) {
   p.Number = 3;
   p.ShowText({1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, 0, "Hi"});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
-  EXPECT_EQ(p.DelayedCommands[0][1], 1);
+  EXPECT_TRUE(std::holds_alternative<PictureTextShow>(p.DelayedCommands[0].command)) << "the text kind";
   p.Update();
   p.Update();
   EXPECT_EQ(p.IsText, 0) << "2, 1 frames left";
@@ -266,13 +265,14 @@ TEST_F(PictureStepsTest, ADueEntrysWatchLineGoesToTheDebugLog) {
   g_InterpreterHost.debugWindowOpen = [] { return true; };
   g_InterpreterHost.appendDebugText = [](const char* utf8) { log += utf8; };
   PictureRecord p;
-  p.DelayedCommands = {{0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}};
-  p.DelayedStrings = {{"", "# PictureWatch=> 1 <Delete(D2)>"}, {"", ""}, {""}};
+  p.DelayedCommands = {{0, PictureErase{0, kPictureKeepColour}, "# PictureWatch=> 1 <Delete(D2)>"},
+                       {0, PictureErase{0, kPictureKeepColour}, ""},
+                       {0, PictureErase{0, kPictureKeepColour}}};
   g_RunSettings.testPlay = 1;
   p.Update();
   g_RunSettings.testPlay = 0;
   ResetInterpreterHost();
-  EXPECT_EQ(log, "# PictureWatch=> 1 <Delete(D2)>\r\n") << "empty and missing lines add nothing";
+  EXPECT_EQ(log, "# PictureWatch=> 1 <Delete(D2)>\r\n") << "entries without a line add nothing";
   EXPECT_TRUE(p.DelayedCommands.empty());
 }
 

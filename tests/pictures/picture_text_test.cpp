@@ -19,6 +19,7 @@
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "queued_picture_checks.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
 #include "platform/gfx/images.h"
@@ -29,6 +30,8 @@
 
 namespace narv {
 namespace {
+
+using test::ExpectQueuedText;
 
 constexpr uint32_t kRedInk = 0xFF0000, kGreenInk = 0x00FF00;
 
@@ -174,9 +177,8 @@ TEST_F(PictureTextTest, ADelayedTextShowQueuesTheTextAsItWasExpanded) {
   PictureRecord r;
   r.ShowText({1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 2, 1, 0, "V=12"});
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
-  EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{2, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 1}));
-  ASSERT_EQ(r.DelayedStrings.size(), 1u);
-  EXPECT_EQ(r.DelayedStrings[0], std::vector<std::string>{"V=12"});
+  ExpectQueuedText(r.DelayedCommands[0], 2, {1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 0, 1, 0, "V=12"});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.IsText, 0) << "nothing else changes until it falls due";
   EXPECT_TRUE(r.Text.SourceText.empty());
 
