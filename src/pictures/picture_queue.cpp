@@ -5,6 +5,7 @@
 
 #include "interpreter/interpreter_host.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_watch.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -14,7 +15,9 @@ namespace {
 template <typename Command>
 void Queue(PictureRecord& r, int32_t delay, Command command, int watch) {
   QueuedPictureCommand entry{delay, std::move(command), std::string()};
-  if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) entry.watchLine = r.DescribeForWatch(watch);
+  if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
+    entry.watchLine = DescribePictureForWatch(r, watch);
+  }
   r.DelayedCommands.push_back(std::move(entry));
 }
 

@@ -11,7 +11,7 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 
 // The show of a string picture: its name holds the text as it was expanded
 // when the show was given, so variables that change during the delay do not

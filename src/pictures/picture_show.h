@@ -1,7 +1,8 @@
-// The rules every show and move of a picture shares: keep values, the
-// placement of map-linked and relative positions, the hand-over of a running
-// tween, the anchor compensation, the colour conversion and the pattern
-// check.
+// Showing an image file, a movie, a capture, a cut-out, a window image or a
+// figure on a picture, and the rules every show and move of a picture
+// shares: keep values, the placement of map-linked and relative positions,
+// the hand-over of a running tween, the anchor compensation, the colour
+// conversion and the pattern check.
 #pragma once
 
 #include <array>
@@ -10,9 +11,14 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 struct PictureMove;
 struct PictureShow;
+
+// Puts an image file, a movie, a capture, a cut-out, a window image or a
+// figure on the picture (by the show's form); a delay of 1 or more only
+// queues the show.
+void ShowPictureImage(PictureRecord& record, PictureShow show);
 
 // A pattern, opacity, zoom or angle argument that leaves its target as it is.
 inline constexpr int32_t kPictureKeep = -1'000'000;

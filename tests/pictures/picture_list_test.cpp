@@ -178,7 +178,7 @@ TEST_F(PictureListTest, CopyingAndMovingAPictureOntoARange) {
 TEST_F(PictureListTest, TheUpdateDropsErasedPicturesWhoseQueueIsEmpty) {
   Place({1, 2, 3, 4, 5, 6});
   for (size_t i : {0, 1, 3, 5}) g_PictureList.Records[i].Erased = 1;
-  g_PictureList.Records[3].DelayedCommands = {{5, PictureErase{0, 0}}};
+  g_PictureList.Records[3].DelayedCommands = {{5, PictureErase{0, 0}, ""}};
   UpdatePictures();
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{3, 4, 5})) << "4 waits for its delayed erase";
   EXPECT_EQ(g_PictureList.IndexCount, 3);

@@ -74,8 +74,8 @@ class PictureShowTest : public test::PlatformTest {
     int32_t form = 0;
   };
   static void Run(PictureRecord& r, const Show& s) {
-    r.ShowImage({s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.placement, s.frames, s.zoomX, s.zoomY, s.angle,
-                 s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
+    ShowPictureImage(r, {s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.placement, s.frames, s.zoomX, s.zoomY,
+                         s.angle, s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
   }
   PictureRecord Fresh(int32_t number = 1) {
     PictureRecord r;
