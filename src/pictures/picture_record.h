@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "message/message_text.h"
-#include "pictures/picture_queue.h"
+#include "pictures/picture_command.h"
 
 namespace narv {
 
