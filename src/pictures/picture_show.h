@@ -1,8 +1,8 @@
 // Showing an image file, a movie, a capture, a cut-out, a window image or a
 // figure on a picture, and the rules every show and move of a picture
-// shares: keep values, the placement of map-linked and relative positions,
-// the hand-over of a running tween, the anchor compensation, the colour
-// conversion and the pattern check.
+// shares: the targets with their keep values, the placement of map-linked
+// and relative positions, the anchor compensation, the colour conversion
+// and the pattern check.
 #pragma once
 
 #include <array>
