@@ -12,6 +12,7 @@
 #include "data/save_stream.h"
 #include "message/message_text.h"
 #include "pictures/picture_command.h"
+#include "pictures/picture_place.h"
 
 namespace narv {
 
@@ -168,6 +169,9 @@ class PictureRecord {
   int32_t ImageWidth = 0, ImageHeight = 0;
   int32_t IsMovie = 0;
   int32_t DrawnOpacity = -1;
+  // The placement of the last draw of a picture at rest, reused while what
+  // it was worked out from stays the same.
+  KeptPlacement LastPlacement;
 };
 
 // Places the picture for this frame and records where it went; with `draw`
