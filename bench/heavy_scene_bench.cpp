@@ -22,6 +22,7 @@
 #include "platform/testing.h"
 #include "shell/entry.h"
 #include "shell/game_scene.h"
+#include "shell/shell_globals.h"
 #include "state/game_state.h"
 
 namespace {
@@ -232,7 +233,7 @@ void BM_HeavySceneFrame(benchmark::State& state) {
   PlayHeavyGame(state, [&](int pass) {
     if (pass < kWarmUpPasses || measured) return;
     measured = true;
-    narv::GameScene& scene = *narv::g_Scene;
+    narv::GameScene& scene = *narv::g_Shell.scene;
     for (auto _ : state) {
       narv::g_GameStateBlock.FrameStartMicros[0] = DxGetTickMicros();
       scene.drawThisFrame = 1;

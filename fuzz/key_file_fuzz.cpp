@@ -13,6 +13,7 @@
 #include "data/archive_codec.h"
 #include "data/archive_key_file.h"
 #include "platform/services.h"
+#include "support/hand_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace narv;
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() < Scheme::kSize) return 0;
   ScrambleArchiveKeyFile(bytes.data(), Scheme::kSize);
   const uint32_t crc = Crc32(bytes.data(), Scheme::kCrcAt);
-  for (int i = 0; i < 4; ++i) bytes[Scheme::kCrcAt + i] = static_cast<uint8_t>(crc >> (8 * i));
+  test::SetLe32(bytes, Scheme::kCrcAt, crc);
   ScrambleArchiveKeyFile(bytes.data(), Scheme::kSize);
   Look(0, fs::current_path().string() + "/Data/" + name, bytes);
   return 0;

@@ -18,8 +18,6 @@
 
 namespace narv {
 
-std::vector<std::string> g_PreloadedArchives;
-
 namespace {
 
 bool InsideGameFolder(const std::string& path) {
@@ -138,7 +136,7 @@ bool DiscoverArchives() {
 }
 
 void PreloadArchives() {
-  g_PreloadedArchives.clear();
+  g_Shell.preloadedArchives.clear();
   uint64_t budget = static_cast<uint64_t>(static_cast<double>(SvcAvailablePhysicalMemory()) * kPreloadMemoryShare);
   budget = std::min(budget, kPreloadBudgetCap);
   const std::string fixed = std::string(kDefaultArchiveSuffix);
@@ -146,7 +144,7 @@ void PreloadArchives() {
   const std::string whole = g_Shell.exeFolder + ReplaceAll(g_RunSettings.dataFolder, "/", fixed);
   if (InsideGameFolder(whole) && SvcPathExists(whole.c_str())) {
     const int64_t size = FileLayer::GetFileSize(whole.c_str());
-    if (fits(size) && ArchiveDirectory::PreloadArchive(whole.c_str(), 0) >= 0) g_PreloadedArchives.push_back(whole);
+    if (fits(size) && ArchiveDirectory::PreloadArchive(whole.c_str(), 0) >= 0) g_Shell.preloadedArchives.push_back(whole);
     return;
   }
   if (!SvcSetCurrentDirectory(g_RunSettings.dataFolderPath.c_str())) return;
@@ -162,15 +160,15 @@ void PreloadArchives() {
     const int64_t size = FileLayer::GetFileSize(path.c_str());
     if (!fits(size)) continue;
     budget -= static_cast<uint64_t>(size);
-    if (ArchiveDirectory::PreloadArchive(path.c_str(), 0) >= 0) g_PreloadedArchives.push_back(path);
+    if (ArchiveDirectory::PreloadArchive(path.c_str(), 0) >= 0) g_Shell.preloadedArchives.push_back(path);
     DxProcessMessages();
   }
   SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
 }
 
 void ReleasePreloadedArchives() {
-  for (const std::string& path : g_PreloadedArchives) ArchiveDirectory::ReleaseArchive(path.c_str());
-  g_PreloadedArchives.clear();
+  for (const std::string& path : g_Shell.preloadedArchives) ArchiveDirectory::ReleaseArchive(path.c_str());
+  g_Shell.preloadedArchives.clear();
 }
 
 }  // namespace narv

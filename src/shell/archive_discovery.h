@@ -11,8 +11,8 @@ namespace narv {
 // Archive discovery, before the basic data is read: false after its message
 // box when the data cannot be used, which ends start-up.
 bool DiscoverArchives();
-// Preloads the archives that fit in memory, once the platform runs; shut-down
-// releases them.
+// Preloads the archives that fit in memory, once the platform runs, and
+// notes their paths in the shell status; shut-down releases them.
 void PreloadArchives();
 void ReleasePreloadedArchives();
 
@@ -22,9 +22,6 @@ void ReleasePreloadedArchives();
 // 11, 12 archives of the three known kinds; -3 an archive of an unknown
 // kind. Paths that lead out of the game folder count as missing.
 int ArchiveProbe(const std::string& path);
-
-// The preloaded archives' paths, released at shut-down.
-extern std::vector<std::string> g_PreloadedArchives;
 
 // Preloads may use this share of the available memory, up to a fixed cap,
 // each archive below a fixed size.

@@ -13,9 +13,6 @@
 
 namespace narv {
 
-int g_DebugWindowOpen = 0;
-void* g_DebugDialog = nullptr;
-
 namespace {
 
 constexpr const char* kLogFile = "DebugLog.txt";
@@ -35,15 +32,15 @@ MonitorRect PlacementMonitor(int windowLeft, int windowTop) {
 
 // Through the dialog, as a dialog's button gives the focus up.
 void HandFocusBackToGame() {
-  if (g_DebugDialog) SvcFocusWindow(g_DebugDialog);
+  if (g_Shell.debugWindow.dialog) SvcFocusWindow(g_Shell.debugWindow.dialog);
   SvcFocusWindow(g_Shell.mainWindow);
 }
 
 void Forget() {
-  if (g_DebugDialog) SvcDestroyWindow(g_DebugDialog);
-  g_DebugDialog = nullptr;
+  if (g_Shell.debugWindow.dialog) SvcDestroyWindow(g_Shell.debugWindow.dialog);
+  g_Shell.debugWindow.dialog = nullptr;
   DxSetDialogWindow(nullptr);
-  g_DebugWindowOpen = 0;
+  g_Shell.debugWindow.open = 0;
 }
 
 }  // namespace
@@ -68,43 +65,43 @@ std::string DebugLogTail(const std::string& log, int codePage) {
 
 void DebugWindow::Open() {
   // One window at a time: a second open replaces the first.
-  if (g_DebugDialog) Forget();
+  if (g_Shell.debugWindow.dialog) Forget();
   g_Shell.mainWindow = DxGetMainWindowHandle();
-  g_DebugDialog = SvcCreateDebugDialog(g_Shell.mainWindow, &DebugWindow::DialogProc);
-  if (g_DebugDialog) {
-    DxSetDialogWindow(g_DebugDialog);
+  g_Shell.debugWindow.dialog = SvcCreateDebugDialog(g_Shell.mainWindow, &DebugWindow::DialogProc);
+  if (g_Shell.debugWindow.dialog) {
+    DxSetDialogWindow(g_Shell.debugWindow.dialog);
     int left = 0, top = 0, right = 0, bottom = 0;
     SvcMainWindowRect(&left, &top, &right, &bottom);
     const MonitorRect monitor = PlacementMonitor(left, top);
     int x = right + 2;
     if (x > monitor.right - kKeptOnMonitor) x = monitor.right - kKeptOnMonitor;
-    SvcMoveDialog(g_DebugDialog, x, top);
-    SvcShowDialog(g_DebugDialog);
+    SvcMoveDialog(g_Shell.debugWindow.dialog, x, top);
+    SvcShowDialog(g_Shell.debugWindow.dialog);
   }
   g_Shell.debugLogText.clear();
   g_Shell.debugLogChanged = 1;
-  g_DebugWindowOpen = 1;
+  g_Shell.debugWindow.open = 1;
 }
 
 void DebugWindow::Close() { Forget(); }
 
-bool DebugWindow::IsOpen() { return g_DebugWindowOpen != 0; }
+bool DebugWindow::IsOpen() { return g_Shell.debugWindow.open != 0; }
 
 void DebugWindow::Refresh() {
-  if (g_DebugDialog && g_DebugWindowOpen == 1) {
+  if (g_Shell.debugWindow.dialog && g_Shell.debugWindow.open == 1) {
     int scrollX = 0;
-    SvcDialogGetScroll(g_DebugDialog, kDialogTextView, &scrollX, nullptr);
-    SvcDialogSetRedraw(g_DebugDialog, 0);
+    SvcDialogGetScroll(g_Shell.debugWindow.dialog, kDialogTextView, &scrollX, nullptr);
+    SvcDialogSetRedraw(g_Shell.debugWindow.dialog, 0);
     const std::string shown = RestoreEscapedBackslashes(DebugLogTail(g_Shell.debugLogText, LogCodePage()));
-    SvcDialogSetText(g_DebugDialog, kDialogTextView, CodePageToUtf8(shown.c_str(), g_BasicData.LocaleName()).c_str());
-    SvcDialogSetScroll(g_DebugDialog, kDialogTextView, scrollX / kDialogColumnPixels, 65535);
-    SvcDialogSetRedraw(g_DebugDialog, 1);
+    SvcDialogSetText(g_Shell.debugWindow.dialog, kDialogTextView, CodePageToUtf8(shown.c_str(), g_BasicData.LocaleName()).c_str());
+    SvcDialogSetScroll(g_Shell.debugWindow.dialog, kDialogTextView, scrollX / kDialogColumnPixels, 65535);
+    SvcDialogSetRedraw(g_Shell.debugWindow.dialog, 1);
   }
   g_Shell.debugLogChanged = 0;
 }
 
 int DebugWindow::DialogProc(void* dlg, unsigned msg, uintptr_t w, intptr_t) {
-  if (dlg != g_DebugDialog) return 0;
+  if (dlg != g_Shell.debugWindow.dialog) return 0;
   if (msg == kMsgClose) {
     Forget();
   } else if (msg == kMsgCommand && w == static_cast<uintptr_t>(kDialogSaveButton)) {

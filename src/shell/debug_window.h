@@ -7,9 +7,11 @@
 
 namespace narv {
 
-// 1 while the window exists; the dialog itself beside it.
-extern int g_DebugWindowOpen;
-extern void* g_DebugDialog;
+// Whether the window is open, and the dialog itself, in the shell status.
+struct DebugWindowState {
+  int open = 0;  // 1 while the window exists
+  void* dialog = nullptr;
+};
 
 // How much of the log's end the window shows, in bytes.
 constexpr size_t kDebugWindowBytes = 2000;

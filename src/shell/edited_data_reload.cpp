@@ -5,6 +5,7 @@
 #include "data/game_database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
+#include "map/map_settings.h"
 #include "map/map_state.h"
 #include "shell/reload.h"
 #include "sound/sound_manager.h"
@@ -27,7 +28,7 @@ void ReloadEditedData() {
   RebuildCommonEventNameIndex();
 
   // The map load sets it again from the map's settings.
-  g_SystemState.mapView.panoramaNumber = -1;
+  SetViewNumber(g_SystemState.mapView, ViewNumber::kPanorama, -1);
   // The variable database is game state: it stays as the play left it.
   LoadDatabases(1);
   BuildDatabaseNameIndex();

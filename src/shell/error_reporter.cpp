@@ -83,7 +83,7 @@ bool WaitForReportDismissal() {
   if (PumpTwice()) return false;
   int held = 0;
   for (;;) {
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     if (g_Input.f12Held || g_Input.f11Held) {
       HandleHotkeys();
       return true;

@@ -143,10 +143,10 @@ void FrameLoop(GameScene& scene) {
     PassNotice notice;
 
     b.frameCounter = 0;
-    g_InputPoller.Poll(g_Input);
-    if (g_ReplayActive && g_ReplayFinished) {
-      g_ReplayActive = 0;
-      g_ReplayFinished = 0;
+    g_Shell.inputPoller.Poll(g_Input);
+    if (g_Shell.replay.active && g_Shell.replay.finished) {
+      g_Shell.replay.active = 0;
+      g_Shell.replay.finished = 0;
       b.RunState = 0;
       CloseWindows(scene, steps);
       return;
@@ -170,9 +170,9 @@ void FrameLoop(GameScene& scene) {
     }
 
     scene.frameInterval = scene.nominalInterval;
-    if (g_ReplayActive) {
+    if (g_Shell.replay.active) {
       if (g_Input.liveButtonHeld[0]) scene.frameInterval = g_Input.liveButtonHeld[2] ? kFastestReplayMs : kFastReplayMs;
-      if (g_Input.liveButtonHeld[1]) g_ReplayFinished = 1;
+      if (g_Input.liveButtonHeld[1]) g_Shell.replay.finished = 1;
     }
   }
 }

@@ -199,8 +199,8 @@ void DrawStatusOverlay() {
     g_rate.drawStartMs = now;
   }
 
-  if (g_ReplayActive) {
-    const int f = g_ReplayRecord.playedFrames;
+  if (g_Shell.replay.active) {
+    const int f = g_Shell.replay.record.playedFrames;
     DxDrawFormatString(530, 460, DxGetColor(235, 235, 255), "%.2i:%.2i:%.2i", f / 216000, (f % 216000) / 3600,
                        (f % 3600) / 60);
   }

@@ -17,10 +17,6 @@
 
 namespace narv {
 
-GameScene* g_Scene = nullptr;
-MessageWindow* g_MessageWindow = nullptr;
-ChoiceWindow* g_ChoiceWindow = nullptr;
-
 namespace {
 void DoNothing(GameScene&) {}
 void RunFrameLoop(GameScene& scene) { FrameLoop(scene); }
@@ -30,17 +26,11 @@ GameScene::GameScene() {
   drawOrder.SetTileSizeByte(g_BasicData.Option(kOptionTileSize));
   ReloadWindowImages();
   runStateHandlers = {&DoNothing, &RunFrameLoop};
-  g_Scene = this;
-  g_MessageWindow = &messageWindow;
-  g_ChoiceWindow = &choiceWindow;
+  g_Shell.scene = this;
 }
 
 GameScene::~GameScene() {
-  if (g_Scene == this) {
-    g_Scene = nullptr;
-    g_MessageWindow = nullptr;
-    g_ChoiceWindow = nullptr;
-  }
+  if (g_Shell.scene == this) g_Shell.scene = nullptr;
 }
 
 void GameScene::ReloadWindowImages() {

@@ -1,4 +1,5 @@
-// The one scene object, owned by start-up for the whole run.
+// The one scene object, owned by start-up for the whole run; while it
+// exists it is linked in the shell status (g_Shell.scene).
 #pragma once
 
 #include <array>
@@ -61,11 +62,5 @@ class GameScene {
 
   std::array<RunStateHandler, 2> runStateHandlers{};
 };
-
-// The scene's windows, for the graphics restore and the interpreter; null
-// while no scene exists.
-extern GameScene* g_Scene;
-extern MessageWindow* g_MessageWindow;
-extern ChoiceWindow* g_ChoiceWindow;
 
 }  // namespace narv

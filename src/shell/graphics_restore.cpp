@@ -13,8 +13,10 @@ namespace narv {
 namespace {
 void Restore(int flag) {
   SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
-  if (g_ChoiceWindow) g_ChoiceWindow->LoadImages();
-  if (g_MessageWindow) g_MessageWindow->LoadImages();
+  if (GameScene* scene = g_Shell.scene) {
+    scene->choiceWindow.LoadImages();
+    scene->messageWindow.LoadImages();
+  }
   ReLoadGraphic(flag);
   LoadMessageIcons();
   ReloadPictureImages(flag);

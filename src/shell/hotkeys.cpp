@@ -225,7 +225,7 @@ void WaitForScreenshotDismissal() {
     return;
   }
   for (;;) {
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     if (g_Input.f12Held || g_Input.f11Held) {
       HandleHotkeys();
       return;

@@ -62,8 +62,6 @@ bool RepeatCount(int32_t count, int32_t delay, int32_t interval) {
 
 }  // namespace
 
-InputPoller g_InputPoller;
-
 void InputPoller::ReadPad(InputState& in, bool active) {
   if (active && in.padEnabled) {
     in.padBits = DxGetPadInput(1);
@@ -206,7 +204,7 @@ void InputPoller::ReadReplayButtons(InputState& in) {
       pad(1) || code(1) || k[kKeyNumpad0] || k[kKeyInsert] || k[kKeyKanji] || k[kKeyEsc] || k[kKeyBackspace];
   in.liveButtonHeld[2] = pad(2) || k[kKeyLeftShift] || k[kKeyRightShift] || code(2);
   for (int i = 0; i < 3; ++i) in.liveButtonPressed[i] = Newly(in.liveButtonHeld[i], prev_.live[i]);
-  g_ReplayRecord.PlaybackStep(in.upHeld, in.downHeld, in.leftHeld, in.rightHeld, in.buttonHeld[0], in.buttonHeld[1],
+  g_Shell.replay.record.PlaybackStep(in.upHeld, in.downHeld, in.leftHeld, in.rightHeld, in.buttonHeld[0], in.buttonHeld[1],
                               in.buttonHeld[2], in.buttonHeld[3]);
 }
 
@@ -314,7 +312,7 @@ void InputPoller::ReadFunctionKeys(InputState& in, bool active) {
 }
 
 void InputPoller::Poll(InputState& in) {
-  if (g_ReplayActive && g_ReplayFinished) return;
+  if (g_Shell.replay.active && g_Shell.replay.finished) return;
 
   in.upHeld = in.downHeld = in.leftHeld = in.rightHeld = 0;
   in.ctrlHeld = in.shiftHeld = in.escHeld = 0;
@@ -367,7 +365,7 @@ void InputPoller::Poll(InputState& in) {
   in.direction8 = 0;
   in.direction4 = 0;
 
-  if (g_ReplayActive) {
+  if (g_Shell.replay.active) {
     ReadReplayButtons(in);
   } else {
     ReadDirections(in, active);
@@ -389,7 +387,7 @@ void InputPoller::Poll(InputState& in) {
     in.windowsKeyPressed = Newly(in.windowsKeyHeld, prev_.windowsKey);
     ReadLiveButtons(in, active);
     in.buttonHeld = in.liveButtonHeld;
-    g_ReplayRecord.RecordPoll(ReplayInputMask(in.upHeld, in.downHeld, in.leftHeld, in.rightHeld, in.buttonHeld[0],
+    g_Shell.replay.record.RecordPoll(ReplayInputMask(in.upHeld, in.downHeld, in.leftHeld, in.rightHeld, in.buttonHeld[0],
                                               in.buttonHeld[1], in.buttonHeld[2], in.buttonHeld[3]));
   }
 

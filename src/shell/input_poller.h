@@ -42,7 +42,4 @@ class InputPoller {
   bool deadZonePending_ = true;
 };
 
-// The one poller, filling g_Input.
-extern InputPoller g_InputPoller;
-
 }  // namespace narv

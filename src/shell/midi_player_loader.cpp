@@ -13,7 +13,6 @@ namespace {
 constexpr int kDefaultDevice = -1, kOtherDevice = -1100;
 
 void* g_midiLibrary = nullptr;  // loaded at most once
-std::unique_ptr<MidiPlayer> g_player;
 
 template <typename Fn>
 void Resolve(Fn& slot, const char* name) {
@@ -36,18 +35,13 @@ void ResolveEntries(MidiPlayerApi& api) {
 }
 }  // namespace
 
-MidiPlayer* g_MidiPlayer = nullptr;
-
 void MidiPlayer::ClearList() {
   if (g_MidiPlayerApi.clearList) g_MidiPlayerApi.clearList();
 }
 
 MidiPlayer* GetMidiPlayer() {
-  if (!g_MidiPlayer) {
-    g_player = std::make_unique<MidiPlayer>();
-    g_MidiPlayer = g_player.get();
-  }
-  return g_MidiPlayer;
+  if (!g_Shell.midiPlayer) g_Shell.midiPlayer = std::make_unique<MidiPlayer>();
+  return g_Shell.midiPlayer.get();
 }
 
 void LoadMidiPlayer() {
@@ -71,8 +65,7 @@ void LoadMidiPlayer() {
 void ResetMidiPlayer() {
   g_midiLibrary = nullptr;
   g_MidiPlayerApi = MidiPlayerApi();
-  g_MidiPlayer = nullptr;
-  g_player.reset();
+  g_Shell.midiPlayer.reset();
 }
 
 }  // namespace narv

@@ -12,9 +12,8 @@ class MidiPlayer {
   // Empties the player's song list; nothing without the entry point.
   void ClearList();
 };
-extern MidiPlayer* g_MidiPlayer;
 
-// The one player, created on first use.
+// The one player, created on first use and kept in the shell status.
 MidiPlayer* GetMidiPlayer();
 
 // When the game uses MIDI: loads the library once, resolves its entry

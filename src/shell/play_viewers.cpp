@@ -86,7 +86,7 @@ bool PumpAndPoll() {
     g_GameStateBlock.RunState = -1;
     return false;
   }
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   return true;
 }
 

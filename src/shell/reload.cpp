@@ -67,11 +67,11 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   steps.UpdateSoundFades();
 
   g_Shell.gameJustLoaded = 0;
-  if (!g_ReplayActive) {
-    g_ReplayRecord = ReplayRecord();
-  } else if (!g_ReplayRecord.values.empty()) {
+  if (!g_Shell.replay.active) {
+    g_Shell.replay.record = ReplayRecord();
+  } else if (!g_Shell.replay.record.values.empty()) {
     // A replay starts from the seed its record began with.
-    RandomSource(2, g_ReplayRecord.values.front());
+    RandomSource(2, g_Shell.replay.record.values.front());
   }
 
   if ((!databasesJustLoaded || g_RunSettings.testPlay) && !LoadDatabases(0)) return false;

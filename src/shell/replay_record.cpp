@@ -9,12 +9,9 @@
 #include "data/data_file.h"
 #include "data/data_report.h"
 #include "shell/random_source.h"
+#include "shell/shell_globals.h"
 
 namespace narv {
-
-ReplayRecord g_ReplayRecord{ReplayRecord::NoEntries{}};
-int g_ReplayActive = 0;
-int g_ReplayFinished = 0;
 
 namespace {
 
@@ -107,7 +104,7 @@ void ReplayRecord::PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8
   }
 
   Report(LocalizeMessage("リプレイデータが終了しました"));
-  g_ReplayFinished = 1;
+  g_Shell.replay.finished = 1;
   ++playedFrames;
 }
 
@@ -133,12 +130,6 @@ bool ReplayRecord::ReadSave(SaveReader& in) {
     }
   }
   return true;
-}
-
-void ResetReplayState() {
-  g_ReplayRecord = ReplayRecord(ReplayRecord::NoEntries{});
-  g_ReplayActive = 0;
-  g_ReplayFinished = 0;
 }
 
 void SetReplayReportFunction(ReplayReportFunction report) { ReportOverride() = std::move(report); }

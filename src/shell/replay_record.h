@@ -1,7 +1,7 @@
 // The input replay record: the player's directions and buttons poll by poll
 // in run-length form, with the random seed they started from. While no
-// replay runs every poll appends to the global record; during a replay every
-// poll takes its input from it instead of the devices.
+// replay runs every poll appends to the shell's record; during a replay
+// every poll takes its input from it instead of the devices.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,8 @@ class ReplayRecord {
 
   // One entry: the seed marker with the random source's current seed.
   ReplayRecord();
-  // No entries at all, without touching the random source: the global's
-  // state before the first title load.
+  // No entries at all, without touching the random source: the shell's
+  // record before the first title load.
   explicit ReplayRecord(NoEntries);
 
   // Appends the run being recorded, if any, and starts over with no run.
@@ -45,7 +45,7 @@ class ReplayRecord {
   // One poll of playback: sets the eight flags from the next run and
   // consumes one poll of it. Seed checks met on the way are compared with
   // the random source (from entry 10 on) and a mismatch is reported; past
-  // the last entry the end is reported and g_ReplayFinished raised.
+  // the last entry the end is reported and the replay's finished flag raised.
   void PlaybackStep(uint8_t& up, uint8_t& down, uint8_t& left, uint8_t& right, uint8_t& decide,
                     uint8_t& cancel, uint8_t& sub, uint8_t& fourth);
 
@@ -65,12 +65,12 @@ class ReplayRecord {
   void Append(uint8_t code, int32_t value);
 };
 
-extern ReplayRecord g_ReplayRecord;
-extern int g_ReplayActive;    // a replay plays back
-extern int g_ReplayFinished;  // the record of the replay has run out
-
-// Puts the record and both flags back to their program-load state.
-void ResetReplayState();
+// The shell's replay: the record with its two flags, as the program loads.
+struct ReplayState {
+  ReplayRecord record{ReplayRecord::NoEntries{}};
+  int active = 0;    // a replay plays back
+  int finished = 0;  // the record of the replay has run out
+};
 
 // Where playback's reports go; an empty function restores the error
 // reporter. For tests, which cannot sit in the reporter's wait.

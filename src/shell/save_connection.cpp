@@ -19,7 +19,7 @@ void ConnectSaves() {
     ReplayRecord scratch(ReplayRecord::NoEntries{});
     return scratch.ReadSave(in);
   };
-  host.readLiveReplay = [](SaveReader& in) { return g_ReplayRecord.ReadSave(in); };
+  host.readLiveReplay = [](SaveReader& in) { return g_Shell.replay.record.ReadSave(in); };
   host.startReplay = [](const std::vector<uint8_t>& part) {
     // A save without a record of its own replays a new one.
     ReplayRecord record;
@@ -27,11 +27,11 @@ void ConnectSaves() {
       SaveReader in(part);
       record.ReadSave(in);
     }
-    g_ReplayRecord = std::move(record);
-    g_ReplayActive = 1;
-    g_ReplayFinished = 0;
+    g_Shell.replay.record = std::move(record);
+    g_Shell.replay.active = 1;
+    g_Shell.replay.finished = 0;
   };
-  host.replayActive = [] { return g_ReplayActive != 0; };
+  host.replayActive = [] { return g_Shell.replay.active != 0; };
   host.reloadCommonEvents = [] {
     g_CommonEventNameIndex.clear();
     g_ImportedCommonFiles.clear();

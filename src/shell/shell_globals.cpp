@@ -8,34 +8,36 @@
 #include "map/cached_map_graphics.h"
 #include "map/map_host.h"
 #include "message/control_escape.h"
-#include "shell/archive_discovery.h"
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/message_graphics.h"
-#include "shell/midi_player_loader.h"
 #include "shell/random_source.h"
-#include "shell/replay_record.h"
 #include "shell/start_services.h"
 #include "shell/restart.h"
 #include "shell/startup.h"
 
 namespace narv {
 
-ShellStatus g_Shell;
-GameIniSettings g_GameIni;
+// Built before, and so destroyed after, every global without a priority:
+// what other globals do as the program ends may still reach the shell's
+// records. The shared records of the state library come first of all.
+#define NARV_BEFORE_OTHER_GLOBALS __attribute__((init_priority(300)))
+ShellStatus g_Shell NARV_BEFORE_OTHER_GLOBALS;
+GameIniSettings g_GameIni NARV_BEFORE_OTHER_GLOBALS;
+#undef NARV_BEFORE_OTHER_GLOBALS
 
 void ResetShellGlobals() {
+  // The dialog goes while the status still holds it.
+  DebugWindow::Close();
+  GameScene* const scene = g_Shell.scene;
   g_Shell = ShellStatus();
+  g_Shell.scene = scene;
   g_GameIni = GameIniSettings();
   g_RunSettings = RunSettings();
   ResetMidiPlayer();
   ResetFrameRateState();
-  ResetReplayState();
   ResetRandomSource();
   g_Input = InputState();
-  g_InputPoller.Reset();
-  DebugWindow::Close();
-  g_PreloadedArchives.clear();
 }
 
 void AppendToDebugLog(const char* utf8) {

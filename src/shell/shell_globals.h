@@ -4,13 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/download.h"
+#include "shell/debug_window.h"
+#include "shell/input_poller.h"
+#include "shell/midi_player_loader.h"
+#include "shell/replay_record.h"
 #include "state/run_settings.h"
 
 namespace narv {
+
+class GameScene;
 
 // Font files registered privately for this run, as paths relative to the
 // game folder, in registration order.
@@ -42,8 +49,9 @@ struct ShellClock {
 };
 
 // What the shell alone knows of the running program and writes: its folder,
-// the window and the desktop, the debug log, the flags of its loops and its
-// clock.
+// the window and the desktop, the debug log and its window, the flags of its
+// loops, its clock, the input poll with the replay, the MIDI player, the
+// preloaded archives and the scene.
 struct ShellStatus {
   std::string exeFolder;  // the game folder, ends in "/"
   // Test play's position-error marker: bit 0 set, the position warnings of
@@ -68,6 +76,14 @@ struct ShellStatus {
   int windowsKeyRecovery = 0;
   std::string lastErrorText;  // the texts of the last error report
   ShellClock clock;
+  DebugWindowState debugWindow;
+  InputPoller inputPoller;  // the one poll, filling g_Input
+  ReplayState replay;
+  std::unique_ptr<MidiPlayer> midiPlayer;  // made at its first use
+  std::vector<std::string> preloadedArchives;  // their paths, released at shut-down
+  // The one scene while it exists: it links itself here and unlinks itself
+  // as it goes, so the shell's reset leaves the link as it is.
+  GameScene* scene = nullptr;
 };
 extern ShellStatus g_Shell;
 
@@ -93,10 +109,11 @@ struct GameIniSettings {
 };
 extern GameIniSettings g_GameIni;
 
-// The shell's one reset: the records above (the run settings among them),
-// the MIDI player, the frame-rate count, the replay, the random source, the
-// input state and the debug window back to their start values. Test hooks (the frame-pass observer, the replay
-// report) stay as a test installed them.
+// The shell's one reset: the debug window closed, the records above (the
+// run settings among them), the MIDI library, the frame-rate count, the
+// random source and the input state back to their start values. Test hooks
+// (the frame-pass observer, the replay report) stay as a test installed
+// them, and a scene that exists stays linked.
 void ResetShellGlobals();
 // Lets the interpreter read the flags the shell owns.
 void ConnectShellToInterpreter();

@@ -10,12 +10,15 @@
 #include <cmath>
 #include <ctime>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "data/basic_data.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "interpreter/variable_store.h"
+#include "map/map_settings.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/message_resources.h"
@@ -45,7 +48,15 @@ constexpr int32_t kRuntimeVersion = 318;
 // sit in one of the record's sub-records.
 template <typename T>
 using FieldAccess = T& (*)(SystemState&);
-using Member = std::variant<FieldAccess<int32_t>, FieldAccess<int16_t>, FieldAccess<uint8_t>>;
+// A field of the map's view or party: read in place, written through the
+// map library's call for it.
+template <typename T>
+struct MapField {
+  FieldAccess<T> field;
+  void (*set)(SystemState&, int32_t);
+};
+using Member = std::variant<FieldAccess<int32_t>, FieldAccess<int16_t>, FieldAccess<uint8_t>, MapField<int32_t>,
+                            MapField<int16_t>, MapField<uint8_t>>;
 
 // A field of the record itself, and one of its sub-record `Sub`.
 template <auto M>
@@ -56,6 +67,26 @@ template <auto Sub, auto M>
 auto& In(SystemState& s) {
   return (s.*Sub).*M;
 }
+template <auto Sub, auto M>
+using FieldType = std::remove_reference_t<decltype(In<Sub, M>(std::declval<SystemState&>()))>;
+
+// The view's field M, set as the map's number W; the party's the same.
+template <auto M, ViewNumber W>
+constexpr MapField<FieldType<&SystemState::mapView, M>> View{
+    &In<&SystemState::mapView, M>, [](SystemState& s, int32_t v) { SetViewNumber(s.mapView, W, v); }};
+template <auto M, PartyNumber W>
+constexpr MapField<FieldType<&SystemState::party, M>> Party{
+    &In<&SystemState::party, M>, [](SystemState& s, int32_t v) { SetPartyNumber(s.party, W, v); }};
+
+template <typename T>
+FieldAccess<T> Reader(FieldAccess<T> m) {
+  return m;
+}
+template <typename T>
+FieldAccess<T> Reader(MapField<T> m) {
+  return m.field;
+}
+
 struct Field {
   int n;
   Member member;
@@ -89,8 +120,8 @@ const Field kFields[] = {
     {29, &Own<&SystemState::playTimeSeconds>},
     {31, &Own<&SystemState::MeasuredFps>, INT32_MIN, INT32_MAX, false, true},
     {32, &Own<&SystemState::drawnFps>, INT32_MIN, INT32_MAX, false, true},
-    {36, &In<&SystemState::party, &PartySettings::partyShadowNumber>},
-    {37, &In<&SystemState::party, &PartySettings::followerGap>},
+    {36, Party<&PartySettings::partyShadowNumber, PartyNumber::kPartyShadow>},
+    {37, Party<&PartySettings::followerGap, PartyNumber::kFollowerGap>},
     {39, &Own<&SystemState::textInputResult>, INT32_MIN, INT32_MAX, false, true},
     {40, &Own<&SystemState::keyInputTextX>},
     {41, &Own<&SystemState::keyInputTextY>},
@@ -98,22 +129,22 @@ const Field kFields[] = {
     {50, &In<&SystemState::party, &PartySettings::forcedRouteNoWait>, INT32_MIN, INT32_MAX, false, true},
     {59, &Own<&SystemState::decideKeyRepeat>},
     {60, &Own<&SystemState::cancelKeyRepeat>},
-    {62, &In<&SystemState::mapView, &MapView::fogScrollX>},
-    {63, &In<&SystemState::mapView, &MapView::fogScrollY>},
-    {64, &In<&SystemState::mapView, &MapView::fogBlendMode>},
-    {65, &In<&SystemState::mapView, &MapView::fogOpacity>},
-    {67, &In<&SystemState::mapView, &MapView::panoramaScrollX>},
-    {68, &In<&SystemState::mapView, &MapView::panoramaScrollY>},
+    {62, View<&MapView::fogScrollX, ViewNumber::kFogScrollX>},
+    {63, View<&MapView::fogScrollY, ViewNumber::kFogScrollY>},
+    {64, View<&MapView::fogBlendMode, ViewNumber::kFogBlendMode>},
+    {65, View<&MapView::fogOpacity, ViewNumber::kFogOpacity>},
+    {67, View<&MapView::panoramaScrollX, ViewNumber::kPanoramaScrollX>},
+    {68, View<&MapView::panoramaScrollY, ViewNumber::kPanoramaScrollY>},
     {73, &In<&SystemState::message, &MessageSettings::mouseInput>},
     {102, &In<&SystemState::sound, &SoundSettings::SeVolumeSetting>},
     {121, &In<&SystemState::mapView, &MapView::tileImageMode>, INT32_MIN, INT32_MAX, false, true},
-    {122, &In<&SystemState::mapView, &MapView::tileSampling>, 0, 1},
+    {122, View<&MapView::tileSampling, ViewNumber::kTileSampling>, 0, 1},
     {123, &Own<&SystemState::sharpPictureScaling>, 0, 1},
     {127, &Own<&SystemState::skipTileLayersInSave>, 0, 1},
-    {129, &In<&SystemState::party, &PartySettings::diagonalSpeedPercentX>, 0, 10'000},
-    {130, &In<&SystemState::party, &PartySettings::diagonalSpeedPercentY>, 0, 10'000},
-    {131, &In<&SystemState::mapView, &MapView::cameraOffsetX>, -99'999, 99'999},
-    {132, &In<&SystemState::mapView, &MapView::cameraOffsetY>, -99'999, 99'999},
+    {129, Party<&PartySettings::diagonalSpeedPercentX, PartyNumber::kDiagonalSpeedPercentX>, 0, 10'000},
+    {130, Party<&PartySettings::diagonalSpeedPercentY, PartyNumber::kDiagonalSpeedPercentY>, 0, 10'000},
+    {131, View<&MapView::cameraOffsetX, ViewNumber::kCameraOffsetX>, -99'999, 99'999},
+    {132, View<&MapView::cameraOffsetY, ViewNumber::kCameraOffsetY>, -99'999, 99'999},
     {134, &Own<&SystemState::useHat>, 0, 1},
     {135, &Own<&SystemState::useStick>, 0, 1},
 };
@@ -128,11 +159,11 @@ const Field* FindField(int n) {
 int32_t ReadField(const Field& f, SystemState& s) {
   return std::visit(
       [&](auto m) -> int32_t {
-        using T = std::remove_reference_t<decltype(m(s))>;
-        if constexpr (std::is_same_v<T, uint8_t>) {
-          return f.signedByte ? static_cast<int8_t>(m(s)) : static_cast<int32_t>(m(s));
+        const auto v = Reader(m)(s);
+        if constexpr (std::is_same_v<decltype(v), const uint8_t>) {
+          return f.signedByte ? static_cast<int8_t>(v) : static_cast<int32_t>(v);
         } else {
-          return static_cast<int32_t>(m(s));
+          return static_cast<int32_t>(v);
         }
       },
       f.member);
@@ -140,7 +171,15 @@ int32_t ReadField(const Field& f, SystemState& s) {
 
 void WriteField(const Field& f, SystemState& s, int32_t value) {
   value = std::clamp(value, f.lo, f.hi);
-  std::visit([&](auto m) { m(s) = static_cast<std::remove_reference_t<decltype(m(s))>>(value); }, f.member);
+  std::visit(
+      [&](auto m) {
+        if constexpr (requires { m.set; }) {
+          m.set(s, value);
+        } else {
+          m(s) = static_cast<std::remove_reference_t<decltype(m(s))>>(value);
+        }
+      },
+      f.member);
 }
 
 int TileSize() { return std::max(1, g_RunSettings.tileSize); }
@@ -407,13 +446,13 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 52: case 53: case 54: SetKeyAssignment(value, n - 52, true, &s); break;
     case 55: case 56: case 57: SetKeyAssignment(value, n - 55, false, &s); break;
     case 61:
-      s.mapView.fogNumber = value;
+      SetViewNumber(s.mapView, ViewNumber::kFog, value);
       // The live fog changes at once.
-      if (&s == &live && g_Scene) SelectFog(g_Scene->fog);
+      if (&s == &live && g_Shell.scene) SelectFog(g_Shell.scene->fog);
       break;
     case 66:
-      s.mapView.panoramaNumber = value;
-      if (&s == &live && g_Scene) SelectPanorama(g_Scene->panorama);
+      SetViewNumber(s.mapView, ViewNumber::kPanorama, value);
+      if (&s == &live && g_Shell.scene) SelectPanorama(g_Shell.scene->panorama);
       break;
     case 71: case 72: {
       const int x = n == 71 ? value : g_Input.mouseX, y = n == 72 ? value : g_Input.mouseY;
@@ -428,7 +467,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 75: g_Shell.clock.timeBase = value; break;
     case 83: g_Shell.clock.timeOffsetSeconds = value; break;
-    case 87: case 88: case 89: case 90: case 91: s.party.followerShadowNumbers[static_cast<size_t>(n - 87)] = value; break;
+    case 87: case 88: case 89: case 90: case 91: SetFollowerShadowNumber(s.party, static_cast<size_t>(n - 87), value); break;
     case 95: case 97: {
       const bool bgm = n == 95;
       (bgm ? live.sound.CurrentBgmVolume : live.sound.CurrentBgsVolume) = value;
@@ -512,14 +551,8 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
     case 21: g_ProxyPort = value; break;
     case 26: live.message.messagePrefix = value; break;
     case 27: live.message.messageSuffix = value; break;
-    case 30:
-      live.mapView.panoramaFileName = value;
-      g_GameStateBlock.mapDraw.PanoramaByName = 1;
-      break;
-    case 31:
-      live.mapView.fogFileName = value;
-      g_GameStateBlock.mapDraw.FogByName = 1;
-      break;
+    case 30: NamePanoramaFile(value); break;
+    case 31: NameFogFile(value); break;
     default: break;
   }
 }

@@ -2,7 +2,7 @@
 // panorama and the fog, the view's offset and scroll lock, and the tile
 // drawing modes with their image list. The map library (narv_map) owns it:
 // its scene, tile drawer and scroll read and keep it; commands and system
-// values set it.
+// values set it through its calls (map/map_settings.h).
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // The hero's party settings of SystemState, saved with the game: shadows,
 // the followers' gap and graphics, and how the hero moves. The map library
 // (narv_map) owns them: the hero, its followers and the move routes read
-// them; commands and system values set them.
+// them; commands and system values set them through its calls
+// (map/map_settings.h).
 #pragma once
 
 #include <cstdint>

@@ -93,7 +93,7 @@ class ArchiveStartUpTest : public test::ShellTest {
       seen.options = g_BasicData.optionBytes;
       seen.strings = g_BasicData.strings;
       seen.settings = g_BasicData.settings;
-      seen.preloaded = g_PreloadedArchives;
+      seen.preloaded = g_Shell.preloadedArchives;
       for (const Database* db : {&g_UserDb, &g_VariableDb, &g_SystemDb}) {
         const std::vector<std::string> d = Dump(*db);
         seen.databases.insert(seen.databases.end(), d.begin(), d.end());
@@ -264,7 +264,7 @@ TEST_F(ArchiveStartUpTest, ADataArchiveNestedHundredsOfThousandsOfFoldersDeepSta
   ASSERT_TRUE(game_.Bytes("Data.narv", test::HandArchive::Nested(400000, "deep")));
   PlatformTest_SetAvailableMemory(uint64_t{1} << 32);
   std::vector<std::string> preloaded;
-  duringPlay_ = [&] { preloaded = g_PreloadedArchives; };
+  duringPlay_ = [&] { preloaded = g_Shell.preloadedArchives; };
   last_ = RunGame("", 2);
   EXPECT_EQ(PlatformTest_LastMessageBox().count, 0) << last_.stderrText;
   EXPECT_EQ(preloaded.size(), 1u);

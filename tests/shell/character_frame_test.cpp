@@ -9,6 +9,7 @@
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "shell/game_scene.h"
+#include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
 
 namespace narv {
@@ -86,7 +87,7 @@ TEST_F(CharacterFrameTest, SpritesAreDrawnByDepthWithTheirEffects) {
     tinted.TintColor = (200 << 16) | (100 << 8) | 100;
     tinted.TintFrames = tinted.TintFramesLeft = 1;
     DxClearDrawScreen();
-    g_Scene->Draw();
+    g_Shell.scene->Draw();
     drawn = true;
 
     // The hero at tile (2, 2): its cell is pixels 64..95, its chip the top

@@ -2,9 +2,12 @@
 // databases, and its values answer through the variable IDs.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/basic_data.h"
 #include "data/common_event.h"
 #include "data/database.h"
+#include "fixture/small_game.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
@@ -16,7 +19,7 @@ namespace {
 
 class DatabaseStartUpTest : public test::ShellTest {};
 
-constexpr const char* kGame = R"(
+const std::string kGame = R"(
 gamedat Data/BasicData/Game.dat <<END
 string 0 Loose Game
 END
@@ -26,55 +29,14 @@ cmd 180 1
 event Second
 cmd 180 2
 END
-database Data/BasicData/SysDataBase <<END
-scramble 3 141 59
-type Maps
-field string file
-field int bgm
-field int bgs
-field int loop
-field int panorama
-rows 3
-row MapData/Start.mps | -2 | -2 | 1 | -2
-type BGM
-field string file
-field int volume 100
-rows 2
-type BGS
-field string file
-type SE
-field string file
-rows 4
-type Unused
-type Unused
-type Unused
-type Start position
-field int map
-field int x
-field int y
-row 3 | 4 | 6
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Normal variables
-field int value
-rows 50
-type Spare 1
-type Spare 2
-type Spare 3
-type Spare 4
-type Spare 5
-type Spare 6
-type Spare 7
-type Spare 8
-type Spare 9
-field int value
-rows 3
-END
-map Data/MapData/Start.mps <<END
+)" + fixture::PlainSystemDatabaseText({{0, "rows 3\nrow MapData/Start.mps | -2 | -2 | 1 | -2\n"},
+                                       {1, "field int volume 100\nrows 2\n"},
+                                       {3, "rows 4\n"},
+                                       {7, "row 3 | 4 | 6\n"},
+                                       {14, "rows 50\n"},
+                                       {23, "field int value\nrows 3\n"}},
+                                      "scramble 3 141 59\n") +
+    R"(map Data/MapData/Start.mps <<END
 name Start
 tileset 1
 size 4 3

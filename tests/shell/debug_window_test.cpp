@@ -69,12 +69,12 @@ TEST_F(DebugWindowTest, OpensBesideTheGameWindowKeptOnItsMonitorAndEmptiesTheLog
     EXPECT_EQ(d.x, c.wantX);
     EXPECT_EQ(d.y, 60);
     EXPECT_TRUE(DebugWindow::IsOpen());
-    EXPECT_EQ(g_DebugWindowOpen, 1);
+    EXPECT_EQ(g_Shell.debugWindow.open, 1);
     EXPECT_EQ(g_Shell.debugLogText, "") << "only what happens afterwards is shown and saved";
     EXPECT_EQ(g_Shell.debugLogChanged, 1);
     DebugWindow::Close();
     EXPECT_FALSE(PlatformTest_DebugDialog().open);
-    EXPECT_EQ(g_DebugWindowOpen, 0);
+    EXPECT_EQ(g_Shell.debugWindow.open, 0);
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(DebugWindowTest, TheSaveButtonGivesTheKeyboardBackToTheGame) {
   DebugWindow::Open();
   EXPECT_FALSE(PlatformTest_DebugDialog().focused) << "opening leaves the game the keyboard";
   // Pressing the button gives the dialog the focus, as a click does.
-  SvcFocusWindow(g_DebugDialog);
+  SvcFocusWindow(g_Shell.debugWindow.dialog);
   ASSERT_TRUE(PlatformTest_DebugDialog().focused);
   ASSERT_TRUE(PlatformTest_PressDialogButton(kDialogSaveButton));
   testing::internal::CaptureStderr();
@@ -231,7 +231,7 @@ TEST_F(DebugWindowTest, TheCloseBoxEndsTheWindowAndANewOneCanOpen) {
   DxProcessMessages();
   EXPECT_FALSE(DebugWindow::IsOpen());
   EXPECT_FALSE(PlatformTest_DebugDialog().open);
-  EXPECT_EQ(g_DebugDialog, nullptr);
+  EXPECT_EQ(g_Shell.debugWindow.dialog, nullptr);
 
   DebugWindow::Open();
   EXPECT_TRUE(DebugWindow::IsOpen());

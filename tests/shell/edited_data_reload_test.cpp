@@ -9,6 +9,7 @@
 #include "data/common_event.h"
 #include "data/database.h"
 #include "data/game_database.h"
+#include "fixture/small_game.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/game_player.h"
@@ -32,53 +33,15 @@ int32_t V(int n) { return g_VariableStore.ReadInt(2'000'000 + n); }
 
 // The game's own part: one map, the hero on it, twenty variables, a user
 // database of one price and a variable database of one value.
-const char* kGame = R"(
+const std::string kGame = R"(
 gamedat Data/BasicData/Game.dat <<END
 string 0 Reload
 setting 15 250
 END
-database Data/BasicData/SysDataBase <<END
-type Maps
-field string file
-field int bgm
-field int bgs
-field int loop
-field int panorama
-row MapData/A.mps | -2 | -2 | 0 | -2
-type BGM
-field string file
-type BGS
-field string file
-type SE
-field string file
-type Unused
-type Unused
-type Unused
-type Start position
-field int map
-field int x
-field int y
-row 0 | 20 | 15
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Normal variables
-field int value
-rows 20
-type Spare 1
-type Spare 2
-type Spare 3
-type Spare 4
-type Spare 5
-type Spare 6
-type Spare 7
-type Spare 8
-type Spare 9
-END
-database Data/BasicData/CDataBase <<END
+)" + fixture::PlainSystemDatabaseText({{0, "row MapData/A.mps | -2 | -2 | 0 | -2\n"},
+                                       {7, "row 0 | 20 | 15\n"},
+                                       {14, "rows 20\n"}}) +
+    R"(database Data/BasicData/CDataBase <<END
 type Kept
 field int value
 row 3

@@ -176,12 +176,12 @@ TEST_F(ErrorReporter, WaitEndsOnANewPressAtOnceAndOnAHeldKeyOnThe11thPoll) {
 
 TEST_F(ErrorReporter, WaitEndsOnF12AndOnAClosedWindow) {
   g_Input = InputState();
-  g_InputPoller.Reset();
+  g_Shell.inputPoller.Reset();
   PlatformTest_KeyDown(88);
   EXPECT_TRUE(WaitForReportDismissal());
   PlatformTest_KeyUp(88);
   g_Input = InputState();
-  g_InputPoller.Reset();
+  g_Shell.inputPoller.Reset();
   PlatformTest_CloseWindow();
   EXPECT_FALSE(WaitForReportDismissal());
 }

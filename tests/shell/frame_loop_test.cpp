@@ -149,7 +149,7 @@ TEST_F(FrameLoopTest, LeavingTheLoop) {
   };
   const Case cases[] = {
       {[] { g_GameStateBlock.RunState = 0; }, 0, true, "back to the title: windows closed, sounds released"},
-      {[] { g_ReplayActive = 1, g_ReplayFinished = 1; }, 0, false, "a finished replay goes back to the title"},
+      {[] { g_Shell.replay.active = 1, g_Shell.replay.finished = 1; }, 0, false, "a finished replay goes back to the title"},
       {[] { PlatformTest_CloseWindow(); }, 1, false, "a closed window returns at once"},
   };
   for (const Case& c : cases) {
@@ -167,15 +167,15 @@ TEST_F(FrameLoopTest, LeavingTheLoop) {
     const auto has = [&](const char* name) { return std::find(calls.begin(), calls.end(), name) != calls.end(); };
     EXPECT_EQ(has("SoundManager::StopSe"), c.leavingSteps) << c.what;
     EXPECT_EQ(has("MessageWindow::Close"), c.runState == 0) << c.what;
-    EXPECT_EQ(g_ReplayActive, 0) << c.what;
+    EXPECT_EQ(g_Shell.replay.active, 0) << c.what;
   }
 }
 
 TEST_F(FrameLoopTest, FastReplayFollowsTheLiveButtons) {
-  g_ReplayActive = 1;
-  g_ReplayRecord = ReplayRecord(ReplayRecord::NoEntries{});
-  for (int i = 0; i < 100; ++i) g_ReplayRecord.RecordPoll(0);
-  g_ReplayRecord.CloseRun();
+  g_Shell.replay.active = 1;
+  g_Shell.replay.record = ReplayRecord(ReplayRecord::NoEntries{});
+  for (int i = 0; i < 100; ++i) g_Shell.replay.record.RecordPoll(0);
+  g_Shell.replay.record.CloseRun();
   std::vector<int> intervals;
   Run(10, [&](int pass) {
     intervals.push_back(scene_->frameInterval);
@@ -185,14 +185,14 @@ TEST_F(FrameLoopTest, FastReplayFollowsTheLiveButtons) {
   });
   EXPECT_EQ(intervals, (std::vector<int>{17, 5, 5, 1, 1, 1, 1})) << "held decide speeds up, sub even more";
   EXPECT_EQ(g_GameStateBlock.RunState, 0) << "cancel ends the replay at the next pass";
-  EXPECT_EQ(g_ReplayActive, 0);
+  EXPECT_EQ(g_Shell.replay.active, 0);
 }
 
 TEST_F(FrameLoopTest, FastReplayDoesNotSpeedUpThePreciseRegime) {
-  g_ReplayActive = 1;
-  g_ReplayRecord = ReplayRecord(ReplayRecord::NoEntries{});
-  for (int i = 0; i < 400; ++i) g_ReplayRecord.RecordPoll(0);
-  g_ReplayRecord.CloseRun();
+  g_Shell.replay.active = 1;
+  g_Shell.replay.record = ReplayRecord(ReplayRecord::NoEntries{});
+  for (int i = 0; i < 400; ++i) g_Shell.replay.record.RecordPoll(0);
+  g_Shell.replay.record.CloseRun();
   Run(300, [&](int pass) {
     if (pass == 150) PlatformTest_KeyDown(kKeyEnter);
   });

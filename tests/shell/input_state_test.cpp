@@ -42,7 +42,7 @@ class InputPoll : public test::PlatformTest {
     }
     for (int k : keys) PlatformTest_KeyDown(k);
     held_ = keys;
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
   }
 
   static PadDirectState Pad(int hat, int x = 0, int y = 0) {
@@ -106,10 +106,10 @@ TEST_F(InputPoll, HatDiagonalTurnsToTheCardinalNotHeldBefore) {
   for (const Case& c : cases) {
     StartCase();
     PlatformTest_PadState(Pad(c.before), nullptr);
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     EXPECT_EQ(g_Input.hatDirection, c.before) << c.what;
     PlatformTest_PadState(Pad(c.diagonal), nullptr);
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     EXPECT_EQ(g_Input.hatDirection, c.expected) << c.what;
     EXPECT_EQ(g_Input.hatLastCardinal, c.before) << c.what;
   }
@@ -118,22 +118,22 @@ TEST_F(InputPoll, HatDiagonalTurnsToTheCardinalNotHeldBefore) {
 TEST_F(InputPoll, HatDiagonalHoldsBothDirectionsAndNeedsACentredReadFirst) {
   PlatformTest_PadState(Pad(4500), nullptr);
   g_Input.hatTrusted = 0;  // the frame loop found the hat off centre
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.direction8, 0) << "an untrusted hat gives no direction";
   PlatformTest_PadState(Pad(-1), nullptr);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.hatTrusted, 1);
   PlatformTest_PadState(Pad(4500), nullptr);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_TRUE(g_Input.upHeld && g_Input.rightHeld);
   EXPECT_EQ(g_Input.direction8, 9);
   g_SystemState.useHat = 0;
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.direction8, 0) << "the hat setting switches it off";
 }
 
 TEST_F(InputPoll, StickLeansPastFiftyCount) {
-  g_InputPoller.Poll(g_Input);  // the first poll sets the platform's dead zone
+  g_Shell.inputPoller.Poll(g_Input);  // the first poll sets the platform's dead zone
   ASSERT_EQ(DxSetPadDeadZone(1, 0.0), 0);
   struct Case {
     int x, y;
@@ -142,21 +142,21 @@ TEST_F(InputPoll, StickLeansPastFiftyCount) {
   const Case cases[] = {{0, -50, 8}, {0, -49, 0}, {50, 0, 6}, {49, 0, 0}, {-50, 50, 1}, {0, 0, 0}};
   for (const Case& c : cases) {
     PlatformTest_PadState(Pad(-1, c.x, c.y), nullptr);
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     EXPECT_EQ(g_Input.direction8, c.direction8) << c.x << "," << c.y;
   }
   PlatformTest_PadState(Pad(-1, 0, -50), nullptr);
   g_SystemState.useStick = 0;
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.direction8, 0) << "the stick setting switches it off";
 }
 
 TEST_F(InputPoll, FirstPollSetsTheDeadZone) {
   PlatformTest_PadState(Pad(-1, 0, -140), nullptr);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.stickY, 0) << "inside 0.15 of the range reads 0";
   PlatformTest_PadState(Pad(-1, 0, -600), nullptr);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.stickY, -600);
 }
 
@@ -213,7 +213,7 @@ TEST_F(InputPoll, InactiveWindowReadsNothingButRawKeysAndInjections) {
   EXPECT_EQ(g_Input.keys[kKeySpace], 1) << "injected keys still apply";
   EXPECT_EQ(g_Input.buttonHeld[0], 1) << "the injected Space is a decide key";
   EXPECT_EQ(g_Input.rightHeld, 1);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.keys[kKeySpace], 0) << "injections last one poll";
   EXPECT_EQ(g_Input.rightHeld, 0);
 }
@@ -231,12 +231,12 @@ TEST_F(InputPoll, AnInactiveWindowReadsNoFunctionKeyNorItsRelease) {
 
 TEST_F(InputPoll, WheelReadsZeroOnTheFirstTwoActivePolls) {
   PlatformTest_SetActive(false);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   PlatformTest_SetActive(true);
   std::vector<int> wheel;
   for (int i = 0; i < 3; ++i) {
     PlatformTest_Wheel(2);
-    g_InputPoller.Poll(g_Input);
+    g_Shell.inputPoller.Poll(g_Input);
     wheel.push_back(g_Input.mouseWheel);
   }
   EXPECT_EQ(wheel, (std::vector<int>{0, 0, 2}));
@@ -256,7 +256,7 @@ TEST_F(InputPoll, PermissionsAndInjectedKeys) {
   EXPECT_EQ(g_Input.buttonHeld[0], 0) << "decide taken away";
   EXPECT_EQ(g_Input.enterHeld, 1) << "the key itself is still read";
   g_Input.forcedButton[0] = 1;
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.buttonHeld[0], 1) << "an injected decide still counts";
 }
 
@@ -270,7 +270,7 @@ TEST_F(InputPoll, ConfiguredKeysPadMasksAndTriggers) {
   PollHolding({});
 
   PlatformTest_Pad(0x40);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.buttonHeld[2], 1) << "pad button 3 is sub by default";
 
   PadXState x{};
@@ -278,27 +278,27 @@ TEST_F(InputPoll, ConfiguredKeysPadMasksAndTriggers) {
   x.rightTrigger = 9;
   PlatformTest_PadState(Pad(-1), &x);
   PlatformTest_Pad(0);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.padBits, 0x4000);
   EXPECT_EQ(g_Input.buttonHeld[3], 1) << "the left trigger is the fourth button";
   EXPECT_EQ(g_Input.leftTrigger, 10);
   PlatformTest_PadState(Pad(-1), nullptr);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.leftTrigger, -1) << "a plain joystick has no triggers";
 }
 
 TEST_F(InputPoll, MouseButtonsAndPosition) {
   PlatformTest_Mouse(700, 100, 1);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseLeftHeld, 0) << "pressed outside the screen";
   EXPECT_EQ(g_Input.mouseX, 640);
   PlatformTest_Mouse(0, 0, 0);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   PlatformTest_Mouse(100, 100, 1);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseLeftPressed, 1);
   PlatformTest_Mouse(900, -30, 1);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseLeftHeld, 1) << "dragged out, still held";
   EXPECT_EQ(g_Input.mouseLeftPressed, 0);
   EXPECT_EQ(g_Input.mouseX, 640);
@@ -308,7 +308,7 @@ TEST_F(InputPoll, MouseButtonsAndPosition) {
 
   g_Input.forcedMouseX = 10;
   g_Input.forcedMouseRight = 1;
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseX, 10);
   EXPECT_EQ(g_Input.mouseRightPressed, 1);
 }
@@ -316,10 +316,10 @@ TEST_F(InputPoll, MouseButtonsAndPosition) {
 TEST_F(InputPoll, HalfSizeGameKeepsThePositionWhileInactive) {
   g_RunSettings.screenScale = 2;
   PlatformTest_Mouse(200, 100, 0);
-  g_InputPoller.Poll(g_Input);
+  g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseX, 100);
   PlatformTest_SetActive(false);
-  for (int i = 0; i < 3; ++i) g_InputPoller.Poll(g_Input);
+  for (int i = 0; i < 3; ++i) g_Shell.inputPoller.Poll(g_Input);
   EXPECT_EQ(g_Input.mouseX, 100) << "the kept position is not divided again";
   EXPECT_EQ(g_Input.mouseY, 50);
   EXPECT_EQ(g_Input.mouseDeltaX, 0);
@@ -330,8 +330,8 @@ TEST_F(InputPoll, ReplayDrivesTheGameWhileLiveButtonsFollowTheKeyboard) {
   record.RecordPoll(ReplayInputMask(true, false, false, false, true, false, false, false));
   record.RecordPoll(ReplayInputMask(false, false, false, true, false, false, false, false));
   record.CloseRun();
-  g_ReplayRecord = record;
-  g_ReplayActive = 1;
+  g_Shell.replay.record = record;
+  g_Shell.replay.active = 1;
 
   PollHolding({kKeyLeft, kKeyEsc});
   EXPECT_EQ(g_Input.upHeld, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture/small_game.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "platform/testing.h"
@@ -30,49 +31,11 @@ gamedat Data/BasicData/Game.dat <<END
 string 0 Events
 setting 15 250
 END
-database Data/BasicData/SysDataBase <<END
-type Maps
-field string file
-field int bgm
-field int bgs
-field int loop
-field int panorama
-row MapData/A.mps | -2 | -2 | 0 | -2
-row MapData/B.mps | -2 | -2 | 0 | -2
-type BGM
-field string file
-type BGS
-field string file
-type SE
-field string file
-type Unused
-type Unused
-type Unused
-type Start position
-field int map
-field int x
-field int y
-row 0 | 2 | 2
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Unused
-type Normal variables
-field int value
-rows 20
-type Spare 1
-type Spare 2
-type Spare 3
-type Spare 4
-type Spare 5
-type Spare 6
-type Spare 7
-type Spare 8
-type Spare 9
-END
-tilesets Data/BasicData/TileSetData.dat <<END
+)" + fixture::PlainSystemDatabaseText({{0, "row MapData/A.mps | -2 | -2 | 0 | -2\n"
+                                           "row MapData/B.mps | -2 | -2 | 0 | -2\n"},
+                                       {7, "row 0 | 2 | 2\n"},
+                                       {14, "rows 20\n"}}) +
+    R"(tilesets Data/BasicData/TileSetData.dat <<END
 set Plain
 attributes )" + Zeros() + R"(
 END

@@ -16,6 +16,7 @@
 #include "platform/gfx/images.h"
 #include "platform/testing.h"
 #include "shell/game_scene.h"
+#include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
 #include "shell/startup.h"
 #include "state/game_state.h"
@@ -57,8 +58,8 @@ class MaskLayerGameTest : public test::ShellTest {
   }
   static std::vector<uint32_t> Frame() {
     DxClearDrawScreen();
-    g_Scene->drawThisFrame = 1;
-    g_Scene->UpdateFrame();
+    g_Shell.scene->drawThisFrame = 1;
+    g_Shell.scene->UpdateFrame();
     const platform::Surface s = platform::BackBufferSurface();
     std::vector<uint32_t> out;
     for (int y = 0; y < s.h; ++y) {

@@ -66,7 +66,7 @@ TEST_F(MidiStartUp, AMidiGameOpensTheDeviceItsOptionChooses) {
     EXPECT_EQ(during_.opens, 1);
     EXPECT_EQ(g_RunSettings.midiAvailable, 1);
     EXPECT_TRUE(AllEntriesResolved(g_MidiPlayerApi));
-    EXPECT_NE(g_MidiPlayer, nullptr);
+    EXPECT_NE(g_Shell.midiPlayer, nullptr);
   }
 }
 
@@ -150,10 +150,10 @@ TEST_F(MidiLoader, TheLibraryLoadsOnceAndEveryLoadOpensTheDevice) {
 }
 
 TEST_F(MidiLoader, ThePlayerIsMadeOnFirstUseAndClearsOnlyThroughItsEntry) {
-  EXPECT_EQ(g_MidiPlayer, nullptr);
+  EXPECT_EQ(g_Shell.midiPlayer, nullptr);
   MidiPlayer* first = GetMidiPlayer();
   EXPECT_EQ(GetMidiPlayer(), first);
-  EXPECT_EQ(g_MidiPlayer, first);
+  EXPECT_EQ(g_Shell.midiPlayer.get(), first);
   first->ClearList();  // no entry resolved: nothing happens
 
   LoadMidiPlayer();

@@ -12,6 +12,7 @@
 #include "platform/gfx/images.h"
 #include "platform/testing.h"
 #include "shell/game_scene.h"
+#include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
 #include "shell/startup.h"
 
@@ -80,8 +81,8 @@ TEST_F(PictureLayersTest, LayersLieWhereTheDrawOrderPutsThem) {
     list.push_back(Box(5, 88, 60, 12, 12, kBlue));        // over the hero
     list.push_back(Box(100000, 96, 60, 12, 12, kYellow));  // the top layer
     DxClearDrawScreen();
-    g_Scene->drawThisFrame = 1;
-    g_Scene->UpdateFrame();
+    g_Shell.scene->drawThisFrame = 1;
+    g_Shell.scene->UpdateFrame();
     drawn = true;
 
     EXPECT_EQ(Pixel(16, 16), kRed) << "the lowest layer shows through the empty cell";
@@ -111,8 +112,8 @@ TEST_F(PictureLayersTest, ADeviceResetIsRestoredInTheNextFrame) {
     list.back().ShowImage({1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png"});
     const auto frame = [] {
       DxClearDrawScreen();
-      g_Scene->drawThisFrame = 1;
-      g_Scene->UpdateFrame();
+      g_Shell.scene->drawThisFrame = 1;
+      g_Shell.scene->UpdateFrame();
       return Pixel(210, 210);
     };
     EXPECT_EQ(frame(), 0xC08040u);

@@ -144,7 +144,7 @@ TEST_F(ReplayRecordTest, PlayingARunConsumesIt) {
   EXPECT_EQ(r.codes, (std::vector<uint8_t>{kReplaySeedMarker, 0, 1}));
   EXPECT_EQ(r.playedFrames, 4);
   EXPECT_TRUE(reports.empty());
-  EXPECT_EQ(g_ReplayFinished, 0);
+  EXPECT_EQ(g_Shell.replay.finished, 0);
 }
 
 TEST_F(ReplayRecordTest, EachMaskBitSetsItsFlag) {
@@ -207,7 +207,7 @@ TEST_F(ReplayRecordTest, RunningOutEndsTheReplay) {
   Step(r);
   const Flags past = Step(r);
   for (uint8_t f : past.f) EXPECT_EQ(f, 0);
-  EXPECT_EQ(g_ReplayFinished, 1);
+  EXPECT_EQ(g_Shell.replay.finished, 1);
   EXPECT_EQ(r.playedFrames, 2);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].flush);
@@ -238,31 +238,31 @@ TEST_F(ReplayRecordTest, RecordedInputReplaysWithItsSeedChecks) {
   recorded.CloseRun();
   ASSERT_GE(recorded.codes.size(), 30u) << "seed checks beyond entry ten take part";
 
-  g_ReplayRecord = recorded;
-  g_ReplayActive = 1;
+  g_Shell.replay.record = recorded;
+  g_Shell.replay.active = 1;
   RandomSource(2, 12345);  // the game runs on meanwhile
-  RandomSource(2, g_ReplayRecord.values[0]);
+  RandomSource(2, g_Shell.replay.record.values[0]);
   for (size_t i = 0; i < polls.size(); ++i) {
-    ASSERT_EQ(Step(g_ReplayRecord).Mask(), polls[i]) << "poll " << i;
+    ASSERT_EQ(Step(g_Shell.replay.record).Mask(), polls[i]) << "poll " << i;
     draws(polls[i]);
   }
   EXPECT_TRUE(reports.empty()) << reports.front().message;
-  Step(g_ReplayRecord);
-  EXPECT_EQ(g_ReplayFinished, 1);
+  Step(g_Shell.replay.record);
+  EXPECT_EQ(g_Shell.replay.finished, 1);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(static_cast<size_t>(g_ReplayRecord.playedFrames), polls.size() + 1);
+  EXPECT_EQ(static_cast<size_t>(g_Shell.replay.record.playedFrames), polls.size() + 1);
 
   // One draw too many shows at the next compared check.
   reports.clear();
-  g_ReplayRecord = recorded;
-  g_ReplayFinished = 0;
-  RandomSource(2, g_ReplayRecord.values[0]);
+  g_Shell.replay.record = recorded;
+  g_Shell.replay.finished = 0;
+  RandomSource(2, g_Shell.replay.record.values[0]);
   RandomSource(0);
   for (size_t i = 0; i < 100; ++i) {
-    Step(g_ReplayRecord);
+    Step(g_Shell.replay.record);
     draws(polls[i]);
   }
-  Step(g_ReplayRecord);
+  Step(g_Shell.replay.record);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].message.rfind("Random seed differs: saved=", 0), 0u) << reports[0].message;
 }

@@ -195,6 +195,33 @@ TEST_F(SystemValueTest, LinkedSnapshotAndLiveValues) {
   EXPECT_EQ(unlinked.ReadInt(kValue + 115), 0);
 }
 
+// The view's and the party's values a save's store writes land in that
+// save's record, clamped and cut as the live ones are; the live record keeps
+// its own.
+TEST_F(SystemValueTest, ViewAndPartyValuesGoToTheLinkedRecord) {
+  SystemState snapshot, untouched;
+  VariableStore linked, reference;
+  linked.AttachSystemState(&snapshot);
+  reference.AttachSystemState(&untouched);
+  struct Case {
+    int n;
+    int32_t written, read;
+  };
+  const Case cases[] = {
+      {36, 70'000, 4464}, {37, 4, 4},     {61, 3, 3},   {62, 5, 5},            {63, -6, -6},  {64, 2, 2},
+      {65, 99, 99},       {66, 8, 8},     {67, 7, 7},   {68, -8, -8},          {87, 12, 12},  {91, 15, 15},
+      {122, 9, 1},        {129, 20'000, 10'000},        {130, -1, 0},          {131, 123'456, 99'999},
+      {132, -77, -77},
+  };
+  for (const Case& c : cases) linked.WriteInt(kValue + c.n, c.written);
+  for (const Case& c : cases) {
+    EXPECT_EQ(linked.ReadInt(kValue + c.n), c.read) << c.n;
+    EXPECT_EQ(Read(c.n), reference.ReadInt(kValue + c.n)) << c.n << ": the live record keeps its value";
+  }
+  EXPECT_EQ(snapshot.party.followerShadowNumbers[4], 15);
+  EXPECT_EQ(snapshot.mapView.cameraOffsetX, 99'999);
+}
+
 TEST_F(SystemValueTest, ScrollIsClampedToTheMap) {
   g_MapState.map.info.width = 30;
   g_MapState.map.info.height = 20;
@@ -280,6 +307,7 @@ TEST_F(SystemValueTest, SystemStrings) {
       {26, "[", "["},
       {27, "]", "]"},
       {30, "Pano.png", "Pano.png"},
+      {31, "Fog.png", "Fog.png"},
       {42, "x", "third"},
       {52, "x", "Data/"},
       {54, "x", "a\nb\nc"},
@@ -290,6 +318,7 @@ TEST_F(SystemValueTest, SystemStrings) {
     EXPECT_EQ(g_VariableStore.ReadString(kString + c.n), c.read) << c.n;
   }
   EXPECT_EQ(g_GameStateBlock.mapDraw.PanoramaByName, 1);
+  EXPECT_EQ(g_GameStateBlock.mapDraw.FogByName, 1);
 }
 
 }  // namespace
