@@ -9,13 +9,10 @@ namespace narv::platform {
 HandleTable<ImageRecord>& Images() {
   // Never destroyed: images held by other globals are given back at their
   // exit, after function statics would already be gone.
+  static auto& table = *new HandleTable<ImageRecord>(kKindImage, kImageCapacity);
   // A kind's delete routine is registered with its table: no handle of the
-  // kind exists before. One guard for both, as every draw asks for the table.
-  static auto& table = []() -> HandleTable<ImageRecord>& {
-    auto* made = new HandleTable<ImageRecord>(kKindImage, kImageCapacity);
-    RegisterKindDeleter(kKindImage, &DeleteImageHandle);
-    return *made;
-  }();
+  // kind exists before.
+  [[maybe_unused]] static const bool registered = (RegisterKindDeleter(kKindImage, &DeleteImageHandle), true);
   return table;
 }
 
