@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       narv::LoadCommonEventsBytes("fuzz-input-that-is-not-on-disk.dat", input);
     } catch (const Exited&) {
-      narv::ReleaseDataFile();
     }
     RunEveryEvent();
   }

@@ -15,14 +15,14 @@
 namespace {
 using narv::fuzz::Exited;
 
-void ReadLikeALoader() {
+void ReadLikeALoader(narv::DataFileReader& in) {
   try {
-    for (int i = 0; i < 64 && narv::DataFileStream::Remaining() > 0; ++i) {
+    for (int i = 0; i < 64 && in.Remaining() > 0; ++i) {
       int32_t v = 0;
       std::string s;
-      narv::DataFileStream::ReadInt32(&v);
-      if (v & 1) narv::DataFileStream::ReadString(&s);
-      if (v & 2) narv::DataFileStream::ReadCount(static_cast<int>((v >> 2) & 7));
+      in.ReadInt32(&v);
+      if (v & 1) in.ReadString(&s);
+      if (v & 2) in.ReadCount(static_cast<int>((v >> 2) & 7));
     }
   } catch (const narv::DataFileDamaged&) {
   }
@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const narv::DataFileHeaderLayout* layouts[] = {&narv::kDataFileHeader, &narv::kMapFileHeader};
   for (const narv::DataFileHeaderLayout* layout : layouts) {
     for (char type : {narv::kDataFileTypeMain, narv::kDataFileTypeCommon}) {
-      if (narv::OpenDataFileBytes(input, *layout, type) != narv::DataFileOpen::kOpened) continue;
-      ReadLikeALoader();
+      narv::DataFileReader in;
+      if (narv::OpenDataFileBytes(input, *layout, type, &in) != narv::DataFileOpen::kOpened) continue;
+      ReadLikeALoader(in);
       try {
-        narv::CloseDataFile("fuzz-input-that-is-not-on-disk.dat", *layout);
+        narv::CloseDataFile(in, "fuzz-input-that-is-not-on-disk.dat", *layout);
       } catch (const Exited&) {
-        narv::ReleaseDataFile();
       }
     }
   }

@@ -31,7 +31,6 @@ inline void LoadAndWalk(std::vector<uint8_t> dat, const std::vector<uint8_t>& pr
   try {
     db.LoadBytes("Fuzz", std::move(dat), project);
   } catch (const Exited&) {
-    ReleaseDataFile();
   }
   int budget = 20000;
   for (int t = -1; t <= static_cast<int>(db.tables.size()) && budget > 0; ++t) {

@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     map.LoadBytes(std::vector<uint8_t>(data, data + size), "Fuzz.mps");
   } catch (const narv::fuzz::Exited&) {
-    narv::ReleaseDataFile();
   }
   int64_t sum = 0;
   for (const auto& layer : map.layers) {

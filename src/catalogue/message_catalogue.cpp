@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "catalogue/message_table.h"
 #include "platform/services_files.h"
@@ -21,7 +24,33 @@ constexpr char kErrorString[] = "<ERROR STRING>";
 constexpr char16_t kErrorStringW[] = u"<ERROR STRING>";
 constexpr int kNoLanguage = -1;
 
-// One lookup's table, keyed by the Japanese text and built for one language.
+// The rows in the order of their keys, sorted once: the rows never change,
+// so the narrow lookup needs no table per language. Among rows with one
+// key the later comes later.
+const std::vector<uint32_t>& RowsByKey() {
+  static const std::vector<uint32_t> order = [] {
+    const std::span<const MessageRow> rows = MessageRows();
+    std::vector<uint32_t> o(rows.size());
+    for (uint32_t i = 0; i < o.size(); ++i) o[i] = i;
+    std::stable_sort(o.begin(), o.end(), [&](uint32_t a, uint32_t b) { return rows[a].key < rows[b].key; });
+    return o;
+  }();
+  return order;
+}
+
+// The last row with this key, which replaces the earlier ones; null when
+// no row has it.
+const MessageRow* FindRow(std::string_view key) {
+  const std::span<const MessageRow> rows = MessageRows();
+  const std::vector<uint32_t>& order = RowsByKey();
+  auto it = std::upper_bound(order.begin(), order.end(), key,
+                             [&](std::string_view k, uint32_t i) { return k < rows[i].key; });
+  if (it == order.begin() || rows[*(it - 1)].key != key) return nullptr;
+  return &rows[*(it - 1)];
+}
+
+// The wide lookup's table, keyed by the Japanese text and built for one
+// language.
 template <class Text>
 struct LookupTable {
   std::map<std::string_view, Text, std::less<>> texts;
@@ -47,12 +76,10 @@ struct LookupTable {
   }
 };
 
-// Both tables, shared by every thread. The narrow one holds views of the
-// constant rows; the wide one owns its converted texts, which is why its
-// answers die with the next rebuild.
+// The wide table, shared by every thread. It owns its converted texts,
+// which is why its answers die with the next rebuild.
 struct SharedTables {
   std::mutex lock;
-  LookupTable<std::string_view> narrow;
   LookupTable<std::u16string> wide;
 };
 
@@ -119,7 +146,6 @@ void ResetMessageCatalogue() {
   SharedTables& tables = Tables();
   {
     std::lock_guard guard(tables.lock);
-    tables.narrow = {};
     tables.wide = {};
   }
   Ring().Reset();
@@ -127,16 +153,12 @@ void ResetMessageCatalogue() {
 }
 
 const char* LocalizeMessage(std::string_view key) {
-  SharedTables& tables = Tables();
-  std::string_view text;
-  {
-    std::lock_guard guard(tables.lock);
-    tables.narrow.Refresh([](std::string_view row) { return row; });
-    const std::string_view* found = tables.narrow.Find(key);
-    if (!found) return kErrorString;
-    text = *found;  // a view of the constant rows, valid after the lock
-  }
-  return Ring().Store(text);
+  // Only the two languages have texts.
+  const int language = g_MessageLanguage;
+  if (language != 0 && language != 1) return kErrorString;
+  const MessageRow* row = FindRow(key);
+  if (!row) return kErrorString;
+  return Ring().Store(language == 0 ? row->key : row->english);
 }
 
 const char16_t* LocalizeMessageW(std::string_view key) {

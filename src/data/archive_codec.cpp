@@ -298,8 +298,23 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
       table[v] = {static_cast<uint16_t>(node), static_cast<uint8_t>(length)};
     }
     constexpr uint64_t kMask = (uint64_t{1} << kTableBits) - 1;
-    for (; o < total; ++o) {
-      if (bits.Available() < kTableBits) bits.Refill();
+    // A refill leaves at least 56 bits: enough for four codes the table
+    // answers whole, so those need no check in between.
+    constexpr int kRun = 4;
+    static_assert(kRun * kTableBits <= 56);
+    while (o < total) {
+      if (bits.Available() < kRun * kTableBits) bits.Refill();
+      if (total - o >= kRun) {
+        int n = 0;
+        for (; n < kRun; ++n) {
+          const TableEntry e = table[bits.Peek() & kMask];
+          if (e.node >= kLeaves) break;
+          bits.Skip(e.length);
+          out[o++] = static_cast<uint8_t>(e.node);
+        }
+        if (n == kRun) continue;
+        if (bits.Available() < kTableBits) bits.Refill();
+      }
       const TableEntry e = table[bits.Peek() & kMask];
       bits.Skip(e.length);
       unsigned node = e.node;
@@ -308,7 +323,7 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
         node = tree[node - kLeaves][bits.Peek() & 1];
         bits.Skip(1);
       }
-      out[o] = static_cast<uint8_t>(node);
+      out[o++] = static_cast<uint8_t>(node);
     }
   } else {
     for (; o < total; ++o) {

@@ -38,19 +38,19 @@ int16_t Clamp16(int v, int lo, int hi) { return static_cast<int16_t>(std::clamp(
 // A count of items of at least `minItemSize` bytes. A negative count reads
 // nothing and grows nothing, as the format's loops run no times; one that
 // would run past the end is damage.
-int32_t ReadListCount(int minItemSize) {
+int32_t ReadListCount(DataFileReader& in, int minItemSize) {
   int32_t count = 0;
-  DataFileStream::ReadInt32(&count);
+  in.ReadInt32(&count);
   if (count <= 0) return 0;
-  if (count > DataFileStream::Remaining() / minItemSize) throw DataFileDamaged{};
+  if (count > in.Remaining() / minItemSize) throw DataFileDamaged{};
   return count;
 }
 
 // The fields after the header into `r`; throws DataFileDamaged.
-void ReadFields(BasicDataRecord& r, bool allowBoxes) {
-  const int32_t optionCount = ReadListCount(1);
+void ReadFields(DataFileReader& in, BasicDataRecord& r, bool allowBoxes) {
+  const int32_t optionCount = ReadListCount(in, 1);
   GrowTo(r.optionBytes, optionCount);
-  for (int32_t i = 0; i < optionCount; ++i) DataFileStream::ReadByte(&r.optionBytes[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < optionCount; ++i) in.ReadByte(&r.optionBytes[static_cast<size_t>(i)]);
 
   // Row 2 or more means English messages. A row past the table has no code
   // page: its text is converted with the first row's.
@@ -63,16 +63,16 @@ void ReadFields(BasicDataRecord& r, bool allowBoxes) {
     g_MessageLanguage = r.optionBytes[kOptionLanguage];
   }
 
-  const int32_t stringCount = ReadListCount(4);
+  const int32_t stringCount = ReadListCount(in, 4);
   GrowTo(r.strings, stringCount);
-  for (int32_t i = 0; i < stringCount; ++i) DataFileStream::ReadString(&r.strings[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < stringCount; ++i) in.ReadString(&r.strings[static_cast<size_t>(i)]);
 
   int32_t formatOffset = 0, unused = 0;
-  DataFileStream::ReadInt32(&formatOffset);
-  DataFileStream::ReadInt32(&unused);
-  const int32_t settingCount = ReadListCount(2);
+  in.ReadInt32(&formatOffset);
+  in.ReadInt32(&unused);
+  const int32_t settingCount = ReadListCount(in, 2);
   GrowTo(r.settings, settingCount);
-  for (int32_t i = 0; i < settingCount; ++i) DataFileStream::ReadInt16(&r.settings[static_cast<size_t>(i)]);
+  for (int32_t i = 0; i < settingCount; ++i) in.ReadInt16(&r.settings[static_cast<size_t>(i)]);
 
   const int editorVersion = r.settings[kSettingEditorVersion];
   if (allowBoxes && editorVersion > kEngineVersion) {
@@ -81,11 +81,12 @@ void ReadFields(BasicDataRecord& r, bool allowBoxes) {
     SvcMessageBox(nullptr, text.c_str(), LocalizeMessage(kNewerCaption), kSvcButtonsOk);
   }
 
-  DataFileStream::ReadInt32(&unused);
-  DataFileStream::ReadInt32(&unused);
+  in.ReadInt32(&unused);
+  in.ReadInt32(&unused);
 
-  if (formatOffset < 0 || static_cast<size_t>(formatOffset) >= g_DataFileBuffer.size()) throw DataFileDamaged{};
-  const uint8_t format = g_DataFileBuffer[static_cast<size_t>(formatOffset)];
+  const std::vector<uint8_t>& bytes = in.Bytes();
+  if (formatOffset < 0 || static_cast<size_t>(formatOffset) >= bytes.size()) throw DataFileDamaged{};
+  const uint8_t format = bytes[static_cast<size_t>(formatOffset)];
   if (std::find(std::begin(kFormatBytes), std::end(kFormatBytes), format) == std::end(kFormatBytes)) {
     throw DataFileDamaged{};
   }
@@ -103,12 +104,12 @@ void ApplySettingRules(BasicDataRecord& r) {
     r.settings[kSettingWidth] = Clamp16(tile * 20, kMinScreen, kMaxWidth);
     r.settings[kSettingHeight] = Clamp16(tile * 15, kMinScreen, kMaxHeight);
   }
-  if (g_TextIsUtf8 == 0 && r.settings[kSettingDataVersion] >= kUnversioned) {
+  if (r.textIsUtf8 == 0 && r.settings[kSettingDataVersion] >= kUnversioned) {
     r.settings[kSettingDataVersion] = kUnversionedAs;
   }
 }
 
-int Decode(BasicDataRecord& record, DataFileOpen opened, const std::string& path, bool allowBoxes) {
+int Decode(BasicDataRecord& record, DataFileReader& in, DataFileOpen opened, const std::string& path, bool allowBoxes) {
   if (opened == DataFileOpen::kMissing) {
     if (allowBoxes) {
       const std::string text = FormatMessageText(LocalizeMessage(kMissingMessage), path.c_str());
@@ -126,14 +127,14 @@ int Decode(BasicDataRecord& record, DataFileOpen opened, const std::string& path
   const int oldRow = g_LocaleRow, oldLanguage = g_MessageLanguage;
   bool damaged = opened == DataFileOpen::kDamaged;
   if (!damaged) {
-    next.textIsUtf8 = g_TextIsUtf8;
+    next.textIsUtf8 = in.TextIsUtf8() ? 1 : 0;
     try {
-      ReadFields(next, allowBoxes);
+      ReadFields(in, next, allowBoxes);
     } catch (const DataFileDamaged&) {
       damaged = true;
     }
   }
-  ReleaseDataFile();
+  in.Release();
   if (damaged) {
     g_LocaleRow = oldRow;
     g_MessageLanguage = oldLanguage;
@@ -148,13 +149,15 @@ int Decode(BasicDataRecord& record, DataFileOpen opened, const std::string& path
 }  // namespace
 
 int BasicDataRecord::Load(const std::string& path, bool allowBoxes) {
-  const DataFileOpen opened = OpenDataFile(path.c_str(), kBasicDataHeader, kDataFileTypeMain);
-  return Decode(*this, opened, path, allowBoxes);
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFile(path.c_str(), kBasicDataHeader, kDataFileTypeMain, &in);
+  return Decode(*this, in, opened, path, allowBoxes);
 }
 
 int BasicDataRecord::LoadBytes(const std::string& path, std::vector<uint8_t> bytes, bool allowBoxes) {
-  const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kBasicDataHeader, kDataFileTypeMain);
-  return Decode(*this, opened, path, allowBoxes);
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kBasicDataHeader, kDataFileTypeMain, &in);
+  return Decode(*this, in, opened, path, allowBoxes);
 }
 
 }  // namespace narv

@@ -52,9 +52,9 @@ enum class Marker { kEnd, kNext, kDamaged };
 // neither shows the version message; after the first section the next
 // section is read anyway, after the others the record ends. Editors write
 // either of two markers after the first section for "the second follows".
-Marker ReadMarker(int section) {
+Marker ReadMarker(DataFileReader& in, int section) {
   uint8_t m = 0;
-  DataFileStream::ReadByte(&m);
+  in.ReadByte(&m);
   if (m == kSectionEnd[section]) return Marker::kEnd;
   if (section < 4 && m == kSectionEnd[section] + 1) return Marker::kNext;
   if (section == 0 && m == kSectionEnd[0] + 2) return Marker::kNext;
@@ -63,42 +63,44 @@ Marker ReadMarker(int section) {
   return section == 0 ? Marker::kNext : Marker::kEnd;
 }
 
-void ReadSection2(CommonEvent& e) {
-  int32_t n = DataFileStream::ReadCount(4);
+void ReadSection2(DataFileReader& in, CommonEvent& e) {
+  int32_t n = in.ReadCount(4);
   GrowTo(e.textsE, n);
-  for (int32_t i = 0; i < n; ++i) DataFileStream::ReadString(&e.textsE[i]);
-  n = DataFileStream::ReadCount(1);
+  for (int32_t i = 0; i < n; ++i) in.ReadString(&e.textsE[i]);
+  n = in.ReadCount(1);
   e.bytesF.assign(static_cast<size_t>(n), 0);
-  for (uint8_t& b : e.bytesF) DataFileStream::ReadByte(&b);
-  n = DataFileStream::ReadCount(4);
+  for (uint8_t& b : e.bytesF) in.ReadByte(&b);
+  n = in.ReadCount(4);
   GrowTo(e.textListsG, n);
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t m = DataFileStream::ReadCount(4);
+    const int32_t m = in.ReadCount(4);
     GrowTo(e.textListsG[i], m);
-    for (int32_t k = 0; k < m; ++k) DataFileStream::ReadString(&e.textListsG[i][k]);
+    for (int32_t k = 0; k < m; ++k) in.ReadString(&e.textListsG[i][k]);
   }
-  n = DataFileStream::ReadCount(4);
+  n = in.ReadCount(4);
   GrowTo(e.numberListsH, n);
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t m = DataFileStream::ReadCount(4);
+    const int32_t m = in.ReadCount(4);
     GrowTo(e.numberListsH[i], m);
-    for (int32_t k = 0; k < m; ++k) DataFileStream::ReadInt32(&e.numberListsH[i][k]);
+    for (int32_t k = 0; k < m; ++k) in.ReadInt32(&e.numberListsH[i][k]);
   }
-  n = DataFileStream::ReadCount(4);
+  n = in.ReadCount(4);
   GrowTo(e.numbersI, n);
-  for (int32_t i = 0; i < n; ++i) DataFileStream::ReadInt32(&e.numbersI[i]);
+  for (int32_t i = 0; i < n; ++i) in.ReadInt32(&e.numbersI[i]);
 }
 
-// The records of a file from the stream's position into g_CommonEvents from
-// `first` on; answers how many were read before the first damaged one.
-int DecodeCommonEvents(const std::string& path, DataFileOpen opened);
+int NotOpened(const std::string& path, DataFileOpen opened);
+int DecodeCommonEvents(DataFileReader& in, const std::string& path);
 
-int32_t ReadRecords(int32_t first, int32_t count) {
+// The records of a file from the reader's position into g_CommonEvents from
+// `first` on; answers how many were read before the first damaged one.
+
+int32_t ReadRecords(DataFileReader& in, int32_t first, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     CommonEvent& e = g_CommonEvents[static_cast<size_t>(first + i)];
     bool read = false;
     try {
-      read = e.Read();
+      read = e.Read(in);
     } catch (const DataFileDamaged&) {
     }
     e.id = first + i;
@@ -111,7 +113,7 @@ int32_t ReadRecords(int32_t first, int32_t count) {
 CommonEvent::CommonEvent()
     : commands(1), textsE(11), bytesF(10, 0), textListsG(10), numberListsH(10), numbersI(5, 0) {}
 
-bool CommonEvent::Read() {
+bool CommonEvent::Read(DataFileReader& in) {
   textsE.assign(11, std::string());
   bytesF.assign(10, 0);
   textListsG.assign(10, {});
@@ -119,34 +121,34 @@ bool CommonEvent::Read() {
   numbersI.assign(5, 0);
 
   uint8_t start = 0;
-  DataFileStream::ReadByte(&start);
+  in.ReadByte(&start);
   if (start == 0) return false;
-  DataFileStream::ReadInt32(&id);
-  DataFileStream::ReadByte(&trigger);
-  DataFileStream::ReadInt32(&conditionVariable);
-  DataFileStream::ReadInt32(&conditionValue);
-  DataFileStream::ReadByte(&settingA);
-  DataFileStream::ReadByte(&settingB);
-  DataFileStream::ReadString(&name);
+  in.ReadInt32(&id);
+  in.ReadByte(&trigger);
+  in.ReadInt32(&conditionVariable);
+  in.ReadInt32(&conditionValue);
+  in.ReadByte(&settingA);
+  in.ReadByte(&settingB);
+  in.ReadString(&name);
   // A count of 0 leaves no last command to mark the end of the list.
-  ReadEventCommandList(commands);
-  const int32_t byteCount = DataFileStream::ReadCount(1);
+  ReadEventCommandList(in, commands);
+  const int32_t byteCount = in.ReadCount(1);
   bytesC.assign(static_cast<size_t>(byteCount), 0);
-  for (uint8_t& b : bytesC) DataFileStream::ReadByte(&b);
-  if (byteCount >= 1) DataFileStream::ReadString(&textD);
+  for (uint8_t& b : bytesC) in.ReadByte(&b);
+  if (byteCount >= 1) in.ReadString(&textD);
 
-  Marker m = ReadMarker(0);
+  Marker m = ReadMarker(in, 0);
   if (m != Marker::kNext) return m == Marker::kEnd;
-  ReadSection2(*this);
-  if ((m = ReadMarker(1)) != Marker::kNext) return m == Marker::kEnd;
-  DataFileStream::ReadInt32(&numberK);
-  for (std::string& t : textsJ) DataFileStream::ReadString(&t);
-  if ((m = ReadMarker(2)) != Marker::kNext) return m == Marker::kEnd;
-  DataFileStream::ReadString(&textL);
-  if ((m = ReadMarker(3)) != Marker::kNext) return m == Marker::kEnd;
-  DataFileStream::ReadString(&textM);
-  DataFileStream::ReadInt32(&returnSlot);
-  ReadMarker(4);
+  ReadSection2(in, *this);
+  if ((m = ReadMarker(in, 1)) != Marker::kNext) return m == Marker::kEnd;
+  in.ReadInt32(&numberK);
+  for (std::string& t : textsJ) in.ReadString(&t);
+  if ((m = ReadMarker(in, 2)) != Marker::kNext) return m == Marker::kEnd;
+  in.ReadString(&textL);
+  if ((m = ReadMarker(in, 3)) != Marker::kNext) return m == Marker::kEnd;
+  in.ReadString(&textM);
+  in.ReadInt32(&returnSlot);
+  ReadMarker(in, 4);
   return true;
 }
 
@@ -160,12 +162,15 @@ bool CommonEventExists(int32_t id) { return id >= 0 && static_cast<size_t>(id) <
 int LoadCommonEvents(const std::string& path) {
   std::vector<uint8_t> bytes;
   const DataFileOpen read = ReadGameFileWhole(path.c_str(), &bytes);
-  if (read != DataFileOpen::kOpened) return DecodeCommonEvents(path, read);
+  if (read != DataFileOpen::kOpened) return NotOpened(path, read);
   return LoadCommonEventsBytes(path, std::move(bytes));
 }
 
 int LoadCommonEventsBytes(const std::string& path, std::vector<uint8_t> bytes) {
-  return DecodeCommonEvents(path, OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeCommon));
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeCommon, &in);
+  if (opened != DataFileOpen::kOpened) return NotOpened(path, opened);
+  return DecodeCommonEvents(in, path);
 }
 
 namespace {
@@ -176,44 +181,44 @@ void DamagedBox(const std::string& path) {
 
 // Every failure shows one box: the game cannot start without its common
 // events, and the player must learn why it ends.
-int DecodeCommonEvents(const std::string& path, DataFileOpen opened) {
+int NotOpened(const std::string& path, DataFileOpen opened) {
   if (opened == DataFileOpen::kMissing) {
     SvcMessageBox(nullptr, LocalizeMessage(kOpenFailedMessage), LocalizeMessage(kOpenFailedCaption), kSvcButtonsOk);
-    return 0;
-  }
-  if (opened == DataFileOpen::kDamaged) {
+  } else {
     DamagedBox(path);
-    return 0;
   }
+  return 0;
+}
 
+int DecodeCommonEvents(DataFileReader& in, const std::string& path) {
   try {
     uint8_t version = 0;
-    DataFileStream::ReadByte(&version);
+    in.ReadByte(&version);
     if (version != kVersionOld && version != kVersionMid && version != kVersionNew) {
-      ReleaseDataFile();
+      in.Release();
       VersionBox();
       return 0;
     }
     if (g_EditMarker >= kEditMarkerNewFirst && g_EditMarker <= kEditMarkerNewLast && version != kVersionNew) {
       const std::string text = WideToUtf8(LocalizeMessageW(kEditVersionMessage));
       SvcMessageBox(nullptr, text.c_str(), "Error", kSvcButtonsOk);
-      ReleaseDataFile();
+      in.Release();
       return 0;
     }
     // A count the rest of the file cannot hold is damage like a cut record.
-    const int32_t count = DataFileStream::ReadCount(kMinRecordBytes);
+    const int32_t count = in.ReadCount(kMinRecordBytes);
     ResizeCommonEvents(static_cast<size_t>(count));
-    if (ReadRecords(0, count) != count) throw DataFileDamaged{};
+    if (ReadRecords(in, 0, count) != count) throw DataFileDamaged{};
     uint8_t closing = 0;
-    DataFileStream::ReadByte(&closing);
+    in.ReadByte(&closing);
     if (closing != kVersionOld && closing != kVersionMid) throw DataFileDamaged{};
   } catch (const DataFileDamaged&) {
-    ReleaseDataFile();
+    in.Release();
     DamagedBox(path);
     return 0;
   }
   // The closing check renames a damaged file and ends the program.
-  CloseDataFile(path.c_str(), kDataFileHeader);
+  CloseDataFile(in, path.c_str(), kDataFileHeader);
   return 1;
 }
 }  // namespace
@@ -227,25 +232,24 @@ int ImportCommonEventFile(const std::string& path, int32_t firstIndex) {
 
 int ImportCommonEventBytes(std::vector<uint8_t> bytes, int32_t firstIndex) {
   if (firstIndex < 0) return -1;
-  g_DataFileBuffer = std::move(bytes);
-  g_DataFilePos = 0;
+  DataFileReader in(std::move(bytes));
   int result = -1;
   try {
     int32_t magic = 0;
-    DataFileStream::ReadInt32(&magic);
+    in.ReadInt32(&magic);
     if (magic == kCommonFileMagicCodePage || magic == kCommonFileMagicUtf8) {
-      g_TextIsUtf8 = magic == kCommonFileMagicUtf8 ? 1 : 0;
-      const int32_t count = DataFileStream::ReadCount(kMinRecordBytes);
+      in.SetTextIsUtf8(magic == kCommonFileMagicUtf8);
+      g_LastDataFileTextIsUtf8 = in.TextIsUtf8() ? 1 : 0;
+      const int32_t count = in.ReadCount(kMinRecordBytes);
       if (count <= kMaxImportedEvents - firstIndex) {
         ResizeCommonEvents(std::max<size_t>(g_CommonEvents.size(), static_cast<size_t>(firstIndex + count)));
         // A damaged record ends the import: what follows it cannot be found.
-        result = ReadRecords(firstIndex, count);
+        result = ReadRecords(in, firstIndex, count);
       }
     }
   } catch (const DataFileDamaged&) {
     result = -1;  // too short for its magic and count
   }
-  ReleaseDataFile();
   return result;
 }
 

@@ -44,9 +44,9 @@ struct CommonEvent {
   int StartKind() const { return trigger & 0x0F; }
   int ConditionOperator() const { return trigger >> 4; }
 
-  // One record from the data-file stream at its position; false when the
-  // record is damaged. Throws DataFileDamaged when the file ends inside it.
-  bool Read();
+  // One record from a data file at its position; false when the record is
+  // damaged. Throws DataFileDamaged when the file ends inside it.
+  bool Read(DataFileReader& in);
 };
 
 enum CommonEventStartKind { kStartCalled = 0, kStartAuto = 1, kStartParallelIf = 2, kStartParallelAlways = 3 };

@@ -17,10 +17,7 @@ namespace narv {
 int g_LocaleRow = 1;
 std::string g_ArchiveExtension = std::string(kDefaultArchiveSuffix);
 
-std::vector<uint8_t> g_DataFileBuffer;
-int g_DataFilePos = 0;
-int g_DataFileItemSize = 0;
-int g_TextIsUtf8 = 0;
+int g_LastDataFileTextIsUtf8 = 0;
 
 namespace {
 constexpr const char* kBrokenFileMessage =
@@ -28,21 +25,6 @@ constexpr const char* kBrokenFileMessage =
 // Far more than any game leaves behind; the loop must end even on a folder
 // that answers every name as taken.
 constexpr int kMaxBrokenNameTries = 100;
-
-// The bytes [g_DataFilePos, g_DataFilePos + n) or a throw.
-const uint8_t* TakeDataFileBytes(int n, const void* out) {
-  if (!out || n < 0 || n > DataFileStream::Remaining()) throw DataFileDamaged{};
-  const uint8_t* p = g_DataFileBuffer.data() + g_DataFilePos;
-  g_DataFilePos += n;
-  g_DataFileItemSize = n;
-  return p;
-}
-
-uint32_t LittleEndian(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return v;
-}
 
 std::string TextUpToZero(const uint8_t* p, size_t n) {
   const void* zero = std::memchr(p, 0, n);
@@ -54,23 +36,6 @@ bool CountFits(int64_t count, int64_t remaining, int minItemSize) {
   return count >= 0 && (minItemSize <= 0 || count <= std::max<int64_t>(remaining, 0) / minItemSize);
 }
 
-DataFileOpen AfterRead(const DataFileHeaderLayout& layout, char typeLetter) {
-  if (g_DataFileBuffer.size() < layout.size ||
-      g_DataFileBuffer.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    ReleaseDataFile();
-    return DataFileOpen::kDamaged;
-  }
-  const uint8_t* header = g_DataFileBuffer.data();
-  g_TextIsUtf8 = HeaderSaysUtf8(header, layout) ? 1 : 0;
-  g_DataFilePos = static_cast<int>(layout.size);
-  g_DataFileItemSize = 0;
-  if (!IsPlainDataFileHeader(header, g_DataFileBuffer.size(), layout, typeLetter)) {
-    const std::array<uint8_t, 3> seeds = DataFileSeeds(header, layout);
-    ScrambleDataBuffer(g_DataFileBuffer.data(), layout.size, g_DataFileBuffer.size(), 3, seeds.data(), 0, nullptr,
-                       nullptr);
-  }
-  return DataFileOpen::kOpened;
-}
 }  // namespace
 
 const char* CurrentLocaleName() {
@@ -78,39 +43,32 @@ const char* CurrentLocaleName() {
   return g_LocaleTable[static_cast<size_t>(row)];
 }
 
-namespace DataFileStream {
-int Remaining() {
-  const int64_t rest = static_cast<int64_t>(g_DataFileBuffer.size()) - g_DataFilePos;
-  return rest < 0 || g_DataFilePos < 0 ? 0 : static_cast<int>(rest);
-}
+void DataFileReader::Damaged() { throw DataFileDamaged{}; }
 
-void ReadInt32(int32_t* out) { *out = static_cast<int32_t>(LittleEndian(TakeDataFileBytes(4, out), 4)); }
-void ReadInt16(int16_t* out) { *out = static_cast<int16_t>(LittleEndian(TakeDataFileBytes(2, out), 2)); }
-void ReadByte(uint8_t* out) { *out = *TakeDataFileBytes(1, out); }
-void ReadByte(int8_t* out) { *out = static_cast<int8_t>(*TakeDataFileBytes(1, out)); }
-
-void ReadString(std::string* out) {
+void DataFileReader::ReadString(std::string* out) {
   if (!out) throw DataFileDamaged{};
   int32_t count = 0;
   ReadInt32(&count);
-  const uint8_t* bytes = TakeDataFileBytes(count, out);
+  const uint8_t* bytes = Take(count, out);
   std::string text = TextUpToZero(bytes, static_cast<size_t>(count));
-  *out = g_TextIsUtf8 ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
+  *out = textIsUtf8_ ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
 }
 
-int32_t ReadCount(int minItemSize) {
+int32_t DataFileReader::ReadCount(int minItemSize) {
   int32_t count = 0;
   ReadInt32(&count);
   if (!CountFits(count, Remaining(), minItemSize)) throw DataFileDamaged{};
   return count;
 }
-}  // namespace DataFileStream
+
+void DataFileReader::Release() {
+  std::vector<uint8_t>().swap(bytes_);
+  pos_ = 0;
+  itemSize_ = 0;
+}
 
 void ResetDataStreams() {
-  ReleaseDataFile();
-  g_DataFilePos = 0;
-  g_DataFileItemSize = 0;
-  g_TextIsUtf8 = 0;
+  g_LastDataFileTextIsUtf8 = 0;
   g_LocaleRow = 1;
 }
 
@@ -151,7 +109,7 @@ void ReportDataFileError(const std::string& message, bool allowBox) {
 DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes) {
   const int handle = FileLayer::OpenFile(path);
   if (handle == 0) return DataFileOpen::kMissing;
-  const int64_t size = FileLayer::GetFileSize(path);
+  const int64_t size = FileLayer::SizeOfOpenFile(handle);
   bool whole = size >= 0 && size <= std::numeric_limits<int>::max();
   if (whole) {
     bytes->assign(static_cast<size_t>(size), 0);
@@ -161,28 +119,42 @@ DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes) {
   return whole ? DataFileOpen::kOpened : DataFileOpen::kDamaged;
 }
 
-DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter) {
+DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter,
+                          DataFileReader* reader) {
   std::vector<uint8_t> bytes;
   const DataFileOpen read = ReadGameFileWhole(path, &bytes);
   if (read != DataFileOpen::kOpened) return read;
-  return OpenDataFileBytes(std::move(bytes), layout, typeLetter);
+  return OpenDataFileBytes(std::move(bytes), layout, typeLetter, reader);
 }
 
-DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter) {
-  g_DataFileBuffer = std::move(bytes);
-  return AfterRead(layout, typeLetter);
-}
-
-void CloseDataFile(const char* path, const DataFileHeaderLayout& layout) {
-  if (layout.checkOffset >= 0 && g_DataFileBuffer.size() >= layout.size &&
-      !AllSeedsZero(DataFileSeeds(g_DataFileBuffer.data(), layout))) {
-    uint8_t check = g_DataFileBuffer[static_cast<size_t>(layout.checkOffset)];
-    const size_t end = std::min(static_cast<size_t>(std::max(g_DataFilePos, 0)), g_DataFileBuffer.size());
-    ScrambleDataBuffer(g_DataFileBuffer.data(), layout.size, std::max(end, layout.size), 0, nullptr, 3, &check, path);
+DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter,
+                               DataFileReader* reader) {
+  reader->bytes_ = std::move(bytes);
+  std::vector<uint8_t>& buffer = reader->bytes_;
+  if (buffer.size() < layout.size || buffer.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    reader->Release();
+    return DataFileOpen::kDamaged;
   }
-  ReleaseDataFile();
+  const uint8_t* header = buffer.data();
+  reader->textIsUtf8_ = HeaderSaysUtf8(header, layout);
+  g_LastDataFileTextIsUtf8 = reader->textIsUtf8_ ? 1 : 0;
+  reader->pos_ = static_cast<int>(layout.size);
+  reader->itemSize_ = 0;
+  if (!IsPlainDataFileHeader(header, buffer.size(), layout, typeLetter)) {
+    const std::array<uint8_t, 3> seeds = DataFileSeeds(header, layout);
+    ScrambleDataBuffer(buffer.data(), layout.size, buffer.size(), 3, seeds.data(), 0, nullptr, nullptr);
+  }
+  return DataFileOpen::kOpened;
 }
 
-void ReleaseDataFile() { std::vector<uint8_t>().swap(g_DataFileBuffer); }
+void CloseDataFile(DataFileReader& reader, const char* path, const DataFileHeaderLayout& layout) {
+  std::vector<uint8_t>& buffer = reader.bytes_;
+  if (layout.checkOffset >= 0 && buffer.size() >= layout.size && !AllSeedsZero(DataFileSeeds(buffer.data(), layout))) {
+    uint8_t check = buffer[static_cast<size_t>(layout.checkOffset)];
+    const size_t end = std::min(static_cast<size_t>(std::max(reader.pos_, 0)), buffer.size());
+    ScrambleDataBuffer(buffer.data(), layout.size, std::max(end, layout.size), 0, nullptr, 3, &check, path);
+  }
+  reader.Release();
+}
 
 }  // namespace narv

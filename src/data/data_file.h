@@ -1,6 +1,6 @@
 // Reading data files: the loading pattern every loader follows (open, read
-// whole, unscramble, closing check), the bounds-checked byte stream of data
-// files, and the tables it uses. Save data has streams of its own
+// whole, unscramble, closing check), the bounds-checked reader each load
+// makes for its file, and the tables it uses. Save data has streams of its own
 // (save_stream.h).
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/scrambler.h"
@@ -24,32 +25,81 @@ const char* CurrentLocaleName();
 
 extern std::string g_ArchiveExtension;  // kDefaultArchiveSuffix until archive discovery picks another
 
-// ---- The data-file stream -------------------------------------------------
-extern std::vector<uint8_t> g_DataFileBuffer;  // the whole current file
-extern int g_DataFilePos;
-extern int g_DataFileItemSize;  // 4, 2, 1 or a string's byte count
-extern int g_TextIsUtf8;        // strings of the current file are UTF-8
-
+// ---- The data-file reader -------------------------------------------------
 // Thrown by a read that would pass the end of the file, asks for a count the
 // rest of the file cannot hold, or has no place to store into. Loaders catch
 // it and take their damaged-file path; it never leaves the data layer.
 struct DataFileDamaged {};
 
-namespace DataFileStream {
-void ReadInt32(int32_t* out);
-void ReadInt16(int16_t* out);
-void ReadByte(uint8_t* out);
-void ReadByte(int8_t* out);
-// An int32 byte count that includes the terminating zero, then the bytes;
-// the text ends at the first zero. Converted from the code page of the
-// current locale row unless the file's strings are UTF-8.
-void ReadString(std::string* out);
-// An int32 count of items that take at least `minItemSize` bytes each.
-int32_t ReadCount(int minItemSize);
-int Remaining();
-}  // namespace DataFileStream
+enum class DataFileOpen { kOpened, kMissing, kDamaged };
 
-// The data-file stream and the locale row back to the start state.
+// The bytes of one data file with its read position, the size of the item
+// read last and the text form of its strings. Each load makes its own and
+// hands it to the functions that read, so two loads never share a position.
+class DataFileReader {
+ public:
+  DataFileReader() = default;
+  // Reads `bytes` from `pos` on; their strings are UTF-8 when `textIsUtf8`.
+  explicit DataFileReader(std::vector<uint8_t> bytes, int pos = 0, bool textIsUtf8 = false)
+      : bytes_(std::move(bytes)), pos_(pos), textIsUtf8_(textIsUtf8) {}
+
+  // Little-endian. Inline: a map file is read in tens of thousands of them.
+  void ReadInt32(int32_t* out) {
+    const uint8_t* p = Take(4, out);
+    *out = static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+  }
+  void ReadInt16(int16_t* out) {
+    const uint8_t* p = Take(2, out);
+    *out = static_cast<int16_t>(p[0] | p[1] << 8);
+  }
+  void ReadByte(uint8_t* out) { *out = *Take(1, out); }
+  void ReadByte(int8_t* out) { *out = static_cast<int8_t>(*Take(1, out)); }
+  // An int32 byte count that includes the terminating zero, then the bytes;
+  // the text ends at the first zero. Converted from the code page of the
+  // current locale row unless the file's strings are UTF-8.
+  void ReadString(std::string* out);
+  // An int32 count of items that take at least `minItemSize` bytes each.
+  int32_t ReadCount(int minItemSize);
+  int Remaining() const {
+    const int64_t rest = static_cast<int64_t>(bytes_.size()) - pos_;
+    return rest < 0 || pos_ < 0 ? 0 : static_cast<int>(rest);
+  }
+
+  int Position() const { return pos_; }
+  void Seek(int pos) { pos_ = pos; }
+  int ItemSize() const { return itemSize_; }  // 4, 2, 1 or a string's byte count
+  bool TextIsUtf8() const { return textIsUtf8_; }
+  void SetTextIsUtf8(bool utf8) { textIsUtf8_ = utf8; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // Lets the bytes go; the reader is then an empty file.
+  void Release();
+
+ private:
+  friend DataFileOpen OpenDataFileBytes(std::vector<uint8_t>, const DataFileHeaderLayout&, char, DataFileReader*);
+  friend void CloseDataFile(DataFileReader&, const char*, const DataFileHeaderLayout&);
+
+  // The bytes [pos, pos + n) or a throw.
+  const uint8_t* Take(int n, const void* out) {
+    if (!out || n < 0 || n > Remaining()) [[unlikely]] Damaged();
+    const uint8_t* p = bytes_.data() + pos_;
+    pos_ += n;
+    itemSize_ = n;
+    return p;
+  }
+  [[noreturn]] static void Damaged();
+
+  std::vector<uint8_t> bytes_;
+  int pos_ = 0;
+  int itemSize_ = 0;
+  bool textIsUtf8_ = false;
+};
+
+// The text form of the data file whose header was read last (1: UTF-8). A
+// ".project" file has no header of its own: read on its own, it takes the
+// form of the data file read before it.
+extern int g_LastDataFileTextIsUtf8;
+
+// The locale row and the last file's text form back to the start state.
 void ResetDataStreams();
 
 // ---- Scrambler with check -------------------------------------------------
@@ -72,19 +122,19 @@ std::string RenameBrokenFile(const std::string& path);
 void ReportDataFileError(const std::string& message, bool allowBox);
 
 // ---- The loading pattern --------------------------------------------------
-enum class DataFileOpen { kOpened, kMissing, kDamaged };
-
 // The file's bytes through the file layer, without looking at them.
 DataFileOpen ReadGameFileWhole(const char* path, std::vector<uint8_t>* bytes);
-// Reads the file whole into g_DataFileBuffer, sets g_TextIsUtf8, puts the
-// read position after the header and unscrambles a scrambled body. A file
-// shorter than its header is damaged (the buffer is released then).
-DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter);
+// Reads the file whole into `reader`, takes its text form from the header,
+// puts the read position after the header and unscrambles a scrambled body.
+// A file shorter than its header is damaged (the reader is left empty then).
+DataFileOpen OpenDataFile(const char* path, const DataFileHeaderLayout& layout, char typeLetter,
+                          DataFileReader* reader);
 // The same over bytes already in memory.
-DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter);
-// The closing check over the bytes the loader consumed, for layouts that
-// have one and headers whose seeds are not all 0; then the buffer is freed.
-void CloseDataFile(const char* path, const DataFileHeaderLayout& layout);
-void ReleaseDataFile();
+DataFileOpen OpenDataFileBytes(std::vector<uint8_t> bytes, const DataFileHeaderLayout& layout, char typeLetter,
+                               DataFileReader* reader);
+// The closing check over the bytes the loader consumed (up to the reader's
+// position), for layouts that have one and headers whose seeds are not all
+// 0; then the reader lets its bytes go.
+void CloseDataFile(DataFileReader& reader, const char* path, const DataFileHeaderLayout& layout);
 
 }  // namespace narv

@@ -13,6 +13,8 @@
 
 namespace narv {
 
+class DataFileReader;
+
 // What a database carries.
 enum DbKind : int { kDbKindUser = 0, kDbKindVariable = 1, kDbKindSystem = 2 };
 // How event commands and the name index select a database.
@@ -47,11 +49,11 @@ struct DbTable {
 
   int IntCount() const;     // slot entries that are int slots
   int StringCount() const;  // slot entries that are string slots
-  // The stored table form, which data files and saves share: from the
-  // data-file stream, where a file that ends early throws DataFileDamaged,
+  // The stored table form, which data files and saves share: from a data
+  // file, where a file that ends early throws DataFileDamaged,
   // or from save data, where a short save raises the reader's error and
   // answers false.
-  bool Read();
+  bool Read(DataFileReader& in);
   bool Read(SaveReader& in);
   void WriteSave(SaveWriter& out);
 };
@@ -71,9 +73,9 @@ struct DbType {
   std::vector<std::vector<int32_t>> fieldNumberLists = std::vector<std::vector<int32_t>>(1);
   std::vector<int32_t> fieldDefaults = {0};
 
-  // One definition of a ".project" file from the data-file stream; throws
-  // DataFileDamaged when the file ends early.
-  void Read();
+  // One definition of a ".project" file; throws DataFileDamaged when the
+  // file ends early.
+  void Read(DataFileReader& in);
   int32_t DefaultOf(int field) const;  // 0 past the defaults
 };
 
@@ -92,7 +94,8 @@ class Database {
   // freshly built database. 1 when both were read, 0 for a wrong version or
   // closing byte; a missing file ends the program.
   int Load(const std::string& base);
-  // Only the type definitions, from base + ".project".
+  // Only the type definitions, from base + ".project", whose strings take
+  // the text form of the data file read last.
   int LoadTypes(const std::string& base);
   // The same over file bytes already in memory; a missing ".project" (empty
   // `project`) is not fatal here. For the fixture tests and fuzzing.

@@ -208,10 +208,8 @@ int Database::ImportCsv(const std::string& path, int type, int first, int maxRow
                 CurrentEventLocation());
     return 0;
   }
-  // The text passes through the data-file buffer and is freed after parsing.
-  g_DataFileBuffer = std::move(bytes);
-  const std::string text(g_DataFileBuffer.begin(), g_DataFileBuffer.end());
-  ReleaseDataFile();
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<uint8_t>().swap(bytes);  // only the text is kept while parsing
   return ParseCsv(text, type, first, maxRows, store);
 }
 

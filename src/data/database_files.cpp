@@ -35,13 +35,19 @@ bool IsVersionByte(uint8_t b) { return b >= kFirstVersion && b <= kLastVersion; 
 // A save that ended inside a table.
 struct SaveStreamShort {};
 
-// The reads of the stored table form, from save data when `save` is given
-// and from the data-file stream otherwise.
-int32_t ReadTableInt(SaveReader* save) {
+// Where a stored table is read from: save data when `save` is given and the
+// data file otherwise.
+struct TableSource {
+  DataFileReader* file;
+  SaveReader* save;
+};
+
+// The reads of the stored table form.
+int32_t ReadTableInt(TableSource in) {
   int32_t v = 0;
-  if (!save) {
-    DataFileStream::ReadInt32(&v);
-  } else if (!save->ReadInt32(&v)) {
+  if (!in.save) {
+    in.file->ReadInt32(&v);
+  } else if (!in.save->ReadInt32(&v)) {
     throw SaveStreamShort{};
   }
   return v;
@@ -49,48 +55,48 @@ int32_t ReadTableInt(SaveReader* save) {
 
 // Refuses, before anything is allocated, a count of items of at least
 // `minItemSize` bytes each that the rest of the stream cannot hold.
-int32_t CheckTableCount(SaveReader* save, int32_t count, int64_t minItemSize,
+int32_t CheckTableCount(TableSource in, int32_t count, int64_t minItemSize,
                         int32_t limitWhenFree = std::numeric_limits<int32_t>::max()) {
-  const int64_t remaining = save ? save->Remaining() : DataFileStream::Remaining();
+  const int64_t remaining = in.save ? in.save->Remaining() : in.file->Remaining();
   const bool fits = count >= 0 && (minItemSize > 0 ? count <= remaining / minItemSize : count <= limitWhenFree);
   if (fits) return count;
-  if (!save) throw DataFileDamaged{};
-  save->Fail();
+  if (!in.save) throw DataFileDamaged{};
+  in.save->Fail();
   throw SaveStreamShort{};
 }
 
-void ReadTableText(SaveReader* save, std::string* out) {
-  if (!save) {
-    DataFileStream::ReadString(out);
-  } else if (!ReadSaveText(*save, out, 4)) {
+void ReadTableText(TableSource in, std::string* out) {
+  if (!in.save) {
+    in.file->ReadString(out);
+  } else if (!ReadSaveText(*in.save, out, 4)) {
     throw SaveStreamShort{};
   }
 }
 
 // The stored table form into `table`.
-bool ReadTable(DbTable& table, SaveReader* save) {
+bool ReadTable(DbTable& table, TableSource in) {
   try {
-    const int32_t lead = ReadTableInt(save);
+    const int32_t lead = ReadTableInt(in);
     int32_t fieldCount = lead;
     if (lead < 0) {
       table.formatMarker = lead;
-      table.nameSource = lead <= -2 ? ReadTableInt(save) : 0;
-      fieldCount = ReadTableInt(save);
+      table.nameSource = lead <= -2 ? ReadTableInt(in) : 0;
+      fieldCount = ReadTableInt(in);
     }
-    CheckTableCount(save, fieldCount, 4);
+    CheckTableCount(in, fieldCount, 4);
     table.slots.assign(static_cast<size_t>(fieldCount), 0);
-    for (int32_t& entry : table.slots) entry = ReadTableInt(save);
+    for (int32_t& entry : table.slots) entry = ReadTableInt(in);
     const int ints = table.IntCount(), strings = table.StringCount();
     const int32_t rowCount =
-        CheckTableCount(save, ReadTableInt(save), 4LL * (ints + strings),
+        CheckTableCount(in, ReadTableInt(in), 4LL * (ints + strings),
                         static_cast<int32_t>(std::min<int64_t>(g_RowsWithoutCellsLeft, INT32_MAX)));
     if (ints + strings == 0) g_RowsWithoutCellsLeft -= rowCount;
     table.rows.assign(static_cast<size_t>(rowCount), DbRow());
     for (DbRow& row : table.rows) {
       row.ints.resize(static_cast<size_t>(ints));
-      for (int32_t& v : row.ints) v = ReadTableInt(save);
+      for (int32_t& v : row.ints) v = ReadTableInt(in);
       row.strings.resize(static_cast<size_t>(strings));
-      for (std::string& s : row.strings) ReadTableText(save, &s);
+      for (std::string& s : row.strings) ReadTableText(in, &s);
     }
   } catch (const SaveStreamShort&) {
     RaiseStorageGeneration();
@@ -100,9 +106,9 @@ bool ReadTable(DbTable& table, SaveReader* save) {
   return true;
 }
 
-void ReadStrings(std::vector<std::string>& out, size_t count) {
+void ReadStrings(DataFileReader& in, std::vector<std::string>& out, size_t count) {
   out.assign(count, std::string());
-  for (std::string& s : out) DataFileStream::ReadString(&s);
+  for (std::string& s : out) in.ReadString(&s);
 }
 
 // Reads `count` items into the first entries of `into` and reads past the
@@ -130,110 +136,115 @@ void ShowDamaged(const std::string& base) {
   SvcMessageBox(nullptr, text.c_str(), kDamagedCaption, kSvcButtonsOk);
 }
 
-// The ".dat" bytes, opened into the data-file stream, into `db`. 1, or 0
-// for a wrong version or closing byte.
-int ReadValueFile(Database& db, const std::string& base, const std::string& path, DataFileOpen opened) {
+// The ".dat" bytes, opened into `in`, into `db`. 1, or 0 for a wrong version
+// or closing byte.
+int ReadValueFile(DataFileReader& in, Database& db, const std::string& base, const std::string& path,
+                  DataFileOpen opened) {
   g_DbFormatVersion = kFirstVersion;
   BeginDbTableFile();
   try {
     if (opened != DataFileOpen::kOpened) throw DataFileDamaged{};
     uint8_t version = 0;
-    DataFileStream::ReadByte(&version);
+    in.ReadByte(&version);
     if (!IsVersionByte(version)) {
       // The game cannot run on an empty database: say why it stops.
-      ReleaseDataFile();
+      in.Release();
       ShowDamaged(base);
       return 0;
     }
     g_DbFormatVersion = version;
     // A table takes at least its field count and its row count.
-    const int32_t n = DataFileStream::ReadCount(8);
+    const int32_t n = in.ReadCount(8);
     db.tables.assign(static_cast<size_t>(n), DbTable());
-    for (DbTable& table : db.tables) table.Read();
+    for (DbTable& table : db.tables) table.Read(in);
     uint8_t closing = 0;
-    DataFileStream::ReadByte(&closing);
+    in.ReadByte(&closing);
     if (!IsVersionByte(closing)) throw DataFileDamaged{};
   } catch (const DataFileDamaged&) {
-    ReleaseDataFile();
+    in.Release();
     ShowDamaged(base);
     RaiseStorageGeneration();
     return 0;
   }
-  CloseDataFile(path.c_str(), kDataFileHeader);
+  CloseDataFile(in, path.c_str(), kDataFileHeader);
   return 1;
 }
 
-// The ".project" bytes into the type definitions of `db`. 1, or 0 (after
-// the damaged-file box) when the file ends early; the definitions read so
-// far stay.
-int ReadProjectFile(Database& db, const std::string& base, std::vector<uint8_t> bytes) {
-  g_DataFileBuffer = std::move(bytes);
-  g_DataFilePos = 0;
+// The ".project" bytes, whose strings are UTF-8 when `textIsUtf8`, into the
+// type definitions of `db`. 1, or 0 (after the damaged-file box) when the
+// file ends early; the definitions read so far stay.
+int ReadProjectFile(Database& db, const std::string& base, std::vector<uint8_t> bytes, bool textIsUtf8) {
+  DataFileReader in(std::move(bytes), 0, textIsUtf8);
   int whole = 1;
   try {
-    const int32_t n = DataFileStream::ReadCount(16);
+    const int32_t n = in.ReadCount(16);
     db.types.assign(static_cast<size_t>(n), DbType());
-    for (DbType& type : db.types) type.Read();
+    for (DbType& type : db.types) type.Read(in);
   } catch (const DataFileDamaged&) {
     whole = 0;
+    in.Release();
     ShowDamaged(base);
   }
-  ReleaseDataFile();
   RaiseStorageGeneration();
   return whole;
+}
+
+int LoadProjectFile(Database& db, const std::string& base, bool textIsUtf8) {
+  const std::string projectPath = g_DatabaseFolder + base + ".project";
+  std::vector<uint8_t> project;
+  if (ReadGameFileWhole(projectPath.c_str(), &project) != DataFileOpen::kOpened) FatalMissingFile(projectPath);
+  return ReadProjectFile(db, base, std::move(project), textIsUtf8);
 }
 }  // namespace
 
 void BeginDbTableFile() { g_RowsWithoutCellsLeft = kMaxRowsWithoutCells; }
 
-bool DbTable::Read() { return ReadTable(*this, nullptr); }
+bool DbTable::Read(DataFileReader& in) { return ReadTable(*this, {&in, nullptr}); }
 
-bool DbTable::Read(SaveReader& in) { return ReadTable(*this, &in); }
+bool DbTable::Read(SaveReader& in) { return ReadTable(*this, {nullptr, &in}); }
 
-void DbType::Read() {
-  DataFileStream::ReadString(&name);
-  const int32_t fields = DataFileStream::ReadCount(4);
-  ReadStrings(fieldNames, static_cast<size_t>(fields));
-  const int32_t data = DataFileStream::ReadCount(4);
-  ReadStrings(dataNames, static_cast<size_t>(data));
+void DbType::Read(DataFileReader& in) {
+  in.ReadString(&name);
+  const int32_t fields = in.ReadCount(4);
+  ReadStrings(in, fieldNames, static_cast<size_t>(fields));
+  const int32_t data = in.ReadCount(4);
+  ReadStrings(in, dataNames, static_cast<size_t>(data));
   fieldTexts.assign(static_cast<size_t>(fields), std::string());
   fieldStringLists.assign(static_cast<size_t>(fields), {});
   fieldNumberLists.assign(static_cast<size_t>(fields), {});
   fieldDefaults.assign(static_cast<size_t>(fields), 0);
-  DataFileStream::ReadString(&description);
+  in.ReadString(&description);
   if (g_DbFormatVersion == kFirstVersion) return;
 
-  ReadInto(fieldFlags, DataFileStream::ReadCount(1), [](uint8_t& b) { DataFileStream::ReadByte(&b); });
-  ReadInto(fieldTexts, DataFileStream::ReadCount(4), [](std::string& s) { DataFileStream::ReadString(&s); });
-  ReadInto(fieldStringLists, DataFileStream::ReadCount(4), [](std::vector<std::string>& list) {
-    ReadStrings(list, static_cast<size_t>(DataFileStream::ReadCount(4)));
+  ReadInto(fieldFlags, in.ReadCount(1), [&in](uint8_t& b) { in.ReadByte(&b); });
+  ReadInto(fieldTexts, in.ReadCount(4), [&in](std::string& s) { in.ReadString(&s); });
+  ReadInto(fieldStringLists, in.ReadCount(4), [&in](std::vector<std::string>& list) {
+    ReadStrings(in, list, static_cast<size_t>(in.ReadCount(4)));
   });
-  ReadInto(fieldNumberLists, DataFileStream::ReadCount(4), [](std::vector<int32_t>& list) {
-    list.assign(static_cast<size_t>(DataFileStream::ReadCount(4)), 0);
-    for (int32_t& v : list) DataFileStream::ReadInt32(&v);
+  ReadInto(fieldNumberLists, in.ReadCount(4), [&in](std::vector<int32_t>& list) {
+    list.assign(static_cast<size_t>(in.ReadCount(4)), 0);
+    for (int32_t& v : list) in.ReadInt32(&v);
   });
-  ReadInto(fieldDefaults, DataFileStream::ReadCount(4), [](int32_t& v) { DataFileStream::ReadInt32(&v); });
+  ReadInto(fieldDefaults, in.ReadCount(4), [&in](int32_t& v) { in.ReadInt32(&v); });
 }
 
 int Database::Load(const std::string& base) {
   const std::string datPath = g_DatabaseFolder + base + ".dat";
-  const DataFileOpen opened = OpenDataFile(datPath.c_str(), kDataFileHeader, kDataFileTypeMain);
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFile(datPath.c_str(), kDataFileHeader, kDataFileTypeMain, &in);
   if (opened == DataFileOpen::kMissing) FatalMissingFile(datPath);
-  if (ReadValueFile(*this, base, datPath, opened) == 0) return 0;
-  return LoadTypes(base);
+  if (ReadValueFile(in, *this, base, datPath, opened) == 0) return 0;
+  // The ".project" file has no header: its strings are in the form of its ".dat".
+  return LoadProjectFile(*this, base, in.TextIsUtf8());
 }
 
-int Database::LoadTypes(const std::string& base) {
-  const std::string projectPath = g_DatabaseFolder + base + ".project";
-  std::vector<uint8_t> project;
-  if (ReadGameFileWhole(projectPath.c_str(), &project) != DataFileOpen::kOpened) FatalMissingFile(projectPath);
-  return ReadProjectFile(*this, base, std::move(project));
-}
+int Database::LoadTypes(const std::string& base) { return LoadProjectFile(*this, base, g_LastDataFileTextIsUtf8 != 0); }
 
 int Database::LoadBytes(const std::string& base, std::vector<uint8_t> dat, const std::vector<uint8_t>& project) {
-  const DataFileOpen opened = OpenDataFileBytes(std::move(dat), kDataFileHeader, kDataFileTypeMain);
-  if (ReadValueFile(*this, base, "", opened) == 0) return 0;
-  return ReadProjectFile(*this, base, project);
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFileBytes(std::move(dat), kDataFileHeader, kDataFileTypeMain, &in);
+  if (ReadValueFile(in, *this, base, "", opened) == 0) return 0;
+  return ReadProjectFile(*this, base, project, in.TextIsUtf8());
 }
 
 bool LoadDatabases(int keepVariableDb) {

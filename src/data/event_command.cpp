@@ -12,15 +12,16 @@ std::array<uint8_t*, 6> StoredOrder(MoveRoute& r) {
   return {&r.animationSpeed, &r.moveSpeed, &r.moveFrequency, &r.moveType, &r.optionBits, &r.routeFlags};
 }
 
-// The data-file stream in the shape of the save reader: a short file throws
+// The data-file reader in the shape of the save reader: a short file throws
 // instead of answering false.
 struct FileSource {
+  DataFileReader& in;
   bool Byte(uint8_t* out) {
-    DataFileStream::ReadByte(out);
+    in.ReadByte(out);
     return true;
   }
   bool Int32(int32_t* out) {
-    DataFileStream::ReadInt32(out);
+    in.ReadInt32(out);
     return true;
   }
   bool Holds(int32_t) { return true; }  // a short file throws while reading
@@ -66,16 +67,16 @@ bool ReadRoute(MoveRoute& route, Source source) {
 
 // A count byte that no valid file holds (negative as a signed byte) makes
 // the command unreadable.
-int8_t ReadSmallCount() {
+int8_t ReadSmallCount(DataFileReader& in) {
   int8_t n = 0;
-  DataFileStream::ReadByte(&n);
+  in.ReadByte(&n);
   if (n < 0) throw DataFileDamaged{};
   return n;
 }
 }  // namespace
 
-void MoveRoute::Read() {
-  if (!ReadRoute(*this, FileSource{})) throw DataFileDamaged{};
+void MoveRoute::Read(DataFileReader& in) {
+  if (!ReadRoute(*this, FileSource{in})) throw DataFileDamaged{};
 }
 
 bool MoveRoute::Read(SaveReader& in) { return ReadRoute(*this, SaveSource{in}); }
@@ -100,32 +101,32 @@ bool MoveRoute::WriteSave(SaveWriter& out) const {
   return true;
 }
 
-void EventCommand::Read() {
-  const int8_t argCount = ReadSmallCount();
+void EventCommand::Read(DataFileReader& in) {
+  const int8_t argCount = ReadSmallCount(in);
   // Every command carries at least its code.
   if (argCount < 1) throw DataFileDamaged{};
   arguments.assign(static_cast<size_t>(argCount), 0);
-  for (int32_t& a : arguments) DataFileStream::ReadInt32(&a);
-  DataFileStream::ReadByte(&indent);
-  const int8_t textCount = ReadSmallCount();
+  for (int32_t& a : arguments) in.ReadInt32(&a);
+  in.ReadByte(&indent);
+  const int8_t textCount = ReadSmallCount(in);
   texts.assign(static_cast<size_t>(textCount), std::string());
-  for (std::string& t : texts) DataFileStream::ReadString(&t);
+  for (std::string& t : texts) in.ReadString(&t);
   int8_t routeFlag = 0;
-  DataFileStream::ReadByte(&routeFlag);
+  in.ReadByte(&routeFlag);
   if (routeFlag > 0) {
     moveRoutes.assign(1, MoveRoute{});
-    moveRoutes.front().Read();
+    moveRoutes.front().Read(in);
   }
   jumpTargets.clear();
   operandRefs.clear();
 }
 
-void ReadEventCommandList(EventCommandList& list) {
+void ReadEventCommandList(DataFileReader& in, EventCommandList& list) {
   // A command takes at least its count bytes, its code and its indent.
-  const int32_t count = DataFileStream::ReadCount(8);
+  const int32_t count = in.ReadCount(8);
   if (count == 0) throw DataFileDamaged{};
   list.assign(static_cast<size_t>(count), EventCommand{});
-  for (EventCommand& c : list) c.Read();
+  for (EventCommand& c : list) c.Read(in);
   list.back().arguments.front() = kListEndCode;
 }
 

@@ -11,6 +11,8 @@
 
 namespace narv {
 
+class DataFileReader;
+
 // One step of a move route. The text is at most 254 bytes in files, since
 // its stored count byte carries the length + 1.
 struct MoveCommand {
@@ -33,9 +35,9 @@ struct MoveRoute {
 
   static constexpr int32_t kMaxCommands = 65'536;
 
-  // From the data-file stream; throws DataFileDamaged when the file ends
-  // inside the route or its command count is refused.
-  void Read();
+  // From a data file; throws DataFileDamaged when the file ends inside the
+  // route or its command count is refused.
+  void Read(DataFileReader& in);
   // From save data. False when the save ran short or the command count was
   // refused; the route is then partly filled.
   bool Read(SaveReader& in);
@@ -104,9 +106,9 @@ struct EventCommand {
   SlimList<void*> operandRefs;
 
   int32_t Code() const { return arguments.front(); }
-  // One command in data-file form from the data-file stream; throws
-  // DataFileDamaged when the command cannot be read.
-  void Read();
+  // One command in data-file form from a data file; throws DataFileDamaged
+  // when the command cannot be read.
+  void Read(DataFileReader& in);
 };
 
 using EventCommandList = std::vector<EventCommand>;
@@ -114,6 +116,6 @@ using EventCommandList = std::vector<EventCommand>;
 // A list reader's part: an int32 count, then that many commands. The code
 // of the last command becomes the list end, so a run never passes the end.
 // A count of 0 leaves no last command and throws DataFileDamaged.
-void ReadEventCommandList(EventCommandList& list);
+void ReadEventCommandList(DataFileReader& in, EventCommandList& list);
 
 }  // namespace narv

@@ -383,6 +383,16 @@ int EndOfFile(int handle) {
   return r && r->table ? r->table->endOfFile(r->stream) : -1;
 }
 
+int64_t SizeOfOpenFile(int handle) {
+  FileRecord* r = RecordOf(handle);
+  if (!r || !r->table) return -1;
+  const int64_t at = r->table->tell(r->stream);
+  int64_t size = -1;
+  if (at >= 0 && r->table->seek(r->stream, 0, 2) == 0) size = r->table->tell(r->stream);
+  if (at >= 0 && r->table->seek(r->stream, at, 0) != 0) size = -1;
+  return size;
+}
+
 int64_t GetFileSize(const char* path) {
   if (!path) return -1;
   const StreamFunctionTable* table = Table();
@@ -397,7 +407,7 @@ int64_t GetFileSize(const char* path) {
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
   const int f = OpenFile(path);
   if (f <= 0) return false;
-  const int64_t size = GetFileSize(path);
+  const int64_t size = SizeOfOpenFile(f);
   bytes->assign(static_cast<size_t>(std::max<int64_t>(0, size)), 0);
   const int64_t got = bytes->empty() ? 0 : ReadFile(bytes->data(), static_cast<int64_t>(bytes->size()), f);
   bytes->resize(static_cast<size_t>(std::max<int64_t>(0, got)));

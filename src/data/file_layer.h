@@ -92,6 +92,10 @@ int64_t TellFile(int handle);
 int EndOfFile(int handle);
 // The size of a file by path, or -1 when it cannot be opened.
 int64_t GetFileSize(const char* path);
+// The size of an open File handle's file, its position kept; -1 for a
+// handle that is not one. A file read whole once opened is sized by its
+// handle, so its path is not looked up a second time.
+int64_t SizeOfOpenFile(int handle);
 // The whole file by path into `bytes`; false when it cannot be opened.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes);
 

@@ -32,59 +32,59 @@ void DamagedBox(const std::string& name) {
   SvcMessageBox(nullptr, text.c_str(), LocalizeMessage(kDamagedCaption), kSvcButtonsOk);
 }
 
-void ReadPage(EventPage& p) {
+void ReadPage(DataFileReader& in, EventPage& p) {
   uint8_t marker = 0;
-  DataFileStream::ReadByte(&marker);
-  DataFileStream::ReadInt32(&p.tileGraphic);
-  DataFileStream::ReadString(&p.graphicFile);
-  for (uint8_t* b : {&p.direction, &p.pattern, &p.opacity, &p.blendMode, &p.trigger}) DataFileStream::ReadByte(b);
-  for (uint8_t& f : p.conditionFlags) DataFileStream::ReadByte(&f);
-  for (int32_t& v : p.conditionVariables) DataFileStream::ReadInt32(&v);
-  for (int32_t& v : p.conditionValues) DataFileStream::ReadInt32(&v);
-  p.route.Read();
+  in.ReadByte(&marker);
+  in.ReadInt32(&p.tileGraphic);
+  in.ReadString(&p.graphicFile);
+  for (uint8_t* b : {&p.direction, &p.pattern, &p.opacity, &p.blendMode, &p.trigger}) in.ReadByte(b);
+  for (uint8_t& f : p.conditionFlags) in.ReadByte(&f);
+  for (int32_t& v : p.conditionVariables) in.ReadInt32(&v);
+  for (int32_t& v : p.conditionValues) in.ReadInt32(&v);
+  p.route.Read(in);
   // The list reader refuses a count of 0: such a page has no last command
   // to end its list and the file is damaged.
-  const int start = g_DataFilePos;
-  DataFileStream::ReadInt32(&p.commandCount);
-  g_DataFilePos = start;
-  ReadEventCommandList(p.commands);
-  const int32_t n = DataFileStream::ReadCount(1);
+  const int start = in.Position();
+  in.ReadInt32(&p.commandCount);
+  in.Seek(start);
+  ReadEventCommandList(in, p.commands);
+  const int32_t n = in.ReadCount(1);
   p.extraBytes.assign(static_cast<size_t>(n), 0);
-  for (uint8_t& b : p.extraBytes) DataFileStream::ReadByte(&b);
-  DataFileStream::ReadByte(&marker);
+  for (uint8_t& b : p.extraBytes) in.ReadByte(&b);
+  in.ReadByte(&marker);
 }
 
-void ReadEvent(MapEvent& e) {
+void ReadEvent(DataFileReader& in, MapEvent& e) {
   uint8_t marker = 0;
   int32_t unused = 0;
-  DataFileStream::ReadByte(&marker);
-  DataFileStream::ReadInt32(&unused);
-  DataFileStream::ReadInt32(&e.id);
-  DataFileStream::ReadString(&e.name);
-  DataFileStream::ReadInt32(&e.x);
-  DataFileStream::ReadInt32(&e.y);
+  in.ReadByte(&marker);
+  in.ReadInt32(&unused);
+  in.ReadInt32(&e.id);
+  in.ReadString(&e.name);
+  in.ReadInt32(&e.x);
+  in.ReadInt32(&e.y);
   // A count the rest of the file cannot hold, or none at all, is damage.
-  e.pageCount = DataFileStream::ReadCount(kMinPageBytes);
+  e.pageCount = in.ReadCount(kMinPageBytes);
   if (e.pageCount < 1) throw DataFileDamaged{};
-  const int32_t n = DataFileStream::ReadCount(1);
+  const int32_t n = in.ReadCount(1);
   e.extraBytes.assign(static_cast<size_t>(n), 0);
-  for (uint8_t& b : e.extraBytes) DataFileStream::ReadByte(&b);
+  for (uint8_t& b : e.extraBytes) in.ReadByte(&b);
   e.pages.resize(1);
   for (int32_t i = 0; i < e.pageCount; ++i) {
     if (i > 0) e.pages.emplace_back();
-    ReadPage(e.pages.back());
+    ReadPage(in, e.pages.back());
   }
-  DataFileStream::ReadByte(&marker);
+  in.ReadByte(&marker);
 }
 
 // Everything after the version byte; throws DataFileDamaged.
-void ReadBody(MapData& map) {
+void ReadBody(DataFileReader& in, MapData& map) {
   MapInfo& info = map.info;
-  DataFileStream::ReadString(&info.name);
-  DataFileStream::ReadInt32(&info.tileSetIndex);
-  DataFileStream::ReadInt32(&info.width);
-  DataFileStream::ReadInt32(&info.height);
-  DataFileStream::ReadInt32(&info.eventCount);
+  in.ReadString(&info.name);
+  in.ReadInt32(&info.tileSetIndex);
+  in.ReadInt32(&info.width);
+  in.ReadInt32(&info.height);
+  in.ReadInt32(&info.eventCount);
   // Sizes are bounded before anything is allocated. A side of 0 leaves no
   // cell under any character and is damage too.
   if (info.width < 1 || info.height < 1 || info.width > MapData::kMaxSide || info.height > MapData::kMaxSide ||
@@ -92,36 +92,37 @@ void ReadBody(MapData& map) {
     throw DataFileDamaged{};
   }
   int32_t first = 0;
-  const int startOfLayers = g_DataFilePos;
-  DataFileStream::ReadInt32(&first);
+  const int startOfLayers = in.Position();
+  in.ReadInt32(&first);
   if (first != -1) {
-    g_DataFilePos = startOfLayers;
+    in.Seek(startOfLayers);
     const int64_t values = int64_t{3} * info.width * info.height;
-    if (values * 4 > DataFileStream::Remaining()) throw DataFileDamaged{};
+    if (values * 4 > in.Remaining()) throw DataFileDamaged{};
   }
   map.ResetLayers(info.width, info.height);
   if (first != -1) {
     for (auto& layer : map.layers) {
       for (auto& column : layer) {
-        for (int32_t& v : column) DataFileStream::ReadInt32(&v);
+        for (int32_t& v : column) in.ReadInt32(&v);
       }
     }
   }
   if (info.eventCount < 0) throw DataFileDamaged{};
-  if (info.eventCount > 0 && info.eventCount > DataFileStream::Remaining() / kMinEventBytes) throw DataFileDamaged{};
+  if (info.eventCount > 0 && info.eventCount > in.Remaining() / kMinEventBytes) throw DataFileDamaged{};
   map.events.reserve(static_cast<size_t>(info.eventCount));
   for (int32_t i = 0; i < info.eventCount; ++i) {
     map.events.emplace_back();
-    ReadEvent(map.events.back());
+    ReadEvent(in, map.events.back());
     for (size_t k = map.events.size() - 1; k > 0 && map.events[k].id < map.events[k - 1].id; --k) {
       std::swap(map.events[k], map.events[k - 1]);
     }
   }
   uint8_t marker = 0;
-  DataFileStream::ReadByte(&marker);
+  in.ReadByte(&marker);
 }
 
-bool ReadOpenedMap(MapData& map, const std::string& name, const std::string& path, DataFileOpen opened) {
+bool ReadOpenedMap(DataFileReader& in, MapData& map, const std::string& name, const std::string& path,
+                   DataFileOpen opened) {
   map.info = MapInfo();
   for (auto& layer : map.layers) layer.clear();
   map.events.clear();
@@ -132,12 +133,12 @@ bool ReadOpenedMap(MapData& map, const std::string& name, const std::string& pat
   try {
     int32_t unused = 0;
     uint8_t version = 0;
-    DataFileStream::ReadInt32(&unused);
-    DataFileStream::ReadByte(&version);
+    in.ReadInt32(&unused);
+    in.ReadByte(&version);
     if (version != kVersionE && version != kVersionF) throw DataFileDamaged{};
-    ReadBody(map);
+    ReadBody(in, map);
   } catch (const DataFileDamaged&) {
-    ReleaseDataFile();
+    in.Release();
     map.info = MapInfo();
     for (auto& layer : map.layers) layer.clear();
     map.events.clear();
@@ -145,7 +146,7 @@ bool ReadOpenedMap(MapData& map, const std::string& name, const std::string& pat
     return false;
   }
   // A scrambled file whose sum is off is renamed and ends the program.
-  CloseDataFile(path.c_str(), kMapFileHeader);
+  CloseDataFile(in, path.c_str(), kMapFileHeader);
   return true;
 }
 }  // namespace
@@ -166,20 +167,22 @@ void MapData::ResetLayers(int32_t width, int32_t height) {
 
 bool MapData::Load(const std::string& name) {
   const std::string path = g_DatabaseFolder + name;
+  DataFileReader in;
   const DataFileOpen opened =
-      name.empty() ? DataFileOpen::kMissing : OpenDataFile(path.c_str(), kMapFileHeader, kDataFileTypeMain);
+      name.empty() ? DataFileOpen::kMissing : OpenDataFile(path.c_str(), kMapFileHeader, kDataFileTypeMain, &in);
   if (opened == DataFileOpen::kMissing) {
     const std::string text = name.empty() ? std::string(LocalizeMessage(kNoNameMessage))
                                           : FormatMessageText(LocalizeMessage(kMissingMessage), path.c_str());
     SvcMessageBox(nullptr, text.c_str(), LocalizeMessage(kMissingCaption), kSvcButtonsOkCancel);
     return false;
   }
-  return ReadOpenedMap(*this, name, path, opened);
+  return ReadOpenedMap(in, *this, name, path, opened);
 }
 
 bool MapData::LoadBytes(std::vector<uint8_t> bytes, const std::string& name) {
-  const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kMapFileHeader, kDataFileTypeMain);
-  return ReadOpenedMap(*this, name, name, opened);
+  DataFileReader in;
+  const DataFileOpen opened = OpenDataFileBytes(std::move(bytes), kMapFileHeader, kDataFileTypeMain, &in);
+  return ReadOpenedMap(in, *this, name, name, opened);
 }
 
 int MapData::FindEventIndex(int32_t id) const {

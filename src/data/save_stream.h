@@ -69,7 +69,7 @@ class SaveReader {
   bool ReadString(std::string* out, int countBytes);
   // An int32 count of items that take at least `minItemSize` bytes each. A
   // count below 0 or one the rest of the save cannot hold fails as a short
-  // read does, before the count (the data-file stream refuses the same counts).
+  // read does, before the count (the data-file reader refuses the same counts).
   bool ReadCount(int32_t* out, int minItemSize);
 
   int Position() const { return pos_; }

@@ -46,34 +46,34 @@ TileSet::TileSet() : tags(kAutotileSlots), attributes(kAutotileSlots, 0) {
   for (int i = 0; i < kAutotileSlots; ++i) tags[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
 }
 
-void TileSet::Read() {
+void TileSet::Read(DataFileReader& in) {
   const int format = g_TileSetFormatVersion;
-  DataFileStream::ReadString(&name);
+  in.ReadString(&name);
   const int images = format >= 4 ? 32 : (format == 3 ? 16 : 8);
   for (int i = 0; i < kTileSetImages; ++i) {
     if (i < images) {
-      DataFileStream::ReadString(&imageFiles[static_cast<size_t>(i)]);
+      in.ReadString(&imageFiles[static_cast<size_t>(i)]);
     } else {
       imageFiles[static_cast<size_t>(i)].clear();
     }
   }
   uint8_t check = 0;
-  DataFileStream::ReadByte(&check);
+  in.ReadByte(&check);
   if (check != kCheckByte) SvcMessageBox(nullptr, LocalizeMessage(kCheckMessage), "", kSvcButtonsOk);
-  const int32_t tagCount = DataFileStream::ReadCount(1);
+  const int32_t tagCount = in.ReadCount(1);
   tags.assign(static_cast<size_t>(tagCount), 0);
-  for (uint8_t& t : tags) DataFileStream::ReadByte(&t);
+  for (uint8_t& t : tags) in.ReadByte(&t);
   uint8_t between = 0;
-  DataFileStream::ReadByte(&between);
-  const int32_t attributeCount = DataFileStream::ReadCount(format == 1 ? 1 : 4);
+  in.ReadByte(&between);
+  const int32_t attributeCount = in.ReadCount(format == 1 ? 1 : 4);
   attributes.assign(static_cast<size_t>(attributeCount), 0);
   for (int32_t& a : attributes) {
     if (format == 1) {
       uint8_t b = 0;
-      DataFileStream::ReadByte(&b);
+      in.ReadByte(&b);
       a = b;
     } else {
-      DataFileStream::ReadInt32(&a);
+      in.ReadInt32(&a);
     }
   }
   if (format <= 2) {
@@ -104,33 +104,34 @@ int TileSetList::Load() {
 }
 
 int TileSetList::LoadBytes(std::vector<uint8_t> bytes, const std::string& path) {
-  if (OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeMain) != DataFileOpen::kOpened) {
+  DataFileReader in;
+  if (OpenDataFileBytes(std::move(bytes), kDataFileHeader, kDataFileTypeMain, &in) != DataFileOpen::kOpened) {
     ClosingBox();
     return 0;
   }
   try {
     uint8_t version = 0;
-    DataFileStream::ReadByte(&version);
+    in.ReadByte(&version);
     if (version < kFirstVersion || version > kLastVersion) {
-      ReleaseDataFile();
+      in.Release();
       ClosingBox();
       return 0;
     }
     g_TileSetFormatVersion = version - kFirstVersion + 1;
-    const int32_t count = DataFileStream::ReadCount(kMinTileSetBytes);
+    const int32_t count = in.ReadCount(kMinTileSetBytes);
     sets.resize(static_cast<size_t>(count));
-    for (TileSet& t : sets) t.Read();
+    for (TileSet& t : sets) t.Read(in);
     uint8_t closing = 0;
-    DataFileStream::ReadByte(&closing);
+    in.ReadByte(&closing);
     if (closing != kClosingByte) throw DataFileDamaged{};
   } catch (const DataFileDamaged&) {
     // A file that ends early, or a count its bytes cannot hold, fails as a
     // wrong closing byte does.
-    ReleaseDataFile();
+    in.Release();
     ClosingBox();
     return 0;
   }
-  CloseDataFile(path.c_str(), kDataFileHeader);
+  CloseDataFile(in, path.c_str(), kDataFileHeader);
   return 1;
 }
 

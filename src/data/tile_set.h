@@ -10,6 +10,8 @@
 
 namespace narv {
 
+class DataFileReader;
+
 // Tile index: 0-31 the autotile slots, 32 + t tile t of the base image.
 inline constexpr int kAutotileSlots = 32;
 inline constexpr int kTileSetImages = 32;  // 0 the base image, 1-31 autotiles
@@ -22,10 +24,10 @@ struct TileSet {
   std::vector<uint8_t> tags;          // one per tile index; 0..31 after construction
   std::vector<int32_t> attributes;    // one per tile index; 32 zeros after construction
 
-  // One tile set from the data-file stream in the form of
-  // g_TileSetFormatVersion, widened to 32 autotile slots. Throws
-  // DataFileDamaged when the file ends inside it or a count cannot fit.
-  void Read();
+  // One tile set from a data file in the form of g_TileSetFormatVersion,
+  // widened to 32 autotile slots. Throws DataFileDamaged when the file ends
+  // inside it or a count cannot fit.
+  void Read(DataFileReader& in);
 };
 
 inline constexpr const char* kTileSetFileName = "BasicData/TileSetData.dat";

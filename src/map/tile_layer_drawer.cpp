@@ -18,7 +18,6 @@ constexpr int32_t kAutotileBase = 100'000;
 constexpr int32_t kAutotileCount = 32;  // autotile numbers 1 to 32; 1 has no image
 constexpr int32_t kPlainTileAttributeBase = 32;
 constexpr int kFramesPerAnimationStep = 20;
-constexpr int kGridCells = TileLayerDrawer::kGridSize * TileLayerDrawer::kGridSize;
 
 // A remainder in 0..m-1, for map cells of a view scrolled far to the left
 // or top (m > 0).
@@ -61,7 +60,6 @@ TileLayerDrawer::TileLayerDrawer() : TileLayerDrawer(g_MapState) {}
 TileLayerDrawer::TileLayerDrawer(MapState& map) : map_(&map) {
   autotileImageEntries.fill(-1);
   tilePriorities.assign(map.tileAttributes.size(), 0);
-  cellProgress.assign(kGridCells, -1);
   Refresh();
   originX = originY = 0;
   animationCounter = 0;
@@ -222,12 +220,14 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
     const int32_t screenW = g_RunSettings.screenWidth / scale_, screenH = g_RunSettings.screenHeight / scale_;
     range = {-1, -1, RangeEnd(screenW, t), RangeEnd(screenH, t), 1, 2};
   }
-  if (mode == 0) {
-    // Only the grid rows this frame's passes can reach need a reset: up to
-    // the row end, which a row pass may still draw.
-    const int64_t rows = std::clamp<int64_t>(int64_t{range[3]} + range[5] + 1, 0, kGridSize);
-    std::fill_n(cellProgress.begin(), rows * kGridSize, -1);
-  }
+  // Only the grid rows this frame's passes can reach are used: up to the
+  // row end, which a row pass may still draw. The grid grows to them when
+  // first drawn rather than being made whole with the drawer, and the lower
+  // pass resets them.
+  const size_t reached =
+      static_cast<size_t>(std::clamp<int64_t>(int64_t{range[3]} + range[5] + 1, 0, kGridSize)) * kGridSize;
+  if (cellProgress.size() < reached) cellProgress.resize(reached, -1);
+  if (mode == 0) std::fill_n(cellProgress.begin(), reached, -1);
 
   zoom_ = m.zoom;
   tile_ = t;

@@ -57,7 +57,7 @@ class TileLayerDrawer {
   // map-setting list, -1 for a slot without an image that loaded.
   std::vector<int32_t> settingImageEntries;
   // Per screen cell (row + 2, column + 1) the highest layer drawn this
-  // frame, -1 none.
+  // frame, -1 none; rows of kGridSize cells, as many as the passes reached.
   std::vector<int32_t> cellProgress;
   int32_t originX = 0;  // display origin in pixels
   int32_t originY = 0;

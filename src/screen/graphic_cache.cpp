@@ -20,7 +20,7 @@ namespace {
 bool ReadWhole(const std::string& path, std::string& bytes) {
   const int file = FileLayer::OpenFile(path.c_str(), 0);
   if (file <= 0) return false;
-  const int64_t size = FileLayer::GetFileSize(path.c_str());
+  const int64_t size = FileLayer::SizeOfOpenFile(file);
   bytes.assign(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   if (size > 0) {
     const int64_t got = FileLayer::ReadFile(bytes.data(), size, file);

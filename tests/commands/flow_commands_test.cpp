@@ -185,11 +185,9 @@ std::vector<uint8_t> CommandBytes(const std::vector<int32_t>& args, const std::v
 }
 
 EventCommand ReadCommand(std::vector<uint8_t> bytes) {
-  g_DataFileBuffer = std::move(bytes);
-  g_DataFilePos = 0;
-  g_TextIsUtf8 = 1;
+  DataFileReader in(std::move(bytes), 0, true);
   EventCommand c;
-  c.Read();
+  c.Read(in);
   return c;
 }
 

@@ -109,7 +109,7 @@ TEST_F(BasicDataTest, EveryHeaderFormAndEncodingReadsTheSameRecord) {
     ASSERT_EQ(Load(f), 1);
     const BasicDataRecord& r = g_BasicData;
     EXPECT_EQ(r.textIsUtf8, c.utf8 ? 1 : 0);
-    EXPECT_EQ(g_TextIsUtf8, c.utf8 ? 1 : 0);
+    EXPECT_EQ(g_LastDataFileTextIsUtf8, c.utf8 ? 1 : 0);
     EXPECT_EQ(r.optionBytes, f.optionBytes);
     EXPECT_EQ(r.strings, f.strings);
     EXPECT_EQ(r.String(0), "勇者の旅");
@@ -316,7 +316,6 @@ TEST_F(BasicDataTest, ADamagedFileChangesNothingAndSaysSo) {
       EXPECT_EQ(g_BasicData.textIsUtf8, -1);
       EXPECT_EQ(g_LocaleRow, 1);
       EXPECT_EQ(g_MessageLanguage, 1);
-      EXPECT_TRUE(g_DataFileBuffer.empty()) << "the buffer is freed";
       ASSERT_EQ(test::Reporter().reports.size(), 1u);
       EXPECT_EQ(test::Reporter().reports[0].message, LocalizeMessage(kDamagedKey));
       EXPECT_TRUE(test::Reporter().reports[0].flushSaves);

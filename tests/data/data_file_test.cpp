@@ -20,33 +20,28 @@ using test::DataTest;
 using test::ExitCalled;
 namespace fs = std::filesystem;
 
-void UseBuffer(std::vector<uint8_t> bytes, int pos = 0) {
-  g_DataFileBuffer = std::move(bytes);
-  g_DataFilePos = pos;
-}
-
 TEST_F(DataTest, DataFileReadsAreLittleEndianAndStopAtTheEnd) {
-  UseBuffer({0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0x80, 0x01, 0x02, 0x03});
+  DataFileReader in({0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0x80, 0x01, 0x02, 0x03});
   int32_t i32 = 0;
   int16_t i16 = 0;
   int8_t i8 = 0;
-  DataFileStream::ReadInt32(&i32);
+  in.ReadInt32(&i32);
   EXPECT_EQ(i32, 0x12345678);
-  EXPECT_EQ(g_DataFileItemSize, 4);
-  DataFileStream::ReadInt16(&i16);
+  EXPECT_EQ(in.ItemSize(), 4);
+  in.ReadInt16(&i16);
   EXPECT_EQ(i16, -2);
-  EXPECT_EQ(g_DataFileItemSize, 2);
-  DataFileStream::ReadByte(&i8);
+  EXPECT_EQ(in.ItemSize(), 2);
+  in.ReadByte(&i8);
   EXPECT_EQ(i8, -128);
-  EXPECT_EQ(g_DataFilePos, 7);
+  EXPECT_EQ(in.Position(), 7);
   // Three bytes remain: an int32 does not fit and nothing moves.
-  EXPECT_THROW(DataFileStream::ReadInt32(&i32), DataFileDamaged);
-  EXPECT_EQ(g_DataFilePos, 7);
+  EXPECT_THROW(in.ReadInt32(&i32), DataFileDamaged);
+  EXPECT_EQ(in.Position(), 7);
   EXPECT_EQ(i32, 0x12345678);
-  EXPECT_THROW(DataFileStream::ReadInt16(nullptr), DataFileDamaged) << "no place to store into";
-  DataFileStream::ReadInt16(&i16);
-  DataFileStream::ReadByte(&i8);
-  EXPECT_THROW(DataFileStream::ReadByte(&i8), DataFileDamaged);
+  EXPECT_THROW(in.ReadInt16(nullptr), DataFileDamaged) << "no place to store into";
+  in.ReadInt16(&i16);
+  in.ReadByte(&i8);
+  EXPECT_THROW(in.ReadByte(&i8), DataFileDamaged);
 }
 
 TEST_F(DataTest, CountsTheRestCannotHoldFailInBothStreams) {
@@ -67,11 +62,11 @@ TEST_F(DataTest, CountsTheRestCannotHoldFailInBothStreams) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes(4 + c.rest, 0);
     test::SetLe32(bytes, 0, static_cast<uint32_t>(c.count));
-    UseBuffer(bytes);
+    DataFileReader file(bytes);
     if (c.ok) {
-      EXPECT_EQ(DataFileStream::ReadCount(c.minItemSize), c.count);
+      EXPECT_EQ(file.ReadCount(c.minItemSize), c.count);
     } else {
-      EXPECT_THROW(DataFileStream::ReadCount(c.minItemSize), DataFileDamaged);
+      EXPECT_THROW(file.ReadCount(c.minItemSize), DataFileDamaged);
     }
 
     // Save data, with a byte before the count and one past the end of what
@@ -106,21 +101,19 @@ TEST_F(DataTest, StringsCarryTheirZeroAndComeFromTheLocaleCodePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    UseBuffer(c.bytes);
-    g_TextIsUtf8 = c.utf8;
+    DataFileReader in(c.bytes, 0, c.utf8 != 0);
     g_LocaleRow = c.row;
     std::string out = "old";
-    DataFileStream::ReadString(&out);
+    in.ReadString(&out);
     EXPECT_EQ(out, c.text);
-    EXPECT_EQ(g_DataFilePos, c.advance);
+    EXPECT_EQ(in.Position(), c.advance);
   }
-  g_TextIsUtf8 = 1;
-  UseBuffer({9, 0, 0, 0, 'a', 'b', 0});
+  DataFileReader cut({9, 0, 0, 0, 'a', 'b', 0}, 0, true);
   std::string out = "kept";
-  EXPECT_THROW(DataFileStream::ReadString(&out), DataFileDamaged) << "count past the end";
+  EXPECT_THROW(cut.ReadString(&out), DataFileDamaged) << "count past the end";
   EXPECT_EQ(out, "kept");
-  UseBuffer({0xFF, 0xFF, 0xFF, 0xFF, 'a'});
-  EXPECT_THROW(DataFileStream::ReadString(&out), DataFileDamaged) << "negative count";
+  DataFileReader negative({0xFF, 0xFF, 0xFF, 0xFF, 'a'}, 0, true);
+  EXPECT_THROW(negative.ReadString(&out), DataFileDamaged) << "negative count";
 }
 
 TEST_F(DataTest, LocaleRowsNameTheirCodePages) {
@@ -215,12 +208,15 @@ class DataFilePatternTest : public DataTest {
   }
   // Opens a common-event style file, consumes `consume` body bytes, closes.
   // Answers the exit code, or -1 when the program went on.
-  int Load(const std::string& path, size_t consume, std::vector<uint8_t>* body = nullptr) {
+  int Load(const std::string& path, size_t consume, std::vector<uint8_t>* body = nullptr, bool* utf8 = nullptr) {
     try {
-      EXPECT_EQ(OpenDataFile(path.c_str(), kDataFileHeader, kDataFileTypeCommon), DataFileOpen::kOpened);
-      if (body) body->assign(g_DataFileBuffer.begin() + 10, g_DataFileBuffer.end());
-      g_DataFilePos += static_cast<int>(consume);
-      CloseDataFile(path.c_str(), kDataFileHeader);
+      DataFileReader in;
+      EXPECT_EQ(OpenDataFile(path.c_str(), kDataFileHeader, kDataFileTypeCommon, &in), DataFileOpen::kOpened);
+      if (body) body->assign(in.Bytes().begin() + 10, in.Bytes().end());
+      if (utf8) *utf8 = in.TextIsUtf8();
+      in.Seek(in.Position() + static_cast<int>(consume));
+      CloseDataFile(in, path.c_str(), kDataFileHeader);
+      EXPECT_TRUE(in.Bytes().empty()) << "the bytes go after the check";
       return -1;
     } catch (const ExitCalled& e) {
       return e.code;
@@ -332,12 +328,14 @@ TEST_F(DataFilePatternTest, TheBrokenMessageGoesToTheReporterOrAtStartUpToABox) 
 }
 
 TEST_F(DataFilePatternTest, MissingShortAndUnrenamableFiles) {
-  EXPECT_EQ(OpenDataFile((dir_.Str() + "/none.dat").c_str(), kDataFileHeader, 'C'), DataFileOpen::kMissing);
+  DataFileReader in({1, 2, 3});
+  EXPECT_EQ(OpenDataFile((dir_.Str() + "/none.dat").c_str(), kDataFileHeader, 'C', &in), DataFileOpen::kMissing);
   const std::string shortFile = Write("short.dat", {'x', 'N', 0, 0, 'A', 'R', 0, 'V', 'C'});
-  EXPECT_EQ(OpenDataFile(shortFile.c_str(), kDataFileHeader, 'C'), DataFileOpen::kDamaged);
-  EXPECT_TRUE(g_DataFileBuffer.empty());
+  EXPECT_EQ(OpenDataFile(shortFile.c_str(), kDataFileHeader, 'C', &in), DataFileOpen::kDamaged);
+  EXPECT_TRUE(in.Bytes().empty());
+  EXPECT_EQ(in.Remaining(), 0);
   const std::string empty = Write("empty.dat", {});
-  EXPECT_EQ(OpenDataFile(empty.c_str(), kMapFileHeader, 'M'), DataFileOpen::kDamaged);
+  EXPECT_EQ(OpenDataFile(empty.c_str(), kMapFileHeader, 'M', &in), DataFileOpen::kDamaged);
 
   // A file that cannot be renamed (here: one that is not on disk, as a file
   // inside an archive) keeps its name; the message and the exit follow.
@@ -346,11 +344,12 @@ TEST_F(DataFilePatternTest, MissingShortAndUnrenamableFiles) {
   o.scrambled = true;
   o.checkByte = 0;
   EXPECT_EQ(RenameBrokenFile(dir_.Str() + "/in/archive.dat"), "");
-  ASSERT_EQ(OpenDataFileBytes(fixture::EncodeDataFile(fixture::kDataFileForm, 'C', kBody, o), kDataFileHeader, 'C'),
-            DataFileOpen::kOpened);
-  g_DataFilePos += static_cast<int>(kBody.size());
+  ASSERT_EQ(
+      OpenDataFileBytes(fixture::EncodeDataFile(fixture::kDataFileForm, 'C', kBody, o), kDataFileHeader, 'C', &in),
+      DataFileOpen::kOpened);
+  in.Seek(in.Position() + static_cast<int>(kBody.size()));
   try {
-    CloseDataFile((dir_.Str() + "/in/archive.dat").c_str(), kDataFileHeader);
+    CloseDataFile(in, (dir_.Str() + "/in/archive.dat").c_str(), kDataFileHeader);
     ADD_FAILURE() << "the program went on";
   } catch (const ExitCalled& e) {
     EXPECT_EQ(e.code, 1);
@@ -383,16 +382,20 @@ END
 
   const std::string common = writer_->PathOf("Data/BasicData/CommonEvent.dat").string();
   std::vector<uint8_t> body;
-  EXPECT_EQ(Load(common, 4, &body), -1);
+  bool utf8 = true;
+  EXPECT_EQ(Load(common, 4, &body, &utf8), -1);
   EXPECT_EQ(body, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40}));
-  EXPECT_EQ(g_TextIsUtf8, 0);
+  EXPECT_FALSE(utf8);
+  EXPECT_EQ(g_LastDataFileTextIsUtf8, 0);
 
   const std::string map = writer_->PathOf("Data/MapData/Map001.mps").string();
-  ASSERT_EQ(OpenDataFile(map.c_str(), kMapFileHeader, 'M'), DataFileOpen::kOpened);
-  EXPECT_EQ(g_DataFilePos, 20);
-  EXPECT_EQ(g_TextIsUtf8, 1);
-  g_DataFilePos += 2;
-  EXPECT_THROW(CloseDataFile(map.c_str(), kMapFileHeader), ExitCalled) << "plain with a seed byte and a wrong sum";
+  DataFileReader in;
+  ASSERT_EQ(OpenDataFile(map.c_str(), kMapFileHeader, 'M', &in), DataFileOpen::kOpened);
+  EXPECT_EQ(in.Position(), 20);
+  EXPECT_TRUE(in.TextIsUtf8());
+  EXPECT_EQ(g_LastDataFileTextIsUtf8, 1);
+  in.Seek(in.Position() + 2);
+  EXPECT_THROW(CloseDataFile(in, map.c_str(), kMapFileHeader), ExitCalled) << "plain with a seed byte and a wrong sum";
 
   const std::string tampered = writer_->PathOf("Data/BasicData/Tampered.dat").string();
   EXPECT_EQ(Load(tampered, 4), 1);

@@ -150,7 +150,6 @@ TEST_F(DatabaseCsvTest, AMissingFileIsReportedAndChangesNothing) {
   const test::RecordedReport& r = test::Reporter().reports[0];
   EXPECT_TRUE(r.flushSaves);
   EXPECT_NE(r.location.find(path), std::string::npos);
-  EXPECT_TRUE(g_DataFileBuffer.empty());
 }
 
 }  // namespace

@@ -529,6 +529,30 @@ TEST_F(VariableDbSaveTest, ASaveReadsBackCellForCell) {
   EXPECT_EQ(back.GetTypeName(0), "Items") << "definitions come from the current game";
 }
 
+TEST_F(VariableDbSaveTest, DefinitionsReadForASaveTakeTheTextFormOfTheDataFileReadLast) {
+  DatabaseFile codePage;
+  codePage.utf8 = false;
+  codePage.types = {Items(1)};
+  codePage.types[0].name = "道具";
+  Write("BasicData/CDataBase", codePage);
+  Database db;
+  ASSERT_EQ(db.Load("BasicData/CDataBase"), 1);
+  const std::vector<uint8_t> bytes = Saved(db);
+
+  Database back;
+  ASSERT_TRUE(ReadBack(bytes, back));
+  EXPECT_EQ(back.GetTypeName(0), "道具") << "after the code-page file";
+
+  DatabaseFile utf8;
+  utf8.types = {Items(1)};
+  Database user;
+  ASSERT_EQ(Load(user, utf8), 1);
+  Database again;
+  ASSERT_TRUE(ReadBack(bytes, again));
+  EXPECT_NE(again.GetTypeName(0), "道具") << "after a UTF-8 file the code-page bytes stay as stored";
+  EXPECT_EQ(again.GetTypeName(0).size(), 4u) << "two code-page characters of two bytes each";
+}
+
 TEST_F(VariableDbSaveTest, AnOlderSaveGainsTheNewFieldsAndTypes) {
   DatabaseFile old;
   old.types = {Items(2)};

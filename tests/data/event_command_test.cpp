@@ -13,29 +13,23 @@ using Bytes = std::vector<uint8_t>;
 
 using test::PutLe32;
 
-void StartFile(Bytes bytes, bool utf8) {
-  g_DataFileBuffer = std::move(bytes);
-  g_DataFilePos = 0;
-  g_TextIsUtf8 = utf8 ? 1 : 0;
-}
-
 using EventCommandTest = test::DataTest;
 
 TEST_F(EventCommandTest, ACommandWithOnlyItsCodeHasNoTextsAndNoRoute) {
   Bytes b = {1};
   PutLe32(b, 180);
   b.insert(b.end(), {2, 0, 0});  // indent 2, no texts, no route
-  StartFile(b, true);
+  DataFileReader in(b, 0, true);
   EventCommand c;
   c.moveRoutes.resize(1);
   c.jumpTargets = {4};
-  c.Read();
+  c.Read(in);
   EXPECT_EQ(c.arguments, std::vector<int32_t>{180});
   EXPECT_EQ(c.indent, 2);
   EXPECT_TRUE(c.texts.empty());
   EXPECT_EQ(c.moveRoutes.size(), 1u) << "a route flag of 0 leaves the route list as it was";
   EXPECT_TRUE(c.jumpTargets.empty()) << "prepared targets never come from a file";
-  EXPECT_EQ(g_DataFilePos, static_cast<int>(b.size()));
+  EXPECT_EQ(in.Position(), static_cast<int>(b.size()));
 }
 
 TEST_F(EventCommandTest, CommandTextsAreConvertedFromTheCodePageButRouteTextsAreNot) {
@@ -54,9 +48,9 @@ TEST_F(EventCommandTest, CommandTextsAreConvertedFromTheCodePageButRouteTextsAre
   b.push_back(static_cast<uint8_t>(sjis.size() + 1));
   b.insert(b.end(), sjis.begin(), sjis.end());
   b.push_back(0);
-  StartFile(b, false);
+  DataFileReader in(b, 0, false);
   EventCommand c;
-  c.Read();
+  c.Read(in);
   ASSERT_EQ(c.texts.size(), 1u);
   EXPECT_EQ(c.texts[0], "テスト");
   ASSERT_EQ(c.moveRoutes.size(), 1u);
@@ -88,9 +82,9 @@ TEST_F(EventCommandTest, UnreadableCommandsAreDamaged) {
                         {"text count of 128 and more", negativeTexts},
                         {"file ends in the route", endsInRoute}};
   for (const Case& c : cases) {
-    StartFile(c.bytes, true);
+    DataFileReader in(c.bytes, 0, true);
     EventCommand cmd;
-    EXPECT_THROW(cmd.Read(), DataFileDamaged) << c.what;
+    EXPECT_THROW(cmd.Read(in), DataFileDamaged) << c.what;
   }
 }
 
@@ -102,17 +96,17 @@ TEST_F(EventCommandTest, ListsMarkTheirLastCommandAsTheEndAndRefuseAnEmptyList) 
     PutLe32(b, code);
     b.insert(b.end(), {0, 0, 0});
   }
-  StartFile(b, true);
+  DataFileReader in(b, 0, true);
   EventCommandList list;
-  ReadEventCommandList(list);
+  ReadEventCommandList(in, list);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Code(), 103);
   EXPECT_EQ(list[1].Code(), kListEndCode);
 
   Bytes empty;
   PutLe32(empty, 0);
-  StartFile(empty, true);
-  EXPECT_THROW(ReadEventCommandList(list), DataFileDamaged) << "no last command to mark";
+  DataFileReader emptyFile(empty, 0, true);
+  EXPECT_THROW(ReadEventCommandList(emptyFile, list), DataFileDamaged) << "no last command to mark";
 }
 
 TEST_F(EventCommandTest, RouteSaveFormRoundTrips) {
@@ -169,8 +163,8 @@ TEST_F(EventCommandTest, RouteCountLimitAndShortSaves) {
   refused.commands.resize(2);
   EXPECT_FALSE(refused.Read(overSave));
   EXPECT_EQ(refused.commands.size(), 2u) << "refused before any command is read";
-  StartFile(over, true);
-  EXPECT_THROW(refused.Read(), DataFileDamaged);
+  DataFileReader overFile(over, 0, true);
+  EXPECT_THROW(refused.Read(overFile), DataFileDamaged);
 
   Bytes shortSave = {3, 3, 3, 0, 3, 2};
   PutLe32(shortSave, 1);

@@ -453,5 +453,23 @@ TEST_F(DrawImageTest, TurnedDrawsAtTheTargetsEdgesCoverTheCentresTheyReach) {
   }
 }
 
+// A screen made where a drawn one of the same size was just freed starts
+// transparent black, at a size whose memory the system hands out whole.
+TEST_F(DrawImageTest, AScreenMadeAgainStartsBlackAtFullScreenSize) {
+  ASSERT_EQ(DxInit(), 0);
+  for (int round = 0; round < 3; ++round) {
+    const int screen = round == 1 ? DxCreateBlankImage(640, 480) : DxCreateScreenImage(640, 480, round == 2);
+    ASSERT_GT(screen, 0);
+    EXPECT_EQ(ImagePixel(screen, 0, 0), 0u) << "round " << round;
+    EXPECT_EQ(ImagePixel(screen, 320, 240), 0u) << "round " << round;
+    EXPECT_EQ(ImagePixel(screen, 639, 479), 0u) << "round " << round;
+    ASSERT_EQ(DxSetDrawScreen(screen), 0);
+    ASSERT_EQ(DxDrawBox(0, 0, 640, 480, DxGetColor(200, 100, 50), 1), 0);
+    EXPECT_EQ(ImagePixel(screen, 639, 479) & 0xFFFFFFu, 0xC86432u);
+    ASSERT_EQ(DxSetDrawScreen(kDxBackScreen), 0);
+    ASSERT_EQ(DxDeleteHandle(screen), 0);
+  }
+}
+
 }  // namespace
 }  // namespace narv::test

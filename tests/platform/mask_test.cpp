@@ -247,5 +247,27 @@ TEST_F(MaskTest, MaskHandlesAndTheHardDeviceReset) {
   EXPECT_EQ(DxFillMaskScreen(0), -1) << "and the layer";
 }
 
+// A layer made again after a blocking one was dropped starts passing every
+// pixel, at a screen size whose layer memory the system hands out whole.
+TEST_F(MaskTest, ALayerMadeAgainStartsClearAtFullScreenSize) {
+  ASSERT_EQ(DxSetGraphMode(640, 480, 32, 60), 0);
+  ASSERT_EQ(DxInit(), 0);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(DxCreateMaskScreen(), 0);
+    DxSetUseMaskScreen(1);
+    DxDrawBox(0, 0, 640, 480, DxGetColor(255, 255, 255), 1);
+    EXPECT_EQ(BackPixel(0, 0) & 0xFFFFFFu, kWhite & 0xFFFFFFu) << "round " << round;
+    EXPECT_EQ(BackPixel(639, 479) & 0xFFFFFFu, kWhite & 0xFFFFFFu) << "round " << round;
+    DxSetUseMaskScreen(0);
+    DxDrawBox(0, 0, 640, 480, DxGetColor(0, 0, 0), 1);
+    ASSERT_EQ(DxFillMaskScreen(1), 0);
+    DxSetUseMaskScreen(1);
+    DxDrawBox(0, 0, 640, 480, DxGetColor(255, 255, 255), 1);
+    EXPECT_EQ(BackPixel(639, 479) & 0xFFFFFFu, kBlack & 0xFFFFFFu) << "a filled layer blocks";
+    DxSetUseMaskScreen(0);
+    ASSERT_EQ(DxDeleteMaskScreen(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace narv::test

@@ -51,11 +51,12 @@ TEST(FixtureKnownBytes, AScrambledDataFile) {
   o.seeds = {1, 2, 3};
   EXPECT_EQ(EncodeDataFile(kDataFileForm, kTypeCommon, kPlainBody, o), kScrambledCommonEvents);
 
-  ASSERT_EQ(OpenDataFileBytes(kScrambledCommonEvents, kDataFileHeader, kDataFileTypeCommon), DataFileOpen::kOpened);
-  EXPECT_EQ(g_TextIsUtf8, 1);
-  EXPECT_EQ(g_DataFilePos, 10);
-  EXPECT_EQ(std::vector<uint8_t>(g_DataFileBuffer.begin() + 10, g_DataFileBuffer.end()), kPlainBody);
-  ReleaseDataFile();
+  DataFileReader in;
+  ASSERT_EQ(OpenDataFileBytes(kScrambledCommonEvents, kDataFileHeader, kDataFileTypeCommon, &in),
+            DataFileOpen::kOpened);
+  EXPECT_TRUE(in.TextIsUtf8());
+  EXPECT_EQ(in.Position(), 10);
+  EXPECT_EQ(std::vector<uint8_t>(in.Bytes().begin() + 10, in.Bytes().end()), kPlainBody);
 }
 
 TEST(FixtureKnownBytes, AMapFileHeader) {
@@ -66,9 +67,9 @@ TEST(FixtureKnownBytes, AMapFileHeader) {
   EXPECT_TRUE(IsPlainDataFileHeader(kPlainMap.data(), kPlainMap.size(), kMapFileHeader, kDataFileTypeMain));
   EXPECT_EQ(DataFileSeeds(kPlainMap.data(), kMapFileHeader), (std::array<uint8_t, 3>{1, 2, 3}));
   EXPECT_TRUE(HeaderSaysUtf8(kPlainMap.data(), kMapFileHeader));
-  ASSERT_EQ(OpenDataFileBytes(kPlainMap, kMapFileHeader, kDataFileTypeMain), DataFileOpen::kOpened);
-  EXPECT_EQ(g_DataFilePos, 20);
-  ReleaseDataFile();
+  DataFileReader in;
+  ASSERT_EQ(OpenDataFileBytes(kPlainMap, kMapFileHeader, kDataFileTypeMain, &in), DataFileOpen::kOpened);
+  EXPECT_EQ(in.Position(), 20);
 }
 
 TEST(FixtureKnownBytes, AKeyFile) {

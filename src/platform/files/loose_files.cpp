@@ -56,13 +56,9 @@ uintptr_t DxFileOpenRead(const char* path, int64_t* size) noexcept {
   try {
     GameEntry e;
     if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return 0;
-    const int fd = OpenRegularFileAt(e.folder.Get(), e.name.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      return 0;
-    }
+    const int fd = OpenRegularFileAt(e.folder.Get(), e.name.c_str(), O_RDONLY, 0644, &st);
+    if (fd < 0) return 0;
     OpenFile f;
     f.fd = fd;
     f.size = st.st_size;

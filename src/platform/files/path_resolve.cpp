@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -106,11 +107,13 @@ std::unordered_map<std::string, Listing>& Cache() {
 }
 
 // The game folder: as it was given, canonical, and held open.
+// Shared, so a path resolved while the game folder is being changed
+// keeps the descriptor it started from without a copy of its own.
 struct Root {
   bool set = false;
   std::string given;
   std::string canonical;
-  Fd fd;
+  std::shared_ptr<const Fd> fd;
 };
 std::mutex g_rootMutex;
 Root g_root;
@@ -218,7 +221,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 // left after "." and ".." are taken as text, and the text the resolved
 // path is shown after.
 struct Start {
-  Fd root;
+  std::shared_ptr<const Fd> root;
   std::string canonical;  // "/" when nothing is contained
   bool contained = false;
   std::vector<std::string> components;
@@ -266,7 +269,7 @@ bool MakeStart(std::string_view raw, Start* s) {
     std::lock_guard<std::mutex> lock(g_rootMutex);
     if (g_root.set) {
       if (!g_root.fd) return false;
-      s->root = Fd(::fcntl(g_root.fd.Get(), F_DUPFD_CLOEXEC, 0));
+      s->root = g_root.fd;
       s->canonical = g_root.canonical;
       s->contained = true;
       // The program's own paths begin with the game folder; any other
@@ -284,7 +287,7 @@ bool MakeStart(std::string_view raw, Start* s) {
     }
   }
   if (!s->contained) {
-    s->root = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    s->root = std::make_shared<const Fd>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     s->canonical = "/";
     if (path[0] == '/') {
       s->shownPrefix = "/";
@@ -295,7 +298,7 @@ bool MakeStart(std::string_view raw, Start* s) {
       s->stripPrefix = cwd;
     }
   }
-  if (!s->root) return false;
+  if (!s->root || !*s->root) return false;
   return Lexical(Components(rest), s->contained, &s->components);
 }
 
@@ -314,30 +317,49 @@ std::string Shown(const Start& s, const std::vector<std::string>& parts) {
   return s.shownPrefix + joined;
 }
 
+enum class Located { kFound, kMissing, kWalk };
+
 // The kernel resolves everything but the last component beneath the root
 // in one call; the last must exist in exactly this case and be no link to
-// follow. Anything else (another case, a link to check) takes the walk.
-bool KernelLocate(Start& s, LastLink last, GameEntry* out) {
-  if (!s.contained || s.components.empty() || !g_kernelBeneath.load()) return false;
-  std::vector<std::string> folder(s.components.begin(), s.components.end() - 1);
-  const std::string rel = folder.empty() ? std::string(".") : Joined(folder);
-  struct open_how how {};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const long fd = ::syscall(SYS_openat2, s.root.Get(), rel.c_str(), &how, sizeof how);
-  if (fd < 0) {
-    if (errno == ENOSYS || errno == EPERM) g_kernelBeneath = false;  // not this kernel, or filtered
-    return false;
+// follow. Anything else (another case, a link to check) takes the walk,
+// except a name that must exist and that the folder has in no case at all:
+// the walk would reach the same folder and find nothing either.
+Located KernelLocate(Start& s, bool mustExist, LastLink last, GameEntry* out) {
+  if (!s.contained || s.components.empty() || !g_kernelBeneath.load()) return Located::kWalk;
+  const std::vector<std::string> folder(s.components.begin(), s.components.end() - 1);
+  Fd dir;
+  const int top = s.root->Get();
+  if (!folder.empty()) {
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, top, Joined(folder).c_str(), &how, sizeof how);
+    if (fd < 0) {
+      if (errno == ENOSYS || errno == EPERM) g_kernelBeneath = false;  // not this kernel, or filtered
+      return Located::kWalk;
+    }
+    dir = Fd(static_cast<int>(fd));
   }
-  Fd dir(static_cast<int>(fd));
+  const int at = folder.empty() ? top : dir.Get();
   struct stat st;
-  if (!ExistsAt(dir.Get(), s.components.back(), &st)) return false;
-  if (S_ISLNK(st.st_mode) && last == LastLink::kFollow) return false;
+  const std::string& name = s.components.back();
+  if (!ExistsAt(at, name, &st)) {
+    std::string real;
+    if (mustExist && !MatchInFolder(at, s.canonical + "\x1f" + Joined(folder), name, &real, &st)) {
+      return Located::kMissing;
+    }
+    return Located::kWalk;
+  }
+  if (S_ISLNK(st.st_mode) && last == LastLink::kFollow) return Located::kWalk;
+  if (folder.empty()) {
+    dir = Fd(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+    if (!dir) return Located::kWalk;
+  }
   out->folder = std::move(dir);
-  out->name = s.components.back();
+  out->name = name;
   out->exists = true;
   out->path = Shown(s, s.components);
-  return true;
+  return Located::kFound;
 }
 
 // With `restMayBeMissing`, a missing component ends the walk with success:
@@ -345,7 +367,7 @@ bool KernelLocate(Start& s, LastLink last, GameEntry* out) {
 bool WalkLocate(Start& s, bool mustExist, LastLink last, GameEntry* out, bool restMayBeMissing = false) {
   std::vector<Fd> fds;  // the folders walked into, below the root
   std::vector<std::string> names;
-  auto cur = [&]() { return fds.empty() ? s.root.Get() : fds.back().Get(); };
+  auto cur = [&]() { return fds.empty() ? s.root->Get() : fds.back().Get(); };
   auto key = [&]() { return s.canonical + "\x1f" + Joined(names); };
   std::deque<std::string> todo(s.components.begin(), s.components.end());
   int links = 0;
@@ -476,12 +498,12 @@ void SetGameRoot(const std::string& folder) {
   if (!folder.empty()) {
     r.set = true;
     r.given = WithSlashes(folder);
-    r.fd = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    auto fd = std::make_shared<const Fd>(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     char buf[PATH_MAX];
-    if (r.fd && ::realpath(folder.c_str(), buf)) {
+    // A game folder that cannot be opened holds nothing.
+    if (*fd && ::realpath(folder.c_str(), buf)) {
       r.canonical = buf;
-    } else {
-      r.fd = Fd();  // a game folder that cannot be opened holds nothing
+      r.fd = std::move(fd);
     }
   }
   {
@@ -498,21 +520,26 @@ bool LocateGamePath(std::string_view path, bool mustExist, LastLink last, GameEn
   Start s;
   if (!MakeStart(path, &s)) return false;
   if (s.components.empty()) {
-    out->folder = std::move(s.root);
+    out->folder = Fd(::fcntl(s.root->Get(), F_DUPFD_CLOEXEC, 0));
+    if (!out->folder) return false;
     out->name = ".";
     out->exists = true;
     out->path = Shown(s, {});
     return true;
   }
-  if (KernelLocate(s, last, out)) return true;
+  switch (KernelLocate(s, mustExist, last, out)) {
+    case Located::kFound: return true;
+    case Located::kMissing: return false;
+    case Located::kWalk: break;
+  }
   return WalkLocate(s, mustExist, last, out);
 }
 
 bool StaysBeneath(const std::string& folder, std::string_view path) {
   Start s;
-  s.root = Fd(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  s.root = std::make_shared<const Fd>(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   char buf[PATH_MAX];
-  if (!s.root || !::realpath(folder.empty() ? "." : folder.c_str(), buf)) return false;
+  if (!*s.root || !::realpath(folder.empty() ? "." : folder.c_str(), buf)) return false;
   s.canonical = buf;
   s.contained = true;
   if (!Lexical(Components(WithSlashes(path)), true, &s.components)) return false;

@@ -23,7 +23,7 @@ bool IsSpecialEntryAt(int dir, const char* name) {
   return !S_ISLNK(st.st_mode) && RefusalOf(st.st_mode) != 0;
 }
 
-int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode) {
+int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode, struct stat* opened) {
   if (!name) {
     errno = EINVAL;
     return -1;
@@ -40,15 +40,15 @@ int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode) {
   const int fd = ::openat(dir, name, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   int refused = ::fstat(fd, &st) == 0 ? RefusalOf(st.st_mode) : errno;
-  if (refused == 0) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) refused = errno ? errno : EIO;
-  }
+  // Of the flags given, the file status flags the descriptor can change are
+  // set again, without the one that kept the open from waiting.
+  if (refused == 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = errno ? errno : EIO;
   if (refused != 0) {
     ::close(fd);
     errno = refused;
     return -1;
   }
+  if (opened) *opened = st;
   return fd;
 }
 

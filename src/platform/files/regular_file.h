@@ -5,6 +5,7 @@
 // until some other program took its other end.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace narv::platform {
@@ -19,7 +20,7 @@ bool IsSpecialEntryAt(int dir, const char* name);
 // file), never through a symbolic link in its place. Answers a descriptor
 // that blocks as usual, or -1 with errno set when the entry is not a
 // regular file (EISDIR for a folder, ENXIO for anything else) or the open
-// fails.
-int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode = 0644);
+// fails. `opened`, when given, gets the status of the file opened.
+int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode = 0644, struct stat* opened = nullptr);
 
 }  // namespace narv::platform

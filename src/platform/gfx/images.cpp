@@ -65,7 +65,7 @@ Surface CurrentTarget() {
 }
 
 int AddScreenImage(int w, int h, bool alpha) {
-  auto buffer = PixelBuffer::Create(w, h, alpha);
+  auto buffer = PixelBuffer::CreateUntouched(w, h, alpha);
   if (!buffer) return -1;
   ImageRecord rec;
   rec.buffer = std::move(buffer);

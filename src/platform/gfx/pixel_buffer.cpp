@@ -2,13 +2,33 @@
 
 #include <new>
 
+#include "platform/core/zero_pages.h"
+
 namespace narv::platform {
 
-std::shared_ptr<PixelBuffer> PixelBuffer::Create(int w, int h, bool alpha) {
+void FreePixels::operator()(uint32_t* p) const {
+  if (zeroPagesBytes) {
+    FreeZeroPages(p, zeroPagesBytes);
+  } else {
+    std::free(p);
+  }
+}
+
+std::shared_ptr<PixelBuffer> PixelBuffer::Create(int w, int h, bool alpha) { return Make(w, h, alpha, false); }
+
+std::shared_ptr<PixelBuffer> PixelBuffer::CreateUntouched(int w, int h, bool alpha) { return Make(w, h, alpha, true); }
+
+std::shared_ptr<PixelBuffer> PixelBuffer::Make(int w, int h, bool alpha, bool zeroPages) {
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return nullptr;
   std::shared_ptr<PixelBuffer> b(new (std::nothrow) PixelBuffer());
   if (!b) return nullptr;
-  b->pixels_.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, sizeof(uint32_t))));
+  const size_t bytes = static_cast<size_t>(w) * h * sizeof(uint32_t);
+  if (zeroPages) {
+    b->pixels_ = std::unique_ptr<uint32_t[], FreePixels>(static_cast<uint32_t*>(AllocateZeroPages(bytes)),
+                                                         FreePixels{bytes});
+  } else {
+    b->pixels_.reset(static_cast<uint32_t*>(std::calloc(bytes, 1)));
+  }
   if (!b->pixels_) return nullptr;
   b->w_ = w;
   b->h_ = h;

@@ -11,10 +11,21 @@
 
 namespace narv::platform {
 
+// Frees a block of pixels: zeroPagesBytes 0 when it came from calloc.
+struct FreePixels {
+  size_t zeroPagesBytes = 0;
+  void operator()(uint32_t* p) const;
+};
+
 class PixelBuffer {
  public:
   // nullptr when the size is out of range or memory runs out.
   static std::shared_ptr<PixelBuffer> Create(int w, int h, bool alpha);
+  // The same, for a screen that may never be drawn into (a transition or
+  // capture screen): its pixels are zero pages (core/zero_pages.h) that
+  // cost nothing until written. Create's come from the heap, whose freed
+  // memory the images decoded later reuse.
+  static std::shared_ptr<PixelBuffer> CreateUntouched(int w, int h, bool alpha);
   ~PixelBuffer();
   PixelBuffer(const PixelBuffer&) = delete;
   PixelBuffer& operator=(const PixelBuffer&) = delete;
@@ -31,14 +42,9 @@ class PixelBuffer {
 
  private:
   PixelBuffer() = default;
+  static std::shared_ptr<PixelBuffer> Make(int w, int h, bool alpha, bool zeroPages);
   int w_ = 0, h_ = 0;
   bool alpha_ = false;
-  struct FreePixels {
-    void operator()(uint32_t* p) const { std::free(p); }
-  };
-  // From calloc: a large block comes as fresh zero pages from the system,
-  // so a screen that is never drawn (a transition or capture screen) costs
-  // no writes.
   std::unique_ptr<uint32_t[], FreePixels> pixels_;
   pixman_image_t* image_ = nullptr;
   pixman_image_t* opaque_ = nullptr;

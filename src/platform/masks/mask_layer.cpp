@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/dx.h"
 #include "platform/gfx/decoders.h"
@@ -133,7 +134,7 @@ int DxCreateMaskScreen() noexcept {
     if (m.exists && m.layer.w == w && m.layer.h == h) return 0;
     m.layer.w = w;
     m.layer.h = h;
-    m.layer.bits.assign(static_cast<size_t>(w) * h, 0);
+    m.layer.bits = ZeroedBytes(static_cast<size_t>(w) * h);
     m.exists = true;
     return 0;
   } catch (...) {
@@ -149,7 +150,7 @@ int DxDeleteMaskScreen() noexcept {
 int DxFillMaskScreen(int v) noexcept {
   MaskScreen& m = State().maskScreen;
   if (!m.exists) return -1;
-  std::fill(m.layer.bits.begin(), m.layer.bits.end(), static_cast<uint8_t>(v != 0 ? 1 : 0));
+  std::fill_n(m.layer.bits.data(), m.layer.bits.size(), static_cast<uint8_t>(v != 0 ? 1 : 0));
   return 0;
 }
 
@@ -166,7 +167,7 @@ int DxLoadMaskFile(const char* path) noexcept {
     MaskBits mask;
     mask.w = image->Width();
     mask.h = image->Height();
-    mask.bits.resize(static_cast<size_t>(mask.w) * mask.h);
+    mask.bits = ZeroedBytes(static_cast<size_t>(mask.w) * mask.h);
     for (int y = 0; y < mask.h; ++y) {
       const uint32_t* row = image->Row(y);
       for (int x = 0; x < mask.w; ++x) mask.bits[static_cast<size_t>(y) * mask.w + x] = MaskBitOf(row[x]);

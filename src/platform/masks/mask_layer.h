@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/core/handles.h"
+#include "platform/core/zero_pages.h"
 
 namespace narv::platform {
 
@@ -19,7 +19,8 @@ constexpr uint8_t kMaskBlocks = 1;
 // A layer of w x h values, 0 or 1, row by row.
 struct MaskBits {
   int w = 0, h = 0;
-  std::vector<uint8_t> bits;
+  // Zero pages, so a layer nothing was drawn into costs no writes.
+  ZeroedBytes bits;
   uint8_t At(int x, int y) const { return bits[static_cast<size_t>(y) * w + x]; }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/services_fonts.h"
 #include "platform/state/state.h"
 #include "platform/text/fonts.h"
+#include "platform/text/font_api.h"
 #include "platform/text/freetype.h"
 
 #include FT_SFNT_NAMES_H
@@ -139,31 +140,31 @@ using FamilyIndex = std::map<std::string, std::vector<InstalledFace>>;
 const FamilyIndex& Installed() {
   static const FamilyIndex index = [] {
     FamilyIndex out;
-    if (!FcInit()) return out;
-    FcPattern* pat = FcPatternCreate();
+    if (!LoadFontLibraries() || !FontLib().FcInit()) return out;
+    FcPattern* pat = FontLib().FcPatternCreate();
     FcObjectSet* os =
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
-    FcFontSet* set = (pat && os) ? FcFontList(nullptr, pat, os) : nullptr;
+        FontLib().FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcFontSet* set = (pat && os) ? FontLib().FcFontList(nullptr, pat, os) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
       FcPattern* p = set->fonts[i];
       FcChar8* file = nullptr;
-      if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (FontLib().FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
       InstalledFace face;
       face.path = reinterpret_cast<const char*>(file);
-      FcPatternGetInteger(p, FC_INDEX, 0, &face.index);
-      FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
-      FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
-      FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
+      FontLib().FcPatternGetInteger(p, FC_INDEX, 0, &face.index);
+      FontLib().FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
+      FontLib().FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
+      FontLib().FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
       std::vector<std::string> names;
       FcChar8* fam = nullptr;
       // The listing puts the names in the desktop language first; the name
       // a face is known by is the English one, so it reads the same on
       // every desktop.
       bool english = false;
-      for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
+      for (int n = 0; FontLib().FcPatternGetString(p, FC_FAMILY, n, &fam) == FcResultMatch; ++n) {
         names.push_back(NormalizeFaceName(reinterpret_cast<const char*>(fam)));
         FcChar8* lang = nullptr;
-        const bool en = FcPatternGetString(p, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+        const bool en = FontLib().FcPatternGetString(p, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
                         std::string_view(reinterpret_cast<const char*>(lang)) == "en";
         if (n == 0 || (en && !english)) face.family = reinterpret_cast<const char*>(fam);
         english = english || en;
@@ -175,9 +176,9 @@ const FamilyIndex& Installed() {
       }
       for (const auto& n : names) out[n].push_back(face);
     }
-    if (set) FcFontSetDestroy(set);
-    if (os) FcObjectSetDestroy(os);
-    if (pat) FcPatternDestroy(pat);
+    if (set) FontLib().FcFontSetDestroy(set);
+    if (os) FontLib().FcObjectSetDestroy(os);
+    if (pat) FontLib().FcPatternDestroy(pat);
     return out;
   }();
   return index;
@@ -244,10 +245,10 @@ std::vector<std::string> FamilyNames(FT_Face face) {
     if (!norm.empty() && std::find(names.begin(), names.end(), norm) == names.end()) names.push_back(norm);
   };
   if (face->family_name) add(face->family_name);
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  const FT_UInt count = FontLib().FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
     FT_SfntName n;
-    if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+    if (FontLib().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
     if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) continue;
     if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
       add(Utf16BeToUtf8(n.string, n.string_len));
@@ -277,11 +278,11 @@ std::string LexicalAbsolutePath(const std::string& p) {
 }
 
 void RebuildFontconfigAppFonts() {
-  FcConfigAppFontClear(nullptr);
+  FontLib().FcConfigAppFontClear(nullptr);
   std::vector<std::string> done;
   for (const auto& f : PrivateFaces()) {
     if (f.bytes || std::find(done.begin(), done.end(), f.path) != done.end()) continue;
-    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(f.path.c_str()));
+    FontLib().FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(f.path.c_str()));
     done.push_back(f.path);
   }
 }
@@ -313,7 +314,7 @@ std::optional<FaceFile> PickGroup(AliasGroup g, bool bold) {
 }  // namespace
 
 FT_Library FreeTypeLibrary() {
-  if (!g_library && FT_Init_FreeType(&g_library) != 0) g_library = nullptr;
+  if (!g_library && (!LoadFontLibraries() || FontLib().FT_Init_FreeType(&g_library) != 0)) g_library = nullptr;
   return g_library;
 }
 
@@ -352,9 +353,9 @@ int OpenFaceFile(const FaceFile& file, FT_Face* face) {
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return -1;
   if (file.bytes) {
-    return FT_New_Memory_Face(lib, file.bytes->data(), static_cast<FT_Long>(file.bytes->size()), file.index, face);
+    return FontLib().FT_New_Memory_Face(lib, file.bytes->data(), static_cast<FT_Long>(file.bytes->size()), file.index, face);
   }
-  return FT_New_Face(lib, file.path.c_str(), file.index, face);
+  return FontLib().FT_New_Face(lib, file.path.c_str(), file.index, face);
 }
 
 bool AddPrivateFontFile(const char* path) {
@@ -389,12 +390,12 @@ bool AddPrivateFontFile(const char* path) {
     pf.names = FamilyNames(face);
     pf.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     pf.bytes = bytes;
-    FT_Done_Face(face);
+    FontLib().FT_Done_Face(face);
     if (!pf.names.empty()) found.push_back(std::move(pf));
   }
   if (found.empty()) return false;
   faces.insert(faces.end(), found.begin(), found.end());
-  if (!bytes) FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
+  if (!bytes) FontLib().FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
   return true;
 }
 
@@ -416,9 +417,9 @@ bool RemovePrivateFontFile(const char* path) {
 void ShutDownFontResolver() {
   if (!PrivateFaces().empty()) {
     PrivateFaces().clear();
-    FcConfigAppFontClear(nullptr);
+    FontLib().FcConfigAppFontClear(nullptr);
   }
-  if (g_library) FT_Done_FreeType(g_library);
+  if (g_library) FontLib().FT_Done_FreeType(g_library);
   g_library = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/shutdown.h"
 #include "platform/dx_text.h"
 #include "platform/text/font_resolver.h"
+#include "platform/text/font_api.h"
 #include "platform/text/freetype.h"
 
 #include FT_OUTLINE_H
@@ -73,7 +74,7 @@ FT_Pos Round26(FT_Pos v) { return (v + 32) >> 6; }
 
 void SetItalic(FT_Face face) {
   FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};  // a slant of 0.2
-  FT_Set_Transform(face, &shear, nullptr);
+  FontLib().FT_Set_Transform(face, &shear, nullptr);
 }
 
 void CopyBitmap(const FT_Bitmap& bm, Coverage* out) {
@@ -119,7 +120,7 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
     font->face_ = nullptr;
     return nullptr;
   }
-  if (FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
+  if (FontLib().FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
   font->path_ = file->path;
   font->bytes_ = file->bytes;
   font->family_ = file->family;
@@ -139,8 +140,8 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
 
 Font::~Font() {
   cache_.Clear();
-  if (fallback_) FT_Done_Face(fallback_);
-  if (face_) FT_Done_Face(face_);
+  if (fallback_) FontLib().FT_Done_Face(fallback_);
+  if (face_) FontLib().FT_Done_Face(face_);
 }
 
 FT_Face Font::Fallback() {
@@ -150,8 +151,8 @@ FT_Face Font::Fallback() {
   if (!file || file->path == path_) return nullptr;
   FT_Face face = nullptr;
   if (OpenFaceFile(*file, &face) != 0) return nullptr;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
-    FT_Done_Face(face);
+  if (FontLib().FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
+    FontLib().FT_Done_Face(face);
     return nullptr;
   }
   if (italic_) SetItalic(face);
@@ -170,12 +171,12 @@ std::unique_ptr<Glyph> Font::Render(char32_t c) {
   auto g = std::make_unique<Glyph>();
   FT_Face face = face_;
   bool embolden = embolden_;
-  FT_UInt index = FT_Get_Char_Index(face_, c);
+  FT_UInt index = FontLib().FT_Get_Char_Index(face_, c);
   if (index == 0) {
     // Latin faces lack kana and kanji; draw those from the Japanese face
     // rather than as empty boxes, as the system's font linking does.
     if (FT_Face fb = Fallback()) {
-      if (const FT_UInt i = FT_Get_Char_Index(fb, c)) {
+      if (const FT_UInt i = FontLib().FT_Get_Char_Index(fb, c)) {
         face = fb;
         index = i;
         embolden = fallbackEmbolden_;
@@ -185,17 +186,17 @@ std::unique_ptr<Glyph> Font::Render(char32_t c) {
   // Light hinting for every type, monochrome ones included, so glyph shapes
   // and advances agree between the plain and the antialiased types.
   const FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
-  if (FT_Load_Glyph(face, index, flags) == 0) {
+  if (FontLib().FT_Load_Glyph(face, index, flags) == 0) {
     FT_GlyphSlot slot = face->glyph;
     FT_Pos advance = slot->advance.x;
     if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       // A face without a bold file is thickened by about a 24th of its size.
-      const FT_Pos strength = std::max<FT_Pos>(64, FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
-      FT_Outline_Embolden(&slot->outline, strength);
+      const FT_Pos strength = std::max<FT_Pos>(64, FontLib().FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
+      FontLib().FT_Outline_Embolden(&slot->outline, strength);
       advance += strength;
     }
     g->advance = static_cast<int>(Round26(advance));
-    if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
+    if (FontLib().FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
       CopyBitmap(slot->bitmap, &g->fill);
       g->fill.left = slot->bitmap_left;
       g->fill.top = slot->bitmap_top;
