@@ -8,6 +8,7 @@
 
 #include "bench_images.h"
 #include "data/basic_data.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
 #include "state/run_settings.h"

@@ -9,6 +9,7 @@
 
 #include "bench_images.h"
 #include "data/basic_data.h"
+#include "pictures/picture_effects.h"
 #include "pictures/picture_list.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
@@ -48,9 +49,9 @@ void FillList(int image, int effects) {
     p.Anchor = p.AnchorStart = 1;
     p.Opacity = p.OpacityStart = 255;
     p.MoveFrames = 1;
-    if (effects == 1 || effects == 2) p.ApplyEffect(0, 200, 200, 200, kLongFrames);
-    if (effects == 1 || effects == 3) p.ApplyEffect(1, 120, -60, -60, kLongFrames);
-    if (effects == 4) p.ApplyEffect(1, -60, -60, -60, kLongFrames);
+    if (effects == 1 || effects == 2) StartPictureEffect(p, 0, 200, 200, 200, kLongFrames);
+    if (effects == 1 || effects == 3) StartPictureEffect(p, 1, 120, -60, -60, kLongFrames);
+    if (effects == 4) StartPictureEffect(p, 1, -60, -60, -60, kLongFrames);
     g_PictureList.Records.push_back(std::move(p));
   }
   g_PictureList.RebuildIndex();

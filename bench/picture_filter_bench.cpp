@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bench_images.h"
+#include "pictures/picture_filters.h"
+#include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "state/run_settings.h"
@@ -33,9 +35,9 @@ PictureRecord PictureOf(int image) {
 
 void Filter(benchmark::State& state, std::vector<int32_t> entry, bool alpha = true) {
   PictureRecord p = PictureOf(narv::bench::StartWithImage(kWidth, kHeight, alpha));
-  p.MakeImagePrivate();
-  for (auto _ : state) p.ApplyImageFilter(entry);
-  p.RestoreSharedImage();
+  MakePictureImagePrivate(p);
+  for (auto _ : state) ApplyPictureImageFilter(p, entry);
+  RestorePictureSharedImage(p);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
@@ -62,8 +64,8 @@ void BM_FirstBlurOfASharedPicture(benchmark::State& state) {
   PictureRecord p = PictureOf(narv::bench::StartWithImage(kWidth, kHeight, true));
   const std::vector<int32_t> blur{2, 20, 0, 0, 0};
   for (auto _ : state) {
-    p.ApplyImageFilter(blur);
-    p.RestoreSharedImage();
+    ApplyPictureImageFilter(p, blur);
+    RestorePictureSharedImage(p);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }

@@ -10,6 +10,7 @@
 
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "platform/testing.h"
@@ -52,11 +53,11 @@ void BM_ShowCachedPicture(benchmark::State& state) {
   r.Reset();
   r.Number = 1;
   const std::string name = "card.png";
-  r.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, name});
+  ShowPictureImage(r, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, name});
   int x = 0;
   for (auto _ : state) {
     // A new target every time, so the tween and the placement do their work.
-    r.ShowImage({1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, 0, name});
+    ShowPictureImage(r, {1, 1, x, 100, 1, 200, 0, 30, 150, 150, 900, 1, 0x646464, 0, 0, 0, name});
     x = (x + 1) & 511;
     benchmark::DoNotOptimize(r.XStart);
   }

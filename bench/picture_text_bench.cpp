@@ -7,8 +7,11 @@
 #include "data/basic_data.h"
 #include "message/control_escape.h"
 #include "message/message_resources.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
+#include "pictures/picture_text.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "state/game_state.h"
@@ -48,7 +51,7 @@ void BM_TypeOutStringPicture(benchmark::State& state) {
   PictureRecord picture;
   picture.Number = 1;
   const auto show = [&] {
-    picture.ShowText({1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, text});
+    ShowPictureText(picture, {1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, text});
     picture.Text.ColorTableDirty = 0;
     picture.Text.ColorTable = {static_cast<int>(DxGetColor(255, 255, 255)), static_cast<int>(DxGetColor(255, 200, 0))};
   };
@@ -58,7 +61,7 @@ void BM_TypeOutStringPicture(benchmark::State& state) {
   show();
   int frames = 0;
   for (auto _ : state) {
-    picture.Update();
+    UpdatePicture(picture);
     DrawPicture(picture, 1);
     benchmark::DoNotOptimize(picture.Text.PenX);
     if (++frames == 200) {
@@ -89,13 +92,13 @@ void BM_LastFrameOfTyping(benchmark::State& state) {
   SelectDefaultFonts();
   PictureRecord picture;
   picture.Number = 1;
-  picture.ShowText({1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, CaptionText()});
-  for (int i = 0; i < 199; ++i) picture.Update();
+  ShowPictureText(picture, {1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, CaptionText()});
+  for (int i = 0; i < 199; ++i) UpdatePicture(picture);
   DrawPicture(picture, 1);
   const double typed = picture.Text.TypePos;
   for (auto _ : state) {
     picture.Text.TypePos = typed;
-    picture.Update();
+    UpdatePicture(picture);
     DrawPicture(picture, 1);
     benchmark::DoNotOptimize(picture.Text.PenX);
   }

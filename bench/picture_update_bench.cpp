@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pictures/picture_list.h"
+#include "pictures/picture_move.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "platform/testing.h"
@@ -36,7 +37,8 @@ void FillMovingPictures() {
     r.Opacity = r.OpacityStart = 255;
     r.MoveFramesLeft = -1;
     // A tween long enough never to end while the benchmark runs.
-    r.Move({i % 640, i % 480, kPictureKeep, 128, 15, 1 << 30, 150, 150, 900, 150 * 65536 + 100 * 256 + 50, 0, 0});
+    MovePicture(r,
+                {i % 640, i % 480, kPictureKeep, 128, 15, 1 << 30, 150, 150, 900, 150 * 65536 + 100 * 256 + 50, 0, 0});
     if (i % 4 == 0) {
       r.AnimFirst = 1, r.AnimLast = 4, r.AnimInterval = 3, r.AnimCounter = 3, r.AnimMode = 2, r.AnimPattern = 1;
     }
@@ -61,7 +63,7 @@ void BM_MoveAndUpdatePictures(benchmark::State& state) {
   int x = 0;
   for (auto _ : state) {
     for (PictureRecord& r : g_PictureList.Records) {
-      r.Move({x, r.Number % 480, kPictureKeep, 200, 15, 30, 120, 120, x * 7, kPictureKeepColour, 0, 0});
+      MovePicture(r, {x, r.Number % 480, kPictureKeep, 200, 15, 30, 120, 120, x * 7, kPictureKeepColour, 0, 0});
     }
     UpdatePictures();
     x = (x + 1) & 511;

@@ -14,8 +14,11 @@
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "pictures/picture_free.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_move.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
 #include "pictures/picture_watch.h"
 #include "state/game_state.h"
 
@@ -192,11 +195,11 @@ bool OperatePicture(EventInterpreter& in) {
                : std::array<int32_t, 6>{};
       ForEachPicture(first, last, [&](PictureRecord& r) {
         if (free) {
-          r.MoveFree({{{x, corners[0], corners[2], corners[4]}, {y, corners[1], corners[3], corners[5]}},
-                      {0, 0, pattern, opacity, blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour, delay,
-                       relative}});
+          MovePictureFree(r, {{{x, corners[0], corners[2], corners[4]}, {y, corners[1], corners[3], corners[5]}},
+                              {0, 0, pattern, opacity, blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour,
+                               delay, relative}});
         } else {
-          r.Move({x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative});
+          MovePicture(r, {x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative});
         }
         r.MovedMapId = g_MapState.currentMapId;
         r.MovedMapEventId = g_RunningMapEventId;
@@ -207,14 +210,11 @@ bool OperatePicture(EventInterpreter& in) {
     }
     case kErase: {
       const int32_t frames = read(3);
-      ForEachPicture(first, last, [&](PictureRecord& r) { r.Erase(frames, delay, colour); });
+      ForEachPicture(first, last, [&](PictureRecord& r) { ErasePicture(r, frames, delay, colour); });
       break;
     }
     case kDelayReset:
-      ForEachPicture(first, last, [](PictureRecord& r) {
-        r.DelayedCommands.clear();
-        r.DelayedStrings.clear();
-      });
+      ForEachPicture(first, last, [](PictureRecord& r) { r.DelayedCommands.clear(); });
       break;
     default:
       break;

@@ -21,6 +21,7 @@
 #include "map/map_state.h"
 #include "map/tile_layer_drawer.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_property.h"
 #include "platform/services.h"
 #include "sound/sound_manager.h"
 #include "state/game_state.h"
@@ -322,7 +323,7 @@ int32_t PictureQuery(int32_t number, int32_t property) {
   const int i = FindPictureIndex(number);
   auto& records = g_PictureList.Records;
   if (i >= 0 && static_cast<size_t>(i) < records.size() && records[static_cast<size_t>(i)].Number == number) {
-    return records[static_cast<size_t>(i)].GetProperty(property);
+    return GetPictureProperty(records[static_cast<size_t>(i)], property);
   }
   return property == 9 ? 0 : -1;
 }

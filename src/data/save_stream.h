@@ -33,7 +33,6 @@ class SaveWriter {
   // A text longer than the count can say is cut there.
   void WriteString(const std::string& text, int countBytes);
 
-  bool MeasureOnly() const { return measureOnly_; }
   int Position() const { return pos_; }
   void Seek(int pos) { pos_ = pos; }
   // What was written; empty while measuring.

@@ -1,15 +1,25 @@
 // What the picture command asks of a picture: a show, a move, their forms
-// placed by four corner points, and an effect. The command fills one of
-// these once; the list, the record and a delayed entry take it whole.
+// placed by four corner points, an erase and an effect. The command fills
+// one of these once; the list, the record and a delayed entry take it
+// whole.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "pictures/picture_show.h"
+#include <variant>
 
 namespace narv {
+
+// A pattern, opacity, zoom or angle argument that leaves its target as it is.
+inline constexpr int32_t kPictureKeep = -1'000'000;
+// A colour argument with this bit leaves the colour as it is.
+inline constexpr int32_t kPictureKeepColour = 0x1000000;
+// The placement word: the blend index in bits 0-3 (15 keeps it), then these.
+inline constexpr int32_t kPictureMapLinked = 256;
+inline constexpr int32_t kPictureTiledEdges = 512;
+// The colour of a command that gives none: every channel at 100.
+inline constexpr int32_t kPictureNeutralColour = 0x646464;
 
 struct PictureShow {
   // The cells of an image file across and down; the size of a window
@@ -72,6 +82,29 @@ struct PictureEffect {
   int32_t code = 0;
   int32_t arg1 = 0, arg2 = 0, arg3 = 0;
   int32_t frames = 0;
+};
+
+// The show of a string picture: its name holds the text as it was expanded
+// when the show was given, so variables that change during the delay do not
+// change it.
+struct PictureTextShow {
+  PictureShow show;
+};
+
+// An erase over `frames` (0 at once), fading the colour to `colour` unless
+// it carries the keep bit.
+struct PictureErase {
+  int32_t frames = 0;
+  int32_t colour = 0;
+};
+
+// One command waiting in a picture's queue (picture_queue.h). An image show
+// keeps its form (the first or the second show form) in the show itself.
+struct QueuedPictureCommand {
+  int32_t delay = 0;
+  std::variant<PictureShow, PictureTextShow, PictureMove, PictureFreeShow, PictureFreeMove, PictureErase> command;
+  // The debug-log line written when the command runs; empty for none.
+  std::string watchLine;
 };
 
 }  // namespace narv

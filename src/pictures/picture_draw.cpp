@@ -3,6 +3,8 @@
 // the picture's form (an image cell, a window frame, a figure or a text)
 // under its blend, opacity and brightness, with an additive pass when the
 // picture is coloured brighter than its image.
+#include "pictures/picture_draw.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,11 +1,14 @@
 // The effects an event command starts on a picture.
 // The effects only write the record's fields here: the per-frame step
 // counts them down and the drawing evaluates them.
+#include "pictures/picture_effects.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pictures/picture_filters.h"
 #include "state/run_settings.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_record.h"
@@ -88,7 +91,7 @@ void ResetEffectFields(PictureRecord& p) {
 // the shared image is cut again, row by row.
 void ClearFilters(PictureRecord& p) {
   if (p.PrivateImage == -1) return;
-  p.RestoreSharedImage();
+  RestorePictureSharedImage(p);
   if (!p.Patterns.empty()) return;
   for (int32_t row = 0; row < p.SplitY; ++row) {
     for (int32_t column = 0; column < p.SplitX; ++column) {
@@ -132,7 +135,7 @@ void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, in
       if (p.IsText || p.FigureKind >= 0 || p.IsMovie == 1) return;
       p.Filters.push_back({code - kHueShift, a1, a2, a3, n});
       const std::vector<int32_t> entry = p.Filters.back();
-      p.ApplyImageFilter(entry);
+      ApplyPictureImageFilter(p, entry);
       return;
     }
     case kResetEffects:
@@ -148,7 +151,7 @@ void ApplyMediaEffect(PictureRecord& p, int32_t code, int32_t a1, int32_t a2, in
 
 }  // namespace
 
-void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
+void StartPictureEffect(PictureRecord& r, int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t n) {
   // Frame counts are given at 60 frames a second; the counters advance once
   // per update. The level filter's fourth value is a colour level.
   const int step = g_RunSettings.frameStep;
@@ -156,99 +159,99 @@ void PictureRecord::ApplyEffect(int32_t code, int32_t a1, int32_t a2, int32_t a3
 
   switch (code) {
     case kFlash:
-      FlashColor = PackColour(a1, a2, a3);
-      FlashFrames = FlashLeft = n;
+      r.FlashColor = PackColour(a1, a2, a3);
+      r.FlashFrames = r.FlashLeft = n;
       return;
     case kColorTone:
-      ToneColorStart = CurrentTone(*this);
-      ToneColor = PackColour(a1, a2, a3);
-      ToneFrames = ToneLeft = n;
+      r.ToneColorStart = CurrentTone(r);
+      r.ToneColor = PackColour(a1, a2, a3);
+      r.ToneFrames = r.ToneLeft = n;
       return;
     case kShift:
-      ShiftXStart = PictureTweenInt(ShiftX, ShiftXStart, ShiftLeft, ShiftFrames);
-      ShiftYStart = PictureTweenInt(ShiftY, ShiftYStart, ShiftLeft, ShiftFrames);
-      ShiftX = a1;
-      ShiftY = a2;
-      ShiftFrames = ShiftLeft = n;
+      r.ShiftXStart = PictureTweenInt(r.ShiftX, r.ShiftXStart, r.ShiftLeft, r.ShiftFrames);
+      r.ShiftYStart = PictureTweenInt(r.ShiftY, r.ShiftYStart, r.ShiftLeft, r.ShiftFrames);
+      r.ShiftX = a1;
+      r.ShiftY = a2;
+      r.ShiftFrames = r.ShiftLeft = n;
       return;
     case kShake:
-      ShakeX = a1;
-      ShakeY = a2;
-      ShakeCount = a3;
-      ShakeInterval = std::max(n, 1);
-      ShakeCounter = TwicePictureCount(ShakeInterval);
+      r.ShakeX = a1;
+      r.ShakeY = a2;
+      r.ShakeCount = a3;
+      r.ShakeInterval = std::max(n, 1);
+      r.ShakeCounter = TwicePictureCount(r.ShakeInterval);
       return;
     case kFocus: {
-      FocusZoomStart = PictureTweenInt(FocusZoom, FocusZoomStart, FocusLeft, FocusFrames);
+      r.FocusZoomStart = PictureTweenInt(r.FocusZoom, r.FocusZoomStart, r.FocusLeft, r.FocusFrames);
       // A zoom that starts from none starts at its own point; one that
       // takes over a running zoom glides from the point shown now.
-      if (FocusZoomStart == 100) {
-        FocusXStart = a1;
-        FocusYStart = a2;
+      if (r.FocusZoomStart == 100) {
+        r.FocusXStart = a1;
+        r.FocusYStart = a2;
       } else {
-        FocusXStart = PictureTweenInt(FocusX, FocusXStart, FocusLeft, FocusFrames);
-        FocusYStart = PictureTweenInt(FocusY, FocusYStart, FocusLeft, FocusFrames);
+        r.FocusXStart = PictureTweenInt(r.FocusX, r.FocusXStart, r.FocusLeft, r.FocusFrames);
+        r.FocusYStart = PictureTweenInt(r.FocusY, r.FocusYStart, r.FocusLeft, r.FocusFrames);
       }
-      FocusX = a1;
-      FocusY = a2;
-      FocusZoom = a3;
-      FocusFrames = FocusLeft = n;
+      r.FocusX = a1;
+      r.FocusY = a2;
+      r.FocusZoom = a3;
+      r.FocusFrames = r.FocusLeft = n;
       return;
     }
     case kBlinkFade:
     case kBlinkDrop:
-      BlinkColor = PackColour(a1, a2, a3);
-      BlinkPeriod = n;
-      BlinkCounter = 0;
-      BlinkMode = code == kBlinkFade ? 0 : 1;
+      r.BlinkColor = PackColour(a1, a2, a3);
+      r.BlinkPeriod = n;
+      r.BlinkCounter = 0;
+      r.BlinkMode = code == kBlinkFade ? 0 : 1;
       return;
     case kSwell:
-      SwellZoomX = a1;
-      SwellZoomY = a2;
-      SwellPause = a3;
-      SwellPeriod = n;
-      SwellCounter = TwicePictureCount(n);
+      r.SwellZoomX = a1;
+      r.SwellZoomY = a2;
+      r.SwellPause = a3;
+      r.SwellPeriod = n;
+      r.SwellCounter = TwicePictureCount(n);
       return;
     case kAnimOnce:
     case kAnimLoop:
     case kAnimBounce:
-      AnimFirst = a1;
-      AnimLast = a2;
-      AnimInterval = AnimCounter = n;
-      AnimPattern = a1;
-      AnimMode = code - kAnimOnce;
+      r.AnimFirst = a1;
+      r.AnimLast = a2;
+      r.AnimInterval = r.AnimCounter = n;
+      r.AnimPattern = a1;
+      r.AnimMode = code - kAnimOnce;
       return;
     case kPivot:
-      PivotXStart = PictureTweenInt(PivotX, PivotXStart, PivotLeft, PivotFrames);
-      PivotYStart = PictureTweenInt(PivotY, PivotYStart, PivotLeft, PivotFrames);
-      PivotX = a1;
-      PivotY = a2;
-      PivotFrames = PivotLeft = n;
+      r.PivotXStart = PictureTweenInt(r.PivotX, r.PivotXStart, r.PivotLeft, r.PivotFrames);
+      r.PivotYStart = PictureTweenInt(r.PivotY, r.PivotYStart, r.PivotLeft, r.PivotFrames);
+      r.PivotX = a1;
+      r.PivotY = a2;
+      r.PivotFrames = r.PivotLeft = n;
       return;
     case kScale:
-      ScaleXStart = PictureTweenInt(ScaleX, ScaleXStart, ScaleLeft, ScaleFrames);
-      ScaleYStart = PictureTweenInt(ScaleY, ScaleYStart, ScaleLeft, ScaleFrames);
-      ScaleX = a1;
-      ScaleY = a2;
-      ScaleFrames = ScaleLeft = n;
+      r.ScaleXStart = PictureTweenInt(r.ScaleX, r.ScaleXStart, r.ScaleLeft, r.ScaleFrames);
+      r.ScaleYStart = PictureTweenInt(r.ScaleY, r.ScaleYStart, r.ScaleLeft, r.ScaleFrames);
+      r.ScaleX = a1;
+      r.ScaleY = a2;
+      r.ScaleFrames = r.ScaleLeft = n;
       return;
     case kTurn:
-      TurnAngleStart = PictureTweenInt(TurnAngle, TurnAngleStart, TurnLeft, TurnFrames);
-      TurnAngle = a1;
-      TurnFrames = TurnLeft = n;
+      r.TurnAngleStart = PictureTweenInt(r.TurnAngle, r.TurnAngleStart, r.TurnLeft, r.TurnFrames);
+      r.TurnAngle = a1;
+      r.TurnFrames = r.TurnLeft = n;
       return;
     case kFade:
-      FadeOffsetStart = PictureTweenInt(FadeOffset, FadeOffsetStart, FadeLeft, FadeFrames);
-      FadeOffset = a1;
-      FadeFrames = FadeLeft = n;
+      r.FadeOffsetStart = PictureTweenInt(r.FadeOffset, r.FadeOffsetStart, r.FadeLeft, r.FadeFrames);
+      r.FadeOffset = a1;
+      r.FadeFrames = r.FadeLeft = n;
       return;
     case kGlow:
-      GlowColor = PackColour(a1, a2, a3);
-      GlowFrames = GlowLeft = n;
+      r.GlowColor = PackColour(a1, a2, a3);
+      r.GlowFrames = r.GlowLeft = n;
       return;
     default:
       // 15 and 16 are the list's copy and move, which reach no picture.
-      ApplyMediaEffect(*this, code, a1, a2, a3, n);
+      ApplyMediaEffect(r, code, a1, a2, a3, n);
       return;
   }
 }

@@ -3,6 +3,8 @@
 // of its own, cut into cells of its own, and the filters work on that copy.
 // The shared image and cells stay in the record for when the filters are
 // dropped.
+#include "pictures/picture_filters.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -56,73 +58,73 @@ std::vector<int32_t> CutGrid(int image, int columns, int rows, int cellW, int ce
 
 }  // namespace
 
-void PictureRecord::MakeImagePrivate() {
-  const int columns = IsWindow ? 3 : SplitX;
-  const int rows = IsWindow ? 3 : SplitY;
-  if (PrivateImage != -1) return;
+void MakePictureImagePrivate(PictureRecord& r) {
+  const int columns = r.IsWindow ? 3 : r.SplitX;
+  const int rows = r.IsWindow ? 3 : r.SplitY;
+  if (r.PrivateImage != -1) return;
 
-  if (g_RunSettings.softMode == 1 && CaptureKind < 1 && FigureKind < 0) {
+  if (g_RunSettings.softMode == 1 && r.CaptureKind < 1 && r.FigureKind < 0) {
     // A copy drawn under the software renderer has no alpha channel, so a
     // picture of a file loads its copy from the file again.
-    SharedImage = Image;
-    SharedPatterns = Patterns;
+    r.SharedImage = r.Image;
+    r.SharedPatterns = r.Patterns;
     // A window picture keeps its size in its split and a cut-out its cut
     // size in its cell size; the load would put the whole file's there.
-    const int32_t keptSplitX = SplitX, keptSplitY = SplitY;
-    const int32_t keptCellW = CellWidth, keptCellH = CellHeight;
-    const int32_t keptPreviousW = PreviousCellWidth, keptPreviousH = PreviousCellHeight;
-    if (!LoadPrivatePictureImage(*this, Name, columns, rows)) {
+    const int32_t keptSplitX = r.SplitX, keptSplitY = r.SplitY;
+    const int32_t keptCellW = r.CellWidth, keptCellH = r.CellHeight;
+    const int32_t keptPreviousW = r.PreviousCellWidth, keptPreviousH = r.PreviousCellHeight;
+    if (!LoadPrivatePictureImage(r, r.Name, columns, rows)) {
       // No shared handle may ever pass for the picture's own.
-      Image = SharedImage;
-      Patterns = std::move(SharedPatterns);
-      SharedImage = -1;
-      SharedPatterns.clear();
+      r.Image = r.SharedImage;
+      r.Patterns = std::move(r.SharedPatterns);
+      r.SharedImage = -1;
+      r.SharedPatterns.clear();
       return;
     }
-    if (IsWindow) {
-      SplitX = keptSplitX;
-      SplitY = keptSplitY;
+    if (r.IsWindow) {
+      r.SplitX = keptSplitX;
+      r.SplitY = keptSplitY;
     }
-    if (CutOut == 1) {
-      CellWidth = keptCellW;
-      CellHeight = keptCellH;
-      PreviousCellWidth = keptPreviousW;
-      PreviousCellHeight = keptPreviousH;
+    if (r.CutOut == 1) {
+      r.CellWidth = keptCellW;
+      r.CellHeight = keptCellH;
+      r.PreviousCellWidth = keptPreviousW;
+      r.PreviousCellHeight = keptPreviousH;
     }
-    PrivateImage = Image;
+    r.PrivateImage = r.Image;
     return;
   }
 
-  PrivateImage = DxCreateScreenImage(ImageWidth, ImageHeight, g_RunSettings.softMode == 1 ? 0 : 1);
-  if (PrivateImage != -1) {
+  r.PrivateImage = DxCreateScreenImage(r.ImageWidth, r.ImageHeight, g_RunSettings.softMode == 1 ? 0 : 1);
+  if (r.PrivateImage != -1) {
     const int target = DxGetDrawScreen();
-    DxSetDrawScreen(PrivateImage);
+    DxSetDrawScreen(r.PrivateImage);
     DxSetDrawBlendMode(0, 255);
     DxSetDrawBright(255, 255, 255);
-    DxDrawImage(0, 0, Image, 1);
+    DxDrawImage(0, 0, r.Image, 1);
     DxSetDrawScreen(target);
   }
 
-  SharedImage = Image;
-  SharedPatterns = std::move(Patterns);
-  Patterns.clear();
-  Image = PrivateImage;
-  if (PrivateImage == -1) return;  // nothing to cut: the picture draws nothing
-  Patterns = CutOut == 1 ? std::vector<int32_t>{DxCreateSubImage(0, 0, ImageWidth, ImageHeight, PrivateImage)}
-                         : CutGrid(PrivateImage, columns, rows, CellWidth, CellHeight);
+  r.SharedImage = r.Image;
+  r.SharedPatterns = std::move(r.Patterns);
+  r.Patterns.clear();
+  r.Image = r.PrivateImage;
+  if (r.PrivateImage == -1) return;  // nothing to cut: the picture draws nothing
+  r.Patterns = r.CutOut == 1 ? std::vector<int32_t>{DxCreateSubImage(0, 0, r.ImageWidth, r.ImageHeight, r.PrivateImage)}
+                             : CutGrid(r.PrivateImage, columns, rows, r.CellWidth, r.CellHeight);
 }
 
-void PictureRecord::ApplyImageFilter(const std::vector<int32_t>& filter) {
-  if (FigureKind >= 0 || IsText) return;
-  MakeImagePrivate();
-  if (PrivateImage == -1 || filter.empty()) return;
+void ApplyPictureImageFilter(PictureRecord& r, const std::vector<int32_t>& filter) {
+  if (r.FigureKind >= 0 || r.IsText) return;
+  MakePictureImagePrivate(r);
+  if (r.PrivateImage == -1 || filter.empty()) return;
   const int32_t a1 = Arg(filter, 1), a2 = Arg(filter, 2), a3 = Arg(filter, 3), n = Arg(filter, 4);
   switch (filter[0]) {
-    case 0: DxFilterImage(Image, kFilterHsb, 0, WrapHueShift(a1), a2, a3); break;
-    case 1: DxFilterImage(Image, kFilterHsb, 1, a1, a2, a3); break;
-    case 2: DxFilterImage(Image, kFilterGaussian, BlurKernelWidth(a1), BlurStrength(a1)); break;
-    case 3: DxFilterImage(Image, kFilterInvert); break;
-    case 5: DxFilterImage(Image, kFilterLevels, Level(a1), Level(a2), 100, Level(a3), Level(n)); break;
+    case 0: DxFilterImage(r.Image, kFilterHsb, 0, WrapHueShift(a1), a2, a3); break;
+    case 1: DxFilterImage(r.Image, kFilterHsb, 1, a1, a2, a3); break;
+    case 2: DxFilterImage(r.Image, kFilterGaussian, BlurKernelWidth(a1), BlurStrength(a1)); break;
+    case 3: DxFilterImage(r.Image, kFilterInvert); break;
+    case 5: DxFilterImage(r.Image, kFilterLevels, Level(a1), Level(a2), 100, Level(a3), Level(n)); break;
     default: break;  // kind 4 and unknown kinds change nothing
   }
 }

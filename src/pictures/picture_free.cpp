@@ -2,6 +2,8 @@
 // zoom and angle: the free show and the free move, each told by how it
 // differs from its normal twin. A picture that becomes free-corner starts
 // from the rectangle it covers, so it does not jump.
+#include "pictures/picture_free.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "data/basic_data.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_move.h"
 #include "pictures/picture_queue.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
@@ -69,10 +72,10 @@ void CurrentBox(const PictureRecord& r, double* left, double* top, double* right
 
 }  // namespace
 
-void PictureRecord::ShowImageFree(const PictureFreeShow& free) {
+void ShowPictureImageFree(PictureRecord& r, const PictureFreeShow& free) {
   const PictureShow& show = free.show;
   if (show.delay >= 1) {
-    QueuePictureFreeShow(*this, free);
+    QueuePictureFreeShow(r, free);
     return;
   }
   int32_t splitX = show.splitX, splitY = show.splitY;
@@ -80,122 +83,122 @@ void PictureRecord::ShowImageFree(const PictureFreeShow& free) {
   const bool relative = show.relative != 0;
 
   // A picture that is not free-corner yet starts from where it was drawn.
-  const bool wasFree = FreeCorners != 0;
-  if (!wasFree) SetCornersFromBox(*this, DrawnLeft, DrawnTop, DrawnRight, DrawnBottom);
+  const bool wasFree = r.FreeCorners != 0;
+  if (!wasFree) SetCornersFromBox(r, r.DrawnLeft, r.DrawnTop, r.DrawnRight, r.DrawnBottom);
 
-  Erased = 0;
-  NoImage = 0;
-  EraseAfterMove = 0;
-  IsText = 0;
-  IsWindow = 0;
-  CaptureKind = -1;
-  CutOut = 0;
-  SamplingOption = g_SystemState.sharpPictureScaling;
+  r.Erased = 0;
+  r.NoImage = 0;
+  r.EraseAfterMove = 0;
+  r.IsText = 0;
+  r.IsWindow = 0;
+  r.CaptureKind = -1;
+  r.CutOut = 0;
+  r.SamplingOption = g_SystemState.sharpPictureScaling;
 
-  if (!CheckPictureSplit(*this, splitX, splitY)) return;
+  if (!CheckPictureSplit(r, splitX, splitY)) return;
 
   // The placement rule decides one offset for every corner.
   int32_t offsetX = 0, offsetY = 0;
-  ApplyPicturePlacement(*this, show.placement, relative, offsetX, offsetY);
+  ApplyPicturePlacement(r, show.placement, relative, offsetX, offsetY);
   std::array<double, 4> givenX{}, givenY{};
   for (size_t k = 0; k < 4; ++k) {
     givenX[k] = static_cast<double>(free.corners.x[k]) + offsetX;
     givenY[k] = static_cast<double>(free.corners.y[k]) + offsetY;
   }
 
-  PreviousImage = Image;
-  RestoreSharedImage();
-  if (!LoadFirstFormSource(*this, name, splitX, splitY)) return;
+  r.PreviousImage = r.Image;
+  RestorePictureSharedImage(r);
+  if (!LoadFirstFormSource(r, name, splitX, splitY)) return;
 
-  if (Name != name && !HeldImageName.empty()) {
-    g_PictureImageCache.PendingRelease[HeldImageName] = 1;
-    g_PictureImageCache.LastUser[HeldImageName] = Number;
+  if (r.Name != name && !r.HeldImageName.empty()) {
+    g_PictureImageCache.PendingRelease[r.HeldImageName] = 1;
+    g_PictureImageCache.LastUser[r.HeldImageName] = r.Number;
   }
-  Name = name;
-  HeldImageName = Name;
-  if (!Name.empty()) g_PictureImageCache.PendingRelease.erase(Name);
+  r.Name = name;
+  r.HeldImageName = r.Name;
+  if (!r.Name.empty()) g_PictureImageCache.PendingRelease.erase(r.Name);
 
-  const int32_t left = LowerPictureFramesLeft(*this);
+  const int32_t left = LowerPictureFramesLeft(r);
   // Where the picture stands now: its corners, or the box it was drawn in.
-  SettlePictureCorners(*this, wasFree ? left : 0);
-  SettlePictureTween(*this, left, false);
+  SettlePictureCorners(r, wasFree ? left : 0);
+  SettlePictureTween(r, left, false);
 
   for (size_t k = 0; k < 4; ++k) {
-    CornerX[k] = givenX[k] + (relative ? CornerXStart[k] : 0.0);
-    CornerY[k] = givenY[k] + (relative ? CornerYStart[k] : 0.0);
+    r.CornerX[k] = givenX[k] + (relative ? r.CornerXStart[k] : 0.0);
+    r.CornerY[k] = givenY[k] + (relative ? r.CornerYStart[k] : 0.0);
   }
 
   const bool upright = g_BasicData.DataVersion() >= kUprightFreeShowsSince;
   PictureShow targets = show;
   if (upright) targets.zoomX = targets.zoomY = 100, targets.angle = 0;
-  SetPictureTargets(*this, targets);
+  SetPictureTargets(r, targets);
 
-  if (PreviousImage == 0) {
+  if (r.PreviousImage == 0) {
     // Nothing showed before: the picture fades in at its corners.
-    CornerX = CornerXStart = givenX;
-    CornerY = CornerYStart = givenY;
-    PatternStart = Pattern;
-    BlendStart = Blend;
-    ZoomXStart = ZoomX;
-    ZoomYStart = ZoomY;
-    OpacityStart = 0;
-    AngleStart = show.angle != kPictureKeep ? show.angle : 0;
+    r.CornerX = r.CornerXStart = givenX;
+    r.CornerY = r.CornerYStart = givenY;
+    r.PatternStart = r.Pattern;
+    r.BlendStart = r.Blend;
+    r.ZoomXStart = r.ZoomX;
+    r.ZoomYStart = r.ZoomY;
+    r.OpacityStart = 0;
+    r.AngleStart = show.angle != kPictureKeep ? show.angle : 0;
     if ((show.colour & kPictureKeepColour) == 0) {
-      ColorRStart = ColorR;
-      ColorGStart = ColorG;
-      ColorBStart = ColorB;
+      r.ColorRStart = r.ColorR;
+      r.ColorGStart = r.ColorG;
+      r.ColorBStart = r.ColorB;
     }
   }
-  AnchorStart = static_cast<int16_t>(show.anchor);
-  PreviousCellWidth = CellWidth;
-  PreviousCellHeight = CellHeight;
+  r.AnchorStart = static_cast<int16_t>(show.anchor);
+  r.PreviousCellWidth = r.CellWidth;
+  r.PreviousCellHeight = r.CellHeight;
 
-  if (!CheckPicturePattern(*this)) return;
-  FreeCorners = 1;
-  WrapOffsetX = WrapOffsetY = 0;
-  MoveFramesLeft = MoveFrames = show.frames;
+  if (!CheckPicturePattern(r)) return;
+  r.FreeCorners = 1;
+  r.WrapOffsetX = r.WrapOffsetY = 0;
+  r.MoveFramesLeft = r.MoveFrames = show.frames;
 }
 
-void PictureRecord::MoveFree(const PictureFreeMove& free) {
+void MovePictureFree(PictureRecord& p, const PictureFreeMove& free) {
   const PictureMove& move = free.move;
   if (move.delay >= 1) {
-    QueuePictureFreeMove(*this, free);
+    QueuePictureFreeMove(p, free);
     return;
   }
-  if (IsText || IsWindow) {
+  if (p.IsText || p.IsWindow) {
     // No corners to move: the first point becomes the position.
     PictureMove first = move;
     first.x = free.corners.x[0];
     first.y = free.corners.y[0];
-    Move(first);
+    MovePicture(p, first);
     return;
   }
   const bool relative = move.relative != 0;
 
-  const bool wasFree = FreeCorners != 0;
+  const bool wasFree = p.FreeCorners != 0;
   if (!wasFree) {
     double l, t, r, b;
-    CurrentBox(*this, &l, &t, &r, &b);
-    DrawnLeft = l, DrawnTop = t, DrawnRight = r, DrawnBottom = b;
-    SetCornersFromBox(*this, l, t, r, b);
+    CurrentBox(p, &l, &t, &r, &b);
+    p.DrawnLeft = l, p.DrawnTop = t, p.DrawnRight = r, p.DrawnBottom = b;
+    SetCornersFromBox(p, l, t, r, b);
   }
 
-  const int32_t left = LowerPictureFramesLeft(*this);
-  SettlePictureCorners(*this, wasFree ? left : 0);
-  SettlePictureFreeMove(*this, left);
+  const int32_t left = LowerPictureFramesLeft(p);
+  SettlePictureCorners(p, wasFree ? left : 0);
+  SettlePictureFreeMove(p, left);
 
   // The points are taken as the record stores them: map pixels for a
   // map-linked picture.
   for (size_t k = 0; k < 4; ++k) {
-    CornerX[k] = free.corners.x[k] + (relative ? CornerXStart[k] : 0.0);
-    CornerY[k] = free.corners.y[k] + (relative ? CornerYStart[k] : 0.0);
+    p.CornerX[k] = free.corners.x[k] + (relative ? p.CornerXStart[k] : 0.0);
+    p.CornerY[k] = free.corners.y[k] + (relative ? p.CornerYStart[k] : 0.0);
   }
 
-  SetPictureMoveTargets(*this, move);
+  SetPictureMoveTargets(p, move);
 
-  if (!CheckPicturePattern(*this)) return;
-  MoveFramesLeft = MoveFrames = move.frames;
-  FreeCorners = 1;
+  if (!CheckPicturePattern(p)) return;
+  p.MoveFramesLeft = p.MoveFrames = move.frames;
+  p.FreeCorners = 1;
 }
 
 }  // namespace narv

@@ -8,6 +8,7 @@
 #include "data/data_report.h"
 #include "data/file_layer.h"
 #include "interpreter/event_location.h"
+#include "pictures/picture_filters.h"
 #include "screen/screen_effects.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
@@ -181,36 +182,36 @@ void ReloadRecordImage(PictureRecord& record) {
   if (wasPrivate) {
     record.PrivateImage = -1;
     const std::vector<std::vector<int32_t>> filters = record.Filters;
-    for (const std::vector<int32_t>& f : filters) record.ApplyImageFilter(f);
+    for (const std::vector<int32_t>& f : filters) ApplyPictureImageFilter(record, f);
   }
 }
 
 }  // namespace
 
-void PictureRecord::ReleaseImage() {
-  if (!Name.empty()) {
-    g_PictureImageCache.PendingRelease[Name] = 1;
-    g_PictureImageCache.LastUser[Name] = Number;
+void ReleasePictureImage(PictureRecord& r) {
+  if (!r.Name.empty()) {
+    g_PictureImageCache.PendingRelease[r.Name] = 1;
+    g_PictureImageCache.LastUser[r.Name] = r.Number;
   }
-  RestoreSharedImage();
-  Erased = 1;
-  NoImage = 1;
-  PreviousImage = 0;
-  Image = 0;
+  RestorePictureSharedImage(r);
+  r.Erased = 1;
+  r.NoImage = 1;
+  r.PreviousImage = 0;
+  r.Image = 0;
 }
 
-void PictureRecord::RestoreSharedImage() {
-  if (PrivateImage == -1) return;
+void RestorePictureSharedImage(PictureRecord& r) {
+  if (r.PrivateImage == -1) return;
   // The cells and the copy are the picture's own; the shared ones it held
   // back belong to the cache.
-  for (int32_t cell : Patterns) DxDeleteHandle(cell);
-  DxDeleteHandle(PrivateImage);
-  Image = SharedImage;
-  Patterns = std::move(SharedPatterns);
-  SharedPatterns.clear();
-  PrivateImage = -1;
-  SharedImage = -1;
-  Filters.clear();
+  for (int32_t cell : r.Patterns) DxDeleteHandle(cell);
+  DxDeleteHandle(r.PrivateImage);
+  r.Image = r.SharedImage;
+  r.Patterns = std::move(r.SharedPatterns);
+  r.SharedPatterns.clear();
+  r.PrivateImage = -1;
+  r.SharedImage = -1;
+  r.Filters.clear();
 }
 
 bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX, int splitY) {

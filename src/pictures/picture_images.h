@@ -9,7 +9,7 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 
 // Parallel lists, one entry per loaded name and split. The cache owns every
 // base and cell image; picture records borrow the handles.
@@ -36,6 +36,12 @@ bool IsMovieFileName(const std::string& path);
 // The platform's movie volume for a percentage of the music volume: the
 // loudness falls with the cube of the distance from full volume.
 int PictureMovieVolumeLevel(int32_t percent, int32_t musicPercent);
+
+// Hands the image to the cache's release bookkeeping and marks the
+// picture erased.
+void ReleasePictureImage(PictureRecord& record);
+// Drops a private filtered copy and shows the shared image again.
+void RestorePictureSharedImage(PictureRecord& record);
 
 // Makes the record show the named image cut into splitX x splitY cells.
 bool LoadPictureImage(PictureRecord& record, const std::string& name, int splitX, int splitY);

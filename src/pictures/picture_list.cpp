@@ -8,6 +8,14 @@
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
+#include "pictures/picture_draw.h"
+#include "pictures/picture_effects.h"
+#include "pictures/picture_filters.h"
+#include "pictures/picture_free.h"
+#include "pictures/picture_save.h"
+#include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
+#include "pictures/picture_text.h"
 #include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "platform/dx.h"
@@ -64,7 +72,7 @@ void AdoptCopy(PictureRecord& copy) {
     copy.SharedImage = -1;
     copy.SharedPatterns.clear();
     const std::vector<std::vector<int32_t>> filters = copy.Filters;
-    for (const std::vector<int32_t>& f : filters) copy.ApplyImageFilter(f);
+    for (const std::vector<int32_t>& f : filters) ApplyPictureImageFilter(copy, f);
   }
   SetShownLocation(copy);
 }
@@ -139,15 +147,15 @@ void ShowOverRange(int32_t first, int32_t last, Show&& show) {
 }  // namespace
 
 void ShowPictures(int32_t first, int32_t last, const PictureShow& show) {
-  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowImage(show); });
+  ShowOverRange(first, last, [&](PictureRecord& record) { ShowPictureImage(record, show); });
 }
 
 void ShowFreePictures(int32_t first, int32_t last, const PictureFreeShow& show) {
-  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowImageFree(show); });
+  ShowOverRange(first, last, [&](PictureRecord& record) { ShowPictureImageFree(record, show); });
 }
 
 void ShowTextPictures(int32_t first, int32_t last, const PictureShow& show) {
-  ShowOverRange(first, last, [&](PictureRecord& record) { record.ShowText(show); });
+  ShowOverRange(first, last, [&](PictureRecord& record) { ShowPictureText(record, show); });
 }
 
 void ApplyPictureEffect(int32_t first, int32_t last, const PictureEffect& effect) {
@@ -171,7 +179,7 @@ void ApplyPictureEffect(int32_t first, int32_t last, const PictureEffect& effect
   }
   list.LastFound = FindPictureIndex(first);
   for (size_t p = static_cast<size_t>(list.LastFound); p < list.Records.size() && list.Records[p].Number <= last; ++p) {
-    list.Records[p].ApplyEffect(effect.code, effect.arg1, effect.arg2, effect.arg3, effect.frames);
+    StartPictureEffect(list.Records[p], effect.code, effect.arg1, effect.arg2, effect.arg3, effect.frames);
   }
 }
 
@@ -184,7 +192,7 @@ void CopyPictures(int32_t first, int32_t last, int32_t source, bool move) {
   if (from.Number != source) return;
   if (source == first && source == last) return;
   const PictureRecord copy = from;
-  if (move) from.Erase(0, 0, 0);
+  if (move) ErasePicture(from, 0, 0, 0);
 
   int64_t left = std::llabs(int64_t{last} - first) + 1;
   int64_t k = 0;
@@ -201,7 +209,7 @@ void CopyPictures(int32_t first, int32_t last, int32_t source, bool move) {
     if (i < records.size() && records[i].Number == target) {
       // The picture on the target goes at once and waits behind its copy
       // until the update drops it.
-      records[i].Erase(0, 0, 0);
+      ErasePicture(records[i], 0, 0, 0);
       insertCopy(i);
       i += 2;
     } else if (i == records.size() || records[i].Number > last || records[i].Number >= first) {
@@ -217,7 +225,7 @@ void UpdatePictures() {
   std::vector<PictureRecord>& records = g_PictureList.Records;
   size_t kept = 0;
   for (size_t i = 0; i < records.size(); ++i) {
-    records[i].Update();
+    UpdatePicture(records[i]);
     if (records[i].Erased && records[i].DelayedCommands.empty()) continue;
     if (kept != i) records[kept] = std::move(records[i]);
     ++kept;
@@ -250,7 +258,7 @@ bool PictureList::ReadSave(SaveReader& in, bool reload) {
   Records.resize(static_cast<size_t>(count));
   for (PictureRecord& record : Records) {
     record = PictureRecord();
-    record.ReadSave(in, reload);
+    ReadPictureSave(record, in, reload);
   }
   std::erase_if(Records, [](const PictureRecord& r) { return r.Erased != 0; });
   RebuildIndex();
@@ -262,7 +270,7 @@ void PictureList::WriteSave(SaveWriter& out) const {
   // the parts behind them: a list too long for it keeps its first records.
   const size_t n = std::min(Records.size(), kMaxSavedPictures);
   out.WriteInt16(static_cast<int16_t>(n));
-  for (size_t i = 0; i < n; ++i) Records[i].WriteSave(out);
+  for (size_t i = 0; i < n; ++i) WritePictureSave(Records[i], out);
 }
 
 void ReloadPictureImages(int mode) {
@@ -297,7 +305,7 @@ void ReloadPictureImages(int mode) {
     }
     if (!record.Filters.empty()) {
       const std::vector<std::vector<int32_t>> filters = record.Filters;
-      for (const std::vector<int32_t>& f : filters) record.ApplyImageFilter(f);
+      for (const std::vector<int32_t>& f : filters) ApplyPictureImageFilter(record, f);
     }
   }
   RebuildMaskLayer();

@@ -41,14 +41,14 @@ extern PictureList g_PictureList;
 int FindPictureIndex(int32_t number);
 
 // The picture command's show over first..last (first at most last): each
-// number's record, made where none exists, gets PictureRecord::ShowImage of
+// number's record, made where none exists, gets ShowPictureImage of
 // the show and the location of the running command. A range of 10,000
 // numbers or more is reported and shown all the same.
 void ShowPictures(int32_t first, int32_t last, const PictureShow& show);
-// The same over first..last with PictureRecord::ShowImageFree: image
+// The same over first..last with ShowPictureImageFree: image
 // pictures placed by four corner points.
 void ShowFreePictures(int32_t first, int32_t last, const PictureFreeShow& show);
-// The same over first..last with PictureRecord::ShowText: string pictures
+// The same over first..last with ShowPictureText: string pictures
 // of a prepared text (the show's name).
 void ShowTextPictures(int32_t first, int32_t last, const PictureShow& show);
 // The effect command on the pictures of first..last: codes 15 and 16 copy

@@ -1,6 +1,8 @@
 // Moving a shown picture: new targets for its placement and a tween from
 // where it stands now. A move changes neither the source, the anchor nor the
 // map link of the picture.
+#include "pictures/picture_move.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,9 +15,9 @@
 #include "pictures/picture_tween.h"
 
 namespace narv {
-void PictureRecord::Move(const PictureMove& move) {
+void MovePicture(PictureRecord& r, const PictureMove& move) {
   if (move.delay >= 1) {
-    QueuePictureMove(*this, move);
+    QueuePictureMove(r, move);
     return;
   }
   const int32_t x = move.x, y = move.y;
@@ -23,39 +25,39 @@ void PictureRecord::Move(const PictureMove& move) {
 
   // The new tween starts where the picture stands this frame: the frames
   // left are lowered first, as the update would.
-  const int32_t left = LowerPictureFramesLeft(*this);
-  if (!FreeCorners) {
-    SettlePictureMove(*this, left);
+  const int32_t left = LowerPictureFramesLeft(r);
+  if (!r.FreeCorners) {
+    SettlePictureMove(r, left);
     // A map-linked picture takes map pixels as they stand.
-    X = x + (relative ? XStart : 0.0);
-    Y = y + (relative ? YStart : 0.0);
+    r.X = x + (relative ? r.XStart : 0.0);
+    r.Y = y + (relative ? r.YStart : 0.0);
   } else {
-    SettlePictureCorners(*this, left);
-    SettlePictureFreeMove(*this, left);
+    SettlePictureCorners(r, left);
+    SettlePictureFreeMove(r, left);
     double shiftX = x, shiftY = y;
     if (!relative) {
       // The quadrilateral keeps its shape and its centre goes to (x, y).
-      shiftX = x - std::trunc(0.25 * (CornerXStart[0] + CornerXStart[1] + CornerXStart[2] + CornerXStart[3]));
-      shiftY = y - std::trunc(0.25 * (CornerYStart[0] + CornerYStart[1] + CornerYStart[2] + CornerYStart[3]));
+      shiftX = x - std::trunc(0.25 * (r.CornerXStart[0] + r.CornerXStart[1] + r.CornerXStart[2] + r.CornerXStart[3]));
+      shiftY = y - std::trunc(0.25 * (r.CornerYStart[0] + r.CornerYStart[1] + r.CornerYStart[2] + r.CornerYStart[3]));
     }
     for (size_t k = 0; k < 4; ++k) {
-      CornerX[k] = CornerXStart[k] + shiftX;
-      CornerY[k] = CornerYStart[k] + shiftY;
+      r.CornerX[k] = r.CornerXStart[k] + shiftX;
+      r.CornerY[k] = r.CornerYStart[k] + shiftY;
     }
   }
 
-  SetPictureMoveTargets(*this, move);
+  SetPictureMoveTargets(r, move);
 
-  if (IsText) {
+  if (r.IsText) {
     // A text changed since it was shown gets its new size.
     int w = 0, h = 0;
-    Text.Measure(&w, &h);
-    CellWidth = w;
-    CellHeight = h;
+    r.Text.Measure(&w, &h);
+    r.CellWidth = w;
+    r.CellHeight = h;
   }
 
-  if (!CheckPicturePattern(*this)) return;
-  MoveFramesLeft = MoveFrames = move.frames;
+  if (!CheckPicturePattern(r)) return;
+  r.MoveFramesLeft = r.MoveFrames = move.frames;
 }
 
 }  // namespace narv

@@ -9,7 +9,7 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 
 struct PicturePlacement {
   enum Kind { kImage, kFreeCorners, kWindow, kFigure, kText } kind = kImage;

@@ -1,4 +1,6 @@
 // What events ask of a picture: its values as this frame shows them.
+#include "pictures/picture_property.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include "data/basic_data.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_tween.h"
 #include "platform/dx_movies.h"
@@ -141,36 +144,36 @@ int32_t Position(const PictureRecord& p, bool y) {
 
 }  // namespace
 
-int32_t PictureRecord::GetProperty(int32_t index) {
+int32_t GetPictureProperty(PictureRecord& r, int32_t index) {
   switch (index) {
-    case 0: return Position(*this, false);
-    case 1: return Position(*this, true);
-    case 2: return IsWindow ? Trunc(SplitX * ZoomX / 100) : CellWidth;
-    case 3: return IsWindow ? Trunc(SplitY * ZoomY / 100) : CellHeight;
-    case 4: return Pattern;
-    case 5: return NowInt(*this, Opacity, OpacityStart);
-    case 6: return NowInt(*this, Angle, AngleStart);
+    case 0: return Position(r, false);
+    case 1: return Position(r, true);
+    case 2: return r.IsWindow ? Trunc(r.SplitX * r.ZoomX / 100) : r.CellWidth;
+    case 3: return r.IsWindow ? Trunc(r.SplitY * r.ZoomY / 100) : r.CellHeight;
+    case 4: return r.Pattern;
+    case 5: return NowInt(r, r.Opacity, r.OpacityStart);
+    case 6: return NowInt(r, r.Angle, r.AngleStart);
     case 7: {
-      const double x = Now(*this, ZoomX, ZoomXStart);
-      return Trunc(x != 100.0 ? x : Now(*this, ZoomY, ZoomYStart));
+      const double x = Now(r, r.ZoomX, r.ZoomXStart);
+      return Trunc(x != 100.0 ? x : Now(r, r.ZoomY, r.ZoomYStart));
     }
-    case 8: return MouseOver(*this);
+    case 8: return MouseOver(r);
     case 9:
-      if (Erased) return 0;
-      if (!EraseAfterMove) return 1;
-      return MoveFramesLeft > 0 ? 1 : 0;
+      if (r.Erased) return 0;
+      if (!r.EraseAfterMove) return 1;
+      return r.MoveFramesLeft > 0 ? 1 : 0;
     case 10: {
-      if (!IsText) return -1;
+      if (!r.IsText) return -1;
       const double typed =
-          std::trunc(Text.TypePos) + Text.UntypedBytes - g_RunSettings.frameStep * Text.TypingSpeed / 30 + 1;
-      return typed >= static_cast<double>(Text.WorkText.size()) ? 1 : 0;
+          std::trunc(r.Text.TypePos) + r.Text.UntypedBytes - g_RunSettings.frameStep * r.Text.TypingSpeed / 30 + 1;
+      return typed >= static_cast<double>(r.Text.WorkText.size()) ? 1 : 0;
     }
-    case 11: return Trunc(Now(*this, ZoomX, ZoomXStart));
-    case 12: return Trunc(Now(*this, ZoomY, ZoomYStart));
+    case 11: return Trunc(Now(r, r.ZoomX, r.ZoomXStart));
+    case 12: return Trunc(Now(r, r.ZoomY, r.ZoomYStart));
     case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
-      return Corner(*this, static_cast<size_t>((index - 13) / 2), (index - 13) % 2 == 1);
-    case 21: return MoviePosition(*this);
-    case 22: return MovieLength(*this);
+      return Corner(r, static_cast<size_t>((index - 13) / 2), (index - 13) % 2 == 1);
+    case 21: return MoviePosition(r);
+    case 22: return MovieLength(r);
     default: return -1;
   }
 }

@@ -1,7 +1,9 @@
 // One numbered picture: where its image comes from, how it is placed, the
 // tween that moves it, its running effects, the commands that wait for a
 // delay and the platform images it borrows. The fields keep the names the
-// save format gives them.
+// save format gives them. The record is data with its reset; what is done
+// to a picture is done by the functions of the pictures library that take
+// it (picture_show.h, picture_move.h, picture_steps.h and the rest).
 #pragma once
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "data/save_stream.h"
 #include "message/message_text.h"
 #include "pictures/picture_command.h"
 #include "pictures/picture_place.h"
@@ -19,8 +20,7 @@ namespace narv {
 // Every placement value has a target and the value its tween started from:
 // while MoveFramesLeft is above 0 the shown value is
 // target + left x (start - target) / max(MoveFrames, 1).
-class PictureRecord {
- public:
+struct PictureRecord {
   // Handles are copied as numbers: a copy shows the same shared images, and
   // one that also carries a private image must be given its own.
   PictureRecord() = default;
@@ -29,65 +29,6 @@ class PictureRecord {
   // lists, the filters, the corner start values, the movie volume and
   // speed and the drawn corners; Number stays as it is.
   void Reset();
-
-  // The record's save record at the writer's position (a measuring writer
-  // only advances by its length).
-  bool WriteSave(SaveWriter& out) const;
-  // One save record into a freshly built record. `reload` (the live list)
-  // also loads the image and restarts movies and filters; clear (a save
-  // snapshot) only fills fields. False when the record is cut short; the
-  // reader's error is raised then and the fields read so far stay.
-  bool ReadSave(SaveReader& in, bool reload);
-
-  // Puts an image file, a movie, a capture, a cut-out, a window image or a
-  // figure on the picture (by the show's form); a delay of 1 or more only
-  // queues the show.
-  void ShowImage(PictureShow show);
-  // New targets for the placement, glided to over the move's frames from
-  // where the picture stands now (relative: x, y are added to the
-  // position); a delay of 1 or more only queues the move.
-  void Move(const PictureMove& move);
-  // ShowImage of an image file placed by four corner points in place of a
-  // position; a picture that was not placed so starts from the box it was
-  // last drawn in.
-  void ShowImageFree(const PictureFreeShow& show);
-  // Move to four corner points; a picture that was not placed so starts
-  // from the box it covers now. A string, window or figure picture has no
-  // corners and moves its position to the first point instead.
-  void MoveFree(const PictureFreeMove& move);
-  // Puts a prepared rich text (the show's name) on the picture, typed out
-  // at the string pictures' speed and sized to the text; it always fades in
-  // from opacity 0 at (x, y). A delay of 1 or more only queues the show.
-  void ShowText(const PictureShow& show);
-  // One frame of the picture's tweens, effects and movie.
-  void Update();
-  // Erases the picture over `frames` (0 at once), after `delay` frames.
-  void Erase(int32_t frames, int32_t delay, int32_t colour);
-  // Hands the image to the cache's release bookkeeping and marks the
-  // picture erased.
-  void ReleaseImage();
-  // Drops a private filtered copy and shows the shared image again.
-  void RestoreSharedImage();
-  // Gives the picture its own copy of its image, cut into cells of its own,
-  // unless it has one already; the shared image and cells are kept back.
-  void MakeImagePrivate();
-  // Applies one entry of Filters (the kind, then its arguments) to the
-  // picture's own copy, making it first; figures and string pictures are
-  // left alone. Filters add up: each works on the result of the ones before.
-  void ApplyImageFilter(const std::vector<int32_t>& filter);
-  // The effect command on this picture: starts effect `code` (0-27) with
-  // its arguments; `frames` counts frames at 60 a second.
-  void ApplyEffect(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3, int32_t frames);
-  // The watch line of a delayed show (kind 0), move (1) or erase (2) of
-  // this picture; empty unless the debug window is open and the picture's
-  // number is watched.
-  std::string DescribeForWatch(int kind) const;
-  // One property of the picture as it stands this frame (0-22; any other
-  // index answers -1): position, size, pattern, opacity, angle, zoom, the
-  // mouse over it, visibility, typed-out text, free corners and movie time.
-  // Asking whether the mouse is over it (8) lays the picture out for this
-  // frame first, which updates where it was last drawn.
-  int32_t GetProperty(int32_t index);
 
   int32_t Image = 0;
   int32_t PreviousImage = 0;
@@ -109,8 +50,8 @@ class PictureRecord {
   // Corners in the order top-left, top-right, bottom-left, bottom-right.
   std::array<double, 4> CornerX{}, CornerXStart{}, CornerY{}, CornerYStart{};
   uint8_t FreeCorners = 0;
-  std::vector<std::vector<std::string>> DelayedStrings;
-  std::vector<std::vector<int32_t>> DelayedCommands;
+  // In the order they were given.
+  std::vector<QueuedPictureCommand> DelayedCommands;
   uint8_t IsText = 0;
   uint8_t IsWindow = 0;
   uint8_t ScrollsWithMap = 0;
@@ -173,9 +114,5 @@ class PictureRecord {
   // it was worked out from stays the same.
   KeptPlacement LastPlacement;
 };
-
-// Places the picture for this frame and records where it went; with `draw`
-// set it also draws it on the current target.
-void DrawPicture(PictureRecord& record, int draw);
 
 }  // namespace narv

@@ -368,55 +368,55 @@ void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
 
 // Taken by value: a cut-out name is shortened in place, and a caller's
 // temporary moves in without its name being copied.
-void PictureRecord::ShowImage(PictureShow show) {
+void ShowPictureImage(PictureRecord& r, PictureShow show) {
   if (show.delay >= 1) {
-    QueuePictureShow(*this, show);
+    QueuePictureShow(r, show);
     return;
   }
   const bool secondForm = show.form == 4;
   int32_t splitX = show.splitX, splitY = show.splitY, x = show.x, y = show.y;
   std::string& name = show.name;
 
-  Erased = 0;
-  NoImage = 0;
-  EraseAfterMove = 0;
-  IsText = 0;
-  IsWindow = secondForm ? 1 : 0;
-  FigureFilled = 1;
-  CaptureKind = -1;
-  CutOut = 0;
-  RestoreSharedImage();
-  SamplingOption = g_SystemState.sharpPictureScaling;
+  r.Erased = 0;
+  r.NoImage = 0;
+  r.EraseAfterMove = 0;
+  r.IsText = 0;
+  r.IsWindow = secondForm ? 1 : 0;
+  r.FigureFilled = 1;
+  r.CaptureKind = -1;
+  r.CutOut = 0;
+  RestorePictureSharedImage(r);
+  r.SamplingOption = g_SystemState.sharpPictureScaling;
 
-  if (!secondForm && !CheckPictureSplit(*this, splitX, splitY)) return;
+  if (!secondForm && !CheckPictureSplit(r, splitX, splitY)) return;
 
-  ApplyPicturePlacement(*this, show.placement, show.relative != 0, x, y);
-  WindowTiledEdges = (show.placement & kPictureTiledEdges) ? 1 : 0;
-  PreviousImage = Image;
+  ApplyPicturePlacement(r, show.placement, show.relative != 0, x, y);
+  r.WindowTiledEdges = (show.placement & kPictureTiledEdges) ? 1 : 0;
+  r.PreviousImage = r.Image;
 
   if (secondForm) {
-    FreeCorners = 0;
-    if (!LoadSecondFormSource(*this, name)) return;
-    SplitX = splitX;
-    SplitY = splitY;
-  } else if (!LoadFirstFormSource(*this, name, splitX, splitY)) {
+    r.FreeCorners = 0;
+    if (!LoadSecondFormSource(r, name)) return;
+    r.SplitX = splitX;
+    r.SplitY = splitY;
+  } else if (!LoadFirstFormSource(r, name, splitX, splitY)) {
     return;
   }
 
   // A movie starts from its beginning at every show.
-  if (DxPlayMovie(Image, 1, 0) != -1) {
-    DxSeekMovie(Image, 0);
-    DxPlayMovie(Image, 1, 0);
+  if (DxPlayMovie(r.Image, 1, 0) != -1) {
+    DxSeekMovie(r.Image, 0);
+    DxPlayMovie(r.Image, 1, 0);
   }
 
-  TakeSourceName(*this, name);
-  PlaceShownPicture(*this, show, x, y);
-  SetPictureTargets(*this, show);
-  StartShownPicture(*this, show, x, y);
+  TakeSourceName(r, name);
+  PlaceShownPicture(r, show, x, y);
+  SetPictureTargets(r, show);
+  StartShownPicture(r, show, x, y);
 
-  if (!CheckPicturePattern(*this)) return;
-  WrapOffsetX = WrapOffsetY = 0;
-  MoveFramesLeft = MoveFrames = show.frames;
+  if (!CheckPicturePattern(r)) return;
+  r.WrapOffsetX = r.WrapOffsetY = 0;
+  r.MoveFramesLeft = r.MoveFrames = show.frames;
 }
 
 }  // namespace narv

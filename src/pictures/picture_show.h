@@ -1,28 +1,24 @@
-// The rules every show and move of a picture shares: keep values, the
-// placement of map-linked and relative positions, the hand-over of a running
-// tween, the anchor compensation, the colour conversion and the pattern
-// check.
+// Showing an image file, a movie, a capture, a cut-out, a window image or a
+// figure on a picture, and the rules every show and move of a picture
+// shares: the targets with their keep values, the placement of map-linked
+// and relative positions, the anchor compensation, the colour conversion
+// and the pattern check.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "pictures/picture_command.h"
+
 namespace narv {
 
-class PictureRecord;
-struct PictureMove;
-struct PictureShow;
+struct PictureRecord;
 
-// A pattern, opacity, zoom or angle argument that leaves its target as it is.
-inline constexpr int32_t kPictureKeep = -1'000'000;
-// A colour argument with this bit leaves the colour as it is.
-inline constexpr int32_t kPictureKeepColour = 0x1000000;
-// The placement word: the blend index in bits 0-3 (15 keeps it), then these.
-inline constexpr int32_t kPictureMapLinked = 256;
-inline constexpr int32_t kPictureTiledEdges = 512;
-// The colour of a command that gives none: every channel at 100.
-inline constexpr int32_t kPictureNeutralColour = 0x646464;
+// Puts an image file, a movie, a capture, a cut-out, a window image or a
+// figure on the picture (by the show's form); a delay of 1 or more only
+// queues the show.
+void ShowPictureImage(PictureRecord& record, PictureShow show);
 
 // Red, green and blue offsets (-255..255) of a packed colour whose channels
 // are 0..200 with 100 unchanged.

@@ -1,12 +1,19 @@
 // The per-frame step of a picture: its delayed commands, typewriter,
 // effect counters, movie and tween, and its erase.
+#include "pictures/picture_steps.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "interpreter/interpreter_host.h"
+#include "pictures/picture_free.h"
+#include "pictures/picture_move.h"
+#include "pictures/picture_text.h"
 #include "state/run_settings.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_queue.h"
@@ -19,43 +26,20 @@
 namespace narv {
 namespace {
 
-// Runs one due entry of the queue with no delay. An entry too short for
-// its kind (a damaged save) and a kind without an operation run nothing.
-void RunDelayedEntry(PictureRecord& r, const std::vector<int32_t>& e, std::string text) {
-  const int32_t kind = e.size() > 1 ? e[1] : -1;
-  switch (kind) {
-    case kQueuedShow:
-    case kQueuedShowSecondForm:
-    case kQueuedShowText: {
-      PictureShow show;
-      if (!ReadQueuedShow(e, std::move(text), &show)) return;
-      if (kind == kQueuedShowText) {
-        r.ShowText(show);
-      } else {
-        r.ShowImage(show);
-      }
-      return;
-    }
-    case kQueuedMove: {
-      PictureMove move;
-      if (ReadQueuedMove(e, &move)) r.Move(move);
-      return;
-    }
-    case kQueuedErase:
-      if (e.size() >= 4) r.Erase(e[2], 0, e[3]);
-      return;
-    case kQueuedShowFree: {
-      PictureFreeShow show;
-      if (ReadQueuedFreeShow(e, std::move(text), &show)) r.ShowImageFree(show);
-      return;
-    }
-    case kQueuedMoveFree: {
-      PictureFreeMove move;
-      if (ReadQueuedFreeMove(e, &move)) r.MoveFree(move);
-      return;
-    }
-    default:
-      return;
+// Runs one due command of the queue; it has no delay left.
+void RunDelayedCommand(PictureRecord& r, QueuedPictureCommand& entry) {
+  if (PictureShow* show = std::get_if<PictureShow>(&entry.command)) {
+    ShowPictureImage(r, std::move(*show));
+  } else if (PictureTextShow* text = std::get_if<PictureTextShow>(&entry.command)) {
+    ShowPictureText(r, text->show);
+  } else if (const PictureMove* move = std::get_if<PictureMove>(&entry.command)) {
+    MovePicture(r, *move);
+  } else if (const PictureFreeShow* freeShow = std::get_if<PictureFreeShow>(&entry.command)) {
+    ShowPictureImageFree(r, *freeShow);
+  } else if (const PictureFreeMove* freeMove = std::get_if<PictureFreeMove>(&entry.command)) {
+    MovePictureFree(r, *freeMove);
+  } else if (const PictureErase* erase = std::get_if<PictureErase>(&entry.command)) {
+    ErasePicture(r, erase->frames, 0, erase->colour);
   }
 }
 
@@ -181,100 +165,96 @@ void StepEffectCounters(PictureRecord& r) {
 
 }  // namespace
 
-void PictureRecord::Erase(int32_t frames, int32_t delay, int32_t colour) {
+void ErasePicture(PictureRecord& r, int32_t frames, int32_t delay, int32_t colour) {
   if (delay >= 1) {
-    QueuePictureErase(*this, frames, delay, colour);
+    QueuePictureErase(r, frames, delay, colour);
     return;
   }
-  if (EraseAfterMove) return;  // an erase runs already
-  MoveFramesLeft = MoveFrames = frames;
-  ColorRStart = ColorR;
-  ColorGStart = ColorG;
-  ColorBStart = ColorB;
+  if (r.EraseAfterMove) return;  // an erase runs already
+  r.MoveFramesLeft = r.MoveFrames = frames;
+  r.ColorRStart = r.ColorR;
+  r.ColorGStart = r.ColorG;
+  r.ColorBStart = r.ColorB;
   if ((colour & kPictureKeepColour) == 0) {
     const std::array<int32_t, 3> c = ConvertPictureColour(colour);
-    ColorR = c[0];
-    ColorG = c[1];
-    ColorB = c[2];
+    r.ColorR = c[0];
+    r.ColorG = c[1];
+    r.ColorB = c[2];
   }
-  EraseAfterMove = 1;
+  r.EraseAfterMove = 1;
   if (frames <= 0) {
     // The image reaches the release bookkeeping at the next update.
-    RestoreSharedImage();
-    Erased = 1;
-    Image = 0;
-    PreviousImage = 0;
+    RestorePictureSharedImage(r);
+    r.Erased = 1;
+    r.Image = 0;
+    r.PreviousImage = 0;
   }
 }
 
-void PictureRecord::Update() {
+void UpdatePicture(PictureRecord& r) {
   const int step = g_RunSettings.frameStep;
 
   // Delayed commands, in queue order; a due one runs with no delay and the
   // walk goes on with the entry that takes its place. An operation run here
-  // may queue again (a delay of 0 never does), so the lists are indexed
+  // may queue again (a delay of 0 never does), so the list is indexed
   // afresh after each run.
-  for (size_t i = 0; i < DelayedCommands.size();) {
-    if (DelayedCommands[i].empty() || DelayedCommands[i][0] > 0) {
-      if (!DelayedCommands[i].empty()) DelayedCommands[i][0] -= step;
+  for (size_t i = 0; i < r.DelayedCommands.size();) {
+    if (r.DelayedCommands[i].delay > 0) {
+      r.DelayedCommands[i].delay -= step;
       ++i;
       continue;
     }
-    const std::vector<int32_t> e = std::move(DelayedCommands[i]);
-    std::vector<std::string> strings;
-    if (i < DelayedStrings.size()) strings = std::move(DelayedStrings[i]);
-    DelayedCommands.erase(DelayedCommands.begin() + static_cast<std::ptrdiff_t>(i));
-    if (i < DelayedStrings.size()) DelayedStrings.erase(DelayedStrings.begin() + static_cast<std::ptrdiff_t>(i));
-    std::string text = strings.empty() ? std::string() : strings[0];
-    RunDelayedEntry(*this, e, std::move(text));
-    if (strings.size() >= 2 && !strings[1].empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
-      g_InterpreterHost.appendDebugText((strings[1] + "\r\n").c_str());
+    QueuedPictureCommand entry = std::move(r.DelayedCommands[i]);
+    r.DelayedCommands.erase(r.DelayedCommands.begin() + static_cast<std::ptrdiff_t>(i));
+    RunDelayedCommand(r, entry);
+    if (!entry.watchLine.empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
+      g_InterpreterHost.appendDebugText((entry.watchLine + "\r\n").c_str());
     }
   }
 
   // The typewriter of a string picture.
-  if (IsText) {
-    Text.PrevTypePos = Text.TypePos;
-    if (!Text.Paused && Text.WaitFrames <= 0) {
-      Text.TypePos = std::min(kMaxTypePos, Text.TypePos + step * Text.TypingSpeed / 30);
+  if (r.IsText) {
+    r.Text.PrevTypePos = r.Text.TypePos;
+    if (!r.Text.Paused && r.Text.WaitFrames <= 0) {
+      r.Text.TypePos = std::min(kMaxTypePos, r.Text.TypePos + step * r.Text.TypingSpeed / 30);
     }
-    if (Text.WaitFrames >= 1) Text.WaitFrames -= step;
+    if (r.Text.WaitFrames >= 1) r.Text.WaitFrames -= step;
   }
 
-  StepEffectCounters(*this);
+  StepEffectCounters(r);
 
   // A movie read from a save or kept over a device reset resumes where it
   // stood.
-  if (MovieRestorePending == 1) {
-    MovieRestorePending = 0;
-    DxSeekMovie(Image, MovieTimeMs);
-    DxSetMovieSpeed(Image, MovieSpeed * 0.01);
-    DxSetMovieVolume(PictureMovieVolumeLevel(MovieVolume, g_SystemState.sound.BgmVolumeSetting), Image);
-    if (MovieState == 1) {
-      DxPlayMovie(Image, 1, 0);
+  if (r.MovieRestorePending == 1) {
+    r.MovieRestorePending = 0;
+    DxSeekMovie(r.Image, r.MovieTimeMs);
+    DxSetMovieSpeed(r.Image, r.MovieSpeed * 0.01);
+    DxSetMovieVolume(PictureMovieVolumeLevel(r.MovieVolume, g_SystemState.sound.BgmVolumeSetting), r.Image);
+    if (r.MovieState == 1) {
+      DxPlayMovie(r.Image, 1, 0);
     } else {
-      DxPauseMovie(Image, 0);
+      DxPauseMovie(r.Image, 0);
     }
   }
-  if (IsMovie) {
-    const int32_t wasState = MovieState;
-    MovieTimeMs = DxTellMovie(Image);
-    MovieState = DxGetMovieState(Image);
-    if (MovieLoop == 1 && wasState == 1 && MovieState == 0) {
-      DxSeekMovie(Image, 0);
-      MovieTimeMs = 0;
-      DxPlayMovie(Image, 1, 0);
-      MovieState = 1;
+  if (r.IsMovie) {
+    const int32_t wasState = r.MovieState;
+    r.MovieTimeMs = DxTellMovie(r.Image);
+    r.MovieState = DxGetMovieState(r.Image);
+    if (r.MovieLoop == 1 && wasState == 1 && r.MovieState == 0) {
+      DxSeekMovie(r.Image, 0);
+      r.MovieTimeMs = 0;
+      DxPlayMovie(r.Image, 1, 0);
+      r.MovieState = 1;
     }
   }
 
   // The show, move or erase tween.
-  const int32_t left = MoveFramesLeft - step;
-  if (EraseAfterMove) {
-    MoveFramesLeft = left;
-    if (left <= 0) ReleaseImage();
+  const int32_t left = r.MoveFramesLeft - step;
+  if (r.EraseAfterMove) {
+    r.MoveFramesLeft = left;
+    if (left <= 0) ReleasePictureImage(r);
   } else {
-    MoveFramesLeft = std::max(left, -1);
+    r.MoveFramesLeft = std::max(left, -1);
   }
 }
 

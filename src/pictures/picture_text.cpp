@@ -1,6 +1,8 @@
 // A string picture: a prepared rich text in the picture's own text object,
 // typed out at the string pictures' speed and sized to the laid-out text so
 // that the anchor and the mouse test see the box the text fills.
+#include "pictures/picture_text.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -15,82 +17,82 @@
 
 namespace narv {
 
-void PictureRecord::ShowText(const PictureShow& show) {
+void ShowPictureText(PictureRecord& r, const PictureShow& show) {
   if (show.delay >= 1) {
     // The text is queued as it was expanded now: variables that change
     // during the delay do not change it.
-    QueuePictureText(*this, show);
+    QueuePictureText(r, show);
     return;
   }
   int32_t x = show.x, y = show.y;
   const bool relative = show.relative != 0;
 
-  Erased = 0;
-  NoImage = 0;
-  EraseAfterMove = 0;
-  IsText = 1;
-  IsWindow = 0;
-  FreeCorners = 0;
-  FigureKind = -1;
-  FigureFilled = 1;
-  RestoreSharedImage();
-  CaptureKind = -1;
-  CutOut = 0;
-  SamplingOption = g_SystemState.sharpPictureScaling;
+  r.Erased = 0;
+  r.NoImage = 0;
+  r.EraseAfterMove = 0;
+  r.IsText = 1;
+  r.IsWindow = 0;
+  r.FreeCorners = 0;
+  r.FigureKind = -1;
+  r.FigureFilled = 1;
+  RestorePictureSharedImage(r);
+  r.CaptureKind = -1;
+  r.CutOut = 0;
+  r.SamplingOption = g_SystemState.sharpPictureScaling;
 
-  ApplyPicturePlacement(*this, show.placement, relative, x, y);
+  ApplyPicturePlacement(r, show.placement, relative, x, y);
 
   // The renderer begins the text anew at its next pass, so a new text on a
   // visible string picture types out from its first character.
-  Text.Instant = 0;
-  Text.SourceText = show.name;
-  Text.BegunText.clear();
-  Text.NearestSampling = SamplingOption;
+  r.Text.Instant = 0;
+  r.Text.SourceText = show.name;
+  r.Text.BegunText.clear();
+  r.Text.NearestSampling = r.SamplingOption;
 
-  if (!HeldImageName.empty()) g_PictureImageCache.PendingRelease[HeldImageName] = 1;
-  HeldImageName.clear();
-  Name.clear();
-  PreviousImage = 0;
-  Image = 0;
+  if (!r.HeldImageName.empty()) g_PictureImageCache.PendingRelease[r.HeldImageName] = 1;
+  r.HeldImageName.clear();
+  r.Name.clear();
+  r.PreviousImage = 0;
+  r.Image = 0;
 
-  const int32_t left = LowerPictureFramesLeft(*this);
-  SettlePictureTween(*this, left, true);
+  const int32_t left = LowerPictureFramesLeft(r);
+  SettlePictureTween(r, left, true);
 
-  X = x + (relative ? XStart : 0);
-  Y = y + (relative ? YStart : 0);
-  SetPictureTargets(*this, show);
+  r.X = x + (relative ? r.XStart : 0);
+  r.Y = y + (relative ? r.YStart : 0);
+  SetPictureTargets(r, show);
   const bool keepColour = (show.colour & kPictureKeepColour) != 0;
 
   // A text always starts afresh: it fades in from opacity 0 where it is
   // shown, never moving in from where an earlier picture stood. A keep
   // value starts from the target it kept rather than from the keep value.
-  PatternStart = show.pattern != kPictureKeep ? show.pattern : Pattern;
-  AngleStart = Angle;
-  OpacityStart = 0;
-  BlendStart = Blend;
-  XStart = x;
-  YStart = y;
-  ZoomXStart = ZoomX;
-  ZoomYStart = ZoomY;
-  AnchorStart = static_cast<int16_t>(show.anchor);
+  r.PatternStart = show.pattern != kPictureKeep ? show.pattern : r.Pattern;
+  r.AngleStart = r.Angle;
+  r.OpacityStart = 0;
+  r.BlendStart = r.Blend;
+  r.XStart = x;
+  r.YStart = y;
+  r.ZoomXStart = r.ZoomX;
+  r.ZoomYStart = r.ZoomY;
+  r.AnchorStart = static_cast<int16_t>(show.anchor);
   if (!keepColour) {
-    ColorRStart = ColorR;
-    ColorGStart = ColorG;
-    ColorBStart = ColorB;
+    r.ColorRStart = r.ColorR;
+    r.ColorGStart = r.ColorG;
+    r.ColorBStart = r.ColorB;
   }
 
-  MoveFramesLeft = MoveFrames = show.frames;
-  Text.OriginX = static_cast<float>(XStart);
-  Text.OriginY = static_cast<float>(YStart);
-  PreviousCellWidth = CellWidth;
-  PreviousCellHeight = CellHeight;
-  Text.TypingSpeed = static_cast<double>(g_SystemState.message.PictureTextSpeed);
+  r.MoveFramesLeft = r.MoveFrames = show.frames;
+  r.Text.OriginX = static_cast<float>(r.XStart);
+  r.Text.OriginY = static_cast<float>(r.YStart);
+  r.PreviousCellWidth = r.CellWidth;
+  r.PreviousCellHeight = r.CellHeight;
+  r.Text.TypingSpeed = static_cast<double>(g_SystemState.message.PictureTextSpeed);
 
   int width = 0, height = 0;
-  Text.Measure(&width, &height);
-  CellWidth = PreviousCellWidth = width;
-  CellHeight = PreviousCellHeight = height;
-  WrapOffsetX = WrapOffsetY = 0;
+  r.Text.Measure(&width, &height);
+  r.CellWidth = r.PreviousCellWidth = width;
+  r.CellHeight = r.PreviousCellHeight = height;
+  r.WrapOffsetX = r.WrapOffsetY = 0;
 }
 
 }  // namespace narv

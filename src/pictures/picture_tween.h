@@ -8,7 +8,7 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 
 // target + (start - target) x left / total in 64 bits, divided as integers;
 // the target once `left` has run out (a count below 0, which only a damaged

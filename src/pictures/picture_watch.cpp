@@ -18,14 +18,14 @@ std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
          RunningEventTag();
 }
 
-std::string PictureRecord::DescribeForWatch(int kind) const {
+std::string DescribePictureForWatch(const PictureRecord& r, int kind) {
   if (!g_InterpreterHost.debugWindowOpen || !g_InterpreterHost.debugWindowOpen()) return {};
-  if (g_WatchedPictures.empty() || g_WatchedPictures.count(Number) == 0) return {};
+  if (g_WatchedPictures.empty() || g_WatchedPictures.count(r.Number) == 0) return {};
   static constexpr const char* kWords[] = {"New", "Move", "Delete"};
   std::string word = kind >= 0 && kind <= 2 ? LocalizeMessage(kWords[kind]) : std::string();
   word += "/";
   word += LocalizeMessage("D");
-  return FormatPictureWatchLine(Number, word);
+  return FormatPictureWatchLine(r.Number, word);
 }
 
 }  // namespace narv

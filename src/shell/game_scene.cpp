@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
+#include "pictures/picture_draw.h"
 #include "screen/screen_effects.h"
 #include "state/game_state.h"
 #include "screen/mask_layer.h"

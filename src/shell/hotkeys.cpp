@@ -12,6 +12,7 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "net/download.h"
+#include "pictures/picture_property.h"
 #include "screen/graphic_cache.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
@@ -282,7 +283,7 @@ void CopySelectedTextToClipboard() {
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     PictureRecord& picture = *it;
     if (!picture.IsText) continue;
-    if (picture.GetProperty(8) >= 1 && picture.DrawnOpacity >= 1) {
+    if (GetPictureProperty(picture, 8) >= 1 && picture.DrawnOpacity >= 1) {
       copy(picture.Text.SourceText);
       return;
     }

@@ -9,7 +9,7 @@
 
 namespace narv {
 
-class PictureRecord;
+struct PictureRecord;
 
 // The three text lines of one picture's entry in the picture viewer.
 struct PictureEntryText {

@@ -12,6 +12,7 @@
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_property.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -161,7 +162,7 @@ class PictureViewer {
     if (!mouseMode_) return true;
     g_Input.mouseX = mouseX_;
     g_Input.mouseY = mouseY_;
-    return p.GetProperty(8) == 1;
+    return GetPictureProperty(p, 8) == 1;
   }
 
   // The next page when there is one. On the last page a press that may
@@ -405,7 +406,7 @@ PictureEntryText DescribePictureEntry(PictureRecord& p) {
     const int32_t originY = p.ScrollsWithMap ? g_MapState.displayY / 4 : 0;
     const int32_t x = Trunc(Tween(p, p.X, p.XStart)) - originX + p.WrapOffsetX;
     const int32_t y = Trunc(Tween(p, p.Y, p.YStart)) - originY + p.WrapOffsetY;
-    const int32_t width = p.GetProperty(2), height = p.GetProperty(3);
+    const int32_t width = GetPictureProperty(p, 2), height = GetPictureProperty(p, 3);
     out.line1 = FormatMessageText(LocalizeMessage("■ID: %d / X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"), p.Number, x, y,
                                   AnchorName(p.Anchor), width, height, label.c_str(), source.c_str());
   } else {
@@ -420,9 +421,8 @@ PictureEntryText DescribePictureEntry(PictureRecord& p) {
                                   p.Name.c_str());
   }
   // The delay of the command that waits first; our queue keeps one entry
-  // per waiting command, its delay first.
-  const int32_t delay =
-      !p.DelayedCommands.empty() && !p.DelayedCommands.front().empty() ? p.DelayedCommands.front().front() : 0;
+  // per waiting command.
+  const int32_t delay = !p.DelayedCommands.empty() ? p.DelayedCommands.front().delay : 0;
   out.line2 = FormatMessageText(
       LocalizeMessage("　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
       TweenInt(p, p.Opacity, p.OpacityStart), TweenInt(p, p.Angle, p.AngleStart), Trunc(Tween(p, p.ZoomX, p.ZoomXStart)),

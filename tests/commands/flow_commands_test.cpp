@@ -39,7 +39,7 @@ struct Program {
   std::string lines;
   std::map<int, int32_t> expected;  // normal variable -> value at the end
   // Where the prepared run ends otherwise, and why.
-  std::map<int, int32_t> spedUp;
+  std::map<int, int32_t> spedUp = {};
   const char* why = "";
 };
 

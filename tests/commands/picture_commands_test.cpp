@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "commands/command_fixture.h"
@@ -13,6 +14,8 @@
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_images.h"
+#include "pictures/picture_queue.h"
+#include "pictures/queued_picture_checks.h"
 #include "state/game_state.h"
 
 namespace narv {
@@ -20,6 +23,8 @@ namespace {
 
 using test::CommandTest;
 using test::Var;
+using test::ExpectQueuedFreeShow;
+using test::ExpectQueuedMove;
 
 // A command line from its int arguments as the editor lays them out (index 0
 // the code) and an optional text.
@@ -134,8 +139,9 @@ TEST_F(PictureCommandTest, ZoomModesColourDefaultAndDelay) {
   // Int 14 is the delay: the show only queues itself.
   RunCommon(Line({150, Word(0, 3, 0, 0), 2, 0, 10, 10, 1, 255, 50, 60, 100, 0, 0, 0x646464, 4}, "<SQUARE>"));
   ASSERT_EQ(Find(2)->DelayedCommands.size(), 1u);
-  EXPECT_EQ(Find(2)->DelayedCommands[0][0], 4);
-  EXPECT_EQ(Find(2)->DelayedCommands[0][4], 50);
+  EXPECT_EQ(Find(2)->DelayedCommands[0].delay, 4);
+  ASSERT_TRUE(std::holds_alternative<PictureShow>(Find(2)->DelayedCommands[0].command));
+  EXPECT_EQ(std::get<PictureShow>(Find(2)->DelayedCommands[0].command).x, 50);
   EXPECT_EQ(Find(2)->FigureKind, 1) << "nothing changes before the delay ends";
 }
 
@@ -181,9 +187,10 @@ TEST_F(PictureCommandTest, ATextShowExpandsItsStringAndShowsStringPicturesOverTh
   RunCommon(Line({150, Word(0, 2, 0, 0), 7, 0, 0, 0, 1, 255, 0, 0, 100, 0, 0, 0x646464, 3}, "n=\\v[1]"));
   SetV(1, 7);
   ASSERT_NE(Find(7), nullptr);
-  ASSERT_EQ(Find(7)->DelayedStrings.size(), 1u);
-  EXPECT_EQ(Find(7)->DelayedStrings[0][0], "n=42");
-  EXPECT_EQ(Find(7)->DelayedCommands[0][1], 1) << "the text kind of the queue";
+  ASSERT_EQ(Find(7)->DelayedCommands.size(), 1u);
+  const PictureTextShow* queued = std::get_if<PictureTextShow>(&Find(7)->DelayedCommands[0].command);
+  ASSERT_NE(queued, nullptr) << "the text kind of the queue";
+  EXPECT_EQ(queued->show.name, "n=42");
   EXPECT_EQ(Find(7)->IsText, 0);
 }
 
@@ -196,7 +203,6 @@ TEST_F(PictureCommandTest, EraseAndDelayResetWorkOnTheShownNumbersOfARange) {
   RunCommon(Line({150, Word(3, 0, 0, 0, 0, 0, kRange), 9, 6}));
   EXPECT_EQ(Find(5)->DelayedCommands.size(), 1u);
   EXPECT_TRUE(Find(7)->DelayedCommands.empty());
-  EXPECT_TRUE(Find(7)->DelayedStrings.empty());
   EXPECT_EQ(Find(10)->DelayedCommands.size(), 1u);
   // Erase 4..7 at once (int 6 is the range's end).
   RunCommon(Line({150, Word(2, 0, 0, 0, 0, 0, kRange), 4, 0, 0, 0, 7}));
@@ -244,9 +250,9 @@ TEST_F(PictureCommandTest, MoveGivesTheShownPicturesOfARangeTheirNewTargets) {
   RunCommon(Line({150, Word(1, 0, 15, 0, 1, 4), 5, 0, 0, 0, -1000000, -1000000, 7, 8, 100, -1000000, 0, 0x1000000, 3}));
   const PictureRecord& r = *Find(5);
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
-  EXPECT_EQ(r.DelayedCommands[0],
-            (std::vector<int32_t>{3, 2, 7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 1}));
-  EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  ExpectQueuedMove(r.DelayedCommands[0], 3,
+                   {7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 0, 1});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.X, 30) << "nothing moves before the delay ends";
 }
 
@@ -266,9 +272,11 @@ TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPl
     const PictureRecord& r = *Find(n);
     SCOPED_TRACE(n);
     ASSERT_EQ(r.DelayedCommands.size(), 1u);
-    EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{5, 5, 2, 1, 1, 2, 77, 4, 5, 6, 7, 8, 2, 200, 2 + 256, 12, K,
-                                                          K, K, 4, 0x646464, 0}));
-    EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{"a.png"}}));
+    ExpectQueuedFreeShow(r.DelayedCommands[0], 5,
+                         {{{1, 77, 5, 7}, {2, 4, 6, 8}}, {.splitX = 2, .splitY = 1, .pattern = 2, .opacity = 200,
+                                                         .placement = 2 + 256, .frames = 12, .zoomX = K, .zoomY = K,
+                                                         .angle = K, .anchor = 4, .colour = 0x646464, .name = "a.png"}});
+    EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   }
 
   // A free move on a shown image picture: the corners from the same places,

@@ -47,9 +47,6 @@ EventCommand ReadValue(int32_t target, int32_t save, int32_t id, int32_t options
   return Command({221, target, save, id, options});
 }
 EventCommand WriteValue(int32_t source, int32_t save, int32_t id) { return Command({222, source, save, id}); }
-EventCommand WriteValue(int32_t source, int32_t save, int32_t id, int32_t options) {
-  return Command({222, source, save, id, options});
-}
 // "Variable n = value": a mark that the event went on.
 EventCommand Set(int n, int32_t value) { return Command({121, Var(n), value, 0, 0}); }
 

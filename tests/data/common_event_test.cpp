@@ -153,7 +153,9 @@ TEST_F(CommonEventTest, TheMarkerAfterTheFirstSectionByHand) {
     const int before = Boxes();
     ASSERT_EQ(LoadCommonEvents(Path()), c.loads ? 1 : 0);
     EXPECT_EQ(Boxes() - before, c.loads && !c.versionBox ? 0 : 1);
-    if (c.versionBox) EXPECT_EQ(PlatformTest_LastMessageBox().text, kVersionKey);
+    if (c.versionBox) {
+      EXPECT_EQ(PlatformTest_LastMessageBox().text, kVersionKey);
+    }
     if (!c.loads) continue;
     ASSERT_EQ(g_CommonEvents.size(), 2u);
     const CommonEvent& a = g_CommonEvents[0];

@@ -30,7 +30,9 @@ TEST_F(PreparedVariableTest, ReadsAndWritesTheSameCellsAsTheFullDecoding) {
     const int32_t absolute = c.id >= 1'600'000 && c.id < 1'600'100 ? 15'000'000 + c.commonEvent * 100 + c.id % 100 : c.id;
     ref.WriteInt(4321);
     EXPECT_EQ(ref.ReadInt(), g_VariableStore.ReadInt(absolute)) << c.what;
-    if (c.id >= 0) EXPECT_EQ(g_VariableStore.ReadInt(absolute), 4321) << c.what;
+    if (c.id >= 0) {
+      EXPECT_EQ(g_VariableStore.ReadInt(absolute), 4321) << c.what;
+    }
   }
   for (int32_t id : {3'000'002, 15'000'206, 1'002'000'201, 1'303'000'101}) {
     PreparedVariable ref(id);

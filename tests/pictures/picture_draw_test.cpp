@@ -13,6 +13,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_place.h"
 #include "pictures/picture_record.h"
 #include "platform/dx.h"

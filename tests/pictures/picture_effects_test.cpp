@@ -14,8 +14,14 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/event_location.h"
 #include "interpreter/interpreter_host.h"
+#include "pictures/picture_draw.h"
+#include "pictures/picture_effects.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_move.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_save.h"
+#include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
 #include "pictures/picture_watch.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"
@@ -29,7 +35,7 @@ constexpr int32_t Packed(int32_t r, int32_t g, int32_t b) { return r << 16 | g <
 
 std::vector<uint8_t> SaveBytes(const PictureRecord& p) {
   SaveWriter out;
-  p.WriteSave(out);
+  WritePictureSave(p, out);
   return out.TakeBytes();
 }
 
@@ -66,7 +72,7 @@ TEST_F(PictureEffectsTest, ColoursArePackedAndFrameCountsFollowTheFrameStep) {
     SCOPED_TRACE(testing::Message() << "step " << c.step << " frames " << c.frames);
     g_RunSettings.frameStep = c.step;
     PictureRecord p;
-    p.ApplyEffect(0, 200, -200, 0, c.frames);
+    StartPictureEffect(p, 0, 200, -200, 0, c.frames);
     EXPECT_EQ(p.FlashColor, Packed(200, 0, 100));
     EXPECT_EQ(p.FlashFrames, c.expected);
     EXPECT_EQ(p.FlashLeft, c.expected);
@@ -75,32 +81,32 @@ TEST_F(PictureEffectsTest, ColoursArePackedAndFrameCountsFollowTheFrameStep) {
   // Each argument becomes v / 2 + 100, truncated toward zero and held to
   // 0..200: -3 gives 99, 1 and -1 stay neutral.
   PictureRecord p;
-  p.ApplyEffect(17, -3, 1, 999, 10);
+  StartPictureEffect(p, 17, -3, 1, 999, 10);
   EXPECT_EQ(p.GlowColor, Packed(99, 100, 200));
   EXPECT_EQ(p.GlowFrames, 10);
   EXPECT_EQ(p.GlowLeft, 10);
-  p.ApplyEffect(5, -1, -999, 40, 6);
+  StartPictureEffect(p, 5, -1, -999, 40, 6);
   EXPECT_EQ(p.BlinkColor, Packed(100, 0, 120));
   EXPECT_EQ(p.BlinkPeriod, 6);
   EXPECT_EQ(p.BlinkMode, 0);
   p.BlinkCounter = 4;
-  p.ApplyEffect(6, 0, 0, 0, 8);
+  StartPictureEffect(p, 6, 0, 0, 0, 8);
   EXPECT_EQ(p.BlinkMode, 1);
   EXPECT_EQ(p.BlinkCounter, 0) << "a new blink starts its cycle afresh";
 }
 
 TEST_F(PictureEffectsTest, ANewToneStartsFromTheToneShownNow) {
   PictureRecord p;
-  p.ApplyEffect(1, 200, 0, -200, 10);
+  StartPictureEffect(p, 1, 200, 0, -200, 10);
   EXPECT_EQ(p.ToneColorStart, PictureRecord::kNeutralColor);
   EXPECT_EQ(p.ToneColor, Packed(200, 100, 0));
-  for (int i = 0; i < 5; ++i) p.Update();
+  for (int i = 0; i < 5; ++i) UpdatePicture(p);
   ASSERT_EQ(p.ToneLeft, 5);
-  p.ApplyEffect(1, 0, 0, 0, 4);
+  StartPictureEffect(p, 1, 0, 0, 0, 4);
   EXPECT_EQ(p.ToneColorStart, Packed(150, 100, 50)) << "half-way from neutral to (200, 100, 0)";
   EXPECT_EQ(p.ToneColor, PictureRecord::kNeutralColor);
-  for (int i = 0; i < 4; ++i) p.Update();
-  p.ApplyEffect(1, 100, 100, 100, 0);
+  for (int i = 0; i < 4; ++i) UpdatePicture(p);
+  StartPictureEffect(p, 1, 100, 100, 100, 0);
   EXPECT_EQ(p.ToneColorStart, PictureRecord::kNeutralColor) << "a finished tone starts from its target";
   EXPECT_EQ(p.ToneColor, Packed(150, 150, 150));
   EXPECT_EQ(p.ToneLeft, 0);
@@ -108,18 +114,18 @@ TEST_F(PictureEffectsTest, ANewToneStartsFromTheToneShownNow) {
 
 TEST_F(PictureEffectsTest, AFocusZoomStartsAtItsPointUnlessOneIsRunning) {
   PictureRecord p;
-  p.ApplyEffect(4, 50, 60, 200, 10);
+  StartPictureEffect(p, 4, 50, 60, 200, 10);
   EXPECT_EQ(p.FocusZoomStart, 100);
   EXPECT_EQ(p.FocusXStart, 50) << "no zoom was shown: the point does not glide";
   EXPECT_EQ(p.FocusYStart, 60);
   EXPECT_EQ(p.FocusZoom, 200);
-  for (int i = 0; i < 5; ++i) p.Update();
-  p.ApplyEffect(4, 150, 160, 300, 10);
+  for (int i = 0; i < 5; ++i) UpdatePicture(p);
+  StartPictureEffect(p, 4, 150, 160, 300, 10);
   EXPECT_EQ(p.FocusZoomStart, 150);
   EXPECT_EQ(p.FocusXStart, 50);
   EXPECT_EQ(p.FocusYStart, 60);
-  for (int i = 0; i < 5; ++i) p.Update();
-  p.ApplyEffect(4, 0, 0, 100, 4);
+  for (int i = 0; i < 5; ++i) UpdatePicture(p);
+  StartPictureEffect(p, 4, 0, 0, 100, 4);
   EXPECT_EQ(p.FocusZoomStart, 225) << "300 - 150 x 5 / 10";
   EXPECT_EQ(p.FocusXStart, 100) << "the point glides from where it stands now";
   EXPECT_EQ(p.FocusYStart, 110);
@@ -168,10 +174,10 @@ TEST_F(PictureEffectsTest, TweenedOffsetsTakeOverFromTheValueShownNow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PictureRecord p;
-    p.ApplyEffect(c.code, 40, 80, 0, 10);
+    StartPictureEffect(p, c.code, 40, 80, 0, 10);
     EXPECT_EQ(c.targetStartFramesLeft(p), c.fresh);
-    for (int i = 0; i < 5; ++i) p.Update();
-    p.ApplyEffect(c.code, 0, 0, 0, 4);
+    for (int i = 0; i < 5; ++i) UpdatePicture(p);
+    StartPictureEffect(p, c.code, 0, 0, 0, 4);
     EXPECT_EQ(c.targetStartFramesLeft(p), c.later);
   }
 }
@@ -181,14 +187,14 @@ TEST_F(PictureEffectsTest, ShakesSwingByTheirCountAndAResetStopsThem) {
   const auto offsets = [](PictureRecord& p, int updates) {
     std::vector<int32_t> out;
     for (int i = 0; i < updates; ++i) {
-      p.Update();
+      UpdatePicture(p);
       DrawPicture(p, 0);
       out.push_back(static_cast<int32_t>(p.DrawnLeft) - 20);
     }
     return out;
   };
   PictureRecord p = Shown();
-  p.ApplyEffect(3, 10, 0, 3, 2);
+  StartPictureEffect(p, 3, 10, 0, 3, 2);
   EXPECT_EQ(p.ShakeInterval, 2);
   EXPECT_EQ(p.ShakeCounter, 4);
   const std::vector<int32_t> swings = offsets(p, 16);
@@ -196,15 +202,15 @@ TEST_F(PictureEffectsTest, ShakesSwingByTheirCountAndAResetStopsThem) {
       << "positive, negative, positive, then still";
   EXPECT_EQ(p.ShakeCount, 0);
 
-  p.ApplyEffect(3, 4, 4, 0, 0);
+  StartPictureEffect(p, 3, 4, 4, 0, 0);
   EXPECT_EQ(p.ShakeInterval, 1) << "a swing lasts at least a frame";
 
-  p.ApplyEffect(3, 6, 0, 100'000, 1);
+  StartPictureEffect(p, 3, 6, 0, 100'000, 1);
   const std::vector<int32_t> endless = offsets(p, 1000);
   EXPECT_TRUE(std::any_of(endless.end() - 4, endless.end(), [](int32_t v) { return v != 0; }));
   EXPECT_GE(p.ShakeCount, 100'000) << "a count of 100,000 never runs out";
-  p.ApplyEffect(5, 200, 0, 0, 10);
-  p.ApplyEffect(25, 0, 0, 0, 0);
+  StartPictureEffect(p, 5, 200, 0, 0, 10);
+  StartPictureEffect(p, 25, 0, 0, 0, 0);
   EXPECT_EQ(p.ShakeCount, 0);
   EXPECT_EQ(p.BlinkPeriod, 0);
   EXPECT_EQ(offsets(p, 3), (std::vector<int32_t>{0, 0, 0}));
@@ -213,7 +219,7 @@ TEST_F(PictureEffectsTest, ShakesSwingByTheirCountAndAResetStopsThem) {
   p.ShakeInterval = INT32_MAX;
   p.ShakeCount = 3;
   p.ShakeCounter = 1;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.ShakeCounter, INT32_MAX);
 }
 
@@ -225,13 +231,13 @@ TEST_F(PictureEffectsTest, AResetPutsEveryEffectBackButKeepsFiltersAndTheMovie) 
   fresh.MovieTimeMs = 400;
   fresh.MovieVolume = 30;
   PictureRecord p = fresh;
-  for (int32_t code : {0, 1, 2, 3, 4, 5, 7, 9, 11, 12, 13, 14, 17}) p.ApplyEffect(code, 30, 40, 50, 20);
+  for (int32_t code : {0, 1, 2, 3, 4, 5, 7, 9, 11, 12, 13, 14, 17}) StartPictureEffect(p, code, 30, 40, 50, 20);
   for (int i = 0; i < 3; ++i) {
-    p.Update();
-    fresh.Update();  // the tween count moves on in both
+    UpdatePicture(p);
+    UpdatePicture(fresh);  // the tween count moves on in both
   }
   ASSERT_NE(SaveBytes(p), SaveBytes(fresh));
-  p.ApplyEffect(25, 1, 2, 3, 4);
+  StartPictureEffect(p, 25, 1, 2, 3, 4);
   EXPECT_EQ(SaveBytes(p), SaveBytes(fresh));
   EXPECT_EQ(p.ScaleActive, 0);
   EXPECT_EQ(p.TurnFadeActive, 0);
@@ -243,11 +249,11 @@ TEST_F(PictureEffectsTest, AResetPutsEveryEffectBackButKeepsFiltersAndTheMovie) 
 
 TEST_F(PictureEffectsTest, CodesWithoutAnEffectChangeNothing) {
   PictureRecord p = Shown();
-  p.ApplyEffect(2, 5, 5, 0, 10);
+  StartPictureEffect(p, 2, 5, 5, 0, 10);
   const std::vector<uint8_t> before = SaveBytes(p);
   for (int32_t code : {-1, 15, 16, 28, 1001, 4096}) {
     SCOPED_TRACE(code);
-    p.ApplyEffect(code, 7, 8, 9, 10);
+    StartPictureEffect(p, code, 7, 8, 9, 10);
     EXPECT_EQ(SaveBytes(p), before);
   }
 }
@@ -255,7 +261,7 @@ TEST_F(PictureEffectsTest, CodesWithoutAnEffectChangeNothing) {
 TEST_F(PictureEffectsTest, PatternAnimationsAndSwellsAreArmed) {
   PictureRecord p;
   p.Pattern = 4;
-  p.ApplyEffect(10, 2, 5, 0, 6);
+  StartPictureEffect(p, 10, 2, 5, 0, 6);
   EXPECT_EQ(p.AnimFirst, 2);
   EXPECT_EQ(p.AnimLast, 5);
   EXPECT_EQ(p.AnimInterval, 6);
@@ -263,14 +269,14 @@ TEST_F(PictureEffectsTest, PatternAnimationsAndSwellsAreArmed) {
   EXPECT_EQ(p.AnimPattern, 2);
   EXPECT_EQ(p.AnimMode, 2);
   EXPECT_EQ(p.Pattern, 4) << "the shown pattern changes as the animation steps";
-  p.ApplyEffect(8, 1, 3, 0, 1);
+  StartPictureEffect(p, 8, 1, 3, 0, 1);
   EXPECT_EQ(p.AnimMode, 0);
-  for (int i = 0; i < 5; ++i) p.Update();
+  for (int i = 0; i < 5; ++i) UpdatePicture(p);
   EXPECT_EQ(p.Pattern, 3) << "once: it stays on the last cell";
-  p.ApplyEffect(9, 1, 3, 0, 1);
+  StartPictureEffect(p, 9, 1, 3, 0, 1);
   EXPECT_EQ(p.AnimMode, 1);
 
-  p.ApplyEffect(7, 20, 10, 3, 5);
+  StartPictureEffect(p, 7, 20, 10, 3, 5);
   EXPECT_EQ(p.SwellZoomX, 20);
   EXPECT_EQ(p.SwellZoomY, 10);
   EXPECT_EQ(p.SwellPause, 3);
@@ -296,9 +302,9 @@ TEST_F(PictureEffectsTest, FiltersAreKeptForImagesAndWindowsOnly) {
     SCOPED_TRACE(c.name);
     PictureRecord p = Shown();
     c.make(p);
-    p.ApplyEffect(21, 540, 10, -20, 30);
-    p.ApplyEffect(26, 0, 255, 0, 255);
-    p.ApplyEffect(24, 0, 0, 0, 0);
+    StartPictureEffect(p, 21, 540, 10, -20, 30);
+    StartPictureEffect(p, 26, 0, 255, 0, 255);
+    StartPictureEffect(p, 24, 0, 0, 0, 0);
     if (c.takesFilters) {
       // The level filter's fourth value is a colour level, not divided by
       // the frame step; the others' frame counts are.
@@ -324,7 +330,7 @@ TEST_F(PictureEffectsTest, ClearingFiltersShowsTheSharedImageAndCutsItAgainWhenI
   p.SharedImage = shared;
   p.SharedPatterns = {};
   p.Filters = {{3, 0, 0, 0, 0}};
-  p.ApplyEffect(27, 0, 0, 0, 0);
+  StartPictureEffect(p, 27, 0, 0, 0, 0);
   EXPECT_EQ(p.Image, shared);
   EXPECT_EQ(p.PrivateImage, -1);
   EXPECT_EQ(p.SharedImage, -1);
@@ -336,7 +342,7 @@ TEST_F(PictureEffectsTest, ClearingFiltersShowsTheSharedImageAndCutsItAgainWhenI
   EXPECT_EQ(ImagePixelOf(p.Patterns[1], 7, 7) & 0xFFFFFF, 0x405060u);
 
   const std::vector<int32_t> cells = p.Patterns;
-  p.ApplyEffect(27, 0, 0, 0, 0);
+  StartPictureEffect(p, 27, 0, 0, 0, 0);
   EXPECT_EQ(p.Patterns, cells) << "a shared picture stays as it is";
   EXPECT_EQ(p.Image, shared);
 }
@@ -344,15 +350,15 @@ TEST_F(PictureEffectsTest, ClearingFiltersShowsTheSharedImageAndCutsItAgainWhenI
 TEST_F(PictureEffectsTest, MovieCodesOnAPictureWithoutAMovieOnlyChangeTheRecord) {
   g_SystemState.sound.BgmVolumeSetting = 50;
   PictureRecord p = Shown();
-  p.ApplyEffect(18, 150, 0, 0, 0);
+  StartPictureEffect(p, 18, 150, 0, 0, 0);
   EXPECT_EQ(p.MovieSpeed, 150);
   EXPECT_EQ(p.MovieState, 1);
-  p.ApplyEffect(18, 0, 0, 0, 0);
+  StartPictureEffect(p, 18, 0, 0, 0, 0);
   EXPECT_EQ(p.MovieSpeed, 0);
   EXPECT_EQ(p.MovieState, 0);
-  p.ApplyEffect(19, 1500, 0, 0, 0);
+  StartPictureEffect(p, 19, 1500, 0, 0, 0);
   EXPECT_EQ(p.MovieTimeMs, 1500);
-  p.ApplyEffect(20, 80, 0, 0, 0);
+  StartPictureEffect(p, 20, 80, 0, 0, 0);
   EXPECT_EQ(p.MovieVolume, 80);
   EXPECT_EQ(p.Image, image_);
   EXPECT_TRUE(ImageAlive(image_));
@@ -388,19 +394,19 @@ TEST_F(PictureWatchTest, ALineIsWrittenOnlyForWatchedPicturesWhileTheWindowIsOpe
   PictureRecord p;
   p.Number = 12;
   g_WatchedPictures = {12};
-  EXPECT_EQ(p.DescribeForWatch(0), "") << "the debug window is closed";
+  EXPECT_EQ(DescribePictureForWatch(p, 0), "") << "the debug window is closed";
   g_Open = true;
   const std::string where = "\r\n     -->[MapEv3/5行]";
-  EXPECT_EQ(p.DescribeForWatch(0), "# PictureWatch=> 12 <New/D>" + where);
-  EXPECT_EQ(p.DescribeForWatch(1), "# PictureWatch=> 12 <Move/D>" + where);
-  EXPECT_EQ(p.DescribeForWatch(2), "# PictureWatch=> 12 <Delete/D>" + where);
-  EXPECT_EQ(p.DescribeForWatch(7), "# PictureWatch=> 12 </D>" + where);
+  EXPECT_EQ(DescribePictureForWatch(p, 0), "# PictureWatch=> 12 <New/D>" + where);
+  EXPECT_EQ(DescribePictureForWatch(p, 1), "# PictureWatch=> 12 <Move/D>" + where);
+  EXPECT_EQ(DescribePictureForWatch(p, 2), "# PictureWatch=> 12 <Delete/D>" + where);
+  EXPECT_EQ(DescribePictureForWatch(p, 7), "# PictureWatch=> 12 </D>" + where);
   g_RunningCommonEventId = 9;
-  EXPECT_EQ(p.DescribeForWatch(0), "# PictureWatch=> 12 <New/D>\r\n     -->[MapEv3/ｺﾓﾝ9/5行]");
+  EXPECT_EQ(DescribePictureForWatch(p, 0), "# PictureWatch=> 12 <New/D>\r\n     -->[MapEv3/ｺﾓﾝ9/5行]");
   g_WatchedPictures = {4, 13};
-  EXPECT_EQ(p.DescribeForWatch(0), "") << "12 is not watched";
+  EXPECT_EQ(DescribePictureForWatch(p, 0), "") << "12 is not watched";
   g_WatchedPictures.clear();
-  EXPECT_EQ(p.DescribeForWatch(0), "");
+  EXPECT_EQ(DescribePictureForWatch(p, 0), "");
 }
 
 TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
@@ -414,13 +420,13 @@ TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
   const std::vector<Case> cases = {
       {"New",
        [](PictureRecord& p) {
-         p.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 2, 0, 0, "<SQUARE>"});
+         ShowPictureImage(p, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 2, 0, 0, "<SQUARE>"});
        }},
       {"Move",
        [](PictureRecord& p) {
-         p.Move({5, 5, 1, 255, 0, 0, 100, 100, 0, 0x646464, 2, 0});
+         MovePicture(p, {5, 5, 1, 255, 0, 0, 100, 100, 0, 0x646464, 2, 0});
        }},
-      {"Delete", [](PictureRecord& p) { p.Erase(0, 2, 0x1000000); }},
+      {"Delete", [](PictureRecord& p) { ErasePicture(p, 0, 2, 0x1000000); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -428,18 +434,19 @@ TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
     PictureRecord p = Shown();
     c.queue(p);
     g_RunningMapEventId = 8;  // the line tells where the command was given
-    p.Update();
-    p.Update();
+    UpdatePicture(p);
+    UpdatePicture(p);
     EXPECT_EQ(g_Log, "");
-    p.Update();
+    UpdatePicture(p);
     EXPECT_EQ(g_Log, std::string("# PictureWatch=> 1 <") + c.word + "/D>\r\n     -->[MapEv3/5行]\r\n");
     g_RunningMapEventId = 3;
   }
   // Outside test play nothing is kept for the line.
   g_RunSettings.testPlay = 0;
   PictureRecord p = Shown();
-  p.Erase(0, 1, 0x1000000);
-  EXPECT_EQ(p.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  ErasePicture(p, 0, 1, 0x1000000);
+  ASSERT_EQ(p.DelayedCommands.size(), 1u);
+  EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
 }
 
 TEST_F(PictureWatchTest, TheLineOfAnOperationThatRunsAtOnceSharesTheForm) {

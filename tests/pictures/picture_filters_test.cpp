@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_draw.h"
+#include "pictures/picture_filters.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_save.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
@@ -72,7 +75,7 @@ TEST_F(PictureFiltersTest, AFilterOnOnePictureLeavesAnotherOfTheSameFile) {
   const int shared = one.Image;
   const std::vector<int32_t> sharedCells = one.Patterns;
 
-  one.ApplyImageFilter({0, 120, 0, 0, 0});
+  ApplyPictureImageFilter(one, {0, 120, 0, 0, 0});
   EXPECT_NE(one.PrivateImage, -1);
   EXPECT_EQ(one.Image, one.PrivateImage);
   EXPECT_NE(one.Image, shared);
@@ -97,13 +100,13 @@ TEST_F(PictureFiltersTest, AFilterOnOnePictureLeavesAnotherOfTheSameFile) {
   // Back to the shared image: the copy and its cells are deleted, the
   // filters dropped, and a new filter starts again from the shared pixels.
   const int own = one.PrivateImage, ownCell = one.Patterns[0];
-  one.RestoreSharedImage();
+  RestorePictureSharedImage(one);
   EXPECT_FALSE(ImageAlive(own));
   EXPECT_FALSE(ImageAlive(ownCell));
   EXPECT_EQ(one.Image, shared);
   EXPECT_EQ(one.Patterns, sharedCells);
   EXPECT_TRUE(one.Filters.empty());
-  one.ApplyImageFilter({3});
+  ApplyPictureImageFilter(one, {3});
   EXPECT_EQ(Rgb(one.Patterns[0], 0, 0), 0x00FFFFu) << "red inverted, not green";
 }
 
@@ -113,10 +116,10 @@ TEST_F(PictureFiltersTest, AFilterOnOnePictureLeavesAnotherOfTheSameFile) {
 TEST_F(PictureFiltersTest, FiltersAddUpInOrderOnOneCopy) {
   WriteCells("w.png", 4, 4, 4, 4, {kWhite});
   PictureRecord p = Loaded("w.png", 1, 1);
-  p.ApplyImageFilter({5, 0, 255, 0, 128});
+  ApplyPictureImageFilter(p, {5, 0, 255, 0, 128});
   const int own = p.PrivateImage;
   EXPECT_EQ(Rgb(p.Image, 0, 0), 0x808080u);
-  p.ApplyImageFilter({3, 0, 0, 0, 0});
+  ApplyPictureImageFilter(p, {3, 0, 0, 0, 0});
   EXPECT_EQ(p.PrivateImage, own) << "no second copy";
   EXPECT_EQ(Rgb(p.Image, 2, 2), 0x7F7F7Fu);
   EXPECT_EQ(Rgb(p.Patterns[0], 2, 2), 0x7F7F7Fu) << "the cells show the copy";
@@ -160,15 +163,15 @@ TEST_F(PictureFiltersTest, EachKindCallsThePlatformFilterWithItsArguments) {
       a.resize(6, 0);
       DxFilterImage(expected, a[0], a[1], a[2], a[3], a[4], a[5]);
     }
-    p.ApplyImageFilter(c.entry);
+    ApplyPictureImageFilter(p, c.entry);
     ASSERT_NE(p.PrivateImage, -1);
     EXPECT_EQ(DifferentPixels(p.Image, expected), 0);
-    p.RestoreSharedImage();
+    RestorePictureSharedImage(p);
     DxDeleteHandle(expected);
   }
   // The blur's width shows in its pixels: blur 10 is not width 8 or 32.
   PictureRecord p = Loaded("s.png", 1, 1);
-  p.ApplyImageFilter({2, 10, 0, 0, 0});
+  ApplyPictureImageFilter(p, {2, 10, 0, 0, 0});
   for (int width : {8, 32}) {
     const int other = CopyOf(p.SharedImage);
     DxFilterImage(other, 1, width, 1100);
@@ -187,7 +190,7 @@ TEST_F(PictureFiltersTest, ACopyIsCutIntoThePicturesGrid) {
   window.IsWindow = 1;
   window.SplitX = 120;
   window.SplitY = 60;
-  window.ApplyImageFilter({3});
+  ApplyPictureImageFilter(window, {3});
   ASSERT_EQ(window.Patterns.size(), 9u);
   for (size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(Rgb(window.Patterns[i], 9, 9), 0xFFFFFF - nine[i]) << i;
@@ -198,7 +201,7 @@ TEST_F(PictureFiltersTest, ACopyIsCutIntoThePicturesGrid) {
 
   WriteCells("q.png", 20, 10, 10, 5, {kRed, kGreen, kBlue, kWhite});
   PictureRecord quarters = Loaded("q.png", 2, 2);
-  quarters.ApplyImageFilter({3});
+  ApplyPictureImageFilter(quarters, {3});
   ASSERT_EQ(quarters.Patterns.size(), 4u);
   EXPECT_EQ(Rgb(quarters.Patterns[2], 0, 0), 0xFFFF00u) << "row by row: the third cell is blue, inverted";
   EXPECT_EQ(Width(quarters.Patterns[3]), 10);
@@ -207,7 +210,7 @@ TEST_F(PictureFiltersTest, ACopyIsCutIntoThePicturesGrid) {
   cut.CutOut = 1;
   cut.CellWidth = 4;
   cut.CellHeight = 3;
-  cut.ApplyImageFilter({3});
+  ApplyPictureImageFilter(cut, {3});
   ASSERT_EQ(cut.Patterns.size(), 1u);
   EXPECT_EQ(Width(cut.Patterns[0]), 20);
   EXPECT_EQ(Rgb(cut.Patterns[0], 19, 9), 0u) << "white inverted";
@@ -224,7 +227,7 @@ TEST_F(PictureFiltersTest, WhatTakesNoFilterAndACopyThatFails) {
   text.IsText = 1;
   for (PictureRecord* p : {&figure, &text}) {
     const int image = p->Image;
-    p->ApplyImageFilter({3});
+    ApplyPictureImageFilter(*p, {3});
     EXPECT_EQ(p->PrivateImage, -1);
     EXPECT_EQ(p->Image, image);
   }
@@ -234,7 +237,7 @@ TEST_F(PictureFiltersTest, WhatTakesNoFilterAndACopyThatFails) {
   PictureRecord broken = Loaded("a.png", 1, 1);
   const int shared = broken.Image;
   broken.ImageWidth = 0;
-  broken.ApplyImageFilter({3});
+  ApplyPictureImageFilter(broken, {3});
   EXPECT_EQ(broken.PrivateImage, -1);
   EXPECT_EQ(broken.Image, -1);
   EXPECT_TRUE(broken.Patterns.empty());
@@ -250,7 +253,7 @@ TEST_F(PictureFiltersTest, WhatTakesNoFilterAndACopyThatFails) {
   glass.Image = half;
   glass.Patterns = {DxCreateSubImage(0, 0, 4, 4, half)};
   glass.ImageWidth = glass.ImageHeight = glass.CellWidth = glass.CellHeight = 4;
-  glass.ApplyImageFilter({4});
+  ApplyPictureImageFilter(glass, {4});
   EXPECT_EQ(ImagePixelOf(glass.Image, 1, 1), 0x80400000u);
   EXPECT_EQ(ImagePixelOf(glass.Image, 2, 2), 0u);
 }
@@ -266,7 +269,7 @@ TEST_F(PictureFiltersTest, TheSoftwareRendererLoadsTheCopyFromTheFile) {
   window.IsWindow = 1;
   window.SplitX = 120;
   window.SplitY = 60;
-  window.ApplyImageFilter({3});
+  ApplyPictureImageFilter(window, {3});
   EXPECT_NE(window.PrivateImage, -1);
   EXPECT_NE(window.PrivateImage, window.SharedImage);
   EXPECT_EQ(window.Image, window.PrivateImage);
@@ -279,7 +282,7 @@ TEST_F(PictureFiltersTest, TheSoftwareRendererLoadsTheCopyFromTheFile) {
   cut.CutOut = 1;
   cut.CellWidth = cut.PreviousCellWidth = 7;
   cut.CellHeight = cut.PreviousCellHeight = 5;
-  cut.ApplyImageFilter({3});
+  ApplyPictureImageFilter(cut, {3});
   EXPECT_NE(cut.PrivateImage, -1);
   EXPECT_EQ(cut.CellWidth, 7);
   EXPECT_EQ(cut.CellHeight, 5);
@@ -289,7 +292,7 @@ TEST_F(PictureFiltersTest, TheSoftwareRendererLoadsTheCopyFromTheFile) {
   const int shared = gone.Image;
   const std::vector<int32_t> cells = gone.Patterns;
   std::filesystem::remove(dir_.Path() / "Data" / "frame.png");
-  gone.ApplyImageFilter({3});
+  ApplyPictureImageFilter(gone, {3});
   EXPECT_EQ(gone.PrivateImage, -1);
   EXPECT_EQ(gone.SharedImage, -1);
   EXPECT_TRUE(gone.SharedPatterns.empty());
@@ -306,7 +309,7 @@ TEST_F(PictureFiltersTest, EveryReloadAppliesTheFiltersAgain) {
   WriteCells("a.png", 4, 4, 4, 4, {kRed});
   ShowPictures(1, 1, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, 0x646464, 0, 0, 0, "a.png"});
   g_PictureList.Records[0].Filters.push_back({3, 0, 0, 0, 0});
-  g_PictureList.Records[0].ApplyImageFilter(g_PictureList.Records[0].Filters.back());
+  ApplyPictureImageFilter(g_PictureList.Records[0], g_PictureList.Records[0].Filters.back());
   const int sourceCopy = g_PictureList.Records[0].PrivateImage;
 
   CopyPictures(2, 2, 1, false);
@@ -316,18 +319,18 @@ TEST_F(PictureFiltersTest, EveryReloadAppliesTheFiltersAgain) {
   EXPECT_NE(copy.PrivateImage, sourceCopy) << "the copy makes its own";
   EXPECT_EQ(copy.SharedImage, g_PictureList.Records[0].SharedImage);
   EXPECT_EQ(Rgb(copy.Image, 0, 0), 0x00FFFFu) << "inverted once, from the shared image";
-  g_PictureList.Records[0].RestoreSharedImage();
+  RestorePictureSharedImage(g_PictureList.Records[0]);
   EXPECT_TRUE(ImageAlive(copy.PrivateImage)) << "the source's copy went alone";
 
   SaveWriter out;
-  ASSERT_TRUE(copy.WriteSave(out));
+  ASSERT_TRUE(WritePictureSave(copy, out));
   const std::vector<uint8_t> bytes = out.TakeBytes();
   SaveReader in(bytes);
   PictureRecord read;
-  ASSERT_TRUE(read.ReadSave(in, true));
+  ASSERT_TRUE(ReadPictureSave(read, in, true));
   EXPECT_NE(read.PrivateImage, -1);
   EXPECT_EQ(Rgb(read.Image, 0, 0), 0x00FFFFu);
-  read.RestoreSharedImage();
+  RestorePictureSharedImage(read);
 
   // A hard reset spoils the loaded images; the pictures load them anew and
   // filter them again.

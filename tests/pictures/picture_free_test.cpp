@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "data/basic_data.h"
@@ -12,9 +13,17 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
+#include "pictures/picture_draw.h"
+#include "pictures/picture_effects.h"
+#include "pictures/picture_free.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_move.h"
+#include "pictures/picture_property.h"
 #include "pictures/picture_record.h"
+#include "pictures/picture_save.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
+#include "queued_picture_checks.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -57,18 +66,19 @@ class PictureFreeTest : public PicturesTest {
 
   static void ShowFree(PictureRecord& r, const Points& p, int32_t frames, const std::string& name = "a.png",
                        int32_t pattern = 1, int32_t placement = 0, uint8_t relative = 0, int32_t delay = 0) {
-    r.ShowImageFree({{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
-                     {1, 1, 0, 0, pattern, 255, placement, frames, K, K, K, 0, kNeutral, delay, relative, 0, name}});
+    ShowPictureImageFree(
+        r, {{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
+            {1, 1, 0, 0, pattern, 255, placement, frames, K, K, K, 0, kNeutral, delay, relative, 0, name}});
   }
   static void MoveFree(PictureRecord& r, const Points& p, int32_t frames, uint8_t relative = 0, int32_t delay = 0) {
-    r.MoveFree({{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
-                {0, 0, K, K, 15, frames, K, K, K, kPictureKeepColour, delay, relative}});
+    MovePictureFree(r, {{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
+                        {0, 0, K, K, 15, frames, K, K, K, kPictureKeepColour, delay, relative}});
   }
   // A picture of a.png shown normally at (x, y) with frames 0.
   static PictureRecord Shown(int32_t x, int32_t y, int32_t anchor = 0) {
     PictureRecord r;
     r.Number = 1;
-    r.ShowImage({1, 1, x, y, 1, 255, 0, 0, 100, 100, 0, anchor, kNeutral, 0, 0, 0, "a.png"});
+    ShowPictureImage(r, {1, 1, x, y, 1, 255, 0, 0, 100, 100, 0, anchor, kNeutral, 0, 0, 0, "a.png"});
     return r;
   }
   // Corner k as this frame shows it.
@@ -94,10 +104,10 @@ TEST_F(PictureFreeTest, AVisiblePictureTweensFromTheBoxItWasDrawnInToTheGivenCor
   EXPECT_EQ(r.CornerY, (Corners{5, 0, 40, 35}));
   EXPECT_EQ(r.OpacityStart, 255) << "a visible picture does not fade in again";
   EXPECT_EQ(r.MoveFrames, 10);
-  for (int i = 0; i < 5; ++i) r.Update();
+  for (int i = 0; i < 5; ++i) UpdatePicture(r);
   EXPECT_EQ(ShownX(r, 1), (164 + 60) / 2.0);
   EXPECT_EQ(ShownY(r, 3), (82 + 35) / 2.0);
-  for (int i = 0; i < 5; ++i) r.Update();
+  for (int i = 0; i < 5; ++i) UpdatePicture(r);
   EXPECT_EQ(ShownX(r, 0), 10);
   EXPECT_EQ(ShownY(r, 2), 40);
 
@@ -125,8 +135,8 @@ TEST_F(PictureFreeTest, AnEmptyRecordIsPutAtItsCornersAtOnceAndFadesIn) {
   // The free show takes the source of an image file, with its split.
   PictureRecord split;
   split.Number = 3;
-  split.ShowImageFree(
-      {{{0, 10, 0, 10}, {0, 0, 10, 10}}, {4, 1, 0, 0, 3, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, 0, "four.png"}});
+  ShowPictureImageFree(
+      split, {{{0, 10, 0, 10}, {0, 0, 10, 10}}, {4, 1, 0, 0, 3, 255, 0, 0, K, K, K, 0, kNeutral, 0, 0, 0, "four.png"}});
   EXPECT_EQ(split.Patterns.size(), 4u);
   EXPECT_EQ(split.CellWidth, 16);
   EXPECT_EQ(split.Pattern, 3);
@@ -143,7 +153,7 @@ TEST_F(PictureFreeTest, FromDataVersion312AFreeShowPutsThePictureUprightAtFullSi
     SetDataVersion(c.version);
     PictureRecord r;
     r.Number = 1;
-    r.ShowImage({1, 1, 10, 10, 1, 255, 0, 0, 150, 50, 450, 0, kNeutral, 0, 0, 0, "a.png"});
+    ShowPictureImage(r, {1, 1, 10, 10, 1, 255, 0, 0, 150, 50, 450, 0, kNeutral, 0, 0, 0, "a.png"});
     ShowFree(r, kSkewed, 0);
     EXPECT_EQ(r.Angle, c.angle);
     EXPECT_EQ(r.ZoomX, c.zoomX);
@@ -160,8 +170,8 @@ TEST_F(PictureFreeTest, AMapLinkedFreeShowStoresEveryCornerInMapPixels) {
   EXPECT_EQ(r.ScrollsWithMap, 1);
   EXPECT_EQ(r.CornerX, (Corners{110, 160, 100, 150}));
   EXPECT_EQ(r.CornerY, (Corners{25, 20, 60, 55}));
-  EXPECT_EQ(r.GetProperty(13), 10) << "answered in screen coordinates";
-  EXPECT_EQ(r.GetProperty(20), 35);
+  EXPECT_EQ(GetPictureProperty(r, 13), 10) << "answered in screen coordinates";
+  EXPECT_EQ(GetPictureProperty(r, 20), 35);
 
   // Shown again relatively and still map-linked: the offsets are not added
   // a second time, each point is added to its corner.
@@ -174,7 +184,7 @@ TEST_F(PictureFreeTest, AMapLinkedFreeShowStoresEveryCornerInMapPixels) {
   PictureRecord screen;
   screen.Number = 2;
   ShowFree(screen, {0, 0, 10, 0, 0, 10, 10, 10}, 0);
-  screen.Update();
+  UpdatePicture(screen);
   ShowFree(screen, {1, 1, 1, 1, 1, 1, 1, 1}, 0, "a.png", 1, kPictureMapLinked, 1);
   EXPECT_EQ(screen.ScrollsWithMap, 1);
   EXPECT_EQ(screen.CornerX, (Corners{101, 111, 101, 111}));
@@ -185,7 +195,7 @@ TEST_F(PictureFreeTest, AFreeShowOfTheSameFileAgainTweensFromTheCornersShownNow)
   PictureRecord r;
   r.Number = 1;
   ShowFree(r, {0, 0, 100, 0, 0, 100, 100, 100}, 0);
-  r.Update();
+  UpdatePicture(r);
   ShowFree(r, {100, 100, 200, 100, 100, 200, 200, 200}, 10);
   r.MoveFramesLeft = 5;  // half-way there
   ShowFree(r, {0, 0, 10, 0, 0, 10, 10, 10}, 10);
@@ -196,7 +206,7 @@ TEST_F(PictureFreeTest, AFreeShowOfTheSameFileAgainTweensFromTheCornersShownNow)
 
 TEST_F(PictureFreeTest, APatternTooLargeIsReportedAndLeavesAPictureNotFreeButWithItsNewCorners) {
   PictureRecord r = Shown(0, 0);
-  r.ShowImage({4, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "four.png"});
+  ShowPictureImage(r, {4, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "four.png"});
   reports_.clear();
   ShowFree(r, kSkewed, 30, "four.png", 5);
   ASSERT_EQ(reports_.size(), 1u);
@@ -243,8 +253,8 @@ TEST_F(PictureFreeTest, AFreeMoveStartsFromTheBoxThePictureCoversNow) {
 
   // While a move runs, the box is where the tween has brought it.
   PictureRecord moving = Shown(0, 0);
-  moving.Move({100, 0, K, K, 15, 10, K, K, K, kPictureKeepColour, 0, 0});
-  for (int i = 0; i < 5; ++i) moving.Update();
+  MovePicture(moving, {100, 0, K, K, 15, 10, K, K, K, kPictureKeepColour, 0, 0});
+  for (int i = 0; i < 5; ++i) UpdatePicture(moving);
   MoveFree(moving, kSkewed, 10);
   EXPECT_EQ(moving.CornerXStart, (Corners{50, 114, 50, 114})) << "the box of this frame, 5 of 10 frames left";
 }
@@ -253,7 +263,7 @@ TEST_F(PictureFreeTest, RelativeFreeMovesAddEachPointToItsCorner) {
   PictureRecord r;
   r.Number = 1;
   ShowFree(r, kSkewed, 0);
-  r.Update();
+  UpdatePicture(r);
   MoveFree(r, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 1);
   EXPECT_EQ(r.CornerX, (Corners{11, 63, 5, 57}));
   EXPECT_EQ(r.CornerY, (Corners{7, 4, 46, 43}));
@@ -267,8 +277,8 @@ TEST_F(PictureFreeTest, RelativeFreeMovesAddEachPointToItsCorner) {
 TEST_F(PictureFreeTest, StringAndWindowPicturesMoveTheirPositionToTheFirstPoint) {
   PictureRecord window;
   window.Number = 1;
-  window.ShowImage({80, 40, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 4, "<SQUARE>"});
-  window.Update();
+  ShowPictureImage(window, {80, 40, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 4, "<SQUARE>"});
+  UpdatePicture(window);
   MoveFree(window, kSkewed, 0);
   EXPECT_EQ(window.X, 10);
   EXPECT_EQ(window.Y, 5);
@@ -289,23 +299,24 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
   PictureRecord r;
   r.Number = 1;
   ShowFree(r, kSkewed, 0);
-  r.Update();
-  r.ShowImageFree(
-      {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 0, "four.png"}});
-  r.MoveFree({{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0}});
+  UpdatePicture(r);
+  ShowPictureImageFree(
+      r, {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 0, "four.png"}});
+  MovePictureFree(r, {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0}});
   ASSERT_EQ(r.DelayedCommands.size(), 2u);
-  EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{3, 5, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 256, 9, K, K, K,
-                                                        6, kNeutral, 1}));
-  EXPECT_EQ(r.DelayedCommands[1],
-            (std::vector<int32_t>{2, 6, 11, 12, 13, 14, 15, 16, 17, 18, 1, 128, 2, 0, K, K, K, kNeutral, 0}));
-  EXPECT_EQ(r.DelayedStrings, (std::vector<std::vector<std::string>>{{"four.png"}, {""}}));
+  ExpectQueuedFreeShow(r.DelayedCommands[0], 3,
+                       {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 0, 1, 0, "four.png"}});
+  ExpectQueuedFreeMove(r.DelayedCommands[1], 2,
+                       {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 0, 0}});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
+  EXPECT_EQ(r.DelayedCommands[1].watchLine, "");
   EXPECT_EQ(r.CornerX, (Corners{10, 60, 0, 50})) << "nothing changes before they fall due";
 
-  for (int i = 0; i < 3; ++i) r.Update();
+  for (int i = 0; i < 3; ++i) UpdatePicture(r);
   EXPECT_EQ(r.CornerX, (Corners{11, 13, 15, 17})) << "the move fell due on the third update";
   EXPECT_EQ(r.Opacity, 128);
   EXPECT_EQ(r.Name, "a.png") << "the show has not run yet";
-  r.Update();
+  UpdatePicture(r);
   EXPECT_EQ(r.DelayedCommands.size(), 0u);
   EXPECT_EQ(r.Name, "four.png");
   EXPECT_EQ(r.ScrollsWithMap, 1);
@@ -322,25 +333,25 @@ TEST_F(PictureFreeTest, InTestPlayADelayedFreeShowOrMoveKeepsTheWatchLineOfItsKi
   r.Number = 1;
   ShowFree(r, kSkewed, 0, "a.png", 1, 0, 0, 2);
   MoveFree(r, kSkewed, 0, 0, 2);
-  ASSERT_EQ(r.DelayedStrings.size(), 2u);
-  ASSERT_EQ(r.DelayedStrings[0].size(), 2u);
-  ASSERT_EQ(r.DelayedStrings[1].size(), 2u);
-  EXPECT_NE(r.DelayedStrings[0][1].find("<New/"), std::string::npos) << r.DelayedStrings[0][1];
-  EXPECT_NE(r.DelayedStrings[1][1].find("<Move/"), std::string::npos) << r.DelayedStrings[1][1];
+  ASSERT_EQ(r.DelayedCommands.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<PictureFreeShow>(r.DelayedCommands[0].command));
+  EXPECT_TRUE(std::holds_alternative<PictureFreeMove>(r.DelayedCommands[1].command));
+  EXPECT_NE(r.DelayedCommands[0].watchLine.find("<New/"), std::string::npos) << r.DelayedCommands[0].watchLine;
+  EXPECT_NE(r.DelayedCommands[1].watchLine.find("<Move/"), std::string::npos) << r.DelayedCommands[1].watchLine;
 }
 
 TEST_F(PictureFreeTest, AFreeCornerPictureReadFromASaveWhileItMovesStandsAtItsCorners) {
   PictureRecord r;
   r.Number = 1;
   ShowFree(r, kSkewed, 0);
-  r.Update();
+  UpdatePicture(r);
   MoveFree(r, {0, 0, 20, 0, 0, 20, 20, 20}, 30);
-  r.Update();
+  UpdatePicture(r);
   SaveWriter out;
-  ASSERT_TRUE(r.WriteSave(out));
+  ASSERT_TRUE(WritePictureSave(r, out));
   SaveReader in(out.Bytes());
   PictureRecord back;
-  ASSERT_TRUE(back.ReadSave(in, false));
+  ASSERT_TRUE(ReadPictureSave(back, in, false));
   EXPECT_EQ(back.FreeCorners, 1);
   EXPECT_EQ(back.MoveFramesLeft, 29);
   EXPECT_EQ(back.CornerX, (Corners{0, 20, 0, 20}));
@@ -360,7 +371,7 @@ TEST_F(PictureFreeTest, CornersFarOffTheScreenAreDrawnAtAnyScreenScale) {
     EXPECT_EQ(r.DrawnCornerX[3], kFar);
     ShowFree(r, {0, 0, kFar, 1, 0, 2, kFar, 3}, 0);
     DrawPicture(r, 1);
-    EXPECT_EQ(r.GetProperty(15), kFar);
+    EXPECT_EQ(GetPictureProperty(r, 15), kFar);
   }
   g_RunSettings.screenScale = 1;
 }
@@ -377,10 +388,10 @@ TEST_F(PictureFreeTest, AFreeCornerPictureIsColouredAsAPictureOnItsPosition) {
     if (corners) {
       ShowFree(r, {0, 0, 64, 0, 0, 48, 64, 48}, 0);
     } else {
-      r.ShowImage({1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png"});
+      ShowPictureImage(r, {1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png"});
     }
-    r.Move({0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1});  // relative: stays
-    if (flash) r.ApplyEffect(0, 100, 100, flash, 10);
+    MovePicture(r, {0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1});  // relative: stays
+    if (flash) StartPictureEffect(r, 0, 100, 100, flash, 10);
     DxClearDrawScreen();
     DrawPicture(r, 1);
     return std::array<uint32_t, 2>{ScreenPixel(10, 10), ScreenPixel(50, 40)};

@@ -173,8 +173,8 @@ TEST_F(PictureImagesTest, TheSweepFreesWhatNoPictureShows) {
   ASSERT_TRUE(LoadPictureImage(five, "b.png", 1, 1));
   const int bImage = five.Image;
 
-  g_PictureList.Records[0].ReleaseImage();  // 3 lets a.png go
-  g_PictureList.Records[1].ReleaseImage();  // 4 lets b.png go; 5 still shows it
+  ReleasePictureImage(g_PictureList.Records[0]);  // 3 lets a.png go
+  ReleasePictureImage(g_PictureList.Records[1]);  // 4 lets b.png go; 5 still shows it
   EXPECT_EQ(g_PictureImageCache.LastUser["b.png"], 4);
   UpdatePictures();
   EXPECT_FALSE(ImageAlive(aImage));
@@ -221,7 +221,7 @@ TEST_F(PictureImagesTest, TheCaptureImagesStayTheSystemStates) {
   EXPECT_EQ(g_PictureList.Records[0].Image, second);
 
   // Neither the sweep nor a clear deletes a capture image.
-  g_PictureList.Records[0].ReleaseImage();
+  ReleasePictureImage(g_PictureList.Records[0]);
   UpdatePictures();
   EXPECT_TRUE(g_PictureImageCache.Names.empty());
   EXPECT_TRUE(ImageAlive(second));

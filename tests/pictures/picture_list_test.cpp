@@ -178,12 +178,11 @@ TEST_F(PictureListTest, CopyingAndMovingAPictureOntoARange) {
 TEST_F(PictureListTest, TheUpdateDropsErasedPicturesWhoseQueueIsEmpty) {
   Place({1, 2, 3, 4, 5, 6});
   for (size_t i : {0, 1, 3, 5}) g_PictureList.Records[i].Erased = 1;
-  g_PictureList.Records[3].DelayedCommands = {{5, 3, 0, 0}};
-  g_PictureList.Records[3].DelayedStrings = {{""}};
+  g_PictureList.Records[3].DelayedCommands = {{5, PictureErase{0, 0}, ""}};
   UpdatePictures();
   EXPECT_EQ(Numbers(), (std::vector<int32_t>{3, 4, 5})) << "4 waits for its delayed erase";
   EXPECT_EQ(g_PictureList.IndexCount, 3);
-  EXPECT_EQ(g_PictureList.Records[1].DelayedCommands[0][0], 4) << "every record is updated once";
+  EXPECT_EQ(g_PictureList.Records[1].DelayedCommands[0].delay, 4) << "every record is updated once";
 }
 
 TEST_F(PictureListTest, TheListPartHoldsItsCountAndDropsErasedPictures) {

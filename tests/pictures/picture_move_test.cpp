@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_move.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "pictures/picture_steps.h"
+#include "pictures/picture_text.h"
+#include "queued_picture_checks.h"
 #include "pictures_fixture.h"
 
 namespace narv::test {
@@ -37,19 +41,19 @@ PictureRecord Standing(double x, double y) {
 
 TEST_F(PictureMoveTest, AMoveGlidesThereAndASecondOneStartsWhereThePictureStands) {
   PictureRecord p = Standing(0, 0);
-  p.Move({100, 0, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {100, 0, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
   std::vector<double> xs;
   for (int i = 0; i < 5; ++i) {
-    p.Update();
+    UpdatePicture(p);
     xs.push_back(Shown(p.X, p.XStart, p));
   }
   EXPECT_EQ(xs, (std::vector<double>{10, 20, 30, 40, 50}));
   ASSERT_EQ(p.MoveFramesLeft, 5);
   // The hand-over lowers the frames left first: 4 of 10 left gives 60.
-  p.Move({100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(p.XStart, 60);
   EXPECT_EQ(p.YStart, 0);
-  for (int i = 0; i < 10; ++i) p.Update();
+  for (int i = 0; i < 10; ++i) UpdatePicture(p);
   EXPECT_EQ(Shown(p.X, p.XStart, p), 100);
   EXPECT_EQ(Shown(p.Y, p.YStart, p), 100);
 }
@@ -62,9 +66,9 @@ TEST_F(PictureMoveTest, RelativeMovesAddToWhereThePictureStandsOneFrameOn) {
   for (const Case c : {Case{0, 20}, Case{10, 11}}) {
     SCOPED_TRACE(c.frames);
     PictureRecord p = Standing(0, 0);
-    p.Move({10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
-    p.Move({10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
-    for (int i = 0; i < 12; ++i) p.Update();
+    MovePicture(p, {10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
+    MovePicture(p, {10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
+    for (int i = 0; i < 12; ++i) UpdatePicture(p);
     EXPECT_EQ(Shown(p.X, p.XStart, p), c.end);
   }
 }
@@ -82,7 +86,7 @@ TEST_F(PictureMoveTest, TheRunningTweenIsSettledByTheMovesOwnRules) {
   p.Anchor = 4, p.AnchorStart = 0;
   p.Patterns = {11, 12, 13, 14};
   p.MoveFramesLeft = 4, p.MoveFrames = 3;  // 3 of 3 left after the step
-  p.Move({0, 0, K, K, 15, 5, 300, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {0, 0, K, K, 15, 5, 300, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(p.AngleStart, 7) << "integer settling";
   EXPECT_EQ(p.OpacityStart, 255) << "the opacity is settled too";
   EXPECT_EQ(p.ZoomXStart, 200);
@@ -97,14 +101,14 @@ TEST_F(PictureMoveTest, TheRunningTweenIsSettledByTheMovesOwnRules) {
   p.AngleStart = 10, p.Angle = 0;
   p.OpacityStart = 10, p.Opacity = 0;
   p.ZoomXStart = 101, p.ZoomX = 100;
-  p.Move({0, 0, K, K, 15, 5, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {0, 0, K, K, 15, 5, K, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(p.AngleStart, 3) << "10 / 3 truncated";
   EXPECT_EQ(p.OpacityStart, 3);
   EXPECT_DOUBLE_EQ(p.ZoomXStart, 100 + 1.0 / 3) << "zooms are not truncated";
 
   // The targets, and a tween that has ended: every start takes its target.
   p.MoveFramesLeft = 0;
-  p.Move({5, 6, 3, 90, 2, 8, 50, 60, 900, 200 * 65536 + 100 * 256 + 0, 0, 0});
+  MovePicture(p, {5, 6, 3, 90, 2, 8, 50, 60, 900, 200 * 65536 + 100 * 256 + 0, 0, 0});
   EXPECT_EQ(p.PatternStart, 2);
   EXPECT_EQ(p.BlendStart, 1);
   EXPECT_EQ(p.Pattern, 3);
@@ -125,7 +129,7 @@ TEST_F(PictureMoveTest, AMapLinkedPictureMovesInMapPixels) {
   PictureRecord p = Standing(50, 50);
   p.ScrollsWithMap = 1;
   p.WrapOffsetX = 64;
-  p.Move({0, 0, K, K, 15, 0, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {0, 0, K, K, 15, 0, K, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(p.X, 0) << "the map's origin, not the screen's corner";
   EXPECT_EQ(p.Y, 0);
   EXPECT_EQ(p.ScrollsWithMap, 1);
@@ -137,7 +141,7 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
   p.Number = 8;
   p.Patterns = {11, 12, 13, 14};
   p.MoveFramesLeft = p.MoveFrames = 6;
-  p.Move({40, 0, 5, K, 15, 20, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {40, 0, 5, K, 15, 20, K, K, K, kKeepColour, 0, 0});
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].message.find("8"), std::string::npos);
   EXPECT_EQ(p.Pattern, 5) << "the targets stay";
@@ -148,7 +152,7 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
   PictureRecord w = Standing(0, 0);
   w.IsWindow = 1;
   w.Patterns = {1};
-  w.Move({0, 0, 9, K, 15, 3, K, K, K, kKeepColour, 0, 0});
+  MovePicture(w, {0, 0, 9, K, 15, 3, K, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(w.MoveFrames, 3);
   EXPECT_EQ(reports_.size(), 1u);
 }
@@ -156,13 +160,13 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
 TEST_F(PictureMoveTest, AStringPictureIsMeasuredAgainWhenItMoves) {
   PictureRecord p;
   p.Number = 4;
-  p.ShowText({1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, "Hi"});
+  ShowPictureText(p, {1, 1, 0, 0, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, "Hi"});
   ASSERT_EQ(p.IsText, 1);
   const int32_t narrow = p.CellWidth;
   ASSERT_GT(narrow, 0);
   p.Text.SourceText = "Hi there, a longer text";
   EXPECT_EQ(p.CellWidth, narrow);
-  p.Move({5, 5, 99, K, 15, 4, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {5, 5, 99, K, 15, 4, K, K, K, kKeepColour, 0, 0});
   EXPECT_GT(p.CellWidth, narrow);
   EXPECT_GT(p.CellHeight, 0);
   EXPECT_EQ(p.MoveFrames, 4) << "a string picture's pattern is not checked";
@@ -171,19 +175,18 @@ TEST_F(PictureMoveTest, AStringPictureIsMeasuredAgainWhenItMoves) {
 
 TEST_F(PictureMoveTest, ADelayedMoveIsQueuedAndRunsOnItsFrame) {
   PictureRecord p = Standing(0, 0);
-  p.Move({30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 3, 1});
+  MovePicture(p, {30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 3, 1});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
-  EXPECT_EQ(p.DelayedCommands[0], (std::vector<int32_t>{3, 2, 30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 1}));
-  EXPECT_EQ(p.DelayedStrings, (std::vector<std::vector<std::string>>{{""}}));
+  ExpectQueuedMove(p.DelayedCommands[0], 3, {30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 0, 1});
+  EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(p.X, 0);
-  for (int i = 0; i < 3; ++i) p.Update();
+  for (int i = 0; i < 3; ++i) UpdatePicture(p);
   EXPECT_EQ(p.X, 0) << "3, 2, 1 frames left";
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.X, 30) << "relative to where it stood";
   EXPECT_EQ(p.Y, 40);
   EXPECT_EQ(p.Opacity, 100);
   EXPECT_TRUE(p.DelayedCommands.empty());
-  EXPECT_TRUE(p.DelayedStrings.empty());
 }
 
 TEST_F(PictureMoveTest, AFreeCornerPictureKeepsItsShapeAndCentresOnThePoint) {
@@ -191,14 +194,14 @@ TEST_F(PictureMoveTest, AFreeCornerPictureKeepsItsShapeAndCentresOnThePoint) {
   p.FreeCorners = 1;
   p.CornerX = p.CornerXStart = {0, 40, 0, 40};
   p.CornerY = p.CornerYStart = {0, 0, 20, 20};
-  p.Move({100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
   EXPECT_EQ(p.CornerX, (std::array<double, 4>{80, 120, 80, 120}));
   EXPECT_EQ(p.CornerY, (std::array<double, 4>{90, 90, 110, 110}));
   EXPECT_EQ(p.CornerXStart, (std::array<double, 4>{0, 40, 0, 40}));
   p.Opacity = 0, p.OpacityStart = 255;
   // Relative: every corner moves by (x, y) from where it stands; the running
   // tween (9 of 10 left after the step) settles the corners, not the opacity.
-  p.Move({5, -5, K, K, 15, 10, K, K, K, kKeepColour, 0, 1});
+  MovePicture(p, {5, -5, K, K, 15, 10, K, K, K, kKeepColour, 0, 1});
   EXPECT_EQ(p.CornerXStart, (std::array<double, 4>{8, 48, 8, 48}));
   EXPECT_EQ(p.CornerYStart, (std::array<double, 4>{9, 9, 29, 29}));
   EXPECT_EQ(p.CornerX, (std::array<double, 4>{13, 53, 13, 53}));

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "data/save_stream.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_property.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "pictures_fixture.h"
@@ -116,8 +118,8 @@ TEST_F(PictureMovieTest, AMoviePictureShowsEachFrameAtItsTimeAndStopsOnItsLast) 
     Pass(3 * frameMs);
     EXPECT_EQ(Picture().MovieState, 0);
     EXPECT_EQ(FrameDrawn(), 4);
-    EXPECT_EQ(Picture().GetProperty(22), 5 * frameMs);
-    EXPECT_EQ(Picture().GetProperty(21), 5 * frameMs);
+    EXPECT_EQ(GetPictureProperty(Picture(), 22), 5 * frameMs);
+    EXPECT_EQ(GetPictureProperty(Picture(), 21), 5 * frameMs);
     // A new show of the same file starts it from its beginning.
     Show(name);
     Pass(frameMs / 2);

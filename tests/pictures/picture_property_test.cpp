@@ -7,6 +7,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
+#include "pictures/picture_property.h"
 #include "pictures/picture_record.h"
 #include "state/input_state.h"
 #include "state/run_settings.h"
@@ -41,7 +42,7 @@ class PicturePropertyTest : public test::PlatformTest {
   static int32_t Over(PictureRecord& p, int32_t x, int32_t y) {
     g_Input.mouseX = x;
     g_Input.mouseY = y;
-    return p.GetProperty(8);
+    return GetPictureProperty(p, 8);
   }
   // A shown picture of a w x h cell standing at (x, y), anchored top-left.
   static PictureRecord Standing(double x, double y, int32_t w, int32_t h) {
@@ -69,14 +70,14 @@ TEST_F(PicturePropertyTest, TweenedValuesAreReportedAsThisFrameShowsThem) {
   p.Opacity = 200;
   p.ZoomXStart = p.ZoomX = 100;
   p.ZoomYStart = p.ZoomY = 150;
-  EXPECT_EQ(p.GetProperty(0), 50);
-  EXPECT_EQ(p.GetProperty(1), 30);
-  EXPECT_EQ(p.GetProperty(5), 100);
-  EXPECT_EQ(p.GetProperty(7), 150) << "the vertical zoom when the horizontal one is 100";
+  EXPECT_EQ(GetPictureProperty(p, 0), 50);
+  EXPECT_EQ(GetPictureProperty(p, 1), 30);
+  EXPECT_EQ(GetPictureProperty(p, 5), 100);
+  EXPECT_EQ(GetPictureProperty(p, 7), 150) << "the vertical zoom when the horizontal one is 100";
   p.ZoomXStart = p.ZoomX = 120;
-  EXPECT_EQ(p.GetProperty(7), 120);
-  EXPECT_EQ(p.GetProperty(11), 120);
-  EXPECT_EQ(p.GetProperty(12), 150);
+  EXPECT_EQ(GetPictureProperty(p, 7), 120);
+  EXPECT_EQ(GetPictureProperty(p, 11), 120);
+  EXPECT_EQ(GetPictureProperty(p, 12), 150);
 }
 
 TEST_F(PicturePropertyTest, AMapLinkedPictureAnswersInScreenCoordinates) {
@@ -84,9 +85,9 @@ TEST_F(PicturePropertyTest, AMapLinkedPictureAnswersInScreenCoordinates) {
   p.ScrollsWithMap = 1;
   p.X = p.XStart = 420;
   g_MapState.displayX = 1280;  // the map scrolled by 320 pixels
-  EXPECT_EQ(p.GetProperty(0), 100);
+  EXPECT_EQ(GetPictureProperty(p, 0), 100);
   g_MapState.displayX += 4 * 32;
-  EXPECT_EQ(p.GetProperty(0), 68);
+  EXPECT_EQ(GetPictureProperty(p, 0), 68);
 }
 
 TEST_F(PicturePropertyTest, SizesVisibilityAndPropertiesOfOtherKinds) {
@@ -94,38 +95,38 @@ TEST_F(PicturePropertyTest, SizesVisibilityAndPropertiesOfOtherKinds) {
   p.CellWidth = 64;
   p.CellHeight = 48;
   p.ZoomX = p.ZoomXStart = 200;
-  EXPECT_EQ(p.GetProperty(2), 64) << "an image's cell, unzoomed";
-  EXPECT_EQ(p.GetProperty(3), 48);
+  EXPECT_EQ(GetPictureProperty(p, 2), 64) << "an image's cell, unzoomed";
+  EXPECT_EQ(GetPictureProperty(p, 3), 48);
   PictureRecord w;
   w.IsWindow = 1;
   w.SplitX = 200;
   w.SplitY = 100;
   w.ZoomX = w.ZoomY = 50;
-  EXPECT_EQ(w.GetProperty(2), 100) << "a window picture's set size, zoomed";
-  EXPECT_EQ(w.GetProperty(3), 50);
+  EXPECT_EQ(GetPictureProperty(w, 2), 100) << "a window picture's set size, zoomed";
+  EXPECT_EQ(GetPictureProperty(w, 3), 50);
 
-  EXPECT_EQ(p.GetProperty(9), 1);
+  EXPECT_EQ(GetPictureProperty(p, 9), 1);
   p.EraseAfterMove = 1;
   p.MoveFramesLeft = 3;
-  EXPECT_EQ(p.GetProperty(9), 1) << "visible while its erase fade runs";
+  EXPECT_EQ(GetPictureProperty(p, 9), 1) << "visible while its erase fade runs";
   p.MoveFramesLeft = 0;
-  EXPECT_EQ(p.GetProperty(9), 0);
+  EXPECT_EQ(GetPictureProperty(p, 9), 0);
   p.Erased = 1;
-  EXPECT_EQ(p.GetProperty(9), 0);
+  EXPECT_EQ(GetPictureProperty(p, 9), 0);
 
-  EXPECT_EQ(p.GetProperty(10), -1) << "not a string picture";
-  for (int i = 13; i <= 20; ++i) EXPECT_EQ(p.GetProperty(i), -1) << "no free corners: " << i;
-  EXPECT_EQ(p.GetProperty(23), -1);
-  EXPECT_EQ(p.GetProperty(-1), -1);
+  EXPECT_EQ(GetPictureProperty(p, 10), -1) << "not a string picture";
+  for (int i = 13; i <= 20; ++i) EXPECT_EQ(GetPictureProperty(p, i), -1) << "no free corners: " << i;
+  EXPECT_EQ(GetPictureProperty(p, 23), -1);
+  EXPECT_EQ(GetPictureProperty(p, -1), -1);
 
   PictureRecord f;
   f.FreeCorners = 1;
   f.CornerX = f.CornerXStart = {10, 50, 10, 50};
   f.CornerY = f.CornerYStart = {20, 20, 60, 61};
-  EXPECT_EQ(f.GetProperty(0), 30) << "the corners' mean";
-  EXPECT_EQ(f.GetProperty(1), 40);
-  EXPECT_EQ(f.GetProperty(15), 50);
-  EXPECT_EQ(f.GetProperty(20), 61);
+  EXPECT_EQ(GetPictureProperty(f, 0), 30) << "the corners' mean";
+  EXPECT_EQ(GetPictureProperty(f, 1), 40);
+  EXPECT_EQ(GetPictureProperty(f, 15), 50);
+  EXPECT_EQ(GetPictureProperty(f, 20), 61);
 }
 
 TEST_F(PicturePropertyTest, TheMouseIsOverAPictureInsideTheBoxItIsDrawnIn) {
@@ -210,7 +211,7 @@ TEST_F(PicturePropertyTest, AngleAndTypedTextAsThisFrameShowsThem) {
   p.MoveFrames = 10;
   p.MoveFramesLeft = 3;
   p.TurnAngle = p.TurnAngleStart = 450;
-  EXPECT_EQ(p.GetProperty(6), 630) << "the integer tween, without the extra rotation";
+  EXPECT_EQ(GetPictureProperty(p, 6), 630) << "the integer tween, without the extra rotation";
 
   // Typed out once the position, one frame's typing on, reaches the end.
   PictureRecord t;
@@ -225,7 +226,7 @@ TEST_F(PicturePropertyTest, AngleAndTypedTextAsThisFrameShowsThem) {
   for (const Case c : {Case{9.9, 0, 0}, Case{10, 0, 1}, Case{8, 2, 1}, Case{0, 0, 0}}) {
     t.Text.TypePos = c.typePos;
     t.Text.UntypedBytes = c.untyped;
-    EXPECT_EQ(t.GetProperty(10), c.done) << c.typePos << " + " << c.untyped;
+    EXPECT_EQ(GetPictureProperty(t, 10), c.done) << c.typePos << " + " << c.untyped;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_save.h"
 #include "pictures_fixture.h"
 #include "state/game_state.h"
 #include "support/hand_bytes.h"
@@ -83,7 +84,7 @@ std::vector<int64_t> SavedFields(const PictureRecord& p) {
 
 std::vector<uint8_t> Written(const PictureRecord& p) {
   SaveWriter out;
-  EXPECT_TRUE(p.WriteSave(out));
+  EXPECT_TRUE(WritePictureSave(p, out));
   return out.TakeBytes();
 }
 
@@ -116,8 +117,7 @@ TEST(PictureRecord, AResetKeepsWhatTheRecordHoldsOverShows) {
   p.DrawnLeft = 1;
   p.DrawnOpacity = 9;
   p.FigureKind = 2;
-  p.DelayedCommands = {{1, 3, 0, 0}};
-  p.DelayedStrings = {{""}};
+  p.DelayedCommands = {{1, PictureErase{0, 0}, ""}};
   p.Reset();
 
   EXPECT_EQ(p.Number, 7);
@@ -144,7 +144,6 @@ TEST(PictureRecord, AResetKeepsWhatTheRecordHoldsOverShows) {
   EXPECT_EQ(p.DrawnOpacity, -1);
   EXPECT_EQ(p.FigureKind, -1);
   EXPECT_TRUE(p.DelayedCommands.empty());
-  EXPECT_TRUE(p.DelayedStrings.empty()) << "the two queues stay parallel";
 }
 
 TEST(PictureRecord, AFormat140RecordReadsBackFieldForFieldAndWritesTheSameBytes) {
@@ -152,7 +151,7 @@ TEST(PictureRecord, AFormat140RecordReadsBackFieldForFieldAndWritesTheSameBytes)
   ASSERT_EQ(bytes.size(), 423u + 10 + 4 + 12) << "423 + L bytes, plus 4 + 4n for the filter";
   SaveReader in(bytes);
   PictureRecord p;
-  ASSERT_TRUE(p.ReadSave(in, false));
+  ASSERT_TRUE(ReadPictureSave(p, in, false));
   EXPECT_FALSE(in.Failed());
   EXPECT_EQ(in.Position(), in.Size());
 
@@ -177,7 +176,7 @@ TEST(PictureRecord, AFormat140RecordReadsBackFieldForFieldAndWritesTheSameBytes)
 
   EXPECT_EQ(Written(p), bytes);
   SaveWriter measure(SaveWriter::Mode::kMeasure);
-  p.WriteSave(measure);
+  WritePictureSave(p, measure);
   EXPECT_EQ(measure.Position(), static_cast<int>(bytes.size()));
   EXPECT_TRUE(measure.Bytes().empty());
 }
@@ -214,7 +213,7 @@ TEST(PictureRecord, PlacesAreStoredTruncatedAndTextsWithTheirZero) {
 
   SaveReader in(b);
   PictureRecord back;
-  ASSERT_TRUE(back.ReadSave(in, false));
+  ASSERT_TRUE(ReadPictureSave(back, in, false));
   EXPECT_TRUE(back.Name.empty());
   EXPECT_EQ(back.Erased, 0) << "a string picture with no text is kept";
 
@@ -225,7 +224,7 @@ TEST(PictureRecord, PlacesAreStoredTruncatedAndTextsWithTheirZero) {
   EXPECT_EQ(b[10] | b[11] << 8, 32'766);
   SaveReader again(b);
   PictureRecord cut;
-  ASSERT_TRUE(cut.ReadSave(again, false));
+  ASSERT_TRUE(ReadPictureSave(cut, again, false));
   EXPECT_EQ(cut.Name, std::string(32'765, 'a'));
 }
 
@@ -243,7 +242,7 @@ TEST(PictureRecord, OlderFormatsLeaveTheFieldsTheyLackAtTheirDefaults) {
     SaveReader in(bytes);
     in.SetFormatVersion(static_cast<int16_t>(c.version));
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, false));
+    ASSERT_TRUE(ReadPictureSave(p, in, false));
     EXPECT_EQ(in.Position(), in.Size());
     EXPECT_EQ(p.ToneColor, c.version >= 105 ? 101 : 6'579'300);
     EXPECT_EQ(p.FocusZoom, c.version >= 105 ? 117 : 100);
@@ -273,7 +272,7 @@ TEST(PictureRecord, TextsOlderThan125TakeTheCurrentEscapes) {
       SaveReader in(bytes);
       in.SetFormatVersion(static_cast<int16_t>(version));
       PictureRecord p;
-      ASSERT_TRUE(p.ReadSave(in, false));
+      ASSERT_TRUE(ReadPictureSave(p, in, false));
       if (isText) {
         EXPECT_EQ(p.Text.SourceText, version == 124 ? current : legacy);
         EXPECT_TRUE(p.Name.empty());
@@ -289,7 +288,7 @@ TEST(PictureRecord, ARecordCutShortFailsWhereverItEnds) {
   for (size_t keep = 0; keep < bytes.size(); ++keep) {
     SaveReader in(bytes.data(), keep);
     PictureRecord p;
-    EXPECT_FALSE(p.ReadSave(in, false)) << keep;
+    EXPECT_FALSE(ReadPictureSave(p, in, false)) << keep;
     EXPECT_TRUE(in.Failed()) << keep;
     EXPECT_LE(in.Position(), in.Size());
   }
@@ -302,7 +301,7 @@ TEST(PictureRecord, ARecordCutShortFailsWhereverItEnds) {
   huge[filterCount + 3] = 0x7F;
   SaveReader in(huge);
   PictureRecord p;
-  EXPECT_FALSE(p.ReadSave(in, false));
+  EXPECT_FALSE(ReadPictureSave(p, in, false));
   EXPECT_TRUE(in.Failed());
 }
 
@@ -328,7 +327,7 @@ TEST_F(PictureRecordTest, CapturesAndEmptyNamesComeBackErased) {
     const std::vector<uint8_t> bytes = Written(p);
     SaveReader in(bytes);
     PictureRecord back;
-    ASSERT_TRUE(back.ReadSave(in, false)) << c.what;
+    ASSERT_TRUE(ReadPictureSave(back, in, false)) << c.what;
     EXPECT_EQ(back.Erased != 0, c.erased) << c.what;
     if (c.erased) {
       EXPECT_EQ(back.NoImage, 1);
@@ -348,7 +347,7 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
   {
     SaveReader in(bytes);
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, true));
+    ASSERT_TRUE(ReadPictureSave(p, in, true));
     EXPECT_GT(p.Image, 0);
     EXPECT_EQ(p.NoImage, 0);
     EXPECT_EQ(p.Patterns.size(), 2u);
@@ -368,7 +367,7 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
   {
     SaveReader in(bytes);
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, true));
+    ASSERT_TRUE(ReadPictureSave(p, in, true));
     EXPECT_EQ(p.Patterns.size(), 9u);
     EXPECT_EQ(p.CellWidth, 10);
     EXPECT_EQ(p.SplitX, 120);
@@ -381,7 +380,7 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
   {
     SaveReader in(bytes);
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, true));
+    ASSERT_TRUE(ReadPictureSave(p, in, true));
     EXPECT_EQ(p.Image, 0);
     EXPECT_EQ(p.NoImage, 0);
     EXPECT_EQ(g_PictureImageCache.Names.size(), 2u) << "a.png and frame.png";
@@ -393,7 +392,7 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
   {
     SaveReader in(bytes);
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, true));
+    ASSERT_TRUE(ReadPictureSave(p, in, true));
     EXPECT_EQ(p.Image, 0);
     EXPECT_EQ(p.NoImage, 1);
     EXPECT_EQ(p.Erased, 0);
@@ -408,7 +407,7 @@ TEST_F(PictureRecordTest, ALiveReadLoadsTheImageBeforeTheRestOfTheRecord) {
     g_SystemState.message.PictureTextSpeed = 90;
     SaveReader in(bytes);
     PictureRecord p;
-    ASSERT_TRUE(p.ReadSave(in, true));
+    ASSERT_TRUE(ReadPictureSave(p, in, true));
     EXPECT_EQ(p.NoImage, 0);
     EXPECT_EQ(p.Text.TypingSpeed, 90);
     EXPECT_GT(p.CellWidth, 0);

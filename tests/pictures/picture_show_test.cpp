@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "data/data_report.h"
+#include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "queued_picture_checks.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
 #include "state/game_state.h"
@@ -19,6 +21,8 @@
 
 namespace narv {
 namespace {
+
+using test::ExpectQueuedShow;
 
 constexpr int32_t K = kPictureKeep;
 constexpr int32_t kNeutral = kPictureNeutralColour;
@@ -70,8 +74,8 @@ class PictureShowTest : public test::PlatformTest {
     int32_t form = 0;
   };
   static void Run(PictureRecord& r, const Show& s) {
-    r.ShowImage({s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.placement, s.frames, s.zoomX, s.zoomY, s.angle,
-                 s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
+    ShowPictureImage(r, {s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.placement, s.frames, s.zoomX, s.zoomY,
+                         s.angle, s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
   }
   PictureRecord Fresh(int32_t number = 1) {
     PictureRecord r;
@@ -311,19 +315,23 @@ TEST_F(PictureShowTest, DelayedShowOnlyQueuesItsArguments) {
           .frames = 9, .zoomX = 10, .zoomY = 11, .angle = 12, .anchor = 13, .colour = 14, .delay = 5, .relative = 1,
           .form = 4});
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
-  EXPECT_EQ(r.DelayedCommands[0],
-            (std::vector<int32_t>{5, 4, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1}));
-  EXPECT_EQ(r.DelayedStrings[0], (std::vector<std::string>{"b.png"}));
+  ExpectQueuedShow(r.DelayedCommands[0], 5,
+                   {.splitX = 2, .splitY = 3, .x = 4, .y = 5, .pattern = 6, .opacity = 7, .placement = 8, .frames = 9,
+                    .zoomX = 10, .zoomY = 11, .angle = 12, .anchor = 13, .colour = 14, .relative = 1, .form = 4,
+                    .name = "b.png"});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.NoImage, 1) << "nothing else changes";
   EXPECT_TRUE(r.Name.empty());
 
   // In test play with the debug window open the entry carries a watch line.
   g_RunSettings.testPlay = 1;
   g_InterpreterHost.debugWindowOpen = [] { return true; };
+  g_WatchedPictures = {r.Number};
   Run(r, {.delay = 1});
+  g_WatchedPictures.clear();
   ResetInterpreterHost();
-  ASSERT_EQ(r.DelayedStrings.size(), 2u);
-  EXPECT_EQ(r.DelayedStrings[1].size(), 2u);
+  ASSERT_EQ(r.DelayedCommands.size(), 2u);
+  EXPECT_NE(r.DelayedCommands[1].watchLine.find("<New/"), std::string::npos) << r.DelayedCommands[1].watchLine;
 }
 
 TEST_F(PictureShowTest, ScreenshotTakesACaptureAndShowsIt) {

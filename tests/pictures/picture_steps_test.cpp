@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pictures/picture_images.h"
@@ -8,7 +9,10 @@
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
 #include "interpreter/interpreter_host.h"
+#include "pictures/picture_steps.h"
+#include "pictures/picture_text.h"
 #include "pictures_fixture.h"
+#include "queued_picture_checks.h"
 #include "platform/dx_images.h"
 
 namespace narv::test {
@@ -22,18 +26,18 @@ TEST_F(PictureStepsTest, ADelayedEraseRunsWhenItsFramesHaveGone) {
     g_RunSettings.frameStep = step;
     PictureRecord p;
     p.Image = 4;
-    p.Erase(0, 3, 0x1000000);
-    ASSERT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{3, 3, 0, 0x1000000}}));
-    ASSERT_EQ(p.DelayedStrings.size(), 1u);
+    ErasePicture(p, 0, 3, 0x1000000);
+    ASSERT_EQ(p.DelayedCommands.size(), 1u);
+    ExpectQueuedErase(p.DelayedCommands[0], 3, 0, 0x1000000);
+    EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
     EXPECT_EQ(p.Image, 4) << "a delay only queues";
     int updates = 0;
     while (!p.Erased && updates < 10) {
-      p.Update();
+      UpdatePicture(p);
       ++updates;
     }
     EXPECT_EQ(updates, step == 1 ? 4 : 3);
     EXPECT_TRUE(p.DelayedCommands.empty());
-    EXPECT_TRUE(p.DelayedStrings.empty());
   }
 }
 
@@ -43,19 +47,19 @@ TEST_F(PictureStepsTest, AnEraseOverFramesReleasesThePictureWhenItEnds) {
   p.Name = "a.png";
   p.Image = 9;
   p.ColorR = 10;
-  p.Erase(10, 0, 6'579'300);
+  ErasePicture(p, 10, 0, 6'579'300);
   EXPECT_EQ(p.EraseAfterMove, 1);
   EXPECT_EQ(p.MoveFramesLeft, 10);
   EXPECT_EQ(p.MoveFrames, 10);
   EXPECT_EQ(p.ColorRStart, 10);
   EXPECT_EQ(p.ColorR, 0) << "the colour 100, 100, 100";
-  p.Erase(3, 0, 0);
+  ErasePicture(p, 3, 0, 0);
   EXPECT_EQ(p.MoveFramesLeft, 10) << "a second erase while one runs is ignored";
-  p.Erase(3, 2, 0);
+  ErasePicture(p, 3, 2, 0);
   EXPECT_EQ(p.DelayedCommands.size(), 1u) << "one with a delay is queued all the same";
-  for (int i = 0; i < 9; ++i) p.Update();
+  for (int i = 0; i < 9; ++i) UpdatePicture(p);
   EXPECT_EQ(p.Erased, 0);
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.Erased, 1);
   EXPECT_EQ(p.NoImage, 1);
   EXPECT_EQ(p.Image, 0);
@@ -69,7 +73,7 @@ TEST_F(PictureStepsTest, AnEraseOverFramesReleasesThePictureWhenItEnds) {
   for (const Case c : {Case{150 * 65536 + 100 * 256 + 50, 127, 0, -127}, Case{0x1000000 + 6'579'300, 7, 8, 9}}) {
     PictureRecord q;
     q.ColorR = 7, q.ColorG = 8, q.ColorB = 9;
-    q.Erase(0, 0, c.colour);
+    ErasePicture(q, 0, 0, c.colour);
     EXPECT_EQ(q.ColorR, c.r);
     EXPECT_EQ(q.ColorG, c.g);
     EXPECT_EQ(q.ColorB, c.b);
@@ -82,11 +86,11 @@ TEST_F(PictureStepsTest, TheTweenCountsDownByTheFrameStep) {
   g_RunSettings.frameStep = 2;
   PictureRecord p;
   p.MoveFramesLeft = p.MoveFrames = 5;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.MoveFramesLeft, 3);
-  p.Update();
-  p.Update();
-  p.Update();
+  UpdatePicture(p);
+  UpdatePicture(p);
+  UpdatePicture(p);
   EXPECT_EQ(p.MoveFramesLeft, -1) << "never below -1 without an erase";
 }
 
@@ -95,7 +99,7 @@ TEST_F(PictureStepsTest, ReturningToTheSharedImageDropsThePrivateCopy) {
   p.Image = 3;
   p.Patterns = {4};
   p.Filters = {{0, 10}};
-  p.RestoreSharedImage();
+  RestorePictureSharedImage(p);
   EXPECT_EQ(p.Image, 3) << "a shared picture is left alone";
   EXPECT_EQ(p.Filters.size(), 1u);
 
@@ -107,7 +111,7 @@ TEST_F(PictureStepsTest, ReturningToTheSharedImageDropsThePrivateCopy) {
   p.PrivateImage = own;
   p.Image = own;
   p.Patterns = {cell};
-  p.ReleaseImage();
+  ReleasePictureImage(p);
   EXPECT_FALSE(ImageAlive(own));
   EXPECT_FALSE(ImageAlive(cell));
   EXPECT_TRUE(ImageAlive(shared)) << "the shared image is the cache's";
@@ -124,11 +128,11 @@ TEST_F(PictureStepsTest, AStringPictureTypesOutAtItsSpeed) {
   p.IsText = 1;
   p.Text.TypingSpeed = 60;
   p.Text.TypePos = 1;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.Text.PrevTypePos, 1);
   EXPECT_EQ(p.Text.TypePos, 5) << "two frames of 60 per 30 frames";
   p.Text.WaitFrames = 3;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.Text.TypePos, 5);
   EXPECT_EQ(p.Text.WaitFrames, 1);
 }
@@ -139,34 +143,31 @@ TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
   p.X = p.XStart = 0;
   p.MoveFramesLeft = -1;
   // Both due in the second update: the erase after the move, by queue order.
-  p.DelayedCommands = {{1, 2, 70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep, kPictureKeep,
-                        kPictureKeepColour, 0},
-                       {1, 3, 5, kPictureKeepColour},
-                       {4, 3, 0, kPictureKeepColour},
-                       {0, 99},   // a kind without an operation
-                       {0, 2, 1}};  // too short for its kind
-  p.DelayedStrings = {{""}, {""}, {""}, {""}, {""}};
-  p.Update();
-  EXPECT_EQ(p.DelayedCommands.size(), 3u) << "the two odd entries run nothing and go";
-  EXPECT_EQ(p.DelayedStrings.size(), 3u);
+  p.DelayedCommands = {{1, PictureMove{70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep,
+                                         kPictureKeep, kPictureKeepColour, 0, 0}, ""},
+                       {1, PictureErase{5, kPictureKeepColour}, ""},
+                       {4, PictureErase{0, kPictureKeepColour}, ""}};
+  UpdatePicture(p);
+  EXPECT_EQ(p.DelayedCommands.size(), 3u) << "none is due yet";
   EXPECT_EQ(p.X, 0);
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.X, 70);
   EXPECT_EQ(p.EraseAfterMove, 1);
   EXPECT_EQ(p.MoveFrames, 5) << "the erase came second and set its frames";
-  EXPECT_EQ(p.DelayedCommands, (std::vector<std::vector<int32_t>>{{2, 3, 0, kPictureKeepColour}}));
+  ASSERT_EQ(p.DelayedCommands.size(), 1u);
+  ExpectQueuedErase(p.DelayedCommands[0], 2, 0, kPictureKeepColour);
 }
 
 TEST_F(PictureStepsTest, ADelayedTextShowRunsOnItsFrame) {
   PictureRecord p;
   p.Number = 3;
-  p.ShowText({1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, 0, "Hi"});
+  ShowPictureText(p, {1, 1, 10, 20, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 2, 0, 0, "Hi"});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
-  EXPECT_EQ(p.DelayedCommands[0][1], 1);
-  p.Update();
-  p.Update();
+  EXPECT_TRUE(std::holds_alternative<PictureTextShow>(p.DelayedCommands[0].command)) << "the text kind";
+  UpdatePicture(p);
+  UpdatePicture(p);
   EXPECT_EQ(p.IsText, 0) << "2, 1 frames left";
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.IsText, 1);
   EXPECT_EQ(p.X, 10);
   EXPECT_EQ(p.Y, 20);
@@ -183,7 +184,7 @@ TEST_F(PictureStepsTest, EffectCountersAdvanceByOneWhateverTheFrameStep) {
   p.PivotLeft = 1, p.PivotX = 4, p.PivotY = 5;
   p.ScaleLeft = 0, p.ScaleX = 100, p.ScaleY = 100;
   p.TurnLeft = 1, p.TurnAngle = 0, p.FadeLeft = 0, p.FadeOffset = 0;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.FlashLeft, 1);
   EXPECT_EQ(p.GlowLeft, 0);
   EXPECT_EQ(p.ToneLeft, 2);
@@ -199,7 +200,7 @@ TEST_F(PictureStepsTest, EffectCountersAdvanceByOneWhateverTheFrameStep) {
   EXPECT_EQ(p.TurnFadeActive, 0) << "off once both are back at 0";
   p.BlinkMode = 1;
   p.BlinkCounter = 2;
-  p.Update();
+  UpdatePicture(p);
   EXPECT_EQ(p.BlinkCounter, 0) << "mode 1 counts round the period";
   EXPECT_EQ(p.SwellCounter, 3);
   EXPECT_EQ(p.PivotActive, 1) << "an ended offset of (4, 5) stays on";
@@ -218,7 +219,7 @@ TEST_F(PictureStepsTest, ShakesStopAfterTheirSwingsUnlessCountedFromAHundredThou
     p.ShakeCounter = 1;
     int updates = 0;
     while (p.ShakeCount > 0 && updates < 1000) {
-      p.Update();
+      UpdatePicture(p);
       ++updates;
     }
     EXPECT_EQ(p.ShakeCount > 0 ? -1 : updates, c.updatesToStop);
@@ -247,16 +248,16 @@ TEST_F(PictureStepsTest, PatternAnimationsByMode) {
     p.AnimMode = c.mode, p.AnimPattern = c.first;
     std::vector<int32_t> seen;
     for (int i = 0; i < 12; ++i) {
-      p.Update();
+      UpdatePicture(p);
       if (i % 2 == 1) seen.push_back(p.AnimPattern);
     }
     EXPECT_EQ(seen, c.patterns);
   }
   PictureRecord once;
   once.AnimFirst = 1, once.AnimLast = 2, once.AnimInterval = 1, once.AnimCounter = 1, once.AnimPattern = 1;
-  once.Update();
+  UpdatePicture(once);
   EXPECT_EQ(once.Pattern, 2) << "a single run also shows its pattern";
-  once.Update();
+  UpdatePicture(once);
   EXPECT_EQ(once.AnimInterval, 0);
 }
 
@@ -266,13 +267,14 @@ TEST_F(PictureStepsTest, ADueEntrysWatchLineGoesToTheDebugLog) {
   g_InterpreterHost.debugWindowOpen = [] { return true; };
   g_InterpreterHost.appendDebugText = [](const char* utf8) { log += utf8; };
   PictureRecord p;
-  p.DelayedCommands = {{0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}, {0, 3, 0, kPictureKeepColour}};
-  p.DelayedStrings = {{"", "# PictureWatch=> 1 <Delete(D2)>"}, {"", ""}, {""}};
+  p.DelayedCommands = {{0, PictureErase{0, kPictureKeepColour}, "# PictureWatch=> 1 <Delete(D2)>"},
+                       {0, PictureErase{0, kPictureKeepColour}, ""},
+                       {0, PictureErase{0, kPictureKeepColour}, ""}};
   g_RunSettings.testPlay = 1;
-  p.Update();
+  UpdatePicture(p);
   g_RunSettings.testPlay = 0;
   ResetInterpreterHost();
-  EXPECT_EQ(log, "# PictureWatch=> 1 <Delete(D2)>\r\n") << "empty and missing lines add nothing";
+  EXPECT_EQ(log, "# PictureWatch=> 1 <Delete(D2)>\r\n") << "entries without a line add nothing";
   EXPECT_TRUE(p.DelayedCommands.empty());
 }
 

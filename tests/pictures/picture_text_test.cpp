@@ -14,11 +14,15 @@
 #include "message/control_escape.h"
 #include "message/message_resources.h"
 #include "message/message_windows.h"
+#include "pictures/picture_draw.h"
+#include "pictures/picture_steps.h"
+#include "pictures/picture_text.h"
 #include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
+#include "queued_picture_checks.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
 #include "platform/gfx/images.h"
@@ -29,6 +33,8 @@
 
 namespace narv {
 namespace {
+
+using test::ExpectQueuedText;
 
 constexpr uint32_t kRedInk = 0xFF0000, kGreenInk = 0x00FF00;
 
@@ -68,8 +74,8 @@ class PictureTextTest : public test::PlatformTest {
 
   static void Show(PictureRecord& r, int32_t x, int32_t y, const std::string& text, int32_t anchor = 0,
                    int32_t angle = 0, int32_t delay = 0, int32_t placement = 0, int32_t frames = 0) {
-    r.ShowText(
-        {1, 1, x, y, 1, 255, placement, frames, 100, 100, angle, anchor, kPictureNeutralColour, delay, 0, 0, text});
+    ShowPictureText(
+        r, {1, 1, x, y, 1, 255, placement, frames, 100, 100, angle, anchor, kPictureNeutralColour, delay, 0, 0, text});
   }
   // The ink of one colour on the back screen: its box and pixel count.
   struct Ink {
@@ -146,8 +152,8 @@ TEST_F(PictureTextTest, ATextReplacesAnImageAndFadesInWhereItIsShownSizedToItsTe
 TEST_F(PictureTextTest, KeepValuesStartFromTheTargetsTheyKeep) {
   PictureRecord r;
   r.Pattern = 3, r.Blend = 1, r.Opacity = 90, r.ZoomX = 150, r.Angle = 450;
-  r.ShowText({1, 1, 0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 100, kPictureKeep, 0, kPictureKeepColour, 0,
-              0, 0, "A"});
+  ShowPictureText(r, {1, 1, 0, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, 100, kPictureKeep, 0,
+                      kPictureKeepColour, 0, 0, 0, "A"});
   EXPECT_EQ(r.Pattern, 3);
   EXPECT_EQ(r.PatternStart, 3);
   EXPECT_EQ(r.Blend, 1);
@@ -164,7 +170,7 @@ TEST_F(PictureTextTest, ANewTextOnAVisibleStringPictureTypesOutFromTheStart) {
   g_SystemState.message.PictureTextSpeed = 30;  // one character a frame
   PictureRecord r;
   Show(r, 0, 0, "HELLO");
-  for (int i = 0; i < 4; ++i) r.Update();
+  for (int i = 0; i < 4; ++i) UpdatePicture(r);
   EXPECT_GE(r.Text.TypePos, 3.0);
   Show(r, 0, 0, "HELLO");
   EXPECT_EQ(r.Text.TypePos, 0.0) << "the same text shown again starts over";
@@ -172,19 +178,18 @@ TEST_F(PictureTextTest, ANewTextOnAVisibleStringPictureTypesOutFromTheStart) {
 
 TEST_F(PictureTextTest, ADelayedTextShowQueuesTheTextAsItWasExpanded) {
   PictureRecord r;
-  r.ShowText({1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 2, 1, 0, "V=12"});
+  ShowPictureText(r, {1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 2, 1, 0, "V=12"});
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
-  EXPECT_EQ(r.DelayedCommands[0], (std::vector<int32_t>{2, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 1}));
-  ASSERT_EQ(r.DelayedStrings.size(), 1u);
-  EXPECT_EQ(r.DelayedStrings[0], std::vector<std::string>{"V=12"});
+  ExpectQueuedText(r.DelayedCommands[0], 2, {1, 1, 5, 6, 1, 200, 256, 10, 90, 80, 30, 1, 0x646464, 0, 1, 0, "V=12"});
+  EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.IsText, 0) << "nothing else changes until it falls due";
   EXPECT_TRUE(r.Text.SourceText.empty());
 
   // Counted down by a frame each update, it runs on the third.
-  r.Update();
-  r.Update();
+  UpdatePicture(r);
+  UpdatePicture(r);
   EXPECT_EQ(r.IsText, 0);
-  r.Update();
+  UpdatePicture(r);
   EXPECT_EQ(r.IsText, 1);
   EXPECT_EQ(r.Text.SourceText, "V=12");
   EXPECT_TRUE(r.DelayedCommands.empty());
@@ -249,7 +254,7 @@ TEST_F(PictureTextTest, ATextIsTypedOutOverFramesInTheColoursOfItsEscapes) {
 
   std::vector<int> red, green;
   for (int frame = 0; frame < 6; ++frame) {
-    r.Update();
+    UpdatePicture(r);
     DxClearDrawScreen();
     DrawPicture(r, 1);
     red.push_back(InkOf(kRedInk).count);

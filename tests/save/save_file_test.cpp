@@ -248,7 +248,9 @@ TEST_F(SaveFileTest, TheHeaderCheckTakesTheVersionAsASignedNumber) {
     SaveReader in(h.b);
     EXPECT_EQ(g_SaveManager.CheckSaveHeader(in), c.accepted);
     EXPECT_FALSE(in.Failed());
-    if (c.accepted) EXPECT_EQ(in.FormatVersion(), static_cast<int16_t>(c.version));
+    if (c.accepted) {
+      EXPECT_EQ(in.FormatVersion(), static_cast<int16_t>(c.version));
+    }
   }
   // Cut inside its fields: refused without a report.
   reports_.clear();

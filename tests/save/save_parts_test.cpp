@@ -15,6 +15,7 @@
 #include "map/game_player.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_save.h"
 #include "state/game_state.h"
 #include "support/test_support.h"
 #include "support/hand_bytes.h"
@@ -92,7 +93,7 @@ class SavePartsTest : public ::testing::Test {
 
   std::vector<uint8_t> PictureRecordBytes() const {
     SaveWriter out;
-    pictures_.Records[0].WriteSave(out);
+    WritePictureSave(pictures_.Records[0], out);
     return out.TakeBytes();
   }
 

@@ -128,7 +128,9 @@ class SystemStateSaveTest : public ::testing::Test {
     in.SetTextIsUtf8(utf8);
     const bool ok = ReadSystemStateSave(s, in);
     EXPECT_EQ(ok, !in.Failed());
-    if (ok) EXPECT_EQ(in.Position(), in.Size()) << "the whole part is read";
+    if (ok) {
+      EXPECT_EQ(in.Position(), in.Size()) << "the whole part is read";
+    }
     return ok;
   }
 };
@@ -317,7 +319,9 @@ TEST_F(SystemStateSaveTest, EachFormatReadsTheItemsItHoldsAndLeavesTheLaterOnes)
     ASSERT_TRUE(Read(s, SystemPart(c.version), c.version));
     EXPECT_EQ(s.message.choiceFadeIn, 17) << "the items every format holds";
     EXPECT_NE(c.added(s), c.added(fresh)) << "read";
-    if (c.lacking) EXPECT_EQ(c.lacking(s), c.lacking(fresh)) << "left as it was";
+    if (c.lacking) {
+      EXPECT_EQ(c.lacking(s), c.lacking(fresh)) << "left as it was";
+    }
   }
 }
 

@@ -97,7 +97,9 @@ TEST_F(TransitionTest, CrossFadeBlendsTheOldScreenOverTheNewScene) {
     }
     ASSERT_EQ(b.transition.TransitionActive, 1) << frame;
     ASSERT_EQ(b.transition.TransitionFramesLeft, left);
-    if (frame == 1) EXPECT_EQ(left * 255 / 20, 229);
+    if (frame == 1) {
+      EXPECT_EQ(left * 255 / 20, 229);
+    }
     ExpectMix(BackRgb(5, 5), kOld, kNew, left * 255 / 20, "frame " + std::to_string(frame));
     ExpectMix(BackRgb(60, 40), kOld, kNew, left * 255 / 20, "frame " + std::to_string(frame));
   }

@@ -173,7 +173,9 @@ TEST_F(HotkeysTest, F12ReturnsToTheTitleUnlessTheSettingsTurnItOff) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(backToTitle, c.returns) << c.ini;
     EXPECT_EQ(g_Shell.resetHistory, c.returns ? 1 : 0) << c.ini;
-    if (c.returns) EXPECT_FALSE(pictureAtTheKey) << "the pictures go with the key, before the reload";
+    if (c.returns) {
+      EXPECT_FALSE(pictureAtTheKey) << "the pictures go with the key, before the reload";
+    }
     EXPECT_EQ(pictureAfter, !c.returns) << c.ini;
   }
 }
@@ -365,7 +367,9 @@ TEST_F(ScreenshotTest, PrintScreenWritesThePngOfTheFrameThenWaitsUnderItsNotice)
     PressPrintScreenAfter(2, pass, true);
     // Dismissed by the key, the notice asks for the caption anew.
     if (pass == 3) dismissed = g_GameStateBlock.statusDisplayMode == -10;
-    if (pass == 6) ASSERT_TRUE(PlatformTest_SaveBackBufferPng((dir_.Path() / "frame.png").c_str()));
+    if (pass == 6) {
+      ASSERT_TRUE(PlatformTest_SaveBackBufferPng((dir_.Path() / "frame.png").c_str()));
+    }
   };
   const RunResult r = RunGame("", 8);
   ASSERT_TRUE(r.exited) << r.stderrText;

@@ -8,6 +8,7 @@
 
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
 #include "platform/testing.h"
@@ -109,7 +110,8 @@ TEST_F(PictureLayersTest, ADeviceResetIsRestoredInTheNextFrame) {
     list.emplace_back();
     list.back().Reset();
     list.back().Number = 10;
-    list.back().ShowImage({1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png"});
+    ShowPictureImage(list.back(),
+                     {1, 1, 200, 200, 1, 255, 0, 0, 100, 100, 0, 0, kNeutral, 0, 0, 0, "Picture/sign.png"});
     const auto frame = [] {
       DxClearDrawScreen();
       g_Shell.scene->drawThisFrame = 1;

@@ -182,7 +182,7 @@ TEST_F(TestPlayViewers, APicturesEntryShowsItsPlacementSourceTweenAndEvents) {
   p.ZoomX = 200, p.ZoomXStart = 100, p.ZoomY = 100, p.ZoomYStart = 100;
   p.CellWidth = 40, p.CellHeight = 20;
   p.Anchor = 1;
-  p.DelayedCommands = {{7, 1, 0, 0}};
+  p.DelayedCommands = {{7, PictureTextShow{}, ""}};
   p.ShownMapId = 1, p.ShownMapEventId = 2, p.ShownLine = 3;
   p.MovedCommonEventId = 5, p.MovedLine = 0;
   PictureEntryText t = DescribePictureEntry(p);

@@ -240,7 +240,7 @@ TEST_F(PrivateFonts, FontFilesOfBothFoldersAreRegisteredDuringPlay) {
     PlatformTest_CloseWindow();
   });
   narv::test::InstallThrowingExitHook();
-  Invocation inv{game_.Root().string(), ""};
+  Invocation inv{game_.Root().string(), "", ""};
   try {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
@@ -264,7 +264,7 @@ TEST_F(PrivateFonts, AFontShippedInsideTheDataArchiveIsRegistered) {
     PlatformTest_CloseWindow();
   });
   narv::test::InstallThrowingExitHook();
-  Invocation inv{game_.Root().string(), ""};
+  Invocation inv{game_.Root().string(), "", ""};
   try {
     RunPlayer(inv);
   } catch (const narv::test::ExitCalled&) {
@@ -339,7 +339,7 @@ TEST_F(EntryTest, AGameFolderThatCannotBeEnteredIsReportedAndEndsWithCodeOne) {
   const std::string folder = game_.Root().string() + "/locked";
   ASSERT_TRUE(game_.Text("locked", "a file, not a folder"));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunPlayer(Invocation{folder, ""}), 1);
+  EXPECT_EQ(RunPlayer(Invocation{folder, "", ""}), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("box: narv-player: The game folder cannot be opened: " + folder), std::string::npos) << err;
 }

@@ -137,7 +137,9 @@ TEST_F(NamedSounds, NoRowKeepsASoundGivenBack) {
     c.run();
     for (int kind = 0; kind < 3; ++kind) {
       for (const auto& [row, h] : g_SoundManager.EntryHandles[kind]) {
-        if (h != 0) EXPECT_NE(DxGetSoundFrequency(h), -1) << c.what << ": kind " << kind << " row " << row;
+        if (h != 0) {
+          EXPECT_NE(DxGetSoundFrequency(h), -1) << c.what << ": kind " << kind << " row " << row;
+        }
       }
     }
   }

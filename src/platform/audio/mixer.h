@@ -118,7 +118,6 @@ class Mixer {
   void Capture(bool on);
   std::vector<float> TakeCaptured();
   DeviceStats Device() const;
-  bool DeviceOpen() const { return device_ != 0; }
   // Stops and forgets everything, the hash included.
   void ResetForTests();
 

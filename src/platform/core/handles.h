@@ -81,7 +81,6 @@ class HandleTable {
 
   int LiveCount() const { return live_; }
   int Kind() const { return kind_; }
-  int Capacity() const { return capacity_; }
 
   template <class F>
   void ForEach(F&& f) {

@@ -40,7 +40,6 @@ class Font {
   bool HasEdge() const { return edge_ > 0; }
   const std::string& FilePath() const { return path_; }
   const std::string& Family() const { return family_; }
-  size_t CachedGlyphs() const { return cache_.Size(); }
 
  private:
   Font() = default;

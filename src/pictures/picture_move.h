@@ -1,0 +1,15 @@
+// Moving a shown picture: new targets for its placement and a tween from
+// where it stands now.
+#pragma once
+
+namespace narv {
+
+struct PictureRecord;
+struct PictureMove;
+
+// New targets for the placement, glided to over the move's frames from
+// where the picture stands now (relative: x, y are added to the
+// position); a delay of 1 or more only queues the move.
+void MovePicture(PictureRecord& record, const PictureMove& move);
+
+}  // namespace narv
