@@ -321,7 +321,7 @@ void DrawPicture(PictureRecord& p, int draw) {
   }
   if (p.MoveFrames < 1) p.MoveFrames = 1;
 
-  const PicturePlacement pl = PlacePicture(p);
+  const PicturePlacement& pl = PlacePictureKept(p, p.LastPlacement);
   KeepPlacement(p, pl);
   if (!pl.shown || !draw) return;
   if (!pl.onScreen) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
@@ -33,15 +34,9 @@ struct Fraction {
   double x = 0, y = 0;
 };
 Fraction AnchorFraction(int anchor) {
-  switch (anchor) {
-    case 1: return {0.5, 0.5};
-    case 2: return {0.0, 1.0};
-    case 3: return {1.0, 0.0};
-    case 4: return {1.0, 1.0};
-    case 5: return {0.5, 0.0};
-    case 6: return {0.5, 1.0};
-    default: return {0.0, 0.0};
-  }
+  static constexpr Fraction kFractions[7] = {{0.0, 0.0}, {0.5, 0.5}, {0.0, 1.0}, {1.0, 0.0},
+                                             {1.0, 1.0}, {0.5, 0.0}, {0.5, 1.0}};
+  return anchor >= 0 && anchor < 7 ? kFractions[anchor] : kFractions[0];
 }
 
 // The part of a size an anchor fraction takes; the halves are taken in
@@ -102,6 +97,7 @@ struct Frame {
   int32_t angle = 0, angleStart = 0, opacity = 0, opacityStart = 0;
   double zoomX = 100, zoomY = 100;  // tweened
   double a = 0;                     // radians, tweened
+  Fraction fr, fs;                  // the anchor of target and start
 
   int32_t Int(int64_t target, int64_t start) const { return PictureTweenInt(target, start, rem, total); }
   double Real(double target, double start) const { return PictureTweenReal(target, start, rem, total); }
@@ -162,6 +158,7 @@ Frame EvaluateFrame(const PictureRecord& p) {
   f.zy = p.ZoomY, f.zys = erasing ? p.ZoomY : p.ZoomYStart;
   f.angle = p.Angle, f.angleStart = erasing ? p.Angle : p.AngleStart;
   f.opacity = p.Opacity, f.opacityStart = p.OpacityStart;
+  f.fr = AnchorFraction(p.Anchor), f.fs = AnchorFraction(p.AnchorStart);
   ApplyShapeEffects(p, f);
   f.zoomX = f.Real(f.zx, f.zxs), f.zoomY = f.Real(f.zy, f.zys);
   f.a = f.Int(f.angle, f.angleStart) * kRadiansPerTenth;
@@ -179,7 +176,7 @@ Frame EvaluateFrame(const PictureRecord& p) {
 
 // The unrotated box of an image, by its anchor, at this frame.
 void ImageBox(const PictureRecord& p, const Frame& f, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
-  const Fraction fr = AnchorFraction(p.Anchor), fs = AnchorFraction(p.AnchorStart);
+  const Fraction &fr = f.fr, &fs = f.fs;
   const int32_t W = p.CellWidth, H = p.CellHeight, Ws = p.PreviousCellWidth, Hs = p.PreviousCellHeight;
   const double tx = f.x - AnchorPart(fr.x, W) * f.zx / 100.0, sx = f.xs - AnchorPart(fs.x, Ws) * f.zxs / 100.0;
   const double ty = f.y - AnchorPart(fr.y, H) * f.zy / 100.0, sy = f.ys - AnchorPart(fs.y, Hs) * f.zys / 100.0;
@@ -194,7 +191,7 @@ void ImageBox(const PictureRecord& p, const Frame& f, int32_t* l, int32_t* t, in
 // whole origin is what the tween moves.
 void PlaceText(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
   pl.kind = PicturePlacement::kText;
-  const Fraction fr = AnchorFraction(p.Anchor), fs = AnchorFraction(p.AnchorStart);
+  const Fraction &fr = f.fr, &fs = f.fs;
   const double cs = std::cos(f.a), sn = std::sin(f.a);
   struct Point {
     double x, y;
@@ -213,7 +210,7 @@ void PlaceText(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
 // A window or figure is as large as its split says.
 void PlaceWindow(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
   pl.kind = p.FigureKind == -1 ? PicturePlacement::kWindow : PicturePlacement::kFigure;
-  const Fraction fr = AnchorFraction(p.Anchor), fs = AnchorFraction(p.AnchorStart);
+  const Fraction &fr = f.fr, &fs = f.fs;
   const int32_t Ww = p.SplitX, Hw = p.SplitY;
   const double w = Ww * f.zoomX / 100.0, h = Hw * f.zoomY / 100.0;
   pl.left = FloorPlace(f.Real(f.x - AnchorPart(fr.x, Ww) * f.zx / 100.0, f.xs - AnchorPart(fs.x, Ww) * f.zxs / 100.0));
@@ -257,7 +254,7 @@ void PlaceImage(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
     ImageBox(p, f, &pl.left, &pl.top, &pl.right, &pl.bottom);
     return;
   }
-  const Fraction fr = AnchorFraction(p.Anchor), fs = AnchorFraction(p.AnchorStart);
+  const Fraction &fr = f.fr, &fs = f.fs;
   const int32_t W = p.CellWidth, H = p.CellHeight, Ws = p.PreviousCellWidth, Hs = p.PreviousCellHeight;
   const double tx = f.x + (0.5 - fr.x) * W * f.zx / 100.0, sx = f.xs + (0.5 - fs.x) * Ws * f.zxs / 100.0;
   const double ty = f.y + (0.5 - fr.y) * H * f.zy / 100.0, sy = f.ys + (0.5 - fs.y) * Hs * f.zys / 100.0;
@@ -505,6 +502,67 @@ PicturePlacement PlacePicture(const PictureRecord& p) {
 
   CheckShown(p, f, pl);
   return pl;
+}
+
+namespace {
+
+// Whether the placement reads no more than RestingPlacementInputs holds: an
+// image picture by its position, with no tween, erase or effect under way
+// that moves, turns, zooms or fades it.
+bool RestsForPlacement(const PictureRecord& p) {
+  return !p.IsText && !p.IsWindow && !p.FreeCorners && !p.EraseAfterMove && p.MoveFramesLeft <= 0 &&
+         p.ShiftLeft <= 0 && p.ShakeCount <= 0 && p.FocusZoom == 100 && p.FocusZoomStart == 100 && !p.ScaleActive &&
+         !(p.SwellPeriod != 0 && p.SwellCounter >= 0) && !p.TurnFadeActive && !p.PivotActive;
+}
+
+void GatherRestingInputs(const PictureRecord& p, RestingPlacementInputs& in) {
+  in.x = p.X, in.xStart = p.XStart, in.y = p.Y, in.yStart = p.YStart;
+  in.zoomX = p.ZoomX, in.zoomXStart = p.ZoomXStart, in.zoomY = p.ZoomY, in.zoomYStart = p.ZoomYStart;
+  in.angle = p.Angle, in.angleStart = p.AngleStart, in.opacity = p.Opacity, in.opacityStart = p.OpacityStart;
+  in.anchor = p.Anchor, in.anchorStart = p.AnchorStart, in.shiftX = p.ShiftX, in.shiftY = p.ShiftY;
+  in.cellWidth = p.CellWidth, in.cellHeight = p.CellHeight;
+  in.previousCellWidth = p.PreviousCellWidth, in.previousCellHeight = p.PreviousCellHeight;
+  in.scrollsWithMap = p.ScrollsWithMap, in.pattern = p.Pattern;
+  in.animInterval = p.AnimInterval, in.animPattern = p.AnimPattern;
+  // The cell as PickCell finds it, with the size of its image for a turned
+  // picture, whose check of the screen reads it.
+  const int32_t cells = static_cast<int32_t>(p.Patterns.size());
+  const int32_t cell = p.AnimInterval > 0 ? std::min(p.AnimPattern, cells) : p.Pattern;
+  in.cells = cells;
+  in.handle = cell >= 1 && cell <= cells ? p.Patterns[static_cast<size_t>(cell - 1)] : 0;
+  in.imageWidth = in.imageHeight = 0;
+  const bool rotated = !(p.Angle == p.AngleStart && p.Angle % 3600 == 0);
+  if (rotated && in.handle != 0 && DxGetImageSize(in.handle, &in.imageWidth, &in.imageHeight) != 0) {
+    in.imageWidth = in.imageHeight = -1;
+  }
+  const RunSettings& run = g_RunSettings;
+  in.screenScale = run.screenScale, in.screenWidth = run.screenWidth, in.screenHeight = run.screenHeight;
+  in.tileSize = run.tileSize, in.softMode = run.softMode;
+  in.dataVersion = g_BasicData.DataVersion();
+  if (p.ScrollsWithMap) {
+    const MapState& map = g_MapState;
+    in.mapX = map.displayX, in.mapY = map.displayY, in.mapLoopX = map.loopX, in.mapLoopY = map.loopY;
+    in.mapWidth = map.Width(), in.mapHeight = map.Height();
+  } else {
+    in.mapX = in.mapY = in.mapLoopX = in.mapLoopY = in.mapWidth = in.mapHeight = 0;
+  }
+}
+
+}  // namespace
+
+const PicturePlacement& PlacePictureKept(const PictureRecord& p, KeptPlacement& kept) {
+  if (!RestsForPlacement(p)) {
+    kept.valid = false;
+    kept.placement = PlacePicture(p);
+    return kept.placement;
+  }
+  RestingPlacementInputs in;
+  GatherRestingInputs(p, in);
+  if (kept.valid && std::memcmp(&in, &kept.inputs, sizeof in) == 0) return kept.placement;
+  kept.inputs = in;
+  kept.placement = PlacePicture(p);
+  kept.valid = true;
+  return kept.placement;
 }
 
 }  // namespace narv

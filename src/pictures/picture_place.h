@@ -50,4 +50,35 @@ struct PicturePlacement {
 // tween of under one frame counts as one.
 PicturePlacement PlacePicture(const PictureRecord& record);
 
+// Everything the placement of an image picture at rest reads: its own
+// fields, the cell it shows with that image's size, the screen and, for a
+// picture that scrolls with the map, the map's view and size. Compared as
+// bytes, so a field left out can never be missed: any difference places
+// the picture again.
+struct RestingPlacementInputs {
+  double x = 0, xStart = 0, y = 0, yStart = 0;
+  double zoomX = 0, zoomXStart = 0, zoomY = 0, zoomYStart = 0;
+  int32_t angle = 0, angleStart = 0, opacity = 0, opacityStart = 0;
+  int32_t anchor = 0, anchorStart = 0, shiftX = 0, shiftY = 0;
+  int32_t cellWidth = 0, cellHeight = 0, previousCellWidth = 0, previousCellHeight = 0;
+  int32_t scrollsWithMap = 0, pattern = 0, animInterval = 0, animPattern = 0;
+  int32_t cells = 0, handle = 0, imageWidth = 0, imageHeight = 0;
+  int32_t screenScale = 0, screenWidth = 0, screenHeight = 0, tileSize = 0;
+  int32_t softMode = 0, dataVersion = 0, mapX = 0, mapY = 0;
+  int32_t mapLoopX = 0, mapLoopY = 0, mapWidth = 0, mapHeight = 0;
+};
+
+// The last placement of a picture at rest with what it was worked out
+// from. A copy of a record may carry it: only equal inputs reuse it.
+struct KeptPlacement {
+  bool valid = false;
+  RestingPlacementInputs inputs{};
+  PicturePlacement placement{};
+};
+
+// The same placement as PlacePicture's; for an image picture at rest (no
+// tween, erase or effect under way) it is kept in `kept` and worked out
+// again only when one of its inputs has changed.
+const PicturePlacement& PlacePictureKept(const PictureRecord& record, KeptPlacement& kept);
+
 }  // namespace narv

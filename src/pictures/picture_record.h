@@ -13,6 +13,7 @@
 
 #include "message/message_text.h"
 #include "pictures/picture_command.h"
+#include "pictures/picture_place.h"
 
 namespace narv {
 
@@ -109,6 +110,9 @@ struct PictureRecord {
   int32_t ImageWidth = 0, ImageHeight = 0;
   int32_t IsMovie = 0;
   int32_t DrawnOpacity = -1;
+  // The placement of the last draw of a picture at rest, reused while what
+  // it was worked out from stays the same.
+  KeptPlacement LastPlacement;
 };
 
 }  // namespace narv

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
+#include "platform/gfx/pixel_buffer.h"
 #include "platform/state/state.h"
 #include "screen/mask_layer.h"
 #include "state/game_state.h"
@@ -483,6 +485,91 @@ TEST_F(PictureDrawTest, TurnedPicturesAreCulledOnlyWhenWhollyOffTheScreen) {
     DrawPicture(p, 1);
     EXPECT_EQ(Back(c.probeX, c.probeY), c.drawn ? kRed : kBack) << c.x << "," << c.y;
     EXPECT_EQ(p.DrawnOpacity, 255) << "the shown opacity is kept either way";
+  }
+}
+
+// A picture at rest keeps its placement from one draw to the next; a change
+// of anything the placement reads, in the record or around it, draws it
+// where the change puts it: exactly as a copy placed from scratch.
+TEST_F(PictureDrawTest, APictureAtRestIsPlacedAgainWhenAnythingItStandsByChanges) {
+  const std::vector<int> cells = Cells(20, 6, 10, 6, {{0, 0, 10, 6, kRed}, {10, 0, 10, 6, kBlue}});
+  const std::vector<int> green = Cells(10, 6, 10, 6, {{0, 0, 10, 6, kGreen}});
+  // An 8 x 8 image of its own: its pixels can be replaced by larger ones.
+  const std::vector<int> whole = Cells(8, 8, 8, 8, {{0, 0, 8, 8, kRed}});
+  const int wholeImage = whole.at(0);
+  const auto turned = [](PictureRecord& p) { p.Angle = p.AngleStart = 450; };
+  const auto onMap = [](PictureRecord& p) {
+    g_MapState.map.info.width = 4;
+    g_MapState.map.info.height = 3;
+    p.ScrollsWithMap = 1;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(PictureRecord&)> before, change;
+  };
+  const Case cases[] = {
+      {"position", nullptr, [](PictureRecord& p) { p.X = p.XStart = 30; }},
+      {"target position alone", nullptr, [](PictureRecord& p) { p.Y = 20; }},
+      {"zoom", nullptr, [](PictureRecord& p) { p.ZoomX = p.ZoomXStart = 200; }},
+      {"angle", nullptr, turned},
+      {"opacity", nullptr, [](PictureRecord& p) { p.Opacity = p.OpacityStart = 128; }},
+      {"anchor", nullptr, [](PictureRecord& p) { p.Anchor = p.AnchorStart = 4; }},
+      {"offset", nullptr, [](PictureRecord& p) { p.ShiftX = p.ShiftXStart = 7; }},
+      {"cell size", nullptr, [](PictureRecord& p) { p.CellWidth = p.PreviousCellWidth = 20; }},
+      {"pattern", nullptr, [](PictureRecord& p) { p.Pattern = 2; }},
+      {"pattern animation", nullptr, [](PictureRecord& p) { p.AnimInterval = 4, p.AnimPattern = 2; }},
+      {"cells", nullptr, [&](PictureRecord& p) { p.Patterns = green; }},
+      {"a move under way", nullptr, [](PictureRecord& p) { p.X = 40, p.MoveFramesLeft = 5, p.MoveFrames = 10; }},
+      {"an effect under way", nullptr, [](PictureRecord& p) { p.ScaleActive = 1, p.ScaleX = p.ScaleXStart = 300; }},
+      {"an erase under way", nullptr,
+       [](PictureRecord& p) { p.EraseAfterMove = 1, p.MoveFramesLeft = 1, p.MoveFrames = 2; }},
+      {"screen scale", nullptr, [](PictureRecord&) { g_RunSettings.screenScale = 2; }},
+      {"screen width", [](PictureRecord& p) { p.X = p.XStart = 40; },
+       [](PictureRecord&) { g_RunSettings.screenWidth = 32; }},
+      // Barely turned and three times as tall, beside the left edge: old
+      // data turns it at the one scale of three, which reaches the screen.
+      {"data version",
+       [](PictureRecord& p) { p.Angle = p.AngleStart = 1, p.ZoomY = p.ZoomYStart = 300, p.X = p.XStart = -15; },
+       [](PictureRecord&) { g_BasicData.settings[kSettingDataVersion] = 200; }},
+      {"map link", [](PictureRecord&) { g_MapState.displayX = 4 * 8; }, onMap},
+      {"map scroll", onMap, [](PictureRecord&) { g_MapState.displayX = 4 * 8; }},
+      {"map loop", [&](PictureRecord& p) { onMap(p), g_MapState.displayX = 4 * 45; },
+       [](PictureRecord&) { g_MapState.loopX = 1; }},
+      // Turned beside the left edge, it reaches the screen once it is larger.
+      {"image size",
+       [&](PictureRecord& p) { p.Patterns = whole, p.CellWidth = p.CellHeight = 8, turned(p), p.X = p.XStart = -14; },
+       [&](PictureRecord&) {
+         auto larger = platform::PixelBuffer::Create(32, 32, true);
+         for (int y = 0; y < 32; ++y) std::fill_n(larger->Row(y), 32, 0xFF0000FFu);
+         ASSERT_TRUE(platform::ReplaceImagePixels(wholeImage, larger));
+       }},
+  };
+  const auto drawn = [](PictureRecord& p) {
+    Clear(kBack);
+    DrawPicture(p, 1);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) pixels.push_back(Back(x, y));
+    }
+    return std::make_pair(pixels, std::array<double, 5>{p.DrawnLeft, p.DrawnTop, p.DrawnRight, p.DrawnBottom,
+                                                         static_cast<double>(p.DrawnOpacity)});
+  };
+  for (const Case& c : cases) {
+    ResetMapGlobals();
+    g_RunSettings.screenScale = 1;
+    g_RunSettings.screenWidth = 64;
+    g_BasicData.settings[kSettingDataVersion] = 320;
+    PictureRecord p = Shown(1, cells, 10, 6, 10, 10);
+    if (c.before) c.before(p);
+    const auto first = drawn(p);
+    EXPECT_EQ(drawn(p), first) << c.what << ": drawn again unchanged";
+    c.change(p);
+    PictureRecord fresh = p;
+    fresh.LastPlacement = KeptPlacement();
+    const auto expected = drawn(fresh);
+    EXPECT_NE(expected, first) << c.what << ": the change moves what is drawn";
+    EXPECT_EQ(drawn(p), expected) << c.what;
+    EXPECT_EQ(p.WrapOffsetX, fresh.WrapOffsetX) << c.what;
   }
 }
 

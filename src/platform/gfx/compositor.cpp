@@ -418,11 +418,6 @@ int DrawImage(const ImageDraw& d) {
     src.rows = buf.Row(src.srcY) + src.srcX;
     src.rowPixels = buf.Width();
   } else {
-    // A pixman image over just the source rectangle, so bilinear sampling
-    // pads with its own edge instead of bleeding into neighbouring cells.
-    view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh, buf.Row(vy) + vx,
-                                          buf.StrideBytes());
-    if (!view.image) return -1;
     const double ax = d.sw / (d.x2 - d.x1), ay = d.sh / (d.y2 - d.y1);
     const bool nearest = state.sampling == 0;
     // pixman's nearest sampling rounds an exact pixel edge down; one fixed
@@ -436,13 +431,9 @@ int DrawImage(const ImageDraw& d) {
     tr.matrix[0][2] = pixman_double_to_fixed((ix1 - d.x1) * ax) + bias;
     tr.matrix[1][1] = pixman_double_to_fixed(ay);
     tr.matrix[1][2] = pixman_double_to_fixed((iy1 - d.y1) * ay) + bias;
-    pixman_image_set_transform(view.image, &tr);
-    pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
-    src.image = view.image;
     // A hand-combined mode, and an alpha draw where the wide over-operator
     // runs, read the nearest source pixels in place, named by the same
-    // sampling pixman would do.
+    // sampling pixman would do, and need no pixman image.
     CombineSource inPlace = src;
     inPlace.rows = buf.Row(vy) + vx;
     if (nearest && !bright && !g_pixmanOnly && (IsHandCombined(mode) || WideOverServes(inPlace, mode))) {
@@ -450,6 +441,16 @@ int DrawImage(const ImageDraw& d) {
       src.rowPixels = buf.Width();
       WalkIndices(tr.matrix[0][0], tr.matrix[0][2], w, d.sw, &src);
       src.rowIndex = NearestIndices(tr.matrix[1][1], tr.matrix[1][2], h, d.sh, 1);
+    } else {
+      // A pixman image over just the source rectangle, so bilinear sampling
+      // pads with its own edge instead of bleeding into neighbouring cells.
+      view.image = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, d.sw, d.sh,
+                                            buf.Row(vy) + vx, buf.StrideBytes());
+      if (!view.image) return -1;
+      pixman_image_set_transform(view.image, &tr);
+      pixman_image_set_filter(view.image, nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      pixman_image_set_repeat(view.image, PIXMAN_REPEAT_PAD);
+      src.image = view.image;
     }
   }
 

@@ -429,18 +429,31 @@ __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource&
   const __m512i alphaOr = _mm512_set1_epi32(static_cast<int>(src.alphaOr));
   const int* base = reinterpret_cast<const int*>(src.pixels);
   const int whole = n & ~15;
-  const __m512i one = _mm512_set1_epi32(1), fifteen = _mm512_set1_epi32(15);
+  const __m512i fifteen = _mm512_set1_epi32(15);
+  // The last column the span names: every pixel from a named column up to
+  // it lies in the same source row.
+  int32_t last = src.index[0];
+  {
+    __m512i most = _mm512_set1_epi32(last);
+    for (int i = 0; i < whole; i += 16) most = _mm512_max_epi32(most, _mm512_loadu_si512(src.index + i));
+    if (whole < n) {
+      const __mmask16 live = static_cast<__mmask16>((1u << (n - whole)) - 1);
+      most = _mm512_mask_max_epi32(most, live, most, _mm512_maskz_loadu_epi32(live, src.index + whole));
+    }
+    last = _mm512_reduce_max_epi32(most);
+  }
   for (int i = 0; i < whole; i += 16) {
     const __m512i k = _mm512_loadu_si512(src.index + i);
     // A draw scaled up reads at most sixteen neighbouring source pixels a
     // register: one load of those pixels, spread by a permute, stands for
-    // the gather. Only the pixels some lane names are loaded, so no read
+    // the gather. No pixel past the last one named is loaded, so no read
     // passes the source.
     const int32_t lo = src.index[i];
     const __m512i rel = _mm512_sub_epi32(k, _mm512_set1_epi32(lo));
     __m512i s;
     if (_mm512_cmple_epu32_mask(rel, fifteen) == 0xFFFF) {
-      const __mmask16 named = static_cast<__mmask16>(_mm512_reduce_or_epi32(_mm512_sllv_epi32(one, rel)));
+      const int32_t room = last - lo;
+      const __mmask16 named = room >= 15 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((2u << room) - 1);
       const __m512i near = _mm512_maskz_loadu_epi32(named, base + lo);
       s = _mm512_or_si512(_mm512_permutexvar_epi32(rel, near), alphaOr);
     } else {
