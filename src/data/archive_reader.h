@@ -114,7 +114,6 @@ class ArchiveReader {
   // from its file stays as stored, and its reads decrypt what they copy.
   bool ImageDecrypted() const { return image_ && !readOnly_; }
   const ArchiveHeader& Header() const { return header_; }
-  int CodePage() const { return codePage_; }
   const std::string& Path() const { return path_; }
   int64_t ArchiveSize() const { return archiveSize_; }
   const uint8_t* GetImage() const { return image_; }
