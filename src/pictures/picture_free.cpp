@@ -143,15 +143,8 @@ void ShowPictureImageFree(PictureRecord& r, const PictureFreeShow& free) {
     r.ZoomYStart = r.ZoomY;
     r.OpacityStart = 0;
     r.AngleStart = show.angle != kPictureKeep ? show.angle : 0;
-    if ((show.colour & kPictureKeepColour) == 0) {
-      r.ColorRStart = r.ColorR;
-      r.ColorGStart = r.ColorG;
-      r.ColorBStart = r.ColorB;
-    }
   }
-  r.AnchorStart = static_cast<int16_t>(show.anchor);
-  r.PreviousCellWidth = r.CellWidth;
-  r.PreviousCellHeight = r.CellHeight;
+  StartPictureColourAnchorAndCell(r, show.colour, show.anchor);
 
   if (!CheckPicturePattern(r)) return;
   r.FreeCorners = 1;

@@ -206,6 +206,17 @@ void CompensatePictureAnchor(PictureRecord& r, int32_t anchor) {
   r.YStart -= std::trunc(dy);
 }
 
+void StartPictureColourAnchorAndCell(PictureRecord& r, int32_t colour, int32_t anchor) {
+  if (r.PreviousImage == 0 && (colour & kPictureKeepColour) == 0) {
+    r.ColorRStart = r.ColorR;
+    r.ColorGStart = r.ColorG;
+    r.ColorBStart = r.ColorB;
+  }
+  r.AnchorStart = static_cast<int16_t>(anchor);
+  r.PreviousCellWidth = r.CellWidth;
+  r.PreviousCellHeight = r.CellHeight;
+}
+
 bool CheckPicturePattern(PictureRecord& r) {
   if (r.IsText || r.IsWindow) return true;
   const int32_t n = static_cast<int32_t>(r.Patterns.size());
@@ -353,15 +364,8 @@ void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
     r.BlendStart = r.Blend;
     r.ZoomXStart = r.ZoomX;
     r.ZoomYStart = r.ZoomY;
-    if ((show.colour & kPictureKeepColour) == 0) {
-      r.ColorRStart = r.ColorR;
-      r.ColorGStart = r.ColorG;
-      r.ColorBStart = r.ColorB;
-    }
   }
-  r.AnchorStart = static_cast<int16_t>(show.anchor);
-  r.PreviousCellWidth = r.CellWidth;
-  r.PreviousCellHeight = r.CellHeight;
+  StartPictureColourAnchorAndCell(r, show.colour, show.anchor);
 }
 
 }  // namespace

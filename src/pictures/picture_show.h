@@ -38,6 +38,11 @@ void SetPictureMoveTargets(PictureRecord& record, const PictureMove& move);
 // Re-expresses the start position for the new anchor so that the picture
 // does not jump on screen when only its anchor changes.
 void CompensatePictureAnchor(PictureRecord& record, int32_t anchor);
+// The starts every image show takes once its own are set: a picture where
+// nothing showed before starts from its target colour unless the show keeps
+// the colour, and each starts from the show's anchor and the cell size the
+// picture had.
+void StartPictureColourAnchorAndCell(PictureRecord& record, int32_t colour, int32_t anchor);
 // Twice a frame count, held inside 32 bits: a damaged save can hold any
 // count.
 int32_t TwicePictureCount(int32_t count);
