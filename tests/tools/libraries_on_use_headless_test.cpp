@@ -1,9 +1,9 @@
 // The libraries only some games need are loaded by the games that need
 // them: each game is run as a player would with the dynamic loader telling
 // every library it opens (LD_DEBUG=files), and the libraries of movies
-// (FFmpeg), MIDI (FluidSynth), downloads (libcurl) and TGA pictures
-// (SDL2_image) are opened exactly by the game that uses them, which still
-// shows, plays or fetches what it did.
+// (FFmpeg), MIDI (FluidSynth), downloads (libcurl), TGA pictures
+// (SDL2_image) and text (FreeType and fontconfig) are opened exactly by the
+// game that uses them, which still shows, plays or fetches what it did.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +30,9 @@ const Library kFluidSynth{"FluidSynth", {"file=libfluidsynth"}};
 const Library kCurl{"libcurl", {"file=libcurl"}};
 const Library kSdlImage{"SDL2_image", {"file=libSDL2_image"}};
 const Library* const kOnUse[] = {&kFfmpeg, &kFluidSynth, &kCurl, &kSdlImage};
+// Opened for the first text; FFmpeg's own dependencies open them too, so
+// only a game without movies shows whether the player waited.
+const std::vector<const char*> kFontFiles = {"file=libfreetype", "file=libfontconfig"};
 
 // A common event that starts by itself runs the commands, then waits.
 std::string AutoStart(const std::string& commands) {
@@ -112,6 +115,9 @@ TEST_F(LibrariesOnUse, APlainGameOpensNoneOfThem) {
   const std::string loaded = RunLoading("--frames 1");
   ASSERT_EQ(run_.code, 0) << run_.err;
   ExpectOpened(loaded, nullptr, "a plain game");
+  for (const char* file : kFontFiles) {
+    EXPECT_EQ(loaded.find(file), std::string::npos) << "a plain game opens no " << file;
+  }
 }
 
 TEST_F(LibrariesOnUse, AMovieOpensFfmpegAndPlays) {
@@ -162,6 +168,16 @@ TEST_F(LibrariesOnUse, ATgaPictureOpensSdlImageAndShows) {
   const narv::test::FramePixels px = narv::test::ReadPngPixels(frame);
   ASSERT_FALSE(px.Empty());
   EXPECT_EQ(px.At(430, 50) & 0xFFFFFF, 0x3366CCu) << std::hex << px.At(430, 50);
+}
+
+TEST_F(LibrariesOnUse, AMessageOpensTheFontLibraries) {
+  ASSERT_TRUE(narv::fixture::WriteDescription(AutoStart("cmd 101 : Hello, traveller\n"), game_, &error_)) << error_;
+  const std::string loaded = RunLoading("--frames 3");
+  ASSERT_EQ(run_.code, 0) << run_.err;
+  ExpectOpened(loaded, nullptr, "a message game");
+  for (const char* file : kFontFiles) {
+    EXPECT_NE(loaded.find(file), std::string::npos) << "a message game opens " << file;
+  }
 }
 
 }  // namespace
