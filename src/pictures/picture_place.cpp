@@ -515,7 +515,7 @@ bool RestsForPlacement(const PictureRecord& p) {
          !(p.SwellPeriod != 0 && p.SwellCounter >= 0) && !p.TurnFadeActive && !p.PivotActive;
 }
 
-void GatherRestingInputs(const PictureRecord& p, RestingPlacementInputs& in) {
+void GatherRestingInputs(const PictureRecord& p, const KeptPlacement& kept, RestingPlacementInputs& in) {
   in.x = p.X, in.xStart = p.XStart, in.y = p.Y, in.yStart = p.YStart;
   in.zoomX = p.ZoomX, in.zoomXStart = p.ZoomXStart, in.zoomY = p.ZoomY, in.zoomYStart = p.ZoomYStart;
   in.angle = p.Angle, in.angleStart = p.AngleStart, in.opacity = p.Opacity, in.opacityStart = p.OpacityStart;
@@ -531,9 +531,19 @@ void GatherRestingInputs(const PictureRecord& p, RestingPlacementInputs& in) {
   in.cells = cells;
   in.handle = cell >= 1 && cell <= cells ? p.Patterns[static_cast<size_t>(cell - 1)] : 0;
   in.imageWidth = in.imageHeight = 0;
+  in.imageSizesVersion = 0;
   const bool rotated = !(p.Angle == p.AngleStart && p.Angle % 3600 == 0);
-  if (rotated && in.handle != 0 && DxGetImageSize(in.handle, &in.imageWidth, &in.imageHeight) != 0) {
-    in.imageWidth = in.imageHeight = -1;
+  if (rotated && in.handle != 0) {
+    // The size noted with the kept placement holds while no noted image
+    // has died or changed its size since: no look-up a frame.
+    const unsigned version = DxGetImageSizesVersion();
+    if (kept.valid && kept.inputs.handle == in.handle && kept.inputs.imageWidth >= 0 &&
+        kept.inputs.imageSizesVersion == version) {
+      in.imageWidth = kept.inputs.imageWidth, in.imageHeight = kept.inputs.imageHeight;
+    } else if (DxGetImageSizeNoted(in.handle, &in.imageWidth, &in.imageHeight) != 0) {
+      in.imageWidth = in.imageHeight = -1;
+    }
+    in.imageSizesVersion = version;
   }
   const RunSettings& run = g_RunSettings;
   in.screenScale = run.screenScale, in.screenWidth = run.screenWidth, in.screenHeight = run.screenHeight;
@@ -557,7 +567,7 @@ const PicturePlacement& PlacePictureKept(const PictureRecord& p, KeptPlacement& 
     return kept.placement;
   }
   RestingPlacementInputs in;
-  GatherRestingInputs(p, in);
+  GatherRestingInputs(p, kept, in);
   if (kept.valid && std::memcmp(&in, &kept.inputs, sizeof in) == 0) return kept.placement;
   kept.inputs = in;
   kept.placement = PlacePicture(p);

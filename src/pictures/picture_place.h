@@ -66,7 +66,11 @@ struct RestingPlacementInputs {
   int32_t screenScale = 0, screenWidth = 0, screenHeight = 0, tileSize = 0;
   int32_t softMode = 0, dataVersion = 0, mapX = 0, mapY = 0;
   int32_t mapLoopX = 0, mapLoopY = 0, mapWidth = 0, mapHeight = 0;
+  // When the image's size was asked (DxGetImageSizesVersion); wide, so the
+  // record holds no padding bytes that a comparison would read.
+  uint64_t imageSizesVersion = 0;
 };
+static_assert(sizeof(RestingPlacementInputs) == 8 * sizeof(double) + 32 * sizeof(int32_t) + sizeof(uint64_t));
 
 // The last placement of a picture at rest with what it was worked out
 // from. A copy of a record may carry it: only equal inputs reuse it.

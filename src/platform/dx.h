@@ -54,6 +54,12 @@ int DxDeleteHandle(int handle) noexcept;
 
 // ---- Images (the table; loaders and draws live with the image family) -----
 int DxGetImageSize(int img, int* w, int* h) noexcept;
+// DxGetImageSize that also notes the handle: from then on the version
+// DxGetImageSizesVersion answers moves on when that handle is deleted or
+// when any image's pixels are replaced by pixels of another size, so a
+// caller may keep the size it was told while the version stays as it was.
+int DxGetImageSizeNoted(int img, int* w, int* h) noexcept;
+unsigned DxGetImageSizesVersion() noexcept;
 int DxGetImageHandleCount() noexcept;
 int DxDeleteAllImages(int reserved = 0) noexcept;
 int DxDeleteAllSoftImages() noexcept;

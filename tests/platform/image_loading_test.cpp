@@ -225,5 +225,51 @@ TEST_F(ImageLoading, SubImagesAreViewsThatFollowTheirSource) {
   EXPECT_EQ(DxCreateSubImage(0, 0, 1, 1, whole), -1) << "a deleted source";
 }
 
+// A size once told through DxGetImageSizeNoted may be kept while the
+// version stands: it moves on when that handle dies or pixels of another
+// size replace an image's, and for nothing that leaves every noted answer
+// as it was.
+TEST_F(ImageLoading, TheSizesVersionMovesOnWhenANotedSizeMayHaveChanged) {
+  const std::string red = MakePng(Flat(8, 4, 0xFFFF0000u), PngKind::kRgb);
+  const int whole = DxCreateImageFromMemory(red.data(), static_cast<int>(red.size()), 0, 0, 1, 0);
+  const int cell = DxCreateSubImage(4, 0, 4, 4, whole);
+  const int spare = DxCreateSubImage(0, 0, 2, 2, whole);
+  ASSERT_GT(spare, 0);
+  int w = 0, h = 0;
+  ASSERT_EQ(DxGetImageSizeNoted(cell, &w, &h), 0);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 4);
+  EXPECT_EQ(DxGetImageSizeNoted(12345, &w, &h), -1);
+  unsigned version = DxGetImageSizesVersion();
+  const auto movedOn = [&] {
+    const unsigned now = DxGetImageSizesVersion();
+    const bool moved = now != version;
+    version = now;
+    return moved;
+  };
+
+  // A new handle, a deleted handle nobody noted and pixels of the same
+  // size answer every noted size as before.
+  const int temporary = DxCreateSubImage(1, 1, 2, 2, cell);
+  ASSERT_GT(temporary, 0);
+  EXPECT_FALSE(movedOn()) << "a new handle";
+  EXPECT_EQ(DxDeleteHandle(temporary), 0);
+  EXPECT_FALSE(movedOn()) << "a deleted handle nobody noted";
+  ASSERT_EQ(DxReloadImageFromMemory(red.data(), static_cast<int>(red.size()), whole, 0, 0, 1, 0), 0);
+  EXPECT_FALSE(movedOn()) << "pixels of the same size";
+
+  const std::string small = MakePng(Flat(6, 3, 0xFF00FF00u), PngKind::kRgb);
+  ASSERT_EQ(DxReloadImageFromMemory(small.data(), static_cast<int>(small.size()), whole, 0, 0, 1, 0), 0);
+  EXPECT_TRUE(movedOn()) << "pixels of another size: the cell is clipped";
+  ASSERT_EQ(DxGetImageSizeNoted(cell, &w, &h), 0);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(DxDeleteHandle(cell), 0);
+  EXPECT_TRUE(movedOn()) << "a noted handle deleted";
+  DxGetImageSizeNoted(spare, &w, &h);
+  EXPECT_EQ(DxDeleteAllImages(), 0);
+  EXPECT_TRUE(movedOn()) << "every image deleted";
+}
+
 }  // namespace
 }  // namespace narv::test

@@ -52,6 +52,7 @@ bool ReplaceImagePixels(int img, std::shared_ptr<PixelBuffer> pixels) {
     return true;
   }
   if (!whole) return false;
+  NoteImageSizesChanged();
   const std::shared_ptr<PixelBuffer> old = rec->buffer;
   Images().ForEach([&](int, ImageRecord& r) {
     if (r.buffer != old) return;

@@ -1,5 +1,7 @@
 #include "platform/gfx/images.h"
 
+#include <optional>
+
 #include "platform/dx.h"
 #include "platform/masks/mask_layer.h"
 #include "platform/state/state.h"
@@ -16,8 +18,16 @@ HandleTable<ImageRecord>& Images() {
   return table;
 }
 
+namespace {
+unsigned g_imageSizesVersion = 0;
+}  // namespace
+
+void NoteImageSizesChanged() { ++g_imageSizesVersion; }
+
 int DeleteImageHandle(int handle) {
-  if (!Images().Remove(handle)) return -1;
+  const std::optional<ImageRecord> gone = Images().Take(handle);
+  if (!gone) return -1;
+  if (gone->sizeNoted) NoteImageSizesChanged();
   auto& draw = State().draw;
   if (draw.target == handle) draw.target = kDxBackScreen;
   return 0;
@@ -87,10 +97,22 @@ int DxGetImageSize(int img, int* w, int* h) noexcept {
   return 0;
 }
 
+int DxGetImageSizeNoted(int img, int* w, int* h) noexcept {
+  auto* rec = Images().Get(img);
+  if (!rec) return -1;
+  rec->sizeNoted = true;
+  if (w) *w = rec->w;
+  if (h) *h = rec->h;
+  return 0;
+}
+
+unsigned DxGetImageSizesVersion() noexcept { return narv::platform::g_imageSizesVersion; }
+
 int DxGetImageHandleCount() noexcept { return Images().LiveCount(); }
 
 int DxDeleteAllImages(int) noexcept {
   Images().Clear();
+  narv::platform::NoteImageSizesChanged();
   narv::platform::State().draw.target = kDxBackScreen;
   return 0;
 }

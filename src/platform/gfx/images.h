@@ -21,12 +21,16 @@ struct ImageRecord {
   int parent = 0;                  // the handle a sub-image was cut from
   std::string sourcePath;          // where the pixels were loaded from, if a file
   std::shared_ptr<Movie> movie;    // a movie image's decoder: its frames land in buffer
+  bool sizeNoted = false;          // its deletion moves DxGetImageSizesVersion on
 };
 
 constexpr int kImageCapacity = 65536;
 
 HandleTable<ImageRecord>& Images();
 int DeleteImageHandle(int handle);
+// Called by everything that may change the size a noted handle answers
+// (DxGetImageSizeNoted).
+void NoteImageSizesChanged();
 
 // A drawing surface: a rectangle of a pixel buffer.
 struct Surface {

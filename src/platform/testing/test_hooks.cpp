@@ -77,6 +77,7 @@ void PlatformTest_Reset() {
   DxEnd();
   PlatformTest_ResetDialogs();
   Images().Clear();
+  NoteImageSizesChanged();
   DxDeleteAllMasks();
   DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
