@@ -101,3 +101,55 @@ void BM_DrawOffScreen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDraws);
 }
 BENCHMARK(BM_DrawOffScreen)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 1,000 draws of a 32 x 32 sprite spread over the screen, as the small
+// pictures of a busy scene are: plain, half transparent, zoomed by 1.5 and
+// turned. The sprite is hard-edged (boxes on a clear ground, every pixel
+// clear or opaque) or a soft disc; the figure that counts is the time a
+// draw, set-up included.
+namespace {
+enum SpriteDraw { kPlainSprite, kFadedSprite, kZoomedSprite, kTurnedSprite };
+
+int HardEdgedSprite() {
+  const int img = narv::bench::StartWithImage(32, 32, true);
+  auto* rec = narv::platform::Images().Get(img);
+  for (int y = 0; y < 32; ++y) {
+    uint32_t* row = rec->buffer->Row(y);
+    for (int x = 0; x < 32; ++x) {
+      const bool outer = (x >= 8 && x < 24 && y >= 4 && y < 28) || (x >= 4 && x < 28 && y >= 8 && y < 24);
+      const bool inner = x >= 12 && x < 20 && y >= 10 && y < 22;
+      row[x] = inner ? 0xFFB08020u : outer ? 0xFFE8C040u : 0;
+    }
+  }
+  return img;
+}
+
+void BM_DrawSmallSprites(benchmark::State& state) {
+  constexpr int kDraws = 1000;
+  const auto how = static_cast<SpriteDraw>(state.range(0));
+  const int img = state.range(1) ? HardEdgedSprite() : narv::bench::StartWithImage(32, 32, true);
+  for (auto _ : state) {
+    for (int i = 1; i <= kDraws; ++i) {
+      const int x = i * 37 % 620, y = i * 53 % 460;
+      switch (how) {
+        case kPlainSprite: DxDrawImage(x, y, img, 1); break;
+        case kFadedSprite:
+          DxSetDrawBlendMode(1, 160);
+          DxDrawImage(x, y, img, 1);
+          DxSetDrawBlendMode(0, 255);
+          break;
+        case kZoomedSprite: DxDrawImageStretched(x, y, x + 48, y + 48, img, 1); break;
+        case kTurnedSprite:
+          DxDrawImageRotatedScaledXYF(static_cast<float>(x + 16), static_cast<float>(y + 16), 16, 16, 1.0, 1.0,
+                                      (300 + i) * 3.14159265358979 / 1800, img, 1, 0, 0);
+          break;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_DrawSmallSprites)
+    ->ArgNames({"draw", "hard"})
+    ->ArgsProduct({{kPlainSprite, kFadedSprite, kZoomedSprite, kTurnedSprite}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+}  // namespace

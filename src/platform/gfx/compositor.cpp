@@ -90,7 +90,11 @@ void Combine(PixelBuffer& dst, int bx, int by, int w, int h, const CombineSource
     if (!src.rowIndex && !src.colIndex && src.step == 1) {
       return OverRectWide(src.rows, src.rowPixels, dst.Row(by) + bx, dst.Width(), w, h, static_cast<uint32_t>(param));
     }
-    for (int y = 0; y < h; ++y) OverSpanWide(RowOf(src, y), dst.Row(by + y) + bx, w, static_cast<uint32_t>(param));
+    SpanSource span;
+    span.pixels = src.rows;
+    span.step = src.step;
+    span.index = src.colIndex;
+    OverRowsWide(src.rowPixels, src.rowIndex, span, dst.Row(by) + bx, dst.Width(), w, h, static_cast<uint32_t>(param));
     return;
   }
   if (param < 255) {

@@ -258,6 +258,46 @@ __attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d, __m25
   return _mm256_adds_epu8(s, _mm256_packus_epi16(dLo, dHi));
 }
 
+// Over8 without unpacking: red and blue multiply in the low bytes of the
+// 16-bit halves of each pixel, alpha and green after a shift down, the
+// inverse alpha spread into both halves by one byte shuffle. The same
+// arithmetic on every channel, so the same bits.
+__attribute__((target("avx2"))) inline __m256i OverPacked8(__m256i s, __m256i d, __m256i param, bool scaled) {
+  if (scaled) s = Scale8(s, param);
+  const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                          -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+  const __m256i inverse = _mm256_xor_si256(_mm256_shuffle_epi8(s, spread), _mm256_set1_epi32(0x00FF00FF));
+  return _mm256_adds_epu8(s, Scale8(d, inverse));
+}
+
+// Eight source pixels over the target at `out`: clear ones leave it, and
+// at full strength opaque ones replace it, so a register of nothing else
+// needs no arithmetic.
+__attribute__((target("avx2"))) inline void Put8(__m256i s, uint32_t* out, __m256i param, bool scaled) {
+  if (_mm256_testz_si256(s, s)) return;
+  auto* at = reinterpret_cast<__m256i*>(out);
+  if (!scaled) {
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
+    const int opaqueBytes = _mm256_movemask_epi8(opaque);
+    if (opaqueBytes == -1) return _mm256_storeu_si256(at, s);
+    const __m256i clear = _mm256_cmpeq_epi32(s, _mm256_setzero_si256());
+    if (_mm256_movemask_epi8(_mm256_or_si256(opaque, clear)) == -1) {
+      return _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), s, opaque));
+    }
+  }
+  _mm256_storeu_si256(at, OverPacked8(s, _mm256_loadu_si256(at), param, scaled));
+}
+
+// The first `live` lanes of Put8, the others neither read nor written.
+__attribute__((target("avx2"))) inline void PutSome8(__m256i s, uint32_t* out, __m256i live, __m256i param,
+                                                    bool scaled) {
+  s = _mm256_and_si256(s, live);
+  if (_mm256_testz_si256(s, s)) return;
+  int* at = reinterpret_cast<int*>(out);
+  _mm256_maskstore_epi32(at, live, OverPacked8(s, _mm256_maskload_epi32(at, live), param, scaled));
+}
+
 template <Walk W>
 __attribute__((target("avx2"))) void OverSpanAvx2(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
   const bool scaled = param < 255;
@@ -477,38 +517,121 @@ __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource&
   }
 }
 
-__attribute__((target("avx2"))) void OverAffineAvx2(const AffineWalk& w, uint32_t* dst, int n, uint32_t param) {
+// The lanes of a register that hold the first `n` pixels (n < 8).
+__attribute__((target("avx2"))) inline __m256i FirstLanes(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Asks for the cache lines of n target pixels ahead of their turn: small
+// draws spread over a screen larger than the core's own cache find their
+// rows there only when asked early, and waiting for each row in turn
+// costs more than the blend.
+inline void PrefetchRow(const uint32_t* p, int n) {
+  const char* const first = reinterpret_cast<const char*>(p);
+  const char* const last = reinterpret_cast<const char*>(p + n - 1);
+  for (const char* c = first; c <= last; c += 64) _mm_prefetch(c, _MM_HINT_T0);
+  _mm_prefetch(last, _MM_HINT_T0);
+}
+constexpr int kRowsAhead = 4;
+// Rows wider than this the processor fetches ahead by itself.
+constexpr int kPrefetchedWidth = 64;
+
+// h rows of n pixels of a forward source, eight a register; the last
+// register of a row is loaded and stored through a lane mask, so every
+// pixel takes the same arithmetic and no pixel past the span is touched.
+__attribute__((target("avx2"))) void OverForward8(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
+                                                  ptrdiff_t dstStride, int n, int h, uint32_t param) {
   const bool scaled = param < 255;
   const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
-  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const int whole = n & ~7;
+  const __m256i lastLive = FirstLanes(n - whole);
+  for (int y = 0; y < h; ++y, src += srcStride, dst += dstStride) {
+    if (n <= kPrefetchedWidth && y + kRowsAhead < h) PrefetchRow(dst + kRowsAhead * dstStride, n);
+    for (int i = 0; i < whole; i += 8) {
+      Put8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), dst + i, p16, scaled);
+    }
+    if (whole < n) {
+      PutSome8(_mm256_maskload_epi32(reinterpret_cast<const int*>(src + whole), lastLive), dst + whole, lastLive, p16,
+               scaled);
+    }
+  }
+}
+
+// Eight pixels of a source read through the column index k, in the lanes
+// `live` (the others 0). Where the columns lie within eight neighbouring
+// pixels, as they do in a draw scaled up, one load of those pixels spread
+// by a permute stands for the gather; no pixel past `last`, the last column
+// the span names, is read, and every pixel from a named column up to it
+// lies in the same source row.
+__attribute__((target("avx2"))) inline __m256i SampleIndexed8(const int* base, __m256i k, __m256i live,
+                                                              int32_t last) {
+  const int32_t lo = _mm256_cvtsi256_si32(k);
+  const __m256i rel = _mm256_sub_epi32(k, _mm256_set1_epi32(lo));
+  const __m256i beyond = _mm256_or_si256(_mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)),
+                                         _mm256_cmpgt_epi32(_mm256_setzero_si256(), rel));
+  if (_mm256_testz_si256(beyond, live)) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i room = _mm256_cmpgt_epi32(_mm256_set1_epi32(last - lo + 1), lanes);
+    return _mm256_and_si256(_mm256_permutevar8x32_epi32(_mm256_maskload_epi32(base + lo, room), rel), live);
+  }
+  return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, k, live, 4);
+}
+
+// A source read through a column index, eight pixels a register, the last
+// register through a lane mask.
+// `last` is the largest column the index names.
+__attribute__((target("avx2"))) void OverIndexed8(const SpanSource& src, uint32_t* dst, int n, uint32_t param,
+                                                  int32_t last) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
+  const int* base = reinterpret_cast<const int*>(src.pixels);
+  const int32_t* index = src.index;
+  const __m256i all = _mm256_set1_epi32(-1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Put8(SampleIndexed8(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i)), all, last), dst + i,
+         p16, scaled);
+  }
+  if (i < n) {
+    const __m256i live = FirstLanes(n - i);
+    // Lanes past the span name the first column of this register.
+    const __m256i k = _mm256_blendv_epi8(_mm256_set1_epi32(index[i]),
+                                         _mm256_maskload_epi32(reinterpret_cast<const int*>(index + i), live), live);
+    PutSome8(SampleIndexed8(base, k, live, last), dst + i, live, p16, scaled);
+  }
+}
+
+// Every span of an affine draw, eight samples a register, the constants set
+// once for the draw; the last register of each span is stored through a
+// lane mask, and the target of a span a few ahead is asked for early.
+__attribute__((target("avx2"))) void OverAffine8(const AffineWalk& w, const AffineSpan* spans, int count,
+                                                 uint32_t param) {
+  const bool scaled = param < 255;
+  const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i du = _mm256_set1_epi32(static_cast<int>(w.du)), dv = _mm256_set1_epi32(static_cast<int>(w.dv));
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.u)), _mm256_mullo_epi32(lanes, du));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(w.v)), _mm256_mullo_epi32(lanes, dv));
+  const __m256i duLanes = _mm256_mullo_epi32(lanes, du), dvLanes = _mm256_mullo_epi32(lanes, dv);
   const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3);
   const __m256i lastU = _mm256_set1_epi32(w.lastU), lastV = _mm256_set1_epi32(w.lastV);
   const __m256i stride = _mm256_set1_epi32(w.stride), alphaOr = _mm256_set1_epi32(static_cast<int>(w.alphaOr));
-  int i = 0;
-  for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
-    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
-    if (_mm256_testz_si256(s, s)) continue;
-    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-    if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
-      _mm256_storeu_si256(out, s);
-      continue;
+  for (int k = 0; k < count; ++k) {
+    const AffineSpan& sp = spans[k];
+    if (k + kRowsAhead < count && spans[k + kRowsAhead].n > 0) {
+      PrefetchRow(spans[k + kRowsAhead].dst, spans[k + kRowsAhead].n);
     }
-    _mm256_storeu_si256(out, Over8(s, _mm256_loadu_si256(out), p16, scaled));
-  }
-  if (i < n) {
-    // Every lane is clamped inside the image, so the whole register may be
-    // read; only the pixels of the span are written back.
-    const __m256i s = SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr);
-    alignas(32) uint32_t d8[8] = {};
-    const int rest = n - i;
-    std::copy_n(dst + i, rest, d8);
-    const __m256i r = Over8(s, _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
-    std::copy_n(d8, rest, dst + i);
+    if (sp.n <= 0) continue;
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(sp.u)), duLanes);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(sp.v)), dvLanes);
+    uint32_t* dst = sp.dst;
+    int i = 0;
+    for (; i + 8 <= sp.n; i += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+      Put8(SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr), dst + i, p16, scaled);
+    }
+    if (i < sp.n) {
+      // Every lane is clamped inside the image, so the whole register may
+      // be read; only the pixels of the span are written back.
+      PutSome8(SampleAffine8(w, u, v, lastU, lastV, stride, alphaOr), dst + i, FirstLanes(sp.n - i), p16, scaled);
+    }
   }
 }
 
@@ -594,15 +717,31 @@ bool HaveWideOver() {
 #endif
 }
 
-void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
+void OverRowsWide(ptrdiff_t rowPixels, const int32_t* rowIndex, const SpanSource& span, uint32_t* dst,
+                  ptrdiff_t dstStride, int n, int h, uint32_t param) {
 #ifdef NARV_X86
-  if (src.index) {
-    if (n >= 16 && HaveAvx512()) return OverIndexed16(src, dst, n, param);
-    return OverSpanAvx2<Walk::kIndexed>(src, dst, n, param);
+  if (n <= 0) return;
+  const bool wide = n >= 16 && HaveAvx512();
+  int32_t last = 0;
+  if (span.index && !wide) last = *std::max_element(span.index, span.index + n);
+  SpanSource row = span;
+  for (int y = 0; y < h; ++y, dst += dstStride) {
+    if (n <= kPrefetchedWidth && y + kRowsAhead < h) PrefetchRow(dst + kRowsAhead * dstStride, n);
+    row.pixels = span.pixels + (rowIndex ? rowIndex[y] : y) * rowPixels;
+    if (span.index) {
+      if (wide) {
+        OverIndexed16(row, dst, n, param);
+      } else {
+        OverIndexed8(row, dst, n, param, last);
+      }
+    } else if (span.step == -1) {
+      OverSpanAvx2<Walk::kBackward>(row, dst, n, param);
+    } else if (wide) {
+      OverForward16(row.pixels, 0, dst, 0, n, 1, param);
+    } else {
+      OverForward8(row.pixels, 0, dst, 0, n, 1, param);
+    }
   }
-  if (src.step == -1) return OverSpanAvx2<Walk::kBackward>(src, dst, n, param);
-  if (n >= 16 && HaveAvx512()) return OverForward16(src.pixels, 0, dst, 0, n, 1, param);
-  OverSpanAvx2<Walk::kForward>(src, dst, n, param);
 #endif
 }
 
@@ -611,11 +750,7 @@ void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdi
 #ifdef NARV_X86
   if (n <= 0) return;
   if (n >= 16 && HaveAvx512()) return OverForward16(src, srcStride, dst, dstStride, n, h, param);
-  SpanSource row;
-  for (int y = 0; y < h; ++y) {
-    row.pixels = src + y * srcStride;
-    OverSpanAvx2<Walk::kForward>(row, dst + y * dstStride, n, param);
-  }
+  OverForward8(src, srcStride, dst, dstStride, n, h, param);
 #endif
 }
 
@@ -634,13 +769,7 @@ void OverSolidRect(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n, int h) {
 void OverSpansAffine(const AffineWalk& walk, const AffineSpan* spans, int count, uint32_t param) {
 #ifdef NARV_X86
   if (HaveAvx512()) return OverAffine16(walk, spans, count, param);
-  AffineWalk one = walk;
-  for (int i = 0; i < count; ++i) {
-    if (spans[i].n <= 0) continue;
-    one.u = spans[i].u;
-    one.v = spans[i].v;
-    OverAffineAvx2(one, spans[i].dst, spans[i].n, param);
-  }
+  OverAffine8(walk, spans, count, param);
 #endif
 }
 

@@ -31,13 +31,16 @@ void FillSpan(uint32_t* dst, int n, uint32_t c);
 
 // True when this processor runs the wide over-operator.
 bool HaveWideOver();
-// dst = (src x param / 255) OVER dst for n premultiplied pixels, as pixman's
-// over operator (with a solid mask when param < 255) computes it. Only when
-// HaveWideOver(), for a source that walks forward, mirrored or by index with
-// no alphaOr.
-void OverSpanWide(const SpanSource& src, uint32_t* dst, int n, uint32_t param);
-// OverSpanWide of h rows of n pixels, walking forward, row y read from
-// src + y * srcStride and combined into dst + y * dstStride.
+// dst = (src x param / 255) OVER dst for premultiplied pixels, as pixman's
+// over operator (with a solid mask when param < 255) computes it, over h
+// rows of n pixels. Only when HaveWideOver(), for a source with no alphaOr
+// that walks forward, mirrored or by index: row y reads `span` from the
+// source row rowIndex[y] (row y when there is no index), its pixels from
+// span.pixels + rowIndex[y] * rowPixels, and is combined into
+// dst + y * dstStride.
+void OverRowsWide(ptrdiff_t rowPixels, const int32_t* rowIndex, const SpanSource& span, uint32_t* dst,
+                  ptrdiff_t dstStride, int n, int h, uint32_t param);
+// The same for a forward source: row y read from src + y * srcStride.
 void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdiff_t dstStride, int n, int h,
                   uint32_t param);
 
@@ -46,7 +49,7 @@ void OverRectWide(const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst, ptrdi
 // source. Only when HaveWideOver().
 void OverSolidRect(uint32_t c, uint32_t* dst, ptrdiff_t stride, int n, int h);
 
-// Nearest samples along an affine walk, combined as OverSpanWide combines
+// Nearest samples along an affine walk, combined as OverRowsWide combines
 // them, without a pass through memory between. Each span is n pixels from
 // dst whose pixel i reads base[sv * stride + su], su and sv the whole parts
 // of the 16.16 values u + i du and v + i dv (stepped in 32 bits), each
