@@ -4,9 +4,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/shutdown.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
@@ -268,6 +270,23 @@ TEST_F(Text, CharactersALatinFaceLacksComeFromTheJapaneseFace) {
   Clear();
   DxDrawStringWithFont(0, 0, "日", kWhite, gothic, 0, 0);
   EXPECT_EQ(InkColumns(), fromLatin) << "the same glyph as the Japanese face draws";
+}
+
+// A font held outside the font table, as the debug window holds its own,
+// outlives the text family's shut-down at the end of the program: it still
+// draws, opens its fallback face in its own library, and closes its faces
+// before that library goes. Under the sanitizers a face used after its
+// library was closed is an error.
+TEST_F(Text, AFontHeldPastTheShutDownOfTextStillDrawsAndClosesCleanly) {
+  ASSERT_GT(DxGetStringWidth("text taken up first", -1), 0);
+  std::unique_ptr<Font> held = Font::Open(FontSpec{"Arial", 20});
+  ASSERT_TRUE(held);
+  const int latin = held->Get(U'A').advance;
+  RunShutdownHooks();
+  EXPECT_EQ(held->Get(U'B').advance, latin) << "a new glyph after the shut-down";
+  EXPECT_EQ(held->Get(U'日').advance, 20) << "from the fallback face, opened after the shut-down";
+  held.reset();
+  EXPECT_GT(DxGetStringWidth("text again", -1), 0) << "text starts again afterwards";
 }
 
 TEST_F(Text, EdgedGlyphHasItsEdgeInTheEdgeColour) {

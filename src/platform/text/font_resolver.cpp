@@ -26,7 +26,7 @@
 namespace narv::platform {
 namespace {
 
-FT_Library g_library = nullptr;
+std::shared_ptr<FT_LibraryRec_> g_library;
 
 // Families of the font packages the test machines install; a headless run
 // looks at no other installed font.
@@ -313,10 +313,15 @@ std::optional<FaceFile> PickGroup(AliasGroup g, bool bold) {
 
 }  // namespace
 
-FT_Library FreeTypeLibrary() {
-  if (!g_library && (!LoadFontLibraries() || FontLib().FT_Init_FreeType(&g_library) != 0)) g_library = nullptr;
+std::shared_ptr<FT_LibraryRec_> SharedFreeTypeLibrary() {
+  FT_Library lib = nullptr;
+  if (!g_library && LoadFontLibraries() && FontLib().FT_Init_FreeType(&lib) == 0) {
+    g_library.reset(lib, [](FT_Library l) { FontLib().FT_Done_FreeType(l); });
+  }
   return g_library;
 }
+
+FT_Library FreeTypeLibrary() { return SharedFreeTypeLibrary().get(); }
 
 std::string NormalizeFaceName(std::string_view name) {
   std::string out;
@@ -349,8 +354,9 @@ std::optional<FaceFile> FallbackFace(bool bold) {
   return PickGroup(AliasGroup::kLatinSans, bold);
 }
 
-int OpenFaceFile(const FaceFile& file, FT_Face* face) {
-  FT_Library lib = FreeTypeLibrary();
+int OpenFaceFile(const FaceFile& file, FT_Face* face) { return OpenFaceFile(FreeTypeLibrary(), file, face); }
+
+int OpenFaceFile(FT_Library lib, const FaceFile& file, FT_Face* face) {
   if (!lib) return -1;
   if (file.bytes) {
     return FontLib().FT_New_Memory_Face(lib, file.bytes->data(), static_cast<FT_Long>(file.bytes->size()), file.index, face);
@@ -419,8 +425,7 @@ void ShutDownFontResolver() {
     PrivateFaces().clear();
     FontLib().FcConfigAppFontClear(nullptr);
   }
-  if (g_library) FontLib().FT_Done_FreeType(g_library);
-  g_library = nullptr;
+  g_library.reset();
 }
 
 }  // namespace narv::platform

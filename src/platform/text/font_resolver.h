@@ -12,6 +12,7 @@
 #include <vector>
 
 struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 namespace narv::platform {
 
@@ -28,6 +29,8 @@ struct FaceFile {
 // Opens the face (from its bytes when it has them); 0 on success, as
 // FreeType answers.
 int OpenFaceFile(const FaceFile& file, FT_FaceRec_** face);
+// The same in the library given.
+int OpenFaceFile(FT_LibraryRec_* library, const FaceFile& file, FT_FaceRec_** face);
 
 // Case- and blank-insensitive form of a face name.
 std::string NormalizeFaceName(std::string_view name);

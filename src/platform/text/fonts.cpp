@@ -106,7 +106,7 @@ Font* FontOf(int handle) {
 }
 
 std::unique_ptr<Font> Font::Open(const FontSpec& request) {
-  FT_Library lib = FreeTypeLibrary();
+  std::shared_ptr<FT_LibraryRec_> lib = SharedFreeTypeLibrary();
   if (!lib) return nullptr;
   const bool bold = request.thickness >= kBoldThickness;
   std::optional<FaceFile> file;
@@ -116,7 +116,8 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   if (!file) return nullptr;
 
   std::unique_ptr<Font> font(new Font());
-  if (OpenFaceFile(*file, &font->face_) != 0) {
+  font->library_ = std::move(lib);
+  if (OpenFaceFile(font->library_.get(), *file, &font->face_) != 0) {
     font->face_ = nullptr;
     return nullptr;
   }
@@ -150,7 +151,7 @@ FT_Face Font::Fallback() {
   const auto file = FallbackFace(bold_);
   if (!file || file->path == path_) return nullptr;
   FT_Face face = nullptr;
-  if (OpenFaceFile(*file, &face) != 0) return nullptr;
+  if (OpenFaceFile(library_.get(), *file, &face) != 0) return nullptr;
   if (FontLib().FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_)) != 0) {
     FontLib().FT_Done_Face(face);
     return nullptr;

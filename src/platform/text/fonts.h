@@ -10,6 +10,7 @@
 #include "platform/text/glyph_cache.h"
 
 struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 namespace narv::platform {
 
@@ -47,6 +48,8 @@ class Font {
   // The face for characters the font lacks, opened at the first such one.
   FT_FaceRec_* Fallback();
 
+  // The library the faces were opened in, held until they are closed.
+  std::shared_ptr<FT_LibraryRec_> library_;
   FT_FaceRec_* face_ = nullptr;
   FT_FaceRec_* fallback_ = nullptr;
   bool fallbackTried_ = false;
