@@ -24,7 +24,7 @@
 #include "platform/dx_file_images.h"
 #include "platform/files/file_lease.h"
 #include "platform/files/lazy_file_image.h"
-#include "platform/files/piece_reads.h"
+#include "platform/files/range_reads.h"
 #include "platform/files/regular_file.h"
 
 using namespace narv::platform;
@@ -60,10 +60,11 @@ struct DxFileImage {
   uint8_t* bytes = nullptr;
   uint64_t size = 0;
 
-  // Large images only.
-  int fd = -1;
+  int fd = -1;  // open while blocks are missing
   bool fdOpen = false;
   std::optional<FileLease> lease;  // large images, also when read whole
+
+  // Images read block by block only.
   size_t blockCount = 0;
   std::unique_ptr<std::atomic<uint8_t>[]> blocks;
   std::atomic<size_t> unsettled{0};  // blocks neither filled nor failed

@@ -9,7 +9,7 @@
 #include "platform/dx_files.h"
 #include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
-#include "platform/files/piece_reads.h"
+#include "platform/files/range_reads.h"
 #include "platform/files/regular_file.h"
 
 namespace narv::platform {

@@ -1,5 +1,5 @@
 // Reads of file ranges over pread, in pieces on threads for large ones.
-#include "platform/files/piece_reads.h"
+#include "platform/files/range_reads.h"
 
 #include <sched.h>
 #include <unistd.h>
