@@ -151,10 +151,12 @@ bool FileLease::Breaking() const {
 
 void FileLease::Release() {
   if (fd_ < 0) return;
+  // Counted as given back first: whoever waited may look as soon as the
+  // lease is gone.
+  g_held.fetch_sub(1);
   ::fcntl(fd_, F_SETLEASE, F_UNLCK);
   g_slots[slot_].leased.store(-1);
   fd_ = -1;
-  g_held.fetch_sub(1);
 }
 
 void FileLease::Wait(int timeoutMs) const {
