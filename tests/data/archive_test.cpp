@@ -444,6 +444,7 @@ TEST_F(ArchiveTest, ALargeArchiveInMemoryServesEveryFileAsItWasWhenItsFileIsCut)
     const char* what;
     std::string command;  // run by the shell, else the file is cut from here
   } kCases[] = {{"cut from this thread", ""}, {"emptied by another program", ": > '" + path + "'"}};
+  if (!test::LeasesAvailable(Root())) GTEST_SKIP() << "no leases on this file system";
   FileLayer::SetArchiveKey("secret");
   PlatformTest_SetFileImageFiller(false);
   for (const auto& c : kCases) {

@@ -125,6 +125,7 @@ TEST_F(FileImages, ALargeFileKeepsItsBytesWhateverIsDoneToItsFile) {
          fs::rename(Root() / "new.bin", path);
        }},
   };
+  if (!narv::test::LeasesAvailable(Root())) GTEST_SKIP() << "no leases on this file system";
   PlatformTest_SetFileImageFiller(false);
   for (const auto& c : kCases) {
     Write(File(), bytes);

@@ -147,7 +147,12 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
                                   "--capture", "1100:" + shown.string(), game.Root().string()},
                                  err);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForLease(pid)) << "the game took no lease on its archive: " << narv::test::ReadFile(err);
+  if (narv::test::LeasesAvailable(dir.Path())) {
+    ASSERT_TRUE(WaitForLease(pid)) << "the game took no lease on its archive: " << narv::test::ReadFile(err);
+  } else {
+    // Without leases the game reads its archive whole at the start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
   // Waits until the game has read what it still lacked.
   std::error_code cut;
   fs::resize_file(archive, 0, cut);
