@@ -116,7 +116,9 @@ void BM_ReadArchivedFile(benchmark::State& state) { ReadWhole(state, "Data/MapDa
 BENCHMARK(BM_ReadArchivedFile)->Unit(benchmark::kMillisecond);
 
 // What start-up does with a 50 MB archived game before it plays: the
-// archive read whole into memory and cached, then Game.dat opened from it.
+// archive held in memory and cached (read as it is used and, at idle
+// priority, in the background), then Game.dat opened from it; and the
+// release at the end, which stops the reading in the background.
 void BM_PreloadArchivedGame(benchmark::State& state) {
   const std::string archive = (TheGame().root / "Game50.narv").string();
   narv::ArchiveDirectory::CloseUnusedArchives(true);

@@ -98,10 +98,7 @@ ArchiveReader::~ArchiveReader() { Close(); }
 bool ArchiveReader::ReadAt(uint64_t offset, void* out, size_t n) {
   if (!Fits(offset, n, static_cast<uint64_t>(archiveSize_))) return false;
   if (n == 0) return true;
-  if (image_) {
-    std::memcpy(out, image_ + offset, n);
-    return true;
-  }
+  if (image_) return CopyFromImage(offset, out, n);
   return DxFileSeek(file_, static_cast<int64_t>(offset)) == 0 &&
          DxFileRead(out, static_cast<int64_t>(n), file_) == static_cast<int64_t>(n);
 }
@@ -116,19 +113,15 @@ int ArchiveReader::OpenFromFile(const std::string& path, const char* keyString) 
 
 int ArchiveReader::OpenFromFileIntoMemory(const std::string& path, const char* keyString, int) {
   if (open_) return -1;
-  int64_t size = 0;
-  const uintptr_t f = DxFileOpenRead(path.c_str(), &size);
-  if (!f) return -1;
-  bool ok = size >= int64_t(kArchiveHeaderSize) && uint64_t(size) <= UINT32_MAX &&
-            owned_.Allocate(static_cast<size_t>(size));
-  ok = ok && DxFileRead(owned_.data(), size, f) == size;
-  DxFileCloseRead(f);
-  if (!ok) {
+  held_ = DxOpenFileImage(path.c_str(), UINT32_MAX);
+  if (!held_ || DxFileImageSize(held_) < kArchiveHeaderSize) {
     Close();
     return -1;
   }
-  image_ = owned_.data();
-  archiveSize_ = size;
+  // A large file's bytes arrive as they are first read: every copy out of
+  // the image asks for its range first.
+  image_ = const_cast<uint8_t*>(DxFileImageBytes(held_));
+  archiveSize_ = static_cast<int64_t>(DxFileImageSize(held_));
   path_ = path;
   if (Finish(keyString) != 0) return -1;
   // The stored bytes stay as they were read: each read decrypts what it
@@ -225,6 +218,8 @@ int ArchiveReader::Close() {
   if (file_) DxFileCloseRead(file_);
   file_ = 0;
   owned_.Reset();
+  DxCloseFileImage(held_);
+  held_ = nullptr;
   std::vector<uint8_t>().swap(table_);
   image_ = nullptr;
   open_ = plain_ = readOnly_ = false;
@@ -475,9 +470,15 @@ ArchiveKey ArchiveReader::FileKey(const ArchiveLocation& at) const {
   return MakeArchiveKey(s);
 }
 
+const uint8_t* ArchiveReader::GetImage() const {
+  if (held_ && !DxFillFileImage(held_, 0, static_cast<uint64_t>(archiveSize_))) return nullptr;
+  return image_;
+}
+
 bool ArchiveReader::CopyFromImage(uint64_t offset, void* out, size_t n) const {
   if (!image_ || !Fits(offset, n, static_cast<uint64_t>(archiveSize_))) return false;
   if (n == 0) return true;
+  if (held_ && !DxFillFileImage(held_, offset, n)) return false;
   std::memcpy(out, image_ + offset, n);
   return true;
 }

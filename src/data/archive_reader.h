@@ -98,7 +98,8 @@ class ArchiveReader {
   // Each answers 0, or -1 (the record stays closed). A null key string
   // opens with the default one.
   int OpenFromFile(const std::string& path, const char* keyString);
-  // The whole file read into memory, its stored bytes kept as they are.
+  // The whole file held in memory, its stored bytes kept as they are (a
+  // large one is read as it is used, see DxOpenFileImage).
   int OpenFromFileIntoMemory(const std::string& path, const char* keyString, int background = 0);
   // The image is the caller's unless copied; a read-only image stays
   // encrypted and each read decrypts what it copies.
@@ -116,7 +117,9 @@ class ArchiveReader {
   const ArchiveHeader& Header() const { return header_; }
   const std::string& Path() const { return path_; }
   int64_t ArchiveSize() const { return archiveSize_; }
-  const uint8_t* GetImage() const { return image_; }
+  // The whole image, every byte of it read first; null when the archive is
+  // not in memory or a part of its file could not be read.
+  const uint8_t* GetImage() const;
 
   // A file (never a folder) by its path inside the archive; the current
   // folder is the same afterwards.
@@ -132,7 +135,7 @@ class ArchiveReader {
   uint64_t StoredSize(const ArchiveFileHead& head) const;
   ArchiveKey FileKey(const ArchiveLocation& at) const;
   // Copies stored bytes of the image (memory-resident only); false when the
-  // range leaves it.
+  // range leaves it or a part of the file beneath it could not be read.
   bool CopyFromImage(uint64_t offset, void* out, size_t n) const;
 
   // Folder listing: the folder's entries, then "." and (below the root)
@@ -168,7 +171,8 @@ class ArchiveReader {
   ArchiveKey key_{};
   uintptr_t file_ = 0;  // file mode
   int64_t archiveSize_ = 0;
-  ArchiveBuffer owned_;  // an image read or copied
+  ArchiveBuffer owned_;  // an image copied
+  DxFileImage* held_ = nullptr;  // the file held in memory
   uint8_t* image_ = nullptr;    // memory modes
   uint8_t* callerImage_ = nullptr;  // a caller's image decrypted in place
   std::vector<uint8_t> table_;

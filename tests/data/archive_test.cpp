@@ -5,6 +5,9 @@
 #include <fstream>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "../platform/in_folder.h"
 #include "data/archive_directory.h"
 #include "data/archive_key_file.h"
@@ -13,6 +16,7 @@
 #include "data/file_layer.h"
 #include "fixture/archive_writer.h"
 #include "fixture/loose_tree.h"
+#include "platform/testing_file_images.h"
 
 namespace narv {
 namespace {
@@ -404,6 +408,151 @@ TEST_F(ArchiveTest, AnArchiveInMemoryKeepsItsStoredBytesAndDecryptsWhatIsRead) {
   EXPECT_EQ(ReadAll("Data/Map/both.bin"), std::string(big.begin(), big.end()));
   EXPECT_EQ(ReadAll("Data/Picture/plain.bin"), std::string(big.begin(), big.end()));
   ArchiveDirectory::ReleaseArchive(path.c_str());
+}
+
+// Bytes that no stage compresses, quickly made.
+Bytes Noise(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(rng() >> (i % 3 * 8));
+  return b;
+}
+
+// A game's archive above the size that is held in memory block by block:
+// media stored as they are between coded data files, the table last.
+struct LargeArchive {
+  std::vector<ArchiveEntry> entries;
+  ArchiveOptions options;
+  LargeArchive() {
+    options.keyString = "secret";
+    entries = {{"BasicData/Game.dat", Mixed(3000, 31), ArchiveCoding::kBoth},
+               {"Picture/first.bin", Noise(9u << 20, 32), ArchiveCoding::kNone},
+               {"MapData/middle.mps", Mixed(200000, 33), ArchiveCoding::kBoth},
+               {"Sound/second.bin", Noise(9u << 20, 34), ArchiveCoding::kNone},
+               {"MapData/lz.mps", Mixed(100000, 35), ArchiveCoding::kLz},
+               {"Picture/last.bin", Noise(700000, 36), ArchiveCoding::kNone}};
+  }
+};
+
+// Preloaded with its blocks still missing (the reader in the background held
+// back), then cut beneath the game or emptied by another program: the cut
+// waits until every block is read, and every file reads as it was.
+TEST_F(ArchiveTest, ALargeArchiveInMemoryServesEveryFileAsItWasWhenItsFileIsCut) {
+  const LargeArchive a;
+  const std::string path = Full("Data.narv");
+  const struct {
+    const char* what;
+    std::string command;  // run by the shell, else the file is cut from here
+  } kCases[] = {{"cut from this thread", ""}, {"emptied by another program", ": > '" + path + "'"}};
+  if (!test::LeasesAvailable(Root())) GTEST_SKIP() << "no leases on this file system";
+  FileLayer::SetArchiveKey("secret");
+  PlatformTest_SetFileImageFiller(false);
+  for (const auto& c : kCases) {
+    WriteArchive("Data.narv", a.entries, a.options);
+    ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0) << c.what;
+    EXPECT_EQ(PlatformTest_FileImageCounts().lazy, 1) << c.what;
+    EXPECT_EQ(PlatformTest_FileImageCounts().leases, 1) << c.what;
+    EXPECT_EQ(ReadAll("Data/MapData/middle.mps"), std::string(a.entries[2].bytes.begin(), a.entries[2].bytes.end()))
+        << c.what << ": read before the cut";
+    if (c.command.empty()) {
+      std::filesystem::resize_file(path, 100);
+    } else {
+      EXPECT_EQ(std::system(c.command.c_str()), 0) << c.what;
+    }
+    EXPECT_EQ(PlatformTest_FileImageCounts().leases, 0) << c.what << ": given back for the cut";
+    for (const ArchiveEntry& e : a.entries) {
+      EXPECT_EQ(ReadAll("Data/" + e.path), std::string(e.bytes.begin(), e.bytes.end())) << c.what << ": " << e.path;
+    }
+    ArchiveDirectory::ReleaseArchive(path.c_str());
+    EXPECT_EQ(PlatformTest_FileImageCounts().lazy, 0) << c.what;
+  }
+  // The image a reader answers is every byte of the file as stored.
+  WriteArchive("Data.narv", a.entries, a.options);
+  const Bytes stored = fixture::EncodeArchive(a.entries, a.options);
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFileIntoMemory(path, "secret"), 0);
+  ASSERT_NE(r.GetImage(), nullptr);
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), r.GetImage()));
+}
+
+// The file open for writing when the game starts: no lease can be had, so
+// the archive is read whole at once, and it changes nothing that the file
+// is then cut.
+TEST_F(ArchiveTest, ALargeArchiveOpenForWritingIsReadWholeAndServesWhatItHeld) {
+  const LargeArchive a;
+  const std::string path = Full("Data.narv");
+  WriteArchive("Data.narv", a.entries, a.options);
+  FileLayer::SetArchiveKey("secret");
+  const int writer = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0);
+  EXPECT_EQ(PlatformTest_FileImageCounts().lazy, 0);
+  EXPECT_EQ(::ftruncate(writer, 0), 0);
+  ::close(writer);
+  for (const ArchiveEntry& e : a.entries) {
+    EXPECT_EQ(ReadAll("Data/" + e.path), std::string(e.bytes.begin(), e.bytes.end())) << e.path;
+  }
+  ArchiveDirectory::ReleaseArchive(path.c_str());
+}
+
+// Cut where no lease guards it, the blocks read before the cut still serve
+// their files; a file whose bytes were cut away fails to open when it is
+// coded, and a stored one reads up to the first missing block and no
+// further: nothing else is ever answered as its bytes.
+TEST_F(ArchiveTest, AFileInBlocksCutAwayBeneathAnArchiveFailsCleanly) {
+  const LargeArchive a;
+  const std::string path = Full("Data.narv");
+  WriteArchive("Data.narv", a.entries, a.options);
+  PlatformTest_SetFileImageLeases(false);
+  PlatformTest_SetFileImageFiller(false);
+  ArchiveReader r;
+  ASSERT_EQ(r.OpenFromFileIntoMemory(path, "secret"), 0);
+  std::filesystem::resize_file(path, 3u << 20);  // within the first medium's second block
+  auto read = [&](const std::string& inside, Bytes* out) {
+    ArchiveStream s;
+    if (s.Open(&r, inside) != 0) return false;
+    out->assign(static_cast<size_t>(s.Size()), 0);
+    size_t at = 0;
+    for (size_t n; at < out->size() && (n = s.Read(out->data() + at, 65536)) > 0;) at += n;
+    out->resize(at);
+    return true;
+  };
+  Bytes got;
+  ASSERT_TRUE(read("BasicData/Game.dat", &got)) << "in the first block, read at the open";
+  EXPECT_TRUE(got == a.entries[0].bytes);
+  for (int round = 0; round < 2; ++round) EXPECT_FALSE(read("MapData/middle.mps", &got)) << "coded, and cut away";
+  ASSERT_TRUE(read("MapData/lz.mps", &got)) << "in the last block, read with the table at the open";
+  EXPECT_TRUE(got == a.entries[4].bytes);
+  const Bytes& first = a.entries[1].bytes;
+  ASSERT_TRUE(read("Picture/first.bin", &got)) << "stored: it opens";
+  EXPECT_GT(got.size(), 1u << 20) << "the part in the first block reads";
+  EXPECT_LT(got.size(), 2u << 20) << "and nothing beyond it";
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), first.begin()));
+  ASSERT_TRUE(read("Sound/second.bin", &got));
+  EXPECT_TRUE(got.empty()) << "wholly cut away: no read answers";
+  EXPECT_EQ(r.GetImage(), nullptr) << "the image is not whole";
+}
+
+// Releasing a preloaded archive, or closing every archive at shut-down,
+// while its reader in the background is at work stops the reader without
+// waiting for the rest of the file.
+TEST_F(ArchiveTest, ALargeArchiveReleasedWhileItIsReadLeavesNothingBehind) {
+  const LargeArchive a;
+  const std::string path = Full("Data.narv");
+  WriteArchive("Data.narv", a.entries, a.options);
+  FileLayer::SetArchiveKey("secret");
+  for (bool shutDown : {false, true}) {
+    ASSERT_EQ(ArchiveDirectory::PreloadArchive(path.c_str()), 0) << shutDown;
+    EXPECT_EQ(ReadAll("Data/BasicData/Game.dat"), std::string(a.entries[0].bytes.begin(), a.entries[0].bytes.end()));
+    if (shutDown) {
+      ArchiveDirectory::Terminate();
+    } else {
+      ArchiveDirectory::ReleaseArchive(path.c_str());
+    }
+    EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 0) << shutDown;
+    const PlatformFileImageCounts c = PlatformTest_FileImageCounts();
+    EXPECT_EQ(c.lazy + c.leases + c.readers, 0) << shutDown;
+  }
 }
 
 TEST_F(ArchiveTest, ReferencesFollowOpensAndCloses) {

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,18 @@ void PlatformTest::TearDown() { PlatformTest_Reset(); }
 TempDir::TempDir() {
   std::string templ = (std::filesystem::temp_directory_path() / "narv-test-XXXXXX").string();
   if (char* p = ::mkdtemp(templ.data())) path_ = p;
+}
+
+bool LeasesAvailable(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / ".lease-probe";
+  std::ofstream(probe) << "probe";
+  const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool leased = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+  if (leased) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  if (fd >= 0) ::close(fd);
+  std::error_code ignored;
+  std::filesystem::remove(probe, ignored);
+  return leased;
 }
 
 namespace {

@@ -31,6 +31,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Whether the file system of `folder` gives this process read leases: where
+// it gives none, large files held in memory are read whole, and what the
+// lease does cannot be seen.
+bool LeasesAvailable(const std::filesystem::path& folder);
+
 // Thrown by the exit hook that ExpectExit installs.
 struct ExitCalled {
   int code;

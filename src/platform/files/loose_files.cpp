@@ -1,17 +1,15 @@
 // Loose-file reads and writes over POSIX descriptors.
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <thread>
 
 #include "platform/dx_files.h"
 #include "platform/files/keyed_table.h"
 #include "platform/files/path_resolve.h"
+#include "platform/files/range_reads.h"
 #include "platform/files/regular_file.h"
 
 namespace narv::platform {
@@ -41,70 +39,6 @@ auto With(uintptr_t id, bool write, F&& fn) -> decltype(fn(std::declval<OpenFile
   return result;
 }
 
-// Reads [pos, pos + want) into buf; the bytes got, or -1 when the first
-// read fails.
-int64_t ReadRange(int fd, char* buf, int64_t want, int64_t pos) {
-  int64_t got = 0;
-  while (want > 0) {
-    const ssize_t r = ::pread(fd, buf + got, static_cast<size_t>(want), pos + got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return got > 0 ? got : -1;
-    if (r == 0) break;
-    got += r;
-    want -= r;
-  }
-  return got;
-}
-
-// A large read is cut into pieces read side by side, one per core the
-// process may run on, up to four: the kernel's copy and the faults of fresh
-// pages then run on several cores. Pieces are whole multiples of 2 MB, so in
-// a buffer that starts on a large page no two fault on one page.
-constexpr int64_t kPieceAlign = int64_t{2} << 20;
-constexpr int64_t kMinPiece = int64_t{8} << 20;
-constexpr int kMaxPieces = 4;
-
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
-int64_t ReadPieces(int fd, char* buf, int64_t want, int64_t pos) {
-  const auto pieces = static_cast<int>(std::min<int64_t>({kMaxPieces, UsableCores(), want / kMinPiece}));
-  if (pieces < 2) return ReadRange(fd, buf, want, pos);
-  const int64_t per = (want / pieces + kPieceAlign - 1) / kPieceAlign * kPieceAlign;
-  struct Piece {
-    int64_t from = 0, size = 0, got = 0;
-    void Read(int fd, char* buf, int64_t pos) { got = ReadRange(fd, buf + from, size, pos + from); }
-  };
-  std::array<Piece, kMaxPieces> parts;
-  std::array<std::thread, kMaxPieces> helpers;
-  int count = 0;
-  for (int64_t from = 0; from < want && count < kMaxPieces; from += per) parts[count++] = {from, std::min(per, want - from)};
-  for (int i = 1; i < count; ++i) {
-    try {
-      helpers[i] = std::thread([&part = parts[i], fd, buf, pos] { part.Read(fd, buf, pos); });
-    } catch (...) {
-      parts[i].Read(fd, buf, pos);  // no thread to be had: this one reads it
-    }
-  }
-  parts[0].Read(fd, buf, pos);
-  for (auto& t : helpers) {
-    if (t.joinable()) t.join();
-  }
-  // The bytes got are those before the first piece that came short, as one
-  // read from the start would have answered.
-  int64_t got = 0;
-  for (int i = 0; i < count; ++i) {
-    if (parts[i].got < 0) return got > 0 ? got : -1;
-    got += parts[i].got;
-    if (parts[i].got < parts[i].size) break;
-  }
-  return got;
-}
-
 int Close(uintptr_t id, bool write) {
   bool right = false;
   Files().With(id, [&](OpenFile& f) { right = f.write == write; });
@@ -121,10 +55,8 @@ using namespace narv::platform;
 uintptr_t DxFileOpenRead(const char* path, int64_t* size) noexcept {
   if (!path) return 0;
   try {
-    GameEntry e;
-    if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return 0;
     struct stat st;
-    const int fd = OpenRegularFileAt(e.folder.Get(), e.name.c_str(), O_RDONLY, 0644, &st);
+    const int fd = OpenGameFileForReading(path, &st);
     if (fd < 0) return 0;
     OpenFile f;
     f.fd = fd;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/files/path_resolve.h"
+
 namespace narv::platform {
 namespace {
 
@@ -50,6 +52,17 @@ int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode, struct 
   }
   if (opened) *opened = st;
   return fd;
+}
+
+int OpenGameFileForReading(const char* path, struct stat* opened) {
+  if (!path) return -1;
+  try {
+    GameEntry e;
+    if (!LocateGamePath(path, true, LastLink::kFollow, &e)) return -1;
+    return OpenRegularFileAt(e.folder.Get(), e.name.c_str(), O_RDONLY, 0644, opened);
+  } catch (...) {
+    return -1;
+  }
 }
 
 }  // namespace narv::platform

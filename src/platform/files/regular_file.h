@@ -23,4 +23,8 @@ bool IsSpecialEntryAt(int dir, const char* name);
 // fails. `opened`, when given, gets the status of the file opened.
 int OpenRegularFileAt(int dir, const char* name, int flags, mode_t mode = 0644, struct stat* opened = nullptr);
 
+// Opens the game file at `path` (resolved as every game path is) for
+// reading; a descriptor, or -1.
+int OpenGameFileForReading(const char* path, struct stat* opened);
+
 }  // namespace narv::platform

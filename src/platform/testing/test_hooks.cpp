@@ -2,6 +2,7 @@
 #include "platform/testing_dialog.h"
 
 #include "platform/audio/mixer.h"
+#include "platform/files/lazy_file_image.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/state/state.h"
@@ -82,6 +83,8 @@ void PlatformTest_Reset() {
   DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
   audio::TheMixer().ResetForTests();
+  SetFileImageLeases(true);
+  SetFileImageFiller(true);
   ResetState();
 }
 

@@ -1,0 +1,289 @@
+// Files held in memory, large ones filled block by block. A block of 2 MB
+// (one large page of the image) is empty, being read, filled or failed; a
+// read of a range claims the empty blocks it needs and reads them itself,
+// or waits for the thread that reads one. Two threads serve a large image:
+// the filler reads the blocks in order at idle priority, and the keeper
+// waits, at normal priority, for the filler's end, a break of the lease or
+// the close. A break makes the keeper read every block left at once before
+// it gives the lease back: the filler cannot be raised for that, since a
+// thread without privileges never leaves idle priority once in it.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/dx_file_images.h"
+#include "platform/files/file_lease.h"
+#include "platform/files/lazy_file_image.h"
+#include "platform/files/range_reads.h"
+#include "platform/files/regular_file.h"
+
+using namespace narv::platform;
+
+namespace {
+
+constexpr uint64_t kBlock = uint64_t{2} << 20;
+// Below this a file is read whole at the open: the threads and the lease
+// would cost more than the read they spare.
+constexpr uint64_t kLazyFrom = uint64_t{16} << 20;
+// The threads read a block in pieces and look for the close between them,
+// so a close waits for no more than one piece.
+constexpr uint64_t kPiece = uint64_t{256} << 10;
+
+// How often the keeper asks after its lease when no signal came.
+constexpr int kBreakLookMs = 20;
+
+enum BlockState : uint8_t { kEmpty, kReading, kFilled, kFailed };
+
+std::atomic<bool> g_takeLeases{true};
+std::atomic<bool> g_runFiller{true};
+std::atomic<int> g_lazyOpen{0};
+std::atomic<int> g_readers{0};
+
+void LowerToIdlePriority() {
+  sched_param none = {};
+  if (::sched_setscheduler(0, SCHED_IDLE, &none) != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+}
+
+}  // namespace
+
+struct DxFileImage {
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+
+  int fd = -1;  // open while blocks are missing
+  bool fdOpen = false;
+  std::optional<FileLease> lease;  // large images, also when read whole
+
+  // Images read block by block only.
+  size_t blockCount = 0;
+  std::unique_ptr<std::atomic<uint8_t>[]> blocks;
+  std::atomic<size_t> unsettled{0};  // blocks neither filled nor failed
+  std::atomic<size_t> failed{0};
+  std::atomic<bool> whole{false};  // every block filled
+  std::atomic<bool> stop{false};
+  std::mutex m;
+  std::condition_variable settled;
+  std::thread filler, keeper;
+
+  ~DxFileImage();
+  bool ReadWhole();
+  bool StartLazy();
+  bool Fill(uint64_t offset, uint64_t n);
+  // Reads a block this thread claimed; a stoppable read gives the block
+  // back at a close.
+  bool ReadBlock(size_t b, bool stoppable);
+  void Settle(size_t b, BlockState state);
+  // The block filled (true) or failed (false), reading or waiting for it;
+  // a stoppable one also ends at a close.
+  bool Obtain(size_t b, bool stoppable);
+  void RunFiller();
+  void RunKeeper();
+};
+
+DxFileImage::~DxFileImage() {
+  if (filler.joinable() || keeper.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(m);
+      stop.store(true);
+    }
+    settled.notify_all();
+    lease->Wake();
+    if (filler.joinable()) filler.join();
+    if (keeper.joinable()) keeper.join();
+  }
+  lease.reset();
+  if (fdOpen) ::close(fd);
+  if (blocks) g_lazyOpen.fetch_sub(1);
+  DxFreeFileImage(bytes, static_cast<size_t>(size));
+}
+
+bool DxFileImage::ReadWhole() {
+  const auto n = static_cast<int64_t>(size);
+  if (ReadPieces(fd, reinterpret_cast<char*>(bytes), n, 0) != n) return false;
+  whole.store(true);
+  return true;
+}
+
+bool DxFileImage::StartLazy() {
+  blockCount = static_cast<size_t>((size + kBlock - 1) / kBlock);
+  blocks = std::make_unique<std::atomic<uint8_t>[]>(blockCount);
+  for (size_t i = 0; i < blockCount; ++i) blocks[i].store(kEmpty);
+  unsettled.store(blockCount);
+  try {
+    keeper = std::thread([this] { RunKeeper(); });
+  } catch (...) {
+    blocks.reset();
+    return false;
+  }
+  g_lazyOpen.fetch_add(1);
+  if (g_runFiller.load()) {
+    try {
+      filler = std::thread([this] { RunFiller(); });
+    } catch (...) {
+      // Without it the reads and a break of the lease fill the image.
+    }
+  }
+  return true;
+}
+
+void DxFileImage::Settle(size_t b, BlockState state) {
+  {
+    std::lock_guard<std::mutex> g(m);
+    blocks[b].store(state, std::memory_order_release);
+  }
+  settled.notify_all();
+  if (state == kEmpty) return;
+  if (state == kFailed) failed.fetch_add(1);
+  if (unsettled.fetch_sub(1) == 1) {
+    if (failed.load() == 0) whole.store(true, std::memory_order_release);
+    lease->Wake();
+  }
+}
+
+bool DxFileImage::ReadBlock(size_t b, bool stoppable) {
+  const uint64_t from = b * kBlock;
+  const uint64_t n = std::min(kBlock, size - from);
+  for (uint64_t done = 0; done < n;) {
+    if (stoppable && stop.load()) {
+      Settle(b, kEmpty);
+      return false;
+    }
+    const uint64_t piece = stoppable ? std::min(kPiece, n - done) : n - done;
+    const int64_t got = ReadRange(fd, reinterpret_cast<char*>(bytes + from + done), static_cast<int64_t>(piece),
+                                  static_cast<int64_t>(from + done));
+    // A piece that comes short means the file is shorter than it was at the
+    // open: what the block holds is no longer its bytes.
+    if (got != static_cast<int64_t>(piece)) {
+      Settle(b, kFailed);
+      return false;
+    }
+    done += piece;
+  }
+  Settle(b, kFilled);
+  return true;
+}
+
+bool DxFileImage::Obtain(size_t b, bool stoppable) {
+  while (true) {
+    uint8_t state = blocks[b].load(std::memory_order_acquire);
+    if (state == kFilled) return true;
+    if (state == kFailed) return false;
+    if (stoppable && stop.load()) return false;
+    if (state == kEmpty) {
+      if (blocks[b].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) ReadBlock(b, stoppable);
+      continue;
+    }
+    std::unique_lock<std::mutex> l(m);
+    settled.wait(l, [&] { return blocks[b].load(std::memory_order_acquire) != kReading || (stoppable && stop.load()); });
+  }
+}
+
+bool DxFileImage::Fill(uint64_t offset, uint64_t n) {
+  if (offset > size || n > size - offset) return false;
+  if (n == 0 || whole.load(std::memory_order_acquire)) return true;
+  if (!blocks) return false;
+  const size_t last = static_cast<size_t>((offset + n - 1) / kBlock);
+  for (size_t b = static_cast<size_t>(offset / kBlock); b <= last; ++b) {
+    if (!Obtain(b, false)) return false;
+  }
+  return true;
+}
+
+void DxFileImage::RunFiller() {
+  g_readers.fetch_add(1);
+  // Starved for as long as the program keeps the core busy, this thread
+  // must never be the one a lease break is signalled to.
+  FileLease::KeepSignalsFromCallingThread();
+  LowerToIdlePriority();
+  for (size_t b = 0; b < blockCount && !stop.load(); ++b) {
+    uint8_t state = kEmpty;
+    if (blocks[b].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) ReadBlock(b, true);
+  }
+  g_readers.fetch_sub(1);
+}
+
+void DxFileImage::RunKeeper() {
+  g_readers.fetch_add(1);
+  lease->DirectToCallingThread();
+  while (!stop.load() && unsettled.load() != 0) {
+    if (lease->Breaking()) {
+      for (size_t b = 0; b < blockCount && !stop.load(); ++b) Obtain(b, true);
+      break;
+    }
+    lease->Wait(kBreakLookMs);
+  }
+  lease->Release();
+  // Once every block is settled nobody reads the file any more; at a close
+  // the filler may still be reading, and the close shuts it after the join.
+  if (unsettled.load() == 0) {
+    ::close(fd);
+    fdOpen = false;
+  }
+  g_readers.fetch_sub(1);
+}
+
+DxFileImage* DxOpenFileImage(const char* path, uint64_t maxSize) noexcept {
+  try {
+    struct stat st;
+    auto image = std::make_unique<DxFileImage>();
+    image->fd = OpenGameFileForReading(path, &st);
+    if (image->fd < 0) return nullptr;
+    image->fdOpen = true;
+    bool lazy = false;
+    if (static_cast<uint64_t>(st.st_size) >= kLazyFrom) {
+      lazy = image->lease.emplace().Prepare();
+      // The size that counts is the one under the lease: nobody can change
+      // it from then on, while before it a writer may still have been at
+      // work.
+      if (lazy && g_takeLeases.load()) lazy = image->lease->Take(image->fd) && ::fstat(image->fd, &st) == 0;
+    }
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxSize) return nullptr;
+    image->size = static_cast<uint64_t>(st.st_size);
+    if (image->size > 0) {
+      image->bytes = static_cast<uint8_t*>(DxAllocFileImage(static_cast<size_t>(image->size)));
+      if (!image->bytes) return nullptr;
+    }
+    if (lazy && image->size >= kLazyFrom && image->StartLazy()) return image.release();
+    // Read whole; the lease, if one was taken, is given back after the read.
+    if (image->size > 0 && !image->ReadWhole()) return nullptr;
+    image->whole.store(true);
+    image->lease.reset();
+    ::close(image->fd);
+    image->fdOpen = false;
+    return image.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+uint64_t DxFileImageSize(const DxFileImage* image) noexcept { return image ? image->size : 0; }
+
+const uint8_t* DxFileImageBytes(const DxFileImage* image) noexcept { return image ? image->bytes : nullptr; }
+
+bool DxFillFileImage(DxFileImage* image, uint64_t offset, uint64_t n) noexcept {
+  try {
+    return image && image->Fill(offset, n);
+  } catch (...) {
+    return false;
+  }
+}
+
+void DxCloseFileImage(DxFileImage* image) noexcept { delete image; }
+
+namespace narv::platform {
+
+FileImageCounts CountFileImages() { return {g_lazyOpen.load(), FileLease::HeldCount(), g_readers.load()}; }
+void SetFileImageLeases(bool take) { g_takeLeases.store(take); }
+void SetFileImageFiller(bool run) { g_runFiller.store(run); }
+
+}  // namespace narv::platform
