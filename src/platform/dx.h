@@ -59,7 +59,11 @@ int DxGetImageSize(int img, int* w, int* h) noexcept;
 // when any image's pixels are replaced by pixels of another size, so a
 // caller may keep the size it was told while the version stays as it was.
 int DxGetImageSizeNoted(int img, int* w, int* h) noexcept;
-unsigned DxGetImageSizesVersion() noexcept;
+// Read inline: placements ask it for every turned picture of every frame.
+namespace narv::platform {
+extern unsigned g_imageSizesVersion;
+}  // namespace narv::platform
+inline unsigned DxGetImageSizesVersion() noexcept { return narv::platform::g_imageSizesVersion; }
 int DxGetImageHandleCount() noexcept;
 int DxDeleteAllImages(int reserved = 0) noexcept;
 int DxDeleteAllSoftImages() noexcept;

@@ -18,9 +18,7 @@ HandleTable<ImageRecord>& Images() {
   return table;
 }
 
-namespace {
 unsigned g_imageSizesVersion = 0;
-}  // namespace
 
 void NoteImageSizesChanged() { ++g_imageSizesVersion; }
 
@@ -105,8 +103,6 @@ int DxGetImageSizeNoted(int img, int* w, int* h) noexcept {
   if (h) *h = rec->h;
   return 0;
 }
-
-unsigned DxGetImageSizesVersion() noexcept { return narv::platform::g_imageSizesVersion; }
 
 int DxGetImageHandleCount() noexcept { return Images().LiveCount(); }
 
