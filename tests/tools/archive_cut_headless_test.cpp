@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "director_game.h"
 #include "fixture/game_folder_writer.h"
 #include "fixture/small_game.h"
 #include "support/test_support.h"
@@ -90,17 +91,7 @@ bool WaitForLease(pid_t pid) {
 // The one event shows, a thousand frames after the start, a picture that
 // lies in the archive between the last two media, in the block the reader
 // in the background would come to last.
-const std::string kGame = narv::fixture::SmallGameHeadText("Cut") + R"GAME(map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-fill 0 1
-fill 1 100000
-fill 2 100000
-event 1 12 7 Director
-trigger 0
-page
-trigger 1
-cmd 150 0 1 0 1 1 1 255 400 380 100 0 0 6579300 1000 : Picture/Media8x.png
+const std::string kGame = narv::test::DirectorGameHead("Cut") + R"GAME(cmd 150 0 1 0 1 1 1 255 400 380 100 0 0 6579300 1000 : Picture/Media8x.png
 cmd 173 -1 0
 END
 image Data/MapChip/Tiles.png <<END
