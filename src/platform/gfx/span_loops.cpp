@@ -241,33 +241,21 @@ bool HaveAvx2() {
   return have;
 }
 
-__attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d, __m256i param, bool scaled) {
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
-  if (scaled) {
-    sLo = Div255w(_mm256_mullo_epi16(sLo, param));
-    sHi = Div255w(_mm256_mullo_epi16(sHi, param));
-    s = _mm256_packus_epi16(sLo, sHi);
-  }
-  // 255 - alpha of each (scaled) source pixel, in all four of its lanes.
-  const __m256i ff = _mm256_set1_epi16(0xFF);
-  const __m256i iaLo = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF), ff);
-  const __m256i iaHi = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF), ff);
-  const __m256i dLo = Div255w(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), iaLo));
-  const __m256i dHi = Div255w(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), iaHi));
-  return _mm256_adds_epu8(s, _mm256_packus_epi16(dLo, dHi));
-}
-
-// Over8 without unpacking: red and blue multiply in the low bytes of the
+// dst = (src x param / 255) OVER dst for eight pixels, as pixman's over
+// operator computes it. Red and blue multiply in the low bytes of the
 // 16-bit halves of each pixel, alpha and green after a shift down, the
-// inverse alpha spread into both halves by one byte shuffle. The same
-// arithmetic on every channel, so the same bits.
+// inverse alpha spread into both halves by one byte shuffle.
 __attribute__((target("avx2"))) inline __m256i OverPacked8(__m256i s, __m256i d, __m256i param, bool scaled) {
   if (scaled) s = Scale8(s, param);
   const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
                                           -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   const __m256i inverse = _mm256_xor_si256(_mm256_shuffle_epi8(s, spread), _mm256_set1_epi32(0x00FF00FF));
   return _mm256_adds_epu8(s, Scale8(d, inverse));
+}
+
+// The lanes of a register that hold the first `n` pixels (n < 8).
+__attribute__((target("avx2"))) inline __m256i FirstLanes(int n) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 // Eight source pixels over the target at `out`: clear ones leave it, and
@@ -298,35 +286,18 @@ __attribute__((target("avx2"))) inline void PutSome8(__m256i s, uint32_t* out, _
   _mm256_maskstore_epi32(at, live, OverPacked8(s, _mm256_maskload_epi32(at, live), param, scaled));
 }
 
-template <Walk W>
-__attribute__((target("avx2"))) void OverSpanAvx2(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
+// A mirrored source, eight pixels a register read backwards; the last
+// ones through a lane mask, read one by one.
+__attribute__((target("avx2"))) void OverBackward8(const SpanSource& src, uint32_t* dst, int n, uint32_t param) {
   const bool scaled = param < 255;
   const __m256i p16 = _mm256_set1_epi16(static_cast<int16_t>(param));
-  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i none = _mm256_setzero_si256();
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i s = Load8<W>(src, i, none);
-    // Transparent pixels leave the target, opaque ones replace it.
-    if (_mm256_testz_si256(s, s)) continue;
-    __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-    if (!scaled && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask)) == -1) {
-      _mm256_storeu_si256(out, s);
-      continue;
-    }
-    _mm256_storeu_si256(out, Over8(s, _mm256_loadu_si256(out), p16, scaled));
-  }
+  for (; i + 8 <= n; i += 8) Put8(Load8<Walk::kBackward>(src, i, none), dst + i, p16, scaled);
   if (i < n) {
-    // The last pixels through a full register over a copy, so every pixel
-    // takes the same arithmetic.
-    alignas(32) uint32_t s8[8] = {}, d8[8] = {};
-    const int rest = n - i;
-    for (int k = 0; k < rest; ++k) s8[k] = Fetch(src, i + k);
-    std::copy_n(dst + i, rest, d8);
-    const __m256i r = Over8(_mm256_load_si256(reinterpret_cast<const __m256i*>(s8)),
-                            _mm256_load_si256(reinterpret_cast<const __m256i*>(d8)), p16, scaled);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d8), r);
-    std::copy_n(d8, rest, dst + i);
+    alignas(32) uint32_t s8[8] = {};
+    for (int k = 0; k < n - i; ++k) s8[k] = Fetch(src, i + k);
+    PutSome8(_mm256_load_si256(reinterpret_cast<const __m256i*>(s8)), dst + i, FirstLanes(n - i), p16, scaled);
   }
 }
 
@@ -515,11 +486,6 @@ __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource&
     uint32_t* out = dst + whole;
     _mm512_mask_storeu_epi32(out, live, Over16(s, _mm512_maskz_loadu_epi32(live, out), p16, scaled));
   }
-}
-
-// The lanes of a register that hold the first `n` pixels (n < 8).
-__attribute__((target("avx2"))) inline __m256i FirstLanes(int n) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 // Asks for the cache lines of n target pixels ahead of their turn: small
@@ -735,7 +701,7 @@ void OverRowsWide(ptrdiff_t rowPixels, const int32_t* rowIndex, const SpanSource
         OverIndexed8(row, dst, n, param, last);
       }
     } else if (span.step == -1) {
-      OverSpanAvx2<Walk::kBackward>(row, dst, n, param);
+      OverBackward8(row, dst, n, param);
     } else if (wide) {
       OverForward16(row.pixels, 0, dst, 0, n, 1, param);
     } else {
