@@ -134,7 +134,7 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
   // On one core, where the reader in the background gets no time while the
   // game plays, so most blocks are still missing when the archive is
   // emptied.
-  const pid_t pid = StartProgram({"taskset", "-c", std::to_string(OneCore()), NARV_HEADLESS_BIN, "--frames", "3000",
+  const pid_t pid = StartProgram({"taskset", "-c", std::to_string(OneCore()), NARV_HEADLESS_BIN, "--frames", "10000",
                                   "--capture", "1100:" + shown.string(), game.Root().string()},
                                  err);
   ASSERT_GT(pid, 0);
@@ -149,10 +149,12 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
   fs::resize_file(archive, 0, cut);
   EXPECT_FALSE(cut) << cut.message();
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the archive was emptied while the game ran";
+  const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+  EXPECT_EQ(ended, 0) << "the archive was emptied while the game ran";
   EXPECT_EQ(fs::file_size(archive), 0u);
 
-  EXPECT_EQ(WaitFor(pid), 0) << narv::test::ReadFile(err);
+  const int code = ended == pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : -1) : WaitFor(pid);
+  EXPECT_EQ(code, 0) << narv::test::ReadFile(err);
   const std::string said = narv::test::ReadFile(err);
   EXPECT_EQ(said.find("report:"), std::string::npos) << said;
   EXPECT_EQ(said.find("box:"), std::string::npos) << said;
