@@ -431,9 +431,10 @@ __attribute__((target("avx512f,avx512bw"))) void OverForward16(const uint32_t* s
 }
 
 // A scaled source sixteen pixels a register: each lane gathers the source
-// column its index names, the last register masked to the span.
+// column its index names, the last register masked to the span. `last` is
+// the largest column the index names.
 __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource& src, uint32_t* dst, int n,
-                                                               uint32_t param) {
+                                                               uint32_t param, int32_t last) {
   const bool scaled = param < 255;
   const __m512i p16 = _mm512_set1_epi16(static_cast<int16_t>(param));
   const __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
@@ -441,18 +442,6 @@ __attribute__((target("avx512f,avx512bw"))) void OverIndexed16(const SpanSource&
   const int* base = reinterpret_cast<const int*>(src.pixels);
   const int whole = n & ~15;
   const __m512i fifteen = _mm512_set1_epi32(15);
-  // The last column the span names: every pixel from a named column up to
-  // it lies in the same source row.
-  int32_t last = src.index[0];
-  {
-    __m512i most = _mm512_set1_epi32(last);
-    for (int i = 0; i < whole; i += 16) most = _mm512_max_epi32(most, _mm512_loadu_si512(src.index + i));
-    if (whole < n) {
-      const __mmask16 live = static_cast<__mmask16>((1u << (n - whole)) - 1);
-      most = _mm512_mask_max_epi32(most, live, most, _mm512_maskz_loadu_epi32(live, src.index + whole));
-    }
-    last = _mm512_reduce_max_epi32(most);
-  }
   for (int i = 0; i < whole; i += 16) {
     const __m512i k = _mm512_loadu_si512(src.index + i);
     // A draw scaled up reads at most sixteen neighbouring source pixels a
@@ -688,15 +677,16 @@ void OverRowsWide(ptrdiff_t rowPixels, const int32_t* rowIndex, const SpanSource
 #ifdef NARV_X86
   if (n <= 0) return;
   const bool wide = n >= 16 && HaveAvx512();
-  int32_t last = 0;
-  if (span.index && !wide) last = *std::max_element(span.index, span.index + n);
+  // The last column the index names, the same for every row: every pixel
+  // from a named column up to it lies in the same source row.
+  const int32_t last = span.index ? *std::max_element(span.index, span.index + n) : 0;
   SpanSource row = span;
   for (int y = 0; y < h; ++y, dst += dstStride) {
     if (n <= kPrefetchedWidth && y + kRowsAhead < h) PrefetchRow(dst + kRowsAhead * dstStride, n);
     row.pixels = span.pixels + (rowIndex ? rowIndex[y] : y) * rowPixels;
     if (span.index) {
       if (wide) {
-        OverIndexed16(row, dst, n, param);
+        OverIndexed16(row, dst, n, param, last);
       } else {
         OverIndexed8(row, dst, n, param, last);
       }
