@@ -226,6 +226,18 @@ void PlaceWindow(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
   pl.bottom = farY ? yt : Truncate(pl.top + h + (roundY ? 0.5 : 0.0));
 }
 
+// Whether a picture turns: towards another angle, or at rest off the
+// upright.
+bool Turned(int32_t angle, int32_t angleStart) { return !(angle == angleStart && angle % 3600 == 0); }
+
+// The cell an image or free-corner picture shows, from 1; 0 when its
+// pattern names none.
+int32_t ShownCell(const PictureRecord& p) {
+  const int32_t cells = static_cast<int32_t>(p.Patterns.size());
+  const int32_t cell = p.AnimInterval > 0 ? std::min(p.AnimPattern, cells) : p.Pattern;
+  return cell >= 1 && cell <= cells ? cell : 0;
+}
+
 // The corners turn and zoom about their middle.
 void PlaceFreeCorners(const Frame& f, PicturePlacement& pl) {
   pl.kind = PicturePlacement::kFreeCorners;
@@ -244,12 +256,12 @@ void PlaceFreeCorners(const Frame& f, PicturePlacement& pl) {
     pl.cornerX[k] = Truncate(mx + (rx - mx) * f.zoomX / 100.0);
     pl.cornerY[k] = Truncate(my + (ry - my) * f.zoomY / 100.0);
   }
-  pl.rotated = !(f.angle == f.angleStart && f.angle % 3600 == 0);
+  pl.rotated = Turned(f.angle, f.angleStart);
 }
 
 void PlaceImage(const PictureRecord& p, const Frame& f, PicturePlacement& pl) {
   pl.kind = PicturePlacement::kImage;
-  pl.rotated = !(f.angle == f.angleStart && f.angle % 3600 == 0);
+  pl.rotated = Turned(f.angle, f.angleStart);
   if (!pl.rotated) {
     ImageBox(p, f, &pl.left, &pl.top, &pl.right, &pl.bottom);
     return;
@@ -366,10 +378,8 @@ void MoveOnScreen(const PictureRecord& p, const Frame& f, PicturePlacement& pl) 
 // names none.
 bool PickCell(const PictureRecord& p, PicturePlacement& pl) {
   if (pl.kind != PicturePlacement::kImage && pl.kind != PicturePlacement::kFreeCorners) return true;
-  int32_t cell = p.Pattern;
-  const int32_t cells = static_cast<int32_t>(p.Patterns.size());
-  if (p.AnimInterval > 0) cell = std::min(p.AnimPattern, cells);
-  if (cell < 1 || cell > cells) return false;
+  const int32_t cell = ShownCell(p);
+  if (cell == 0) return false;
   pl.handle = p.Patterns[static_cast<size_t>(cell - 1)];
   return true;
 }
@@ -524,16 +534,14 @@ void GatherRestingInputs(const PictureRecord& p, const KeptPlacement& kept, Rest
   in.previousCellWidth = p.PreviousCellWidth, in.previousCellHeight = p.PreviousCellHeight;
   in.scrollsWithMap = p.ScrollsWithMap, in.pattern = p.Pattern;
   in.animInterval = p.AnimInterval, in.animPattern = p.AnimPattern;
-  // The cell as PickCell finds it, with the size of its image for a turned
-  // picture, whose check of the screen reads it.
-  const int32_t cells = static_cast<int32_t>(p.Patterns.size());
-  const int32_t cell = p.AnimInterval > 0 ? std::min(p.AnimPattern, cells) : p.Pattern;
-  in.cells = cells;
-  in.handle = cell >= 1 && cell <= cells ? p.Patterns[static_cast<size_t>(cell - 1)] : 0;
+  // The cell shown, with the size of its image for a turned picture, whose
+  // check of the screen reads it.
+  const int32_t cell = ShownCell(p);
+  in.cells = static_cast<int32_t>(p.Patterns.size());
+  in.handle = cell != 0 ? p.Patterns[static_cast<size_t>(cell - 1)] : 0;
   in.imageWidth = in.imageHeight = 0;
   in.imageSizesVersion = 0;
-  const bool rotated = !(p.Angle == p.AngleStart && p.Angle % 3600 == 0);
-  if (rotated && in.handle != 0) {
+  if (Turned(p.Angle, p.AngleStart) && in.handle != 0) {
     // The size noted with the kept placement holds while no noted image
     // has died or changed its size since: no look-up a frame.
     const unsigned version = DxGetImageSizesVersion();

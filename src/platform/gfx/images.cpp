@@ -96,12 +96,8 @@ int DxGetImageSize(int img, int* w, int* h) noexcept {
 }
 
 int DxGetImageSizeNoted(int img, int* w, int* h) noexcept {
-  auto* rec = Images().Get(img);
-  if (!rec) return -1;
-  rec->sizeNoted = true;
-  if (w) *w = rec->w;
-  if (h) *h = rec->h;
-  return 0;
+  if (auto* rec = Images().Get(img)) rec->sizeNoted = true;
+  return DxGetImageSize(img, w, h);
 }
 
 int DxGetImageHandleCount() noexcept { return Images().LiveCount(); }
