@@ -23,9 +23,9 @@
 
 #include "platform/dx_file_images.h"
 #include "platform/files/file_lease.h"
-#include "platform/files/lazy_file_image.h"
 #include "platform/files/range_reads.h"
 #include "platform/files/regular_file.h"
+#include "platform/testing_file_images.h"
 
 using namespace narv::platform;
 
@@ -280,10 +280,8 @@ bool DxFillFileImage(DxFileImage* image, uint64_t offset, uint64_t n) noexcept {
 
 void DxCloseFileImage(DxFileImage* image) noexcept { delete image; }
 
-namespace narv::platform {
-
-FileImageCounts CountFileImages() { return {g_lazyOpen.load(), FileLease::HeldCount(), g_readers.load()}; }
-void SetFileImageLeases(bool take) { g_takeLeases.store(take); }
-void SetFileImageFiller(bool run) { g_runFiller.store(run); }
-
-}  // namespace narv::platform
+PlatformFileImageCounts PlatformTest_FileImageCounts() {
+  return {g_lazyOpen.load(), FileLease::HeldCount(), g_readers.load()};
+}
+void PlatformTest_SetFileImageLeases(bool take) { g_takeLeases.store(take); }
+void PlatformTest_SetFileImageFiller(bool run) { g_runFiller.store(run); }

@@ -1,8 +1,8 @@
 #include "platform/testing.h"
 #include "platform/testing_dialog.h"
+#include "platform/testing_file_images.h"
 
 #include "platform/audio/mixer.h"
-#include "platform/files/lazy_file_image.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/state/state.h"
@@ -83,8 +83,8 @@ void PlatformTest_Reset() {
   DxDeleteAllSoftImages();
   ActiveInputScript().Clear();
   audio::TheMixer().ResetForTests();
-  SetFileImageLeases(true);
-  SetFileImageFiller(true);
+  PlatformTest_SetFileImageLeases(true);
+  PlatformTest_SetFileImageFiller(true);
   ResetState();
 }
 
