@@ -525,7 +525,7 @@ bool RestsForPlacement(const PictureRecord& p) {
          !(p.SwellPeriod != 0 && p.SwellCounter >= 0) && !p.TurnFadeActive && !p.PivotActive;
 }
 
-void GatherRestingInputs(const PictureRecord& p, const KeptPlacement& kept, RestingPlacementInputs& in) {
+void GatherRestingInputs(const PictureRecord& p, RestingPlacementInputs& in) {
   in.x = p.X, in.xStart = p.XStart, in.y = p.Y, in.yStart = p.YStart;
   in.zoomX = p.ZoomX, in.zoomXStart = p.ZoomXStart, in.zoomY = p.ZoomY, in.zoomYStart = p.ZoomYStart;
   in.angle = p.Angle, in.angleStart = p.AngleStart, in.opacity = p.Opacity, in.opacityStart = p.OpacityStart;
@@ -534,25 +534,16 @@ void GatherRestingInputs(const PictureRecord& p, const KeptPlacement& kept, Rest
   in.previousCellWidth = p.PreviousCellWidth, in.previousCellHeight = p.PreviousCellHeight;
   in.scrollsWithMap = p.ScrollsWithMap, in.pattern = p.Pattern;
   in.animInterval = p.AnimInterval, in.animPattern = p.AnimPattern;
-  // The cell shown, with the size of its image for a turned picture, whose
-  // check of the screen reads it.
   const int32_t cell = ShownCell(p);
   in.cells = static_cast<int32_t>(p.Patterns.size());
   in.handle = cell != 0 ? p.Patterns[static_cast<size_t>(cell - 1)] : 0;
-  in.imageWidth = in.imageHeight = 0;
-  in.imageSizesVersion = 0;
-  if (Turned(p.Angle, p.AngleStart) && in.handle != 0) {
-    // The size noted with the kept placement holds while no noted image
-    // has died or changed its size since: no look-up a frame.
-    const unsigned version = DxGetImageSizesVersion();
-    if (kept.valid && kept.inputs.handle == in.handle && kept.inputs.imageWidth >= 0 &&
-        kept.inputs.imageSizesVersion == version) {
-      in.imageWidth = kept.inputs.imageWidth, in.imageHeight = kept.inputs.imageHeight;
-    } else if (DxGetImageSizeNoted(in.handle, &in.imageWidth, &in.imageHeight) != 0) {
-      in.imageWidth = in.imageHeight = -1;
-    }
-    in.imageSizesVersion = version;
-  }
+  // A turned picture's check of the screen reads its image's size. The
+  // handle is noted when the picture is placed, so while the version stays
+  // the handle answers the size it answered then: no look-up a frame. A
+  // handle is never given out again, so one that was dead stays dead. The
+  // version is counted from 1 here: 0 stands for a picture that reads no
+  // size.
+  in.imageSizesVersion = Turned(p.Angle, p.AngleStart) && in.handle != 0 ? uint64_t{DxGetImageSizesVersion()} + 1 : 0;
   const RunSettings& run = g_RunSettings;
   in.screenScale = run.screenScale, in.screenWidth = run.screenWidth, in.screenHeight = run.screenHeight;
   in.tileSize = run.tileSize, in.softMode = run.softMode;
@@ -575,8 +566,9 @@ const PicturePlacement& PlacePictureKept(const PictureRecord& p, KeptPlacement& 
     return kept.placement;
   }
   RestingPlacementInputs in;
-  GatherRestingInputs(p, kept, in);
+  GatherRestingInputs(p, in);
   if (kept.valid && std::memcmp(&in, &kept.inputs, sizeof in) == 0) return kept.placement;
+  if (in.imageSizesVersion != 0) DxGetImageSizeNoted(in.handle, nullptr, nullptr);
   kept.inputs = in;
   kept.placement = PlacePicture(p);
   kept.valid = true;

@@ -51,7 +51,8 @@ struct PicturePlacement {
 PicturePlacement PlacePicture(const PictureRecord& record);
 
 // Everything the placement of an image picture at rest reads: its own
-// fields, the cell it shows with that image's size, the screen and, for a
+// fields, the cell it shows (for a turned picture with the version of the
+// image sizes, which stands for that image's size), the screen and, for a
 // picture that scrolls with the map, the map's view and size. Compared as
 // bytes, so a field left out can never be missed: any difference places
 // the picture again.
@@ -62,15 +63,16 @@ struct RestingPlacementInputs {
   int32_t anchor = 0, anchorStart = 0, shiftX = 0, shiftY = 0;
   int32_t cellWidth = 0, cellHeight = 0, previousCellWidth = 0, previousCellHeight = 0;
   int32_t scrollsWithMap = 0, pattern = 0, animInterval = 0, animPattern = 0;
-  int32_t cells = 0, handle = 0, imageWidth = 0, imageHeight = 0;
+  int32_t cells = 0, handle = 0;
   int32_t screenScale = 0, screenWidth = 0, screenHeight = 0, tileSize = 0;
   int32_t softMode = 0, dataVersion = 0, mapX = 0, mapY = 0;
   int32_t mapLoopX = 0, mapLoopY = 0, mapWidth = 0, mapHeight = 0;
-  // When the image's size was asked (DxGetImageSizesVersion); wide, so the
-  // record holds no padding bytes that a comparison would read.
+  // DxGetImageSizesVersion when the placement was worked out: a noted
+  // handle answers the same size while it stays. Wide, so the record holds
+  // no padding bytes that a comparison would read.
   uint64_t imageSizesVersion = 0;
 };
-static_assert(sizeof(RestingPlacementInputs) == 8 * sizeof(double) + 32 * sizeof(int32_t) + sizeof(uint64_t));
+static_assert(sizeof(RestingPlacementInputs) == 8 * sizeof(double) + 30 * sizeof(int32_t) + sizeof(uint64_t));
 
 // The last placement of a picture at rest with what it was worked out
 // from. A copy of a record may carry it: only equal inputs reuse it.
