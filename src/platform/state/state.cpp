@@ -3,12 +3,10 @@
 #include "platform/state/backend_interface.h"
 
 namespace narv::platform {
-namespace {
-// Never destroyed at exit: destructors of other globals (the sound
-// manager's) still call into the platform while the program ends, in an
-// order between files that nothing fixes.
+
 PlatformState* g_state = nullptr;
 
+namespace {
 void InitClock(PlatformState& s) {
   // Headless runs default to the virtual clock; a window runs in real time.
   const bool headless = WantHeadless(s.env);
@@ -16,7 +14,7 @@ void InitClock(PlatformState& s) {
 }
 }  // namespace
 
-PlatformState& State() {
+PlatformState& CreateState() {
   if (!g_state) {
     g_state = new PlatformState();
     g_state->env = ReadEnvConfig();
@@ -28,7 +26,7 @@ PlatformState& State() {
 void ResetState() {
   delete g_state;
   g_state = nullptr;
-  State();
+  CreateState();
 }
 
 bool OnMainThread() { return std::this_thread::get_id() == State().mainThread; }

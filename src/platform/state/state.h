@@ -97,7 +97,13 @@ struct PlatformState {
   int restartedChild = -1;
 };
 
-PlatformState& State();
+// Never destroyed at exit: destructors of other globals (the sound
+// manager's) still call into the platform while the program ends, in an
+// order between files that nothing fixes.
+extern PlatformState* g_state;
+PlatformState& CreateState();
+// Inline: every draw and setter asks for it, hundreds of times a frame.
+inline PlatformState& State() { return g_state ? *g_state : CreateState(); }
 void ResetState();
 bool OnMainThread();
 
