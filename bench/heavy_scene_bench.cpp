@@ -243,7 +243,6 @@ void BM_HeavySceneFrame(benchmark::State& state) {
     }
     pictures = static_cast<int>(narv::g_PictureList.Records.size());
     events = static_cast<int>(narv::g_MapState.events.size());
-    if (const char* png = std::getenv("NARV_HEAVY_SCENE_PNG")) PlatformTest_SaveFrontBufferPng(png);
     PlatformTest_CloseWindow();
   });
   state.counters["pictures"] = pictures;
@@ -255,13 +254,19 @@ BENCHMARK(BM_HeavySceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // passes: ten seconds of play. times_real_time is the play's length over
 // the run's. A run that captures no frame leaves every pass's drawing out,
 // as `narv-headless --draw captured` does; the second run draws them all.
+// With NARV_HEAVY_SCENE_PNG set, the run that draws every pass saves its
+// last frame there: the same pass of the same play on every build, so two
+// builds' frames compare byte for byte.
 void HeadlessRun(benchmark::State& state, bool drawEveryPass) {
   constexpr int kPasses = 600;
   HeavyGameFolder();  // written once, outside the measured runs
   if (!drawEveryPass) narv::SetPassDrawingFilter([](int) { return false; });
   for (auto _ : state) {
-    PlayHeavyGame(state, [](int pass) {
-      if (pass >= kPasses) PlatformTest_CloseWindow();
+    PlayHeavyGame(state, [drawEveryPass](int pass) {
+      if (pass < kPasses) return;
+      const char* png = std::getenv("NARV_HEAVY_SCENE_PNG");
+      if (png && drawEveryPass) PlatformTest_SaveFrontBufferPng(png);
+      PlatformTest_CloseWindow();
     });
   }
   narv::SetPassDrawingFilter(nullptr);
