@@ -540,9 +540,10 @@ void GatherRestingInputs(const PictureRecord& p, RestingPlacementInputs& in) {
   // A turned picture's check of the screen reads its image's size. The
   // handle is noted when the picture is placed, so while the version stays
   // the handle answers the size it answered then: no look-up a frame. A
-  // handle is never given out again, so one that was dead stays dead. The
-  // version is counted from 1 here: 0 stands for a picture that reads no
-  // size.
+  // dead handle answers none, and the picture is then left to the draw's
+  // own test of the screen, which holds whatever image its number comes to
+  // name again. The version is counted from 1 here: 0 stands for a picture
+  // that reads no size.
   in.imageSizesVersion = Turned(p.Angle, p.AngleStart) && in.handle != 0 ? uint64_t{DxGetImageSizesVersion()} + 1 : 0;
   const RunSettings& run = g_RunSettings;
   in.screenScale = run.screenScale, in.screenWidth = run.screenWidth, in.screenHeight = run.screenHeight;

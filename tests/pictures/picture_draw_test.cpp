@@ -543,6 +543,28 @@ TEST_F(PictureDrawTest, APictureAtRestIsPlacedAgainWhenAnythingItStandsByChanges
          for (int y = 0; y < 32; ++y) std::fill_n(larger->Row(y), 32, 0xFF0000FFu);
          ASSERT_TRUE(platform::ReplaceImagePixels(wholeImage, larger));
        }},
+      // Turned, on an image that is gone: once its number is given out to
+      // another image (every generation of the slot has gone round), that
+      // image is drawn, as the number names it now.
+      {"a dead image's number given out again",
+       [](PictureRecord& p) {
+         const int dead = DxCreateScreenImage(8, 8, 1);
+         ASSERT_EQ(DxDeleteHandle(dead), 0);
+         p.Patterns = {dead}, p.CellWidth = p.CellHeight = 8, p.Angle = p.AngleStart = 450;
+       },
+       [](PictureRecord& p) {
+         for (int tries = 0; tries < 4096; ++tries) {
+           const int img = DxCreateScreenImage(8, 8, 1);
+           if (img == p.Patterns[0]) {
+             DxSetDrawScreen(img);
+             DxDrawBox(0, 0, 8, 8, kRed, 1);
+             DxSetDrawScreen(kDxBackScreen);
+             return;
+           }
+           ASSERT_EQ(DxDeleteHandle(img), 0);
+         }
+         FAIL() << "the number never came back";
+       }},
   };
   const auto drawn = [](PictureRecord& p) {
     Clear(kBack);
