@@ -86,13 +86,7 @@ void ShowPictureImageFree(PictureRecord& r, const PictureFreeShow& free) {
   const bool wasFree = r.FreeCorners != 0;
   if (!wasFree) SetCornersFromBox(r, r.DrawnLeft, r.DrawnTop, r.DrawnRight, r.DrawnBottom);
 
-  r.Erased = 0;
-  r.NoImage = 0;
-  r.EraseAfterMove = 0;
-  r.IsText = 0;
-  r.IsWindow = 0;
-  r.CaptureKind = -1;
-  r.CutOut = 0;
+  StartShownPicture(r, 0, 0);
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 
   if (!CheckPictureSplit(r, splitX, splitY)) return;

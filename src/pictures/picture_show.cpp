@@ -372,6 +372,16 @@ void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
 
 // Taken by value: a cut-out name is shortened in place, and a caller's
 // temporary moves in without its name being copied.
+void StartShownPicture(PictureRecord& r, int32_t isText, int32_t isWindow) {
+  r.Erased = 0;
+  r.NoImage = 0;
+  r.EraseAfterMove = 0;
+  r.IsText = isText;
+  r.IsWindow = isWindow;
+  r.CaptureKind = -1;
+  r.CutOut = 0;
+}
+
 void ShowPictureImage(PictureRecord& r, PictureShow show) {
   if (show.delay >= 1) {
     QueuePictureShow(r, show);
@@ -381,14 +391,8 @@ void ShowPictureImage(PictureRecord& r, PictureShow show) {
   int32_t splitX = show.splitX, splitY = show.splitY, x = show.x, y = show.y;
   std::string& name = show.name;
 
-  r.Erased = 0;
-  r.NoImage = 0;
-  r.EraseAfterMove = 0;
-  r.IsText = 0;
-  r.IsWindow = secondForm ? 1 : 0;
+  StartShownPicture(r, 0, secondForm ? 1 : 0);
   r.FigureFilled = 1;
-  r.CaptureKind = -1;
-  r.CutOut = 0;
   RestorePictureSharedImage(r);
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 

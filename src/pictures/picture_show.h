@@ -20,6 +20,10 @@ struct PictureRecord;
 // queues the show.
 void ShowPictureImage(PictureRecord& record, PictureShow show);
 
+// What every show form sets first: the picture is shown again, as text or
+// a window or neither, with no erase pending and no capture or cut-out.
+void StartShownPicture(PictureRecord& record, int32_t isText, int32_t isWindow);
+
 // Red, green and blue offsets (-255..255) of a packed colour whose channels
 // are 0..200 with 100 unchanged.
 std::array<int32_t, 3> ConvertPictureColour(int32_t value);

@@ -27,17 +27,11 @@ void ShowPictureText(PictureRecord& r, const PictureShow& show) {
   int32_t x = show.x, y = show.y;
   const bool relative = show.relative != 0;
 
-  r.Erased = 0;
-  r.NoImage = 0;
-  r.EraseAfterMove = 0;
-  r.IsText = 1;
-  r.IsWindow = 0;
+  StartShownPicture(r, 1, 0);
   r.FreeCorners = 0;
   r.FigureKind = -1;
   r.FigureFilled = 1;
   RestorePictureSharedImage(r);
-  r.CaptureKind = -1;
-  r.CutOut = 0;
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 
   ApplyPicturePlacement(r, show.placement, relative, x, y);
