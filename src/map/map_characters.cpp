@@ -114,15 +114,10 @@ class MapCharacters final : public VariableCharacters {
     return nullptr;
   }
 
-  // A follower walks with the party while its place shows a graphic; the
-  // party reaches up to the last such place, so an empty place between two
-  // members still counts.
-  static int32_t FollowerCount() {
-    for (size_t n = g_Player.Followers.size(); n > 0; --n) {
-      if (!g_Player.Followers[n - 1].ChipFileName.empty()) return static_cast<int32_t>(n);
-    }
-    return 0;
-  }
+  // Every place of the follower list is a follower, an empty one too: an
+  // empty graphic only leaves its place empty on the map, and a save sets
+  // the count by the list's size.
+  static int32_t FollowerCount() { return static_cast<int32_t>(g_Player.Followers.size()); }
 };
 
 MapCharacters g_MapCharacters;

@@ -71,36 +71,48 @@ TEST_F(MapCharactersTest, InformationFieldsReadTheLiveCharacters) {
   EXPECT_EQ(g_VariableStore.ReadString(kEventInfo + 50 + 9), "<<ERROR>>");
 }
 
-TEST_F(MapCharactersTest, OnlyPartyMembersUpToTheLastFollowerWithAGraphicAnswer) {
+TEST_F(MapCharactersTest, EveryPlaceOfTheFollowerListAnswersEmptyOrNot) {
   struct Case {
     const char* what;
-    std::vector<std::string> graphics;  // followers 1-5
+    std::vector<std::string> graphics;  // the follower list, one graphic a place
     int member;
     bool answers;
   };
   const Case cases[] = {
-      {"no followers: follower 1 is not there", {"", "", "", "", ""}, 1, false},
-      {"no followers: the hero is", {"", "", "", "", ""}, 0, true},
-      {"the last follower with a graphic", {"a.png", "", "c.png", "", ""}, 3, true},
-      {"an empty place before it counts", {"a.png", "", "c.png", "", ""}, 2, true},
-      {"past it", {"a.png", "", "c.png", "", ""}, 4, false},
-      {"all five", {"a", "b", "c", "d", "e"}, 5, true},
+      {"every place empty: follower 1 is there", {"", "", "", "", ""}, 1, true},
+      {"every place empty: follower 5 is there", {"", "", "", "", ""}, 5, true},
+      {"every place empty: the hero is", {"", "", "", "", ""}, 0, true},
+      {"an empty place between two members", {"a.png", "", "c.png", "", ""}, 2, true},
+      {"an empty place after the last graphic", {"a.png", "", "c.png", "", ""}, 4, true},
+      {"six is past the five places", {"a", "b", "c", "d", "e"}, 6, false},
+      {"a list cut to three by a save: its last place", {"", "", ""}, 3, true},
+      {"a list cut to three by a save: past it", {"", "", ""}, 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (size_t i = 0; i < 5; ++i) {
+    g_Player.Followers.resize(c.graphics.size());
+    for (size_t i = 0; i < c.graphics.size(); ++i) {
       g_Player.Followers[i].SetGraphic(c.graphics[i]);
       g_Player.Followers[i].X = 6;
     }
     const int32_t base = kPartyInfo + 10 * c.member;
+    if (!c.answers) {
+      EXPECT_EQ(Read(base + 0), -1);
+      EXPECT_EQ(Read(base + 2), -1);
+      EXPECT_EQ(g_VariableStore.ReadString(base + 9), "<<ERROR>>");
+      Write(base + 2, 20);  // reaches no one, and breaks nothing
+      for (const Game_Character& f : g_Player.Followers) EXPECT_EQ(f.X, 6);
+      continue;
+    }
     const Game_Character& who = c.member == 0 ? g_Player : g_Player.Followers[static_cast<size_t>(c.member - 1)];
     const std::string chip = who.ChipFileName;
-    EXPECT_EQ(Read(base + 2), c.answers ? who.X : -1);
-    EXPECT_EQ(g_VariableStore.ReadString(base + 9), c.answers ? chip : "<<ERROR>>");
+    EXPECT_EQ(Read(base + 0), who.X / 2) << "X in tiles";
+    EXPECT_EQ(Read(base + 2), who.X);
+    EXPECT_EQ(g_VariableStore.ReadString(base + 9), chip);
     Write(base + 2, 20);
     g_VariableStore.WriteString(base + 9, nullptr, "new.png");
-    EXPECT_EQ(who.X, c.answers ? 20 : 6) << "a write reaches only a member";
-    EXPECT_EQ(who.ChipFileName, c.answers ? "new.png" : chip);
+    EXPECT_EQ(who.X, 20) << "a write reaches the member";
+    EXPECT_EQ(who.ChipFileName, "new.png");
     g_Player.X = 9;
   }
 }
