@@ -8,7 +8,6 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/message_windows.h"
-#include "net/download.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
 #include "screen/mask_layer.h"
@@ -157,9 +156,8 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     }
     scene->RunHandler(g_GameStateBlock.RunState);
     if (g_GameStateBlock.RunState == 0) {
-      // Back to the title: a download still running belongs to the game
-      // being left.
-      AbortDownload();
+      // Back to the title. A running download goes on: only the F12 return,
+      // the shut-down and the game's own stop abandon one.
       g_GameStateBlock.RestartPending = 1;
       if (!ReloadTitleAndData(*scene, false)) {
         ShutDown(1);

@@ -1,9 +1,11 @@
 // A game that downloads, run as a player would against a loopback server: a
 // text into a string variable, a file into its folder, a failing URL, a
-// refused target, and a download still running when the game ends.
+// refused target, a download still running when the game ends, and one
+// running while the game goes back to its title.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture/game_folder_writer.h"
@@ -82,6 +84,68 @@ TEST(DownloadGame, FetchesATextAndAFileReportsItsFailuresAndLeavesNothingRunning
   EXPECT_FALSE(fs::exists(game.PathOf("slow_tmp")));
   for (const auto& entry : fs::directory_iterator(game.Root())) {
     EXPECT_EQ(entry.path().string().find("_tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A slow download is started and, once its first byte is in, left in one of
+// four ways. Three common events start by themselves on the download's
+// values, which live through a return to the title: "net" while no byte was
+// ever counted (system value 43 is 0 before any download and -1 after one
+// was abandoned), "done" once a download has ended well (48 is 1), and
+// "abandoned" once one was stopped, which waits longer than the download
+// would have taken before it ends the game.
+TEST(DownloadGame, OnlyTheF12ReturnTheShutDownAndTheGamesOwnStopAbandonADownload) {
+  // Waits a frame at a time until the download has counted a byte.
+  const std::string firstByte =
+      "cmd 170 @0\ncmd 111 1 9000043 0 16 @1\ncmd 401 1 @1\ncmd 171 @2\ncmd 499 @1\ncmd 180 1 @1\ncmd 498 @0\n";
+  struct Case {
+    const char* what;
+    std::string leave;  // the commands after the first byte
+    std::string input;  // the input script, if any
+    bool written;
+  };
+  const Case cases[] = {
+      {"the event command's return to the title keeps it", "cmd 174\n", "", true},
+      {"the F12 return abandons it", "cmd 180 600\n", "60 tap F12\n", false},
+      {"-1 into system value 48 abandons it", "cmd 121 9000048 -1 0 0\ncmd 180 2\n", "", false},
+      {"the end of the game abandons it", "cmd 175\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    narv::test::HttpTestServer::Options options;
+    options.bigSize = 150;  // /slow: 150 bytes, one each 20 ms
+    options.slowIntervalMs = 20;
+    narv::test::HttpTestServer server(options);
+    ASSERT_TRUE(server.Running());
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    std::string error;
+    ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+    const std::string base = "http://localhost:" + std::to_string(server.Port());
+    std::string e = "event net\nstart 1 2\ncondition 9000043 0\n" + Download(0, 0, 0, base + "/slow", "slow.bin") +
+                    firstByte + c.leave;
+    e += "event done\nstart 1 2\ncondition 9000048 1\ncmd 175\n";
+    e += "event abandoned\nstart 1 2\ncondition 9000043 -1\ncmd 180 240\ncmd 175\n";
+    ASSERT_TRUE(narv::fixture::WriteDescription("commonevents Data/BasicData/CommonEvent.dat <<END\n" + e + "END\n",
+                                                game, &error))
+        << error;
+    std::string args = "--realtime --frames 3000 ";
+    if (!c.input.empty()) {
+      std::ofstream(dir.Path() / "input.txt") << c.input;
+      args += "--input " + (dir.Path() / "input.txt").string() + " ";
+    }
+
+    const narv::test::RunResult r = narv::test::RunHeadless(args + game.Root().string(), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (c.written) {
+      EXPECT_EQ(narv::test::ReadFile(game.PathOf("slow.bin")), std::string(150, 'x')) << r.err;
+    } else {
+      EXPECT_FALSE(fs::exists(game.PathOf("slow.bin")));
+    }
+    EXPECT_FALSE(fs::exists(game.PathOf("slow_tmp")));
+    int slow = 0;
+    for (const auto& req : server.Requests()) slow += req.target == "/slow" ? 1 : 0;
+    EXPECT_EQ(slow, 1) << "never started again after the title";
   }
 }
 
