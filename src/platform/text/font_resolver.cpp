@@ -215,8 +215,9 @@ std::optional<FaceFile> PickInstalled(const std::string& normalized, bool bold) 
 // ---- Private fonts ----------------------------------------------------------
 
 struct PrivateFace {
-  std::string path;  // absolute, so later changes of the current folder do not matter
-  std::string given;  // the path as named, made absolute without resolving links
+  // The file's path as found, made absolute without resolving links, so
+  // later changes of the current folder do not matter.
+  std::string path;
   int index = 0;
   std::string family;
   std::vector<std::string> names;  // normalised, localised ones included
@@ -263,28 +264,12 @@ std::vector<std::string> FamilyNames(FT_Face face) {
   return names;
 }
 
-std::string AbsolutePath(const char* path) {
-  char buf[PATH_MAX];
-  if (::realpath(path, buf)) return buf;
-  return {};
-}
-
 // A file removed from disk can still be unregistered by the name it had.
 std::string LexicalAbsolutePath(const std::string& p) {
   if (!p.empty() && p[0] == '/') return p;
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return p;
   return std::string(buf) + "/" + p;
-}
-
-void RebuildFontconfigAppFonts() {
-  FontLib().FcConfigAppFontClear(nullptr);
-  std::vector<std::string> done;
-  for (const auto& f : PrivateFaces()) {
-    if (f.bytes || std::find(done.begin(), done.end(), f.path) != done.end()) continue;
-    FontLib().FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(f.path.c_str()));
-    done.push_back(f.path);
-  }
 }
 
 std::optional<FaceFile> PickPrivate(const std::string& normalized, bool bold) {
@@ -366,31 +351,33 @@ int OpenFaceFile(FT_Library lib, const FaceFile& file, FT_Face* face) {
 
 bool AddPrivateFontFile(const char* path) {
   if (!path || !*path) return false;
-  // Game folders name their files with any case and either separator.
+  // Game folders name their files with any case and either separator; the
+  // name as found (as given, for a font inside an archive) is the one the
+  // font is known and removed by.
   const std::string resolved = SvcResolvePath(path);
-  std::string abs = resolved.empty() ? std::string() : AbsolutePath(resolved.c_str());
+  const std::string key = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return false;
-  // A font that is no loose file may come from an archive: its bytes are
-  // read through the file layer and the faces opened from memory.
+  auto& faces = PrivateFaces();
+  if (std::any_of(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == key; })) return true;
+  // The bytes come through the file layer, from an archive or from a file
+  // inside the game folder: a named pipe, a device or a link leading out of
+  // the folder is refused there without waiting, and neither FreeType nor
+  // the face lookup by family name ever opens a game font by its name.
   std::shared_ptr<const std::vector<uint8_t>> bytes;
-  if (abs.empty()) {
+  {
     auto read = std::make_shared<std::vector<uint8_t>>();
     if (!ReadGameFile(path, read.get()) || read->empty()) return false;
     bytes = std::move(read);
-    abs = LexicalAbsolutePath(path);
   }
-  auto& faces = PrivateFaces();
-  if (std::any_of(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == abs; })) return true;
   std::vector<PrivateFace> found;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count; ++i) {
     FT_Face face = nullptr;
-    if (OpenFaceFile(FaceFile{abs, static_cast<int>(i), {}, false, bytes}, &face) != 0) break;
+    if (OpenFaceFile(FaceFile{key, static_cast<int>(i), {}, false, bytes}, &face) != 0) break;
     count = face->num_faces;
     PrivateFace pf;
-    pf.path = abs;
-    pf.given = bytes ? abs : LexicalAbsolutePath(resolved);
+    pf.path = key;
     pf.index = static_cast<int>(i);
     pf.family = face->family_name ? face->family_name : "";
     pf.names = FamilyNames(face);
@@ -401,30 +388,22 @@ bool AddPrivateFontFile(const char* path) {
   }
   if (found.empty()) return false;
   faces.insert(faces.end(), found.begin(), found.end());
-  if (!bytes) FontLib().FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(abs.c_str()));
   return true;
 }
 
 bool RemovePrivateFontFile(const char* path) {
   if (!path || !*path) return false;
   const std::string resolved = SvcResolvePath(path);
-  const std::string abs = AbsolutePath(resolved.c_str());
-  const std::string given = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
+  const std::string key = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
   auto& faces = PrivateFaces();
   const auto before = faces.size();
-  faces.erase(std::remove_if(faces.begin(), faces.end(),
-                             [&](const PrivateFace& f) { return (!abs.empty() && f.path == abs) || f.given == given; }),
+  faces.erase(std::remove_if(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == key; }),
               faces.end());
-  if (faces.size() == before) return false;
-  RebuildFontconfigAppFonts();
-  return true;
+  return faces.size() != before;
 }
 
 void ShutDownFontResolver() {
-  if (!PrivateFaces().empty()) {
-    PrivateFaces().clear();
-    FontLib().FcConfigAppFontClear(nullptr);
-  }
+  PrivateFaces().clear();
   g_library.reset();
 }
 

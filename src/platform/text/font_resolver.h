@@ -21,8 +21,8 @@ struct FaceFile {
   int index = 0;          // face index inside a collection
   std::string family;
   bool bold = false;      // the file's own weight is bold
-  // The file's bytes, for a font the game ships inside an archive; null
-  // when the face is opened from `path`.
+  // The file's bytes, for a font the game ships (read through the file
+  // layer); null for an installed face, opened from `path`.
   std::shared_ptr<const std::vector<uint8_t>> bytes;
 };
 
