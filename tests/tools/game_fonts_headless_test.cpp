@@ -1,17 +1,20 @@
 // The font files a game brings along, run as a player would: named pipes
 // and links leading out of the folder under font names hold nothing up and
-// are never opened.
+// are never opened, and fonts left loose beside a packed data folder are
+// used for its text as they are in a loose game.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 
@@ -94,6 +97,81 @@ TEST(GameFonts, FontLinksLeadingOutOfTheGameFolderAreNeverOpened) {
   const RunResult r = RunHeadless("--frames 30 " + game.Root().string(), dir);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(watch.Touched(), std::vector<std::string>{}) << "nothing outside the game folder is opened";
+}
+
+// A string picture in the face the game names, over a black screen, with
+// the installed fonts out of sight: only the game's own font can draw it.
+const std::string kTextGame =
+    narv::fixture::SmallGameHeadText("Fonts", "string 3 DejaVu Sans\n") + R"GAME(map Data/MapData/Start.mps <<END
+name Start
+size 20 15
+event 1 12 7 Painter
+trigger 0
+page
+trigger 1
+cmd 150 16416 1 0 1 1 1 255 300 200 100 0 0 6579300 0 : \f[40]Hg
+cmd 173 -1 0
+END
+image Data/MapChip/Tiles.png <<END
+size 256 32
+cell 32 32
+END
+image Data/CharaChip/Hero.png <<END
+size 96 128
+END
+)GAME" + narv::fixture::SmallGameTailText();
+
+class NoInstalledFonts {
+ public:
+  explicit NoInstalledFonts(const fs::path& folder) {
+    const fs::path config = folder / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+  }
+  ~NoInstalledFonts() { ::unsetenv("FONTCONFIG_FILE"); }
+};
+
+int InkOf(const narv::test::FramePixels& f) {
+  int ink = 0;
+  for (uint32_t px : f.rgb) ink += px == 0xFFFFFF ? 1 : 0;
+  return ink;
+}
+
+TEST(GameFonts, AFontLeftLooseBesideAPackedDataFolderDrawsItsText) {
+  struct Case {
+    const char* what;
+    bool packed;
+    bool font;
+  };
+  const Case cases[] = {
+      {"a loose game with its font", false, true},
+      {"a packed game with its font left loose in Data", true, true},
+      {"a packed game without the font", true, false},
+  };
+  std::vector<narv::test::FramePixels> frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    std::string error;
+    ASSERT_TRUE(narv::fixture::WriteDescription(kTextGame, game, &error)) << error;
+    if (c.packed) {
+      ASSERT_TRUE(narv::fixture::WriteDescription("archive Data.narv <<END\nfrom Data\nremove\ncompress both\nEND\n",
+                                                  game, &error))
+          << error;
+      ASSERT_FALSE(fs::exists(game.PathOf("Data")));
+    }
+    if (c.font) ASSERT_TRUE(game.Bytes("Data/Loose.ttf", FontBytes()));
+    const NoInstalledFonts hidden(dir.Path());
+    const fs::path shot = dir.Path() / "shot.png";
+    const RunResult r = RunHeadless("--frames 10 --capture 8:" + shot.string() + " " + game.Root().string(), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    frames.push_back(narv::test::ReadPngPixels(shot));
+    ASSERT_FALSE(frames.back().Empty());
+  }
+  EXPECT_GT(InkOf(frames[0]), 200) << "the loose game draws its text in its own font";
+  EXPECT_EQ(frames[1].rgb, frames[0].rgb) << "the packed game draws it alike";
+  EXPECT_NE(frames[2].rgb, frames[0].rgb) << "without the font the text is not drawn so";
 }
 
 }  // namespace
