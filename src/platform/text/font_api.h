@@ -36,9 +36,7 @@
   X(fontconfig, FcObjectSetBuild)        \
   X(fontconfig, FcObjectSetDestroy)      \
   X(fontconfig, FcFontList)              \
-  X(fontconfig, FcFontSetDestroy)        \
-  X(fontconfig, FcConfigAppFontAddFile)  \
-  X(fontconfig, FcConfigAppFontClear)
+  X(fontconfig, FcFontSetDestroy)
 
 namespace narv::platform {
 
