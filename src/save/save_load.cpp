@@ -187,11 +187,11 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
   if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
 }
 
-bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::string& baseName) {
+bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseName) {
   if (slot < 0) return false;
   const std::string path = SavePath(slot, baseName);
-  const bool cacheMode = !live && !replay;
-  if (cacheMode) {
+  const bool live = mode == LoadMode::kLive;
+  if (mode == LoadMode::kCache) {
     if (CachedValid[path]) return true;
     if (KnownAbsent[path]) return false;
     // Reported when it was found; it stays as it was.
@@ -222,10 +222,10 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   if (file.size() < static_cast<size_t>(kSaveHeaderSize) + 1) {
     outcome = LoadOutcome::kShort;
   } else {
-    const uint8_t key[3] = {file[0], file[3], file[9]};
-    const uint8_t check = file[2];
+    const uint8_t key[3] = {file[kSaveKeyAt[0]], file[kSaveKeyAt[1]], file[kSaveKeyAt[2]]};
+    const uint8_t check = file[kSaveCheckAt];
     const bool plain = key[0] == 0 && key[1] == 0 && key[2] == 0;
-    utf8 = file[6] == kSaveTextIsUtf8;
+    utf8 = file[kSaveTextFormAt] == kSaveTextIsUtf8;
     if (!plain) ScramblePasses(file.data(), kSaveHeaderSize, file.size(), 3, key);
     SaveReader in(file);
     in.SetTextIsUtf8(utf8);
@@ -334,7 +334,7 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   snapshot.LinkOwnSystem();
   snapshot.System.saveLoadResult = 1;
   CachedValid[path] = true;
-  if (replay) {
+  if (mode == LoadMode::kReplay) {
     g_GameStateBlock.RunState = 0;
     SaveHost& host = CurrentSaveHost();
     if (host.startReplay) host.startReplay(snapshot.Replay);
