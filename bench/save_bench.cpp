@@ -97,7 +97,7 @@ void BM_LoadSaveLive(benchmark::State& state) {
   Prepare();
   narv::SaveGame(1, "Save/SaveData");
   for (auto _ : state) {
-    if (!narv::g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData")) state.SkipWithError("the load failed");
+    if (!narv::g_SaveManager.LoadSaveFile(1, narv::LoadMode::kLive, "Save/SaveData")) state.SkipWithError("the load failed");
     narv::g_GameStateBlock.RestartPending = 0;
   }
   state.counters["pictures"] = static_cast<double>(narv::g_PictureList.Records.size());
@@ -110,7 +110,7 @@ void BM_LoadSaveIntoSnapshot(benchmark::State& state) {
   narv::SaveGame(1, "Save/SaveData");
   for (auto _ : state) {
     narv::g_SaveManager.ClearCache();
-    if (!narv::g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData")) state.SkipWithError("the load failed");
+    if (!narv::g_SaveManager.LoadSaveFile(1, narv::LoadMode::kCache, "Save/SaveData")) state.SkipWithError("the load failed");
   }
 }
 BENCHMARK(BM_LoadSaveIntoSnapshot)->Unit(benchmark::kMillisecond);

@@ -78,14 +78,14 @@ bool SaveOrLoad(EventInterpreter& it) {
         ReportError(true, LocalizeMessage(kParallelLoad), FormatEventLocation(), "");
         break;
       }
-      if (g_SaveManager.LoadSaveFile(name.slot, true, false, name.baseName)) {
+      if (g_SaveManager.LoadSaveFile(name.slot, LoadMode::kLive, name.baseName)) {
         ExecuteTransition();
         g_InterpreterHost.markGameJustLoaded();
         EndMainInterpreterRun();
       }
       break;
     case kReplay:
-      if (g_SaveManager.LoadSaveFile(name.slot, false, true, name.baseName)) g_InterpreterHost.markGameJustLoaded();
+      if (g_SaveManager.LoadSaveFile(name.slot, LoadMode::kReplay, name.baseName)) g_InterpreterHost.markGameJustLoaded();
       break;
     default:
       break;

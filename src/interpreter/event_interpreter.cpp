@@ -51,9 +51,9 @@ void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
 }  // namespace
 
-void ResetInterpreterForReload() {
+void ResetInterpreterForReload(MainInterpreter main) {
   g_VariableStore = VariableStore();
-  g_MainInterpreter = EventInterpreter();
+  if (main == MainInterpreter::kRenewed) g_MainInterpreter = EventInterpreter();
 }
 
 void ResetInterpreterGlobals() {

@@ -175,9 +175,15 @@ bool CommonEventConditionHolds(const CommonEvent& e);
 // The main interpreter idle, the variable store empty as before the first
 // data load, no reserved event, no running event, no watches.
 void ResetInterpreterGlobals();
-// What a title and data reload renews: a store sized for the data just
-// loaded and an idle main interpreter. The command counter, the reserved
-// common event and the watch lists live on across the reload.
-void ResetInterpreterForReload();
+// What a title and data reload and a live load renew: a store sized for
+// the data just loaded and, unless kept, an idle main interpreter. The
+// command counter, the reserved common event and the watch lists live on.
+enum class MainInterpreter {
+  kRenewed,  // a title reload
+  // A live load runs inside the main interpreter, from the load command,
+  // which ends the interpreter's run itself once the load has succeeded.
+  kKept,
+};
+void ResetInterpreterForReload(MainInterpreter main);
 
 }  // namespace narv

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "data/save_fields.h"
 #include "data/text_helpers.h"
 #include "map/map_host.h"
 #include "state/run_settings.h"
@@ -25,19 +29,6 @@ constexpr int kSavePageDirection = 140;
 constexpr size_t kMaxOverlayNameBytes = 259;
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// A file name of the save: a 16-bit count with the zero, in the locale's
-// code page unless the save's strings are UTF-8. Names hold no control
-// escapes, so they are not upgraded as message texts are.
-bool ReadFileName(SaveReader& in, std::string* out) {
-  std::string text;
-  if (!in.ReadString(&text, 2)) {
-    in.Fail();
-    return false;
-  }
-  *out = in.TextIsUtf8() ? std::move(text) : CodePageToUtf8(text.c_str(), CurrentLocaleName());
-  return true;
-}
 
 }  // namespace
 
@@ -75,122 +66,122 @@ void Game_Character::SetOverlayChip(const std::string& name, int slot) {
   while (!OverlayChipFileNames.empty() && OverlayChipFileNames.back().empty()) OverlayChipFileNames.pop_back();
 }
 
+namespace {
+
+// A damaged save can hold any position or offset, so the drawn position is
+// worked out wide and held to the range.
+int32_t HeldDrawPosition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Every field of the character's part in the order of the file; each format
+// from 112 on added fields at the end.
+template <typename S, typename Character>
+bool CharacterFields(S& s, Character& c) {
+  const auto all16 = [&s](std::initializer_list<decltype(&c.Opacity)> fields) {
+    for (auto* v : fields) {
+      if (!s.I16(*v)) return false;
+    }
+    return true;
+  };
+  const auto all32 = [&s](std::initializer_list<decltype(&c.FlashColor)> fields) {
+    for (auto* v : fields) {
+      if (!s.I32(*v)) return false;
+    }
+    return true;
+  };
+  if (!s.I32(c.Id) || !s.I32(c.X) || !s.I32(c.Y)) return false;
+  if constexpr (S::kReading) {
+    // A character saved in mid-step comes back standing on its target.
+    const int tile = g_RunSettings.tileSize;
+    c.DrawX = HeldDrawPosition(int64_t{2} * tile * c.X);
+    c.DrawY = HeldDrawPosition(int64_t{2} * tile * c.Y);
+  }
+  if (!s.I32(c.Height) || !s.U8(c.Erased) || !s.I32(c.TileGraphic)) return false;
+  if constexpr (S::kReading) {
+    std::string name;
+    if (!s.FileName(name, 2)) return false;
+    c.SetGraphic(std::move(name));
+  } else {
+    s.FileName(c.ChipFileName, 2);
+  }
+  if (!all16({&c.Opacity, &c.BlendMode, &c.Direction, &c.Pattern})) return false;
+  if (!s.U8(c.ForcedRouteActive) || !s.U8(c.Through)) return false;
+  if constexpr (S::kReading) {
+    if (!c.Route.Read(s.Stream()) || !c.SavedRoute.Read(s.Stream())) {
+      s.Stream().Fail();
+      return false;
+    }
+  } else {
+    c.Route.WriteSave(s.Stream());
+    c.SavedRoute.WriteSave(s.Stream());
+  }
+  if (!all16({&c.MoveType, &c.Speed, &c.Frequency, &c.AnimationSpeed})) return false;
+  // The route positions are stored in 16 bits, read back without a sign.
+  for (auto* index : {&c.RouteIndex, &c.SavedRouteIndex}) {
+    int16_t stored = static_cast<int16_t>(static_cast<uint16_t>(*index));
+    if (!s.I16(stored)) return false;
+    if constexpr (S::kReading) *index = static_cast<uint16_t>(stored);
+  }
+  if (!s.U8(c.DirectionFix) || !s.U8(c.AlwaysOnTop) || !s.U8(c.TurnedForEvent)) return false;
+  int32_t count = static_cast<int32_t>(c.ExtraValues.size());
+  if (!s.Count(count, 4)) return false;
+  if constexpr (S::kReading) c.ExtraValues.assign(static_cast<size_t>(count), 0);
+  for (auto& v : c.ExtraValues) {
+    if (!s.I32(v)) return false;
+  }
+  if (s.From(kSaveAnimationFlags) && (!s.U8(c.WalkingAnimation) || !s.U8(c.SteppingAnimation))) return false;
+  if (s.From(kSaveFlash) && !all32({&c.FlashColor, &c.FlashPeriod, &c.FlashPhase, &c.FlashMode})) return false;
+  if (s.From(kSaveStepSize) && !s.I32(c.StepSize)) return false;
+  if (s.From(kSaveOpacityShift) &&
+      !all32({&c.OpacityShiftTarget, &c.OpacityShiftFrames, &c.OpacityShiftFramesLeft})) {
+    return false;
+  }
+  if (s.From(kSaveOverlays)) {
+    int16_t overlays = static_cast<int16_t>(std::min(c.OverlayChipFileNames.size(), static_cast<size_t>(kMaxOverlayChips)));
+    if (!s.I16(overlays)) return false;
+    if constexpr (S::kReading) {
+      SaveReader& in = s.Stream();
+      // Each overlay takes at least its count and its zero.
+      if (overlays < 0 || int64_t{overlays} * 3 > in.Remaining()) {
+        in.Fail();
+        return false;
+      }
+      c.OverlayChipFileNames.clear();
+      for (int i = 0; i < overlays; ++i) {
+        std::string overlay;
+        if (!s.FileName(overlay, 2)) return false;
+        // The editor never writes longer names; a longer one is cut there.
+        if (overlay.size() > kMaxOverlayNameBytes) overlay.resize(kMaxOverlayNameBytes);
+        c.SetOverlayChip(overlay, i + 1);
+      }
+    } else {
+      for (int i = 0; i < overlays; ++i) {
+        const std::string& name = c.OverlayChipFileNames[static_cast<size_t>(i)];
+        s.FileName(name.substr(0, std::min(name.find('\0'), kMaxOverlayNameBytes)), 2);
+      }
+    }
+    if (!s.I32(c.FixedCell) || !s.U8(c.DrawThroughMask) || !s.I32(c.PixelOffsetX) || !s.I32(c.PixelOffsetY)) {
+      return false;
+    }
+    if constexpr (S::kReading) {
+      c.DrawX = HeldDrawPosition(c.DrawX + int64_t{4} * c.PixelOffsetX);
+      c.DrawY = HeldDrawPosition(c.DrawY + int64_t{4} * c.PixelOffsetY);
+    }
+  }
+  if (s.From(kSaveAnimateInPlace) && !s.I32(c.AnimateInPlace)) return false;
+  if (s.From(kSavePageDirection) && (!s.I16(c.BasePattern) || !s.I16(c.PageDirection))) return false;
+  return true;
+}
+
+}  // namespace
+
 void Game_Character::WriteSave(SaveWriter& out) const {
-  out.WriteInt32(Id);
-  out.WriteInt32(X);
-  out.WriteInt32(Y);
-  out.WriteInt32(Height);
-  out.WriteByte(Erased);
-  out.WriteInt32(TileGraphic);
-  out.WriteString(ChipFileName, 2);
-  for (int16_t v : {Opacity, BlendMode, Direction, Pattern}) out.WriteInt16(v);
-  out.WriteByte(ForcedRouteActive);
-  out.WriteByte(Through);
-  Route.WriteSave(out);
-  SavedRoute.WriteSave(out);
-  for (int16_t v : {MoveType, Speed, Frequency, AnimationSpeed}) out.WriteInt16(v);
-  for (int32_t index : {RouteIndex, SavedRouteIndex}) {
-    out.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(index)));
-  }
-  out.WriteByte(DirectionFix);
-  out.WriteByte(AlwaysOnTop);
-  out.WriteByte(TurnedForEvent);
-  out.WriteInt32(static_cast<int32_t>(ExtraValues.size()));
-  for (int32_t v : ExtraValues) out.WriteInt32(v);
-  out.WriteByte(WalkingAnimation);
-  out.WriteByte(SteppingAnimation);
-  for (int32_t v : {FlashColor, FlashPeriod, FlashPhase, FlashMode}) out.WriteInt32(v);
-  out.WriteInt32(StepSize);
-  for (int32_t v : {OpacityShiftTarget, OpacityShiftFrames, OpacityShiftFramesLeft}) out.WriteInt32(v);
-  const size_t overlays = std::min(OverlayChipFileNames.size(), static_cast<size_t>(kMaxOverlayChips));
-  out.WriteInt16(static_cast<int16_t>(overlays));
-  for (size_t i = 0; i < overlays; ++i) {
-    const std::string& name = OverlayChipFileNames[i];
-    out.WriteString(name.substr(0, std::min(name.find('\0'), kMaxOverlayNameBytes)), 2);
-  }
-  out.WriteInt32(FixedCell);
-  out.WriteByte(DrawThroughMask);
-  out.WriteInt32(PixelOffsetX);
-  out.WriteInt32(PixelOffsetY);
-  out.WriteInt32(AnimateInPlace);
-  out.WriteInt16(BasePattern);
-  out.WriteInt16(PageDirection);
+  SaveFieldWriter s(out);
+  CharacterFields(s, *this);
 }
 
 bool Game_Character::ReadSave(SaveReader& in) {
-  auto Read8 = [&in](uint8_t* out) { return in.ReadByte(out); };
-  auto Read16 = [&in](int16_t* out) { return in.ReadInt16(out); };
-  auto Read32 = [&in](int32_t* out) { return in.ReadInt32(out); };
-  auto Fail = [&in] {
-    in.Fail();
-    return false;
-  };
-  const int version = in.FormatVersion();
-  const int tile = g_RunSettings.tileSize;
-  if (!Read32(&Id) || !Read32(&X) || !Read32(&Y)) return false;
-  // A character saved in mid-step comes back standing on its target. A
-  // damaged save can hold any position or offset, so the drawn position is
-  // worked out wide and held to the range.
-  const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  DrawX = held(int64_t{2} * tile * X);
-  DrawY = held(int64_t{2} * tile * Y);
-  if (!Read32(&Height) || !Read8(&Erased) || !Read32(&TileGraphic)) return false;
-  std::string name;
-  if (!ReadFileName(in, &name)) return false;
-  SetGraphic(std::move(name));
-  for (int16_t* f : {&Opacity, &BlendMode, &Direction, &Pattern}) {
-    if (!Read16(f)) return false;
-  }
-  if (!Read8(&ForcedRouteActive) || !Read8(&Through)) return false;
-  if (!Route.Read(in) || !SavedRoute.Read(in)) return Fail();
-  for (int16_t* f : {&MoveType, &Speed, &Frequency, &AnimationSpeed}) {
-    if (!Read16(f)) return false;
-  }
-  for (int32_t* index : {&RouteIndex, &SavedRouteIndex}) {
-    int16_t stored = 0;
-    if (!Read16(&stored)) return false;
-    *index = static_cast<uint16_t>(stored);
-  }
-  if (!Read8(&DirectionFix) || !Read8(&AlwaysOnTop) || !Read8(&TurnedForEvent)) return false;
-  int32_t count = 0;
-  if (!in.ReadCount(&count, 4)) return false;
-  ExtraValues.assign(static_cast<size_t>(count), 0);
-  for (int32_t& v : ExtraValues) {
-    if (!Read32(&v)) return false;
-  }
-  if (version >= kSaveAnimationFlags && (!Read8(&WalkingAnimation) || !Read8(&SteppingAnimation))) return false;
-  if (version >= kSaveFlash) {
-    for (int32_t* f : {&FlashColor, &FlashPeriod, &FlashPhase, &FlashMode}) {
-      if (!Read32(f)) return false;
-    }
-  }
-  if (version >= kSaveStepSize && !Read32(&StepSize)) return false;
-  if (version >= kSaveOpacityShift) {
-    for (int32_t* f : {&OpacityShiftTarget, &OpacityShiftFrames, &OpacityShiftFramesLeft}) {
-      if (!Read32(f)) return false;
-    }
-  }
-  if (version >= kSaveOverlays) {
-    int16_t overlays = 0;
-    if (!Read16(&overlays)) return false;
-    // Each overlay takes at least its count and its zero.
-    if (overlays < 0 || int64_t{overlays} * 3 > in.Remaining()) return Fail();
-    OverlayChipFileNames.clear();
-    for (int i = 0; i < overlays; ++i) {
-      std::string overlay;
-      if (!ReadFileName(in, &overlay)) return false;
-      // The editor never writes longer names; a longer one is cut there.
-      if (overlay.size() > kMaxOverlayNameBytes) overlay.resize(kMaxOverlayNameBytes);
-      SetOverlayChip(overlay, i + 1);
-    }
-    if (!Read32(&FixedCell) || !Read8(&DrawThroughMask) || !Read32(&PixelOffsetX) || !Read32(&PixelOffsetY))
-      return false;
-    DrawX = held(DrawX + int64_t{4} * PixelOffsetX);
-    DrawY = held(DrawY + int64_t{4} * PixelOffsetY);
-  }
-  if (version >= kSaveAnimateInPlace && !Read32(&AnimateInPlace)) return false;
-  if (version >= kSavePageDirection && (!Read16(&BasePattern) || !Read16(&PageDirection))) return false;
-  return true;
+  SaveFieldReader s(in);
+  return CharacterFields(s, *this);
 }
 
 int32_t CharacterSpeed(int speedIndex, bool heroOrFollower) {

@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "data/data_file.h"
+#include "data/save_fields.h"
 #include "interpreter/event_interpreter.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -332,49 +333,59 @@ bool StartEventsInFrontOfHero(const StartMask& mask) {
 
 // The followers are not part of this build yet: they stand still.
 
-void Game_Player::WriteSave(SaveWriter& out) const {
-  Game_Character::WriteSave(out);
-  out.WriteInt32(static_cast<int32_t>(Followers.size()));
-  for (const Game_Character& f : Followers) f.WriteSave(out);
-  out.WriteByte(FollowInStep);
-  out.WriteByte(StepRecorded);
-  out.WriteInt32(static_cast<int32_t>(StepTrail.size()));
-  for (int32_t v : StepTrail) out.WriteInt32(v);
-  const size_t n = std::min(PixelTrailX.size(), PixelTrailY.size());
-  out.WriteInt32(static_cast<int32_t>(n));
-  for (size_t i = 0; i < n; ++i) {
-    out.WriteInt32(PixelTrailX[i]);
-    out.WriteInt32(PixelTrailY[i]);
+namespace {
+
+// The hero's part: the hero as a character, its followers, then the trails
+// the followers walk on.
+template <typename S, typename Player>
+bool PlayerFields(S& s, Player& p) {
+  if constexpr (S::kReading) {
+    if (!p.Game_Character::ReadSave(s.Stream())) return false;
+  } else {
+    p.Game_Character::WriteSave(s.Stream());
   }
+  int32_t count = static_cast<int32_t>(p.Followers.size());
+  if (!s.Count(count, kMinCharacterRecordBytes)) return false;
+  if constexpr (S::kReading) {
+    const size_t kept = p.Followers.size();
+    p.Followers.resize(static_cast<size_t>(count));
+    for (size_t i = kept; i < p.Followers.size(); ++i) p.Followers[i] = MakeFollower(static_cast<int>(i));
+    for (Game_Character& f : p.Followers) {
+      if (!f.ReadSave(s.Stream())) return false;
+    }
+  } else {
+    for (const Game_Character& f : p.Followers) f.WriteSave(s.Stream());
+  }
+  if (!s.U8(p.FollowInStep) || !s.U8(p.StepRecorded)) return false;
+  int32_t n = static_cast<int32_t>(p.StepTrail.size());
+  if (!s.Count(n, 4)) return false;
+  if constexpr (S::kReading) p.StepTrail.assign(static_cast<size_t>(n), 0);
+  for (auto& v : p.StepTrail) {
+    if (!s.I32(v)) return false;
+  }
+  if (!s.From(kPixelTrailFromVersion)) return true;
+  n = static_cast<int32_t>(std::min(p.PixelTrailX.size(), p.PixelTrailY.size()));
+  if (!s.Count(n, 8)) return false;
+  if constexpr (S::kReading) {
+    p.PixelTrailX.assign(static_cast<size_t>(n), 0);
+    p.PixelTrailY.assign(static_cast<size_t>(n), 0);
+  }
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (!s.I32(p.PixelTrailX[i]) || !s.I32(p.PixelTrailY[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Game_Player::WriteSave(SaveWriter& out) const {
+  SaveFieldWriter s(out);
+  PlayerFields(s, *this);
 }
 
 bool Game_Player::ReadSave(SaveReader& in) {
-  if (!Game_Character::ReadSave(in)) return false;
-  int32_t count = 0;
-  if (!in.ReadCount(&count, kMinCharacterRecordBytes)) return false;
-  const size_t kept = Followers.size();
-  Followers.resize(static_cast<size_t>(count));
-  for (size_t i = kept; i < Followers.size(); ++i) Followers[i] = MakeFollower(static_cast<int>(i));
-  for (Game_Character& f : Followers) {
-    if (!f.ReadSave(in)) return false;
-  }
-  if (!in.ReadByte(&FollowInStep) || !in.ReadByte(&StepRecorded)) return false;
-  int32_t n = 0;
-  if (!in.ReadCount(&n, 4)) return false;
-  StepTrail.assign(static_cast<size_t>(n), 0);
-  for (int32_t& v : StepTrail) {
-    if (!in.ReadInt32(&v)) return false;
-  }
-  if (in.FormatVersion() < kPixelTrailFromVersion) return true;
-  if (!in.ReadCount(&n, 8)) return false;
-  PixelTrailX.assign(static_cast<size_t>(n), 0);
-  PixelTrailY.assign(static_cast<size_t>(n), 0);
-  for (int32_t i = 0; i < n; ++i) {
-    if (!in.ReadInt32(&PixelTrailX[static_cast<size_t>(i)]) || !in.ReadInt32(&PixelTrailY[static_cast<size_t>(i)])) {
-      return false;
-    }
-  }
-  return true;
+  SaveFieldReader s(in);
+  return PlayerFields(s, *this);
 }
 
 }  // namespace narv

@@ -287,4 +287,10 @@ void LoadMessageIcons() {
 
 void ResetMessageResources() { g_MessageResources = MessageResources{}; }
 
+void RenewMessageFonts(MadeFonts made) {
+  SelectDefaultFonts();
+  if (made == MadeFonts::kDeleted) g_MessageResources.ClearFontHandles();
+  LoadMessageIcons();
+}
+
 }  // namespace narv

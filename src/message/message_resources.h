@@ -72,6 +72,15 @@ bool SetFontSlot(int slot, const std::string& name);
 // basic-data folder; empties the font cache.
 void LoadMessageIcons();
 
+// The fonts and icons of a game begun afresh: the default faces chosen
+// again and the icons loaded. Whether the fonts the last game made are
+// deleted first is the caller's choice.
+enum class MadeFonts {
+  kKept,     // a title reload
+  kDeleted,  // a live load
+};
+void RenewMessageFonts(MadeFonts made);
+
 // Back to the start state (no handles are deleted).
 void ResetMessageResources();
 

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "data/data_file.h"
+#include "data/save_fields.h"
 #include "data/text_helpers.h"
 #include "message/control_escape.h"
 #include "pictures/picture_filters.h"
@@ -54,24 +57,6 @@ std::string StoredText(const std::string& text) {
   return text.substr(0, n);
 }
 
-bool ReadDouble(SaveReader& in, double* out) {
-  int32_t v = 0;
-  if (!in.ReadInt32(&v)) return false;
-  *out = v;
-  return true;
-}
-
-bool ReadInts(SaveReader& in, std::initializer_list<int32_t*> fields) {
-  for (int32_t* f : fields) {
-    if (!in.ReadInt32(f)) return false;
-  }
-  return true;
-}
-
-void WriteInts(SaveWriter& out, std::initializer_list<int32_t> values) {
-  for (int32_t v : values) out.WriteInt32(v);
-}
-
 // The image, window image or text a record read from a save shows,
 // loaded as the show loaded it; a figure needs none.
 void LoadReadSource(PictureRecord& r) {
@@ -107,151 +92,145 @@ void LoadReadSource(PictureRecord& r) {
   }
 }
 
-}  // namespace
-
-bool WritePictureSave(const PictureRecord& r, SaveWriter& out) {
-  out.WriteInt32(r.Number);
-  out.WriteByte(r.EraseAfterMove);
-  out.WriteByte(r.Erased);
-  out.WriteInt16(static_cast<int16_t>(r.Anchor));
-  out.WriteByte(r.IsText);
-  out.WriteByte(r.IsWindow);
-  out.WriteString(StoredText(r.IsText ? r.Text.SourceText : r.Name), 2);
-  WriteInts(out, {Truncated(r.X), Truncated(r.Y), r.SplitX, r.SplitY});
-  WriteInts(out, {r.Pattern, r.Opacity, r.Blend, r.MoveFramesLeft, r.MoveFrames});
-  WriteInts(out, {Truncated(r.ZoomX), Truncated(r.ZoomY), r.Angle});
-  WriteInts(out, {r.ColorR, r.ColorG, r.ColorB, r.ColorRStart, r.ColorGStart, r.ColorBStart});
-  WriteInts(out, {r.ToneColor, r.ToneColorStart, r.ToneLeft, r.ToneFrames, r.ShiftX, r.ShiftY, r.ShiftXStart,
-                  r.ShiftYStart, r.ShiftLeft, r.ShiftFrames, r.FocusX, r.FocusXStart, r.FocusY, r.FocusYStart,
-                  r.FocusLeft, r.FocusFrames, r.FocusZoom, r.FocusZoomStart});
-  out.WriteByte(r.ScrollsWithMap);
-  out.WriteByte(r.WindowTiledEdges);
-  out.WriteByte(r.FreeCorners);
-  for (double v : r.CornerX) out.WriteInt32(Truncated(v));
-  for (double v : r.CornerY) out.WriteInt32(Truncated(v));
-  WriteInts(out, {r.BlinkColor, r.BlinkPeriod, r.BlinkCounter, r.BlinkMode, r.SwellZoomX, r.SwellZoomY, r.SwellCounter,
-                  r.SwellPeriod, r.SwellPause, r.AnimFirst, r.AnimLast, r.AnimCounter, r.AnimInterval, r.AnimMode,
-                  r.AnimPattern});
-  WriteInts(out, {r.ShownMapEventId, r.ShownCommonEventId, r.ShownLine, r.MovedMapEventId, r.MovedCommonEventId,
-                  r.MovedLine});
-  WriteInts(out, {r.FigureKind, r.FigureParam, r.FigureFilled});
-  WriteInts(out, {r.PivotX, r.PivotXStart, r.PivotY, r.PivotYStart, r.PivotFrames, r.PivotLeft, r.ScaleX,
-                  r.ScaleXStart, r.ScaleY, r.ScaleYStart, r.ScaleFrames, r.ScaleLeft, r.TurnAngle, r.TurnAngleStart,
-                  r.TurnFrames, r.TurnLeft, r.SamplingOption, r.FadeOffset, r.FadeOffsetStart, r.FadeFrames,
-                  r.FadeLeft});
-  WriteInts(out, {r.MovieTimeMs, r.MovieState, r.MovieLoop, r.MovieVolume, r.MovieSpeed});
-  out.WriteInt32(static_cast<int32_t>(r.Filters.size()));
-  for (const std::vector<int32_t>& entry : r.Filters) {
-    out.WriteInt32(static_cast<int32_t>(entry.size()));
-    for (int32_t v : entry) out.WriteInt32(v);
-  }
-  WriteInts(out, {r.MaskMode, r.CaptureKind, r.CutOut, r.CutX, r.CutWidth, r.CutY, r.CutHeight});
-  return true;
-}
-
-bool ReadPictureSave(PictureRecord& r, SaveReader& in, bool reload) {
-  const int version = in.FormatVersion();
-  int16_t anchor = 0;
-  if (!in.ReadInt32(&r.Number) || !in.ReadByte(&r.EraseAfterMove) || !in.ReadByte(&r.Erased) ||
-      !in.ReadInt16(&anchor) || !in.ReadByte(&r.IsText) || !in.ReadByte(&r.IsWindow)) {
+// Every field of the record in the order of the file, each group from the
+// format that brought it in. Read into the running game (`reload`), the
+// record also loads what it shows and applies its filters as it is read.
+template <typename S, typename Record>
+bool PictureFields(S& s, Record& r, bool reload) {
+  const auto all = [&s](std::initializer_list<decltype(&r.Number)> fields) {
+    for (auto* v : fields) {
+      if (!s.I32(*v)) return false;
+    }
+    return true;
+  };
+  const auto whole = [&s](auto& v) {
+    if constexpr (S::kReading) {
+      int32_t stored = 0;
+      if (!s.I32(stored)) return false;
+      v = stored;
+      return true;
+    } else {
+      return s.I32(Truncated(v));
+    }
+  };
+  if (!s.I32(r.Number) || !s.U8(r.EraseAfterMove) || !s.U8(r.Erased) || !s.I16(r.Anchor) || !s.U8(r.IsText) ||
+      !s.U8(r.IsWindow)) {
     return false;
   }
-  r.Anchor = static_cast<uint16_t>(anchor);
-
-  std::string text;
-  if (!in.ReadString(&text, 2)) {
-    in.Fail();
-    return false;
-  }
-  if (!in.TextIsUtf8()) text = CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
-  if (r.IsText) {
-    r.Text.SourceText = version >= kSinceCurrentEscapes ? std::move(text) : UpgradeLegacyEscapes(text);
+  // A text picture stores its text where another stores its name.
+  if constexpr (S::kReading) {
+    std::string text;
+    if (!s.Text(text, 2)) return false;
+    if (r.IsText) {
+      r.Text.SourceText = s.From(kSinceCurrentEscapes) ? std::move(text) : UpgradeLegacyEscapes(text);
+    } else {
+      r.Name = std::move(text);
+    }
   } else {
-    r.Name = std::move(text);
+    s.Text(StoredText(r.IsText ? r.Text.SourceText : r.Name), 2);
+  }
+  if (!whole(r.X) || !whole(r.Y) || !all({&r.SplitX, &r.SplitY})) return false;
+
+  if constexpr (S::kReading) {
+    // An erased picture leaves the list once read: it loads no image.
+    if (reload && !r.Erased) LoadReadSource(r);
   }
 
-  if (!ReadDouble(in, &r.X) || !ReadDouble(in, &r.Y) || !ReadInts(in, {&r.SplitX, &r.SplitY})) return false;
-
-  // An erased picture leaves the list once read: it loads no image.
-  if (reload && !r.Erased) LoadReadSource(r);
-
-  if (!ReadInts(in, {&r.Pattern, &r.Opacity, &r.Blend, &r.MoveFramesLeft, &r.MoveFrames}) ||
-      !ReadDouble(in, &r.ZoomX) || !ReadDouble(in, &r.ZoomY) ||
-      !ReadInts(in, {&r.Angle, &r.ColorR, &r.ColorG, &r.ColorB, &r.ColorRStart, &r.ColorGStart, &r.ColorBStart})) {
+  if (!all({&r.Pattern, &r.Opacity, &r.Blend, &r.MoveFramesLeft, &r.MoveFrames}) || !whole(r.ZoomX) ||
+      !whole(r.ZoomY) || !all({&r.Angle, &r.ColorR, &r.ColorG, &r.ColorB, &r.ColorRStart, &r.ColorGStart, &r.ColorBStart})) {
     return false;
   }
-  if (version >= kSinceEffects &&
-      !ReadInts(in, {&r.ToneColor, &r.ToneColorStart, &r.ToneLeft, &r.ToneFrames, &r.ShiftX, &r.ShiftY, &r.ShiftXStart,
-                     &r.ShiftYStart, &r.ShiftLeft, &r.ShiftFrames, &r.FocusX, &r.FocusXStart, &r.FocusY, &r.FocusYStart,
-                     &r.FocusLeft, &r.FocusFrames, &r.FocusZoom, &r.FocusZoomStart})) {
+  if (s.From(kSinceEffects) &&
+      !all({&r.ToneColor, &r.ToneColorStart, &r.ToneLeft, &r.ToneFrames, &r.ShiftX, &r.ShiftY, &r.ShiftXStart,
+            &r.ShiftYStart, &r.ShiftLeft, &r.ShiftFrames, &r.FocusX, &r.FocusXStart, &r.FocusY, &r.FocusYStart,
+            &r.FocusLeft, &r.FocusFrames, &r.FocusZoom, &r.FocusZoomStart})) {
     return false;
   }
-  if (version >= kSinceMapLink && !in.ReadByte(&r.ScrollsWithMap)) return false;
-  if (version >= kSinceCorners) {
-    if (!in.ReadByte(&r.WindowTiledEdges) || !in.ReadByte(&r.FreeCorners)) return false;
-    for (double& v : r.CornerX) {
-      if (!ReadDouble(in, &v)) return false;
+  if (s.From(kSinceMapLink) && !s.U8(r.ScrollsWithMap)) return false;
+  if (s.From(kSinceCorners)) {
+    if (!s.U8(r.WindowTiledEdges) || !s.U8(r.FreeCorners)) return false;
+    for (auto& v : r.CornerX) {
+      if (!whole(v)) return false;
     }
-    for (double& v : r.CornerY) {
-      if (!ReadDouble(in, &v)) return false;
+    for (auto& v : r.CornerY) {
+      if (!whole(v)) return false;
     }
-    // The save holds no corner starts: a free-corner picture read while it
-    // moves stands at its corners rather than gliding from nowhere.
-    r.CornerXStart = r.CornerX;
-    r.CornerYStart = r.CornerY;
+    if constexpr (S::kReading) {
+      // The save holds no corner starts: a free-corner picture read while
+      // it moves stands at its corners rather than gliding from nowhere.
+      r.CornerXStart = r.CornerX;
+      r.CornerYStart = r.CornerY;
+    }
   }
-  if (version >= kSinceBlink) {
-    if (!ReadInts(in, {&r.BlinkColor, &r.BlinkPeriod, &r.BlinkCounter, &r.BlinkMode})) return false;
-    if (version >= kSinceSwell &&
-        !ReadInts(in, {&r.SwellZoomX, &r.SwellZoomY, &r.SwellCounter, &r.SwellPeriod, &r.SwellPause})) {
+  if (s.From(kSinceBlink)) {
+    if (!all({&r.BlinkColor, &r.BlinkPeriod, &r.BlinkCounter, &r.BlinkMode})) return false;
+    if (s.From(kSinceSwell) && !all({&r.SwellZoomX, &r.SwellZoomY, &r.SwellCounter, &r.SwellPeriod, &r.SwellPause})) {
       return false;
     }
-    if (version >= kSinceAnimation &&
-        !ReadInts(in, {&r.AnimFirst, &r.AnimLast, &r.AnimCounter, &r.AnimInterval, &r.AnimMode, &r.AnimPattern})) {
+    if (s.From(kSinceAnimation) &&
+        !all({&r.AnimFirst, &r.AnimLast, &r.AnimCounter, &r.AnimInterval, &r.AnimMode, &r.AnimPattern})) {
       return false;
     }
-    if (!ReadInts(in, {&r.ShownMapEventId, &r.ShownCommonEventId, &r.ShownLine, &r.MovedMapEventId,
-                       &r.MovedCommonEventId, &r.MovedLine})) {
+    if (!all({&r.ShownMapEventId, &r.ShownCommonEventId, &r.ShownLine, &r.MovedMapEventId, &r.MovedCommonEventId,
+              &r.MovedLine})) {
       return false;
     }
   }
-  if (version >= kSinceFigures && !ReadInts(in, {&r.FigureKind, &r.FigureParam, &r.FigureFilled})) return false;
-  if (version >= kSinceExtraPlacement &&
-      !ReadInts(in, {&r.PivotX, &r.PivotXStart, &r.PivotY, &r.PivotYStart, &r.PivotFrames, &r.PivotLeft, &r.ScaleX,
-                     &r.ScaleXStart, &r.ScaleY, &r.ScaleYStart, &r.ScaleFrames, &r.ScaleLeft, &r.TurnAngle,
-                     &r.TurnAngleStart, &r.TurnFrames, &r.TurnLeft, &r.SamplingOption, &r.FadeOffset,
-                     &r.FadeOffsetStart, &r.FadeFrames, &r.FadeLeft})) {
+  if (s.From(kSinceFigures) && !all({&r.FigureKind, &r.FigureParam, &r.FigureFilled})) return false;
+  if (s.From(kSinceExtraPlacement) &&
+      !all({&r.PivotX, &r.PivotXStart, &r.PivotY, &r.PivotYStart, &r.PivotFrames, &r.PivotLeft, &r.ScaleX,
+            &r.ScaleXStart, &r.ScaleY, &r.ScaleYStart, &r.ScaleFrames, &r.ScaleLeft, &r.TurnAngle, &r.TurnAngleStart,
+            &r.TurnFrames, &r.TurnLeft, &r.SamplingOption, &r.FadeOffset, &r.FadeOffsetStart, &r.FadeFrames,
+            &r.FadeLeft})) {
     return false;
   }
-  if (version >= kSinceMovies) {
-    if (!ReadInts(in, {&r.MovieTimeMs, &r.MovieState, &r.MovieLoop, &r.MovieVolume, &r.MovieSpeed})) return false;
-    r.MovieRestorePending = 1;
+  if (s.From(kSinceMovies)) {
+    if (!all({&r.MovieTimeMs, &r.MovieState, &r.MovieLoop, &r.MovieVolume, &r.MovieSpeed})) return false;
+    if constexpr (S::kReading) r.MovieRestorePending = 1;
   }
-  if (version >= kSinceFilters) {
-    int32_t count = 0;
-    if (!in.ReadCount(&count, 4)) return false;
+  if (!s.From(kSinceFilters)) return true;
+  int32_t count = static_cast<int32_t>(r.Filters.size());
+  if (!s.Count(count, 4)) return false;
+  if constexpr (S::kReading) {
     r.Filters.reserve(static_cast<size_t>(count));
     for (int32_t f = 0; f < count; ++f) {
       int32_t n = 0;
-      if (!in.ReadCount(&n, 4)) return false;
+      if (!s.Count(n, 4)) return false;
       std::vector<int32_t> entry(static_cast<size_t>(n));
       for (int32_t& v : entry) {
-        if (!in.ReadInt32(&v)) return false;
+        if (!s.I32(v)) return false;
       }
       r.Filters.push_back(entry);
       // The filter gets its own copy: applying one may change the list.
       if (r.Image != 0 && r.Image != -1) ApplyPictureImageFilter(r, entry);
     }
-    if (!ReadInts(in, {&r.MaskMode, &r.CaptureKind, &r.CutOut, &r.CutX, &r.CutWidth, &r.CutY, &r.CutHeight})) {
-      return false;
+  } else {
+    for (const std::vector<int32_t>& entry : r.Filters) {
+      s.Count(static_cast<int32_t>(entry.size()), 4);
+      for (int32_t v : entry) s.I32(v);
     }
+  }
+  if (!all({&r.MaskMode, &r.CaptureKind, &r.CutOut, &r.CutX, &r.CutWidth, &r.CutY, &r.CutHeight})) return false;
+  if constexpr (S::kReading) {
     if (r.CutOut != 0) {
       r.CellWidth = r.PreviousCellWidth = std::min(r.CutWidth, r.CellWidth);
       r.CellHeight = r.PreviousCellHeight = std::min(r.CutHeight, r.CellHeight);
     }
     r.AnchorStart = static_cast<int16_t>(r.Anchor);
   }
+  return true;
+}
 
+}  // namespace
+
+bool WritePictureSave(const PictureRecord& r, SaveWriter& out) {
+  SaveFieldWriter s(out);
+  return PictureFields(s, r, false);
+}
+
+bool ReadPictureSave(PictureRecord& r, SaveReader& in, bool reload) {
+  SaveFieldReader s(in);
+  if (!PictureFields(s, r, reload)) return false;
   // Nothing to show, or a screen capture, which belongs to the screen of the
   // game that was saved.
   if ((!r.IsText && r.Name.empty()) || r.CaptureKind >= 1) ReleasePictureImage(r);

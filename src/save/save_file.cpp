@@ -95,12 +95,10 @@ void ScrambleSaveFile(std::vector<uint8_t>& file, const std::string& pathForMess
   uint8_t check = 0;
   ScrambleDataBuffer(file.data(), kSaveHeaderSize, file.size(), 3, key, -1, &check, pathForMessages.c_str());
   for (int i = 0; i < kSaveHeaderSize; ++i) file[static_cast<size_t>(i)] = static_cast<uint8_t>((RuntimeRand() >> 8) & 0xFF);
-  file[0] = key[0];
-  file[3] = key[1];
-  file[9] = key[2];
-  file[2] = check;
-  file[8] = 0;
-  file[6] = kSaveTextIsUtf8;
+  for (size_t k = 0; k < 3; ++k) file[kSaveKeyAt[k]] = key[k];
+  file[kSaveCheckAt] = check;
+  file[kSaveZeroAt] = 0;
+  file[kSaveTextFormAt] = kSaveTextIsUtf8;
 }
 
 bool SaveManager::RefuseWriteOverKeptFile(const std::string& fullPath, bool report) {

@@ -18,6 +18,12 @@ inline constexpr uint8_t kSaveStartMarker = 0x19;
 inline constexpr uint8_t kSaveEndMarker = 0x19;
 inline constexpr uint8_t kSaveTextIsUtf8 = 0x55;
 inline constexpr int kSaveHeaderSize = 20;
+// Where the header keeps its bytes: the three seeds of the scrambling, the
+// check byte and the text form; the byte after the text form is always 0.
+inline constexpr size_t kSaveKeyAt[3] = {0, 3, 9};
+inline constexpr size_t kSaveCheckAt = 2;
+inline constexpr size_t kSaveTextFormAt = 6;
+inline constexpr size_t kSaveZeroAt = 8;
 // How many bytes may follow the end marker of a file that still loads.
 inline constexpr int kSaveTrailingSlack = 200;
 

@@ -10,6 +10,7 @@
 #include "data/path_helpers.h"
 #include "data/scrambler.h"
 #include "data/text_helpers.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
 #include "message/message_resources.h"
@@ -49,6 +50,38 @@ bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
   bytes->resize(static_cast<size_t>(got));
   DxFileCloseRead(f);
   return true;
+}
+
+// The running game is put back to new before the save's state goes in, in
+// the steps the title reload shares, with what sets a live load apart named
+// at each step.
+void PutRunningGameBackToNew() {
+  // The music stops at once; the restart that follows the load plays what
+  // the save names.
+  g_SoundManager.Play(0, -1, 0, 0, -1);
+  g_SoundManager.Play(1, -1, 0, 0, -1);
+  g_SoundManager.SeQueueHandles.clear();
+  g_SoundManager.SeQueueDelays.clear();
+  g_SoundManager.SeQueueOptions.clear();
+  DropAllImages(ImagesDropped::kImages);
+  g_GameStateBlock.RestartPending = 1;
+  // The map keeps its tile sets: the saved map is loaded with them.
+  g_MapState.Reset();
+  RenewMessageFonts(MadeFonts::kDeleted);
+  g_SystemState = SystemState();
+  ResetInterpreterForReload(MainInterpreter::kKept);
+  g_Player = Game_Player();
+  g_PictureList.Clear(true);
+  // The save holds the variable database; the title reload loads it.
+  g_VariableDb = Database();
+  SaveHost& host = CurrentSaveHost();
+  if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
+  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
+  g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
+  g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
+  if (host.adoptFrameSkip) host.adoptFrameSkip();
+  LoadDatabases(false);
+  BuildDatabaseNameIndex();
 }
 
 // Why a load was refused; each has its own report and rename.
@@ -138,33 +171,8 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
     return;
   }
 
-  // The running game is put back to new before the save's state goes in.
-  g_SoundManager.Play(0, -1, 0, 0, -1);
-  g_SoundManager.Play(1, -1, 0, 0, -1);
-  g_SoundManager.SeQueueHandles.clear();
-  g_SoundManager.SeQueueDelays.clear();
-  g_SoundManager.SeQueueOptions.clear();
-  ClearGraphicCache();
-  DxDeleteAllImages();
-  CreateTransitionScreens(g_GameStateBlock.transition);
-  g_GameStateBlock.RestartPending = 1;
-  g_MapState.Reset();
-  SelectDefaultFonts();
-  g_MessageResources.ClearFontHandles();
-  LoadMessageIcons();
-  g_SystemState = SystemState();
-  g_VariableStore = VariableStore();
-  g_Player = Game_Player();
-  g_PictureList.Clear(true);
-  g_VariableDb = Database();
+  PutRunningGameBackToNew();
   SaveHost& host = CurrentSaveHost();
-  if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
-  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
-  g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
-  if (host.adoptFrameSkip) host.adoptFrameSkip();
-  LoadDatabases(false);
-  BuildDatabaseNameIndex();
 
   SaveParts parts;
   parts.map = &g_MapState;
@@ -187,11 +195,11 @@ void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
   if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
 }
 
-bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::string& baseName) {
+bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseName) {
   if (slot < 0) return false;
   const std::string path = SavePath(slot, baseName);
-  const bool cacheMode = !live && !replay;
-  if (cacheMode) {
+  const bool live = mode == LoadMode::kLive;
+  if (mode == LoadMode::kCache) {
     if (CachedValid[path]) return true;
     if (KnownAbsent[path]) return false;
     // Reported when it was found; it stays as it was.
@@ -222,10 +230,10 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   if (file.size() < static_cast<size_t>(kSaveHeaderSize) + 1) {
     outcome = LoadOutcome::kShort;
   } else {
-    const uint8_t key[3] = {file[0], file[3], file[9]};
-    const uint8_t check = file[2];
+    const uint8_t key[3] = {file[kSaveKeyAt[0]], file[kSaveKeyAt[1]], file[kSaveKeyAt[2]]};
+    const uint8_t check = file[kSaveCheckAt];
     const bool plain = key[0] == 0 && key[1] == 0 && key[2] == 0;
-    utf8 = file[6] == kSaveTextIsUtf8;
+    utf8 = file[kSaveTextFormAt] == kSaveTextIsUtf8;
     if (!plain) ScramblePasses(file.data(), kSaveHeaderSize, file.size(), 3, key);
     SaveReader in(file);
     in.SetTextIsUtf8(utf8);
@@ -334,7 +342,7 @@ bool SaveManager::LoadSaveFile(int slot, bool live, bool replay, const std::stri
   snapshot.LinkOwnSystem();
   snapshot.System.saveLoadResult = 1;
   CachedValid[path] = true;
-  if (replay) {
+  if (mode == LoadMode::kReplay) {
     g_GameStateBlock.RunState = 0;
     SaveHost& host = CurrentSaveHost();
     if (host.startReplay) host.startReplay(snapshot.Replay);

@@ -45,6 +45,13 @@ struct SaveSnapshot {
   void LinkOwnSystem() { Variables.AttachSystemState(&System); }
 };
 
+// What a load does with the save beyond filling the path's snapshot.
+enum class LoadMode {
+  kCache,   // nothing; answered from the flags when they know
+  kLive,    // the running game takes the save over
+  kReplay,  // its replay record becomes the live one, and play goes back to the title
+};
+
 class SaveManager {
  public:
   std::map<std::string, SaveSnapshot> Snapshots;
@@ -79,14 +86,11 @@ class SaveManager {
   // set, says so through the error reporter: a write into it is refused.
   bool RefuseWriteOverKeptFile(const std::string& fullPath, bool report);
 
-  // Reads the save of `slot` and `baseName` (see SavePath). Cache mode
-  // (neither flag) fills the path's snapshot, answered from the flags when
-  // they know; `live` also carries it into the running game; `replay` makes
-  // its replay record the live one and goes back to the title. The file is
+  // Reads the save of `slot` and `baseName` (see SavePath). The file is
   // read and checked whole into a scratch snapshot first, so a refused or
   // damaged save changes nothing of the running game. True when the path's
   // snapshot now holds the file's content.
-  bool LoadSaveFile(int slot, bool live, bool replay, const std::string& baseName);
+  bool LoadSaveFile(int slot, LoadMode mode, const std::string& baseName);
 
   // Reads the title and the format version that follow the start marker;
   // refuses (renaming the file named by LastFileName, with a report) a save

@@ -31,7 +31,7 @@ bool NamesRunningCommonEvent(int32_t id) { return id >= 1'600'000 && id <= 1'699
 // The cached snapshot of the save, read from its file when the cache does
 // not hold it yet; null when there is no readable save.
 SaveSnapshot* CachedSave(int32_t slot, const std::string& baseName) {
-  if (!g_SaveManager.LoadSaveFile(slot, false, false, baseName)) return nullptr;
+  if (!g_SaveManager.LoadSaveFile(slot, LoadMode::kCache, baseName)) return nullptr;
   const std::string path = SavePath(slot, baseName);
   if (path.empty()) return nullptr;
   return &g_SaveManager.Snapshots[path];
@@ -72,7 +72,7 @@ void BuildSaveFromNothing(SaveSnapshot& save, const std::string& path) {
 // failed its checks and could not be renamed aside (refused with a report:
 // a save built from nothing would replace it at the flush).
 SaveSnapshot* SaveForWrite(int32_t slot, const std::string& baseName, std::string& path) {
-  g_SaveManager.LoadSaveFile(slot, false, false, baseName);
+  g_SaveManager.LoadSaveFile(slot, LoadMode::kCache, baseName);
   path = SavePath(slot, baseName);
   if (path.empty()) return nullptr;
   if (g_SaveManager.RefuseWriteOverKeptFile(path, true)) return nullptr;

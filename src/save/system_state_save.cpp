@@ -3,12 +3,14 @@
 // Nearly every format added its fields at the end, so an older save stops
 // earlier; the reader reads a field only from the format that has it.
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <vector>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_file.h"
 #include "data/database.h"
+#include "data/save_fields.h"
 #include "data/save_stream.h"
 #include "data/save_text.h"
 #include "data/text_helpers.h"
@@ -37,322 +39,186 @@ int32_t SavedSoundRow(int32_t row, int listType) {
   return row >= rows - kSpareSoundRows ? kSoundByName : row;
 }
 
-class SystemPartWriter {
- public:
-  explicit SystemPartWriter(SaveWriter& out) : out_(out) {}
-  void I32(int32_t v) { out_.WriteInt32(v); }
-  void I16(int16_t v) { out_.WriteInt16(v); }
-  void U8(uint8_t v) { out_.WriteByte(v); }
-  void ShortText(const std::string& text) { out_.WriteString(text, 2); }
-  void LongText(const std::string& text) { out_.WriteString(text, 4); }
-
- private:
-  SaveWriter& out_;
-};
-
-// Reads fields in the forms saves hold them; each read answers whether it
-// fitted, and after a short read every later one fails too.
-class SystemPartReader {
- public:
-  explicit SystemPartReader(SaveReader& in) : in_(in) {}
-  bool I32(int32_t* v) { return in_.ReadInt32(v); }
-  bool I16(int16_t* v) { return in_.ReadInt16(v); }
-  bool U8(uint8_t* v) { return in_.ReadByte(v); }
-  // An int32 field kept in a narrower member.
-  template <typename T>
-  bool I32Into(T* v) {
-    int32_t wide = 0;
-    if (!in_.ReadInt32(&wide)) return false;
-    *v = static_cast<T>(wide);
-    return true;
+// A saved list of `count` entries goes to the first entries of `list`; a
+// list shorter than the count grows to it, a longer one keeps its further
+// entries. The count has been checked against the bytes left, so the growth
+// is bounded by the file.
+template <typename S, typename List, typename Item>
+bool ListFields(S& s, List& list, int minBytes, Item item) {
+  int32_t count = static_cast<int32_t>(list.size());
+  if (!s.Count(count, minBytes)) return false;
+  if constexpr (S::kReading) {
+    if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
   }
-  // A text in the save's text form, converted to UTF-8 when the save is in
-  // the code page; its control escapes are left as they are.
-  bool Text(std::string* out, int countBytes) {
-    std::string text;
-    if (!in_.ReadString(&text, countBytes)) {
-      in_.Fail();
-      return false;
-    }
-    *out = in_.TextIsUtf8() ? std::move(text) : CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
-    return true;
-  }
-  // A text whose older escapes are also brought to the current form.
-  bool UpgradedText(std::string* out, int countBytes) { return ReadSaveText(in_, out, countBytes); }
-  // A count of entries each taking at least `minBytes`.
-  bool Count(int32_t* n, int minBytes) { return in_.ReadCount(n, minBytes); }
-
- private:
-  SaveReader& in_;
-};
-
-// Each item of the saved list goes to the first entries of `list`; a list
-// shorter than the count grows to it, a longer one keeps its further entries.
-// The count has been checked against the bytes left, so the growth is
-// bounded by the file.
-template <typename T, typename ReadItem>
-bool ReadIntoList(std::vector<T>& list, int32_t count, ReadItem readItem) {
-  if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    if (!readItem(&list[static_cast<size_t>(i)])) return false;
+    if (!item(list[static_cast<size_t>(i)])) return false;
   }
   return true;
+}
+
+// Every field of the part in the order of the file. A format stops after
+// its last group: the rest of the part is not there.
+template <typename S, typename State>
+bool SystemStateFields(S& s, State& sys) {
+  auto& m = sys.message;
+  auto& e = sys.effects;
+  auto& sound = sys.sound;
+  auto& view = sys.mapView;
+  auto& party = sys.party;
+  const auto all32 = [&s](std::initializer_list<decltype(&sys.frameCounter)> fields) {
+    for (auto* v : fields) {
+      if (!s.I32(*v)) return false;
+    }
+    return true;
+  };
+  const auto all16 = [&s](std::initializer_list<decltype(&m.pageCursorX)> fields) {
+    for (auto* v : fields) {
+      if (!s.I16(*v)) return false;
+    }
+    return true;
+  };
+
+  if (!s.U8(sys.save.reservedBytes[0]) || !s.U8(sys.save.reservedBytes[1]) || !s.I32(sys.playTimeSeconds) ||
+      !s.I32(sys.save.reservedInt)) {
+    return false;
+  }
+  // A music row is saved as "by name" when it may be a spare one; it is
+  // read back as it stands.
+  if constexpr (S::kReading) {
+    if (!s.I32(sound.CurrentBgmEntry) || !s.I32(sound.CurrentBgsEntry)) return false;
+  } else {
+    s.I32(SavedSoundRow(sound.CurrentBgmEntry, kBgmListType));
+    s.I32(SavedSoundRow(sound.CurrentBgsEntry, kBgsListType));
+  }
+  // The draw step and the frame skip are saved but stay the running game's.
+  int32_t stepBits = 0;
+  static_assert(sizeof stepBits == sizeof sys.drawStep);
+  std::memcpy(&stepBits, &sys.drawStep, sizeof stepBits);
+  if (!s.Unread32(stepBits) || !s.Unread32(sys.frameSkip)) return false;
+  if (!all32({&m.faceGraphic, &m.messageWindowX, &m.messageWindowY, &m.choiceWindowX, &m.choiceWindowY, &m.decideSe,
+              &m.cursorSe, &m.cancelSe, &m.initialChoice})) {
+    return false;
+  }
+  for (auto* channels : {&e.tone, &e.toneTarget, &e.toneStart}) {
+    for (auto& v : *channels) {
+      if (!s.I16(v)) return false;
+    }
+  }
+  if (!s.I16(e.toneFramesLeft) || !s.I16(e.toneFrames)) return false;
+  for (auto& v : e.flash.colour) {
+    if (!s.I16(v)) return false;
+  }
+  if (!s.I16(e.flash.framesLeft) || !s.I16(e.flash.frames)) return false;
+  if (!all32({&sys.defaultFontSize, &view.panoramaNumber, &view.panoramaScrollX, &view.panoramaScrollY, &view.fogNumber,
+              &view.fogScrollX, &view.fogScrollY, &view.fogBlendMode, &view.fogOpacity})) {
+    return false;
+  }
+  if (!s.U8(party.movesDuringEvents) || !s.I16(party.partyShadowNumber) || !s.I32(sys.keyRepeatDelay) ||
+      !s.I32(sys.keyRepeatInterval)) {
+    return false;
+  }
+  if (!all16({&m.pageCursorX, &m.pageCursorOffsetY, &sys.keyInputTextX, &sys.keyInputTextY})) return false;
+  if (!all32({&m.messageSpeed, &m.PictureTextSpeed, &m.messageOpenDelay})) return false;
+  if (!s.U8(m.choiceFadeIn)) return false;
+  if (s.Version() <= kLastFormatWithSpareValue && !s.Unread32(0)) return false;
+  if (!s.I32(view.scrollLocked)) return false;
+  if (!s.From(98)) return true;
+  if (!s.I32(m.ShadowOffset) || !s.I32(m.mouseInput)) return false;
+  if (!s.From(100)) return true;
+  if (!s.I32(sys.TransitionSettingIndex) || !s.I32(sys.TransitionSettingFrames) || !s.U8(sys.TransitionSettingWait)) {
+    return false;
+  }
+  const auto longText = [&s](auto& text) { return s.Text(text, 4); };
+  if (!ListFields(s, party.rememberedPartyGraphics, 4, longText)) return false;
+  if (!ListFields(s, party.followerShadowNumbers, 4, [&s](auto& v) { return s.I32(v); })) return false;
+  if (!all32({&m.choiceCursorBlend, &view.panoramaParallax, &view.fogParallax, &sys.decideKeyRepeat,
+              &sys.cancelKeyRepeat})) {
+    return false;
+  }
+  if (!s.From(101)) return true;
+  for (size_t button = 0; button < sys.keyboardCodes.size(); ++button) {
+    if (!s.I32(sys.keyboardCodes[button]) || !s.I32(sys.padMasks[button])) return false;
+  }
+  if (!s.From(102)) return true;
+  if (!s.I16(party.followerGap)) return false;
+  if (!s.From(103)) return true;
+  if (!s.Text(m.messagePrefix, 2) || !s.Text(m.messageSuffix, 2)) return false;
+  if (!s.From(104)) return true;
+  if (!s.I32(sys.frameCounter)) return false;
+  if (!s.From(106)) return true;
+  if (!all32({&sound.BgmVolumeSetting, &sound.BgsVolumeSetting, &sound.SeVolumeSetting})) return false;
+  if (!s.From(108)) return true;
+  if (!s.Text(sound.CurrentBgmName, 2) ||
+      !all32({&sound.CurrentBgmVolume, &sound.CurrentBgmTempo, &sound.CurrentBgmExtra}) ||
+      !s.Text(sound.CurrentBgsName, 2) ||
+      !all32({&sound.CurrentBgsVolume, &sound.CurrentBgsTempo, &sound.CurrentBgsExtra})) {
+    return false;
+  }
+  if (!s.From(109)) return true;
+  if (!s.UpgradedText(view.panoramaFileName, 2) || !s.UpgradedText(view.fogFileName, 2) ||
+      !s.U8(sys.mouseCursorVisible)) {
+    return false;
+  }
+  if (!s.From(110)) return true;
+  if (!s.U8(party.followersCopyHero)) return false;
+  if (!s.From(119)) return true;
+  for (auto& text : sys.save.reservedTexts) {
+    if (!s.UpgradedText(text, 2)) return false;
+  }
+  if (!s.From(121)) return true;
+  if (!s.I32(sys.save.reservedInt121)) return false;
+  if (!s.From(122)) return true;
+  if (!s.I32(sys.keyInputTextSmoothing)) return false;
+  if (!s.From(124)) return true;
+  if (!s.I32(party.forcedRouteNoWait)) return false;
+  if (!s.From(126)) return true;
+  if (!s.I32(m.RubyFontSize)) return false;
+  if (!s.From(128)) return true;
+  if (!s.I32(view.tileImageMode)) return false;
+  if (!s.From(129)) return true;
+  if (!s.I32(sys.sharpPictureScaling) || !s.I32(m.FontThickness)) return false;
+  if (!s.From(130)) return true;
+  if (!s.I32(view.tileSampling)) return false;
+  if (!s.From(131)) return true;
+  if (!s.I32(sys.skipTileLayersInSave)) return false;
+  if (!s.From(132)) return true;
+  if (!all32({&party.diagonalSpeedPercentX, &party.diagonalSpeedPercentY, &view.cameraOffsetX, &view.cameraOffsetY})) {
+    return false;
+  }
+  if (!s.From(134)) return true;
+  if (!s.U8(sys.useHat)) return false;
+  if (!s.From(136)) return true;
+  if (!s.U8(sys.useStick)) return false;
+  if (!s.From(137)) return true;
+  if (!s.I32(sys.save.reservedInt137) || !s.I32(e.filtersOn) || !s.I32(e.sceneFilter.hueMode) ||
+      !s.I32(e.screenFilter.hueMode)) {
+    return false;
+  }
+  for (auto* f : {&e.sceneFilter, &e.screenFilter}) {
+    if (!all32({&f->hueTarget, &f->satTarget, &f->brightTarget, &f->blurTarget, &f->hsbFramesLeft, &f->blurFramesLeft})) {
+      return false;
+    }
+  }
+  for (auto* f : {&e.sceneFilter, &e.screenFilter}) {
+    if (!all32({&f->hueStart, &f->satStart, &f->brightStart, &f->blurStart, &f->hsbFrames, &f->blurFrames})) return false;
+  }
+  if (!s.From(138)) return true;
+  if (!all32({&view.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride})) return false;
+  if (!s.Text(sys.save.reservedText138, 4)) return false;
+  // Faces stored past the five font slots are kept for the next save.
+  return ListFields(s, m.FontRequests, 4, longText);
 }
 
 }  // namespace
 
 bool WriteSystemStateSave(const SystemState& sys, SaveWriter& out) {
-  SystemPartWriter w(out);
-  const MessageSettings& m = sys.message;
-  const ScreenEffects& e = sys.effects;
-
-  w.U8(sys.save.reservedBytes[0]);
-  w.U8(sys.save.reservedBytes[1]);
-  w.I32(sys.playTimeSeconds);
-  w.I32(sys.save.reservedInt);
-  w.I32(SavedSoundRow(sys.sound.CurrentBgmEntry, kBgmListType));
-  w.I32(SavedSoundRow(sys.sound.CurrentBgsEntry, kBgsListType));
-  int32_t stepBits = 0;
-  static_assert(sizeof stepBits == sizeof sys.drawStep);
-  std::memcpy(&stepBits, &sys.drawStep, sizeof stepBits);
-  w.I32(stepBits);
-  w.I32(sys.frameSkip);
-  for (int32_t v : {m.faceGraphic, m.messageWindowX, m.messageWindowY, m.choiceWindowX, m.choiceWindowY, m.decideSe,
-                    m.cursorSe, m.cancelSe, m.initialChoice}) {
-    w.I32(v);
-  }
-  for (const auto* channels : {&e.tone, &e.toneTarget, &e.toneStart}) {
-    for (int16_t v : *channels) w.I16(v);
-  }
-  w.I16(e.toneFramesLeft);
-  w.I16(e.toneFrames);
-  for (int16_t v : e.flash.colour) w.I16(v);
-  w.I16(e.flash.framesLeft);
-  w.I16(e.flash.frames);
-  for (int32_t v : {sys.defaultFontSize, sys.mapView.panoramaNumber, sys.mapView.panoramaScrollX, sys.mapView.panoramaScrollY,
-                    sys.mapView.fogNumber, sys.mapView.fogScrollX, sys.mapView.fogScrollY, sys.mapView.fogBlendMode,
-                    sys.mapView.fogOpacity}) {
-    w.I32(v);
-  }
-  w.U8(sys.party.movesDuringEvents);
-  w.I16(sys.party.partyShadowNumber);
-  w.I32(sys.keyRepeatDelay);
-  w.I32(sys.keyRepeatInterval);
-  for (int16_t v : {m.pageCursorX, m.pageCursorOffsetY, sys.keyInputTextX, sys.keyInputTextY}) w.I16(v);
-  for (int32_t v : {m.messageSpeed, m.PictureTextSpeed, m.messageOpenDelay}) w.I32(v);
-  w.U8(m.choiceFadeIn);
-  w.I32(sys.mapView.scrollLocked);
-  w.I32(m.ShadowOffset);
-  w.I32(m.mouseInput);
-  w.I32(sys.TransitionSettingIndex);
-  w.I32(sys.TransitionSettingFrames);
-  w.U8(sys.TransitionSettingWait);
-  w.I32(static_cast<int32_t>(sys.party.rememberedPartyGraphics.size()));
-  for (const std::string& name : sys.party.rememberedPartyGraphics) w.LongText(name);
-  w.I32(static_cast<int32_t>(sys.party.followerShadowNumbers.size()));
-  for (int32_t v : sys.party.followerShadowNumbers) w.I32(v);
-  for (int32_t v : {m.choiceCursorBlend, sys.mapView.panoramaParallax, sys.mapView.fogParallax, sys.decideKeyRepeat,
-                    sys.cancelKeyRepeat}) {
-    w.I32(v);
-  }
-  for (size_t button = 0; button < sys.keyboardCodes.size(); ++button) {
-    w.I32(sys.keyboardCodes[button]);
-    w.I32(sys.padMasks[button]);
-  }
-  w.I16(sys.party.followerGap);
-  w.ShortText(m.messagePrefix);
-  w.ShortText(m.messageSuffix);
-  w.I32(sys.frameCounter);
-  w.I32(sys.sound.BgmVolumeSetting);
-  w.I32(sys.sound.BgsVolumeSetting);
-  w.I32(sys.sound.SeVolumeSetting);
-  w.ShortText(sys.sound.CurrentBgmName);
-  for (int32_t v : {sys.sound.CurrentBgmVolume, sys.sound.CurrentBgmTempo, sys.sound.CurrentBgmExtra}) w.I32(v);
-  w.ShortText(sys.sound.CurrentBgsName);
-  for (int32_t v : {sys.sound.CurrentBgsVolume, sys.sound.CurrentBgsTempo, sys.sound.CurrentBgsExtra}) w.I32(v);
-  w.ShortText(sys.mapView.panoramaFileName);
-  w.ShortText(sys.mapView.fogFileName);
-  w.U8(sys.mouseCursorVisible);
-  w.U8(sys.party.followersCopyHero);
-  for (const std::string& text : sys.save.reservedTexts) w.ShortText(text);
-  w.I32(sys.save.reservedInt121);
-  w.I32(sys.keyInputTextSmoothing);
-  w.I32(sys.party.forcedRouteNoWait);
-  w.I32(m.RubyFontSize);
-  w.I32(sys.mapView.tileImageMode);
-  w.I32(sys.sharpPictureScaling);
-  w.I32(m.FontThickness);
-  w.I32(sys.mapView.tileSampling);
-  w.I32(sys.skipTileLayersInSave);
-  for (int32_t v : {sys.party.diagonalSpeedPercentX, sys.party.diagonalSpeedPercentY, sys.mapView.cameraOffsetX,
-                    sys.mapView.cameraOffsetY}) {
-    w.I32(v);
-  }
-  w.U8(sys.useHat);
-  w.U8(sys.useStick);
-  w.I32(sys.save.reservedInt137);
-  w.I32(e.filtersOn);
-  w.I32(e.sceneFilter.hueMode);
-  w.I32(e.screenFilter.hueMode);
-  for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
-    for (int32_t v :
-         {f->hueTarget, f->satTarget, f->brightTarget, f->blurTarget, f->hsbFramesLeft, f->blurFramesLeft}) {
-      w.I32(v);
-    }
-  }
-  for (const ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
-    for (int32_t v : {f->hueStart, f->satStart, f->brightStart, f->blurStart, f->hsbFrames, f->blurFrames}) w.I32(v);
-  }
-  for (int32_t v : {sys.mapView.mapMaskSwitch, m.choicePadX, m.choicePadY, m.messageLanguageOverride}) w.I32(v);
-  w.LongText(sys.save.reservedText138);
-  w.I32(static_cast<int32_t>(m.FontRequests.size()));
-  for (const std::string& face : m.FontRequests) w.LongText(face);
-  return true;
+  SaveFieldWriter s(out);
+  return SystemStateFields(s, sys);
 }
 
 bool ReadSystemStateSave(SystemState& sys, SaveReader& in) {
-  SystemPartReader r(in);
-  const int version = in.FormatVersion();
-  MessageSettings& m = sys.message;
-  ScreenEffects& e = sys.effects;
-  // Below this format the rest of the part is not there.
-  auto From = [version](int first) { return version >= first; };
-  int32_t skipped = 0;
-
-  if (!r.U8(&sys.save.reservedBytes[0]) || !r.U8(&sys.save.reservedBytes[1]) || !r.I32(&sys.playTimeSeconds) || !r.I32(&sys.save.reservedInt) ||
-      !r.I32(&sys.sound.CurrentBgmEntry) || !r.I32(&sys.sound.CurrentBgsEntry)) {
-    return false;
-  }
-  // The draw step and the frame skip stay the running game's.
-  if (!r.I32(&skipped) || !r.I32(&skipped)) return false;
-  for (int32_t* v : {&m.faceGraphic, &m.messageWindowX, &m.messageWindowY, &m.choiceWindowX, &m.choiceWindowY,
-                     &m.decideSe, &m.cursorSe, &m.cancelSe, &m.initialChoice}) {
-    if (!r.I32(v)) return false;
-  }
-  for (auto* channels : {&e.tone, &e.toneTarget, &e.toneStart}) {
-    for (int16_t& v : *channels) {
-      if (!r.I16(&v)) return false;
-    }
-  }
-  if (!r.I16(&e.toneFramesLeft) || !r.I16(&e.toneFrames)) return false;
-  for (int16_t& v : e.flash.colour) {
-    if (!r.I16(&v)) return false;
-  }
-  if (!r.I16(&e.flash.framesLeft) || !r.I16(&e.flash.frames)) return false;
-  for (int32_t* v : {&sys.defaultFontSize, &sys.mapView.panoramaNumber, &sys.mapView.panoramaScrollX, &sys.mapView.panoramaScrollY,
-                     &sys.mapView.fogNumber, &sys.mapView.fogScrollX, &sys.mapView.fogScrollY, &sys.mapView.fogBlendMode,
-                     &sys.mapView.fogOpacity}) {
-    if (!r.I32(v)) return false;
-  }
-  if (!r.U8(&sys.party.movesDuringEvents) || !r.I16(&sys.party.partyShadowNumber) || !r.I32(&sys.keyRepeatDelay) ||
-      !r.I32(&sys.keyRepeatInterval)) {
-    return false;
-  }
-  for (int16_t* v : {&m.pageCursorX, &m.pageCursorOffsetY, &sys.keyInputTextX, &sys.keyInputTextY}) {
-    if (!r.I16(v)) return false;
-  }
-  for (int32_t* v : {&m.messageSpeed, &m.PictureTextSpeed, &m.messageOpenDelay}) {
-    if (!r.I32(v)) return false;
-  }
-  if (!r.U8(&m.choiceFadeIn)) return false;
-  if (version <= kLastFormatWithSpareValue && !r.I32(&skipped)) return false;
-  if (!r.I32(&sys.mapView.scrollLocked)) return false;
-  if (!From(98)) return true;
-  if (!r.I32(&m.ShadowOffset) || !r.I32(&m.mouseInput)) return false;
-
-  if (!From(100)) return true;
-  if (!r.I32(&sys.TransitionSettingIndex) || !r.I32(&sys.TransitionSettingFrames) || !r.U8(&sys.TransitionSettingWait)) {
-    return false;
-  }
-  const auto longText = [&r](std::string* text) { return r.Text(text, 4); };
-  const auto number = [&r](int32_t* v) { return r.I32(v); };
-  int32_t count = 0;
-  if (!r.Count(&count, 4) || !ReadIntoList(sys.party.rememberedPartyGraphics, count, longText)) return false;
-  if (!r.Count(&count, 4) || !ReadIntoList(sys.party.followerShadowNumbers, count, number)) return false;
-  for (int32_t* v : {&m.choiceCursorBlend, &sys.mapView.panoramaParallax, &sys.mapView.fogParallax, &sys.decideKeyRepeat,
-                     &sys.cancelKeyRepeat}) {
-    if (!r.I32(v)) return false;
-  }
-
-  if (!From(101)) return true;
-  for (size_t button = 0; button < sys.keyboardCodes.size(); ++button) {
-    if (!r.I32(&sys.keyboardCodes[button]) || !r.I32(&sys.padMasks[button])) return false;
-  }
-  if (!From(102)) return true;
-  if (!r.I16(&sys.party.followerGap)) return false;
-  if (!From(103)) return true;
-  if (!r.Text(&m.messagePrefix, 2) || !r.Text(&m.messageSuffix, 2)) return false;
-  if (!From(104)) return true;
-  if (!r.I32(&sys.frameCounter)) return false;
-  if (!From(106)) return true;
-  if (!r.I32(&sys.sound.BgmVolumeSetting) || !r.I32(&sys.sound.BgsVolumeSetting) || !r.I32(&sys.sound.SeVolumeSetting)) {
-    return false;
-  }
-  if (!From(108)) return true;
-  if (!r.Text(&sys.sound.CurrentBgmName, 2) || !r.I32(&sys.sound.CurrentBgmVolume) || !r.I32(&sys.sound.CurrentBgmTempo) ||
-      !r.I32(&sys.sound.CurrentBgmExtra) || !r.Text(&sys.sound.CurrentBgsName, 2) || !r.I32(&sys.sound.CurrentBgsVolume) ||
-      !r.I32(&sys.sound.CurrentBgsTempo) || !r.I32(&sys.sound.CurrentBgsExtra)) {
-    return false;
-  }
-  if (!From(109)) return true;
-  if (!r.UpgradedText(&sys.mapView.panoramaFileName, 2) || !r.UpgradedText(&sys.mapView.fogFileName, 2) ||
-      !r.U8(&sys.mouseCursorVisible)) {
-    return false;
-  }
-  if (!From(110)) return true;
-  if (!r.U8(&sys.party.followersCopyHero)) return false;
-  if (!From(119)) return true;
-  for (std::string& text : sys.save.reservedTexts) {
-    if (!r.UpgradedText(&text, 2)) return false;
-  }
-  if (!From(121)) return true;
-  if (!r.I32(&sys.save.reservedInt121)) return false;
-  if (!From(122)) return true;
-  if (!r.I32(&sys.keyInputTextSmoothing)) return false;
-  if (!From(124)) return true;
-  if (!r.I32(&sys.party.forcedRouteNoWait)) return false;
-  if (!From(126)) return true;
-  if (!r.I32(&m.RubyFontSize)) return false;
-  if (!From(128)) return true;
-  if (!r.I32(&sys.mapView.tileImageMode)) return false;
-  if (!From(129)) return true;
-  if (!r.I32(&sys.sharpPictureScaling) || !r.I32(&m.FontThickness)) return false;
-  if (!From(130)) return true;
-  if (!r.I32Into(&sys.mapView.tileSampling)) return false;
-  if (!From(131)) return true;
-  if (!r.I32(&sys.skipTileLayersInSave)) return false;
-  if (!From(132)) return true;
-  for (int32_t* v : {&sys.party.diagonalSpeedPercentX, &sys.party.diagonalSpeedPercentY, &sys.mapView.cameraOffsetX,
-                     &sys.mapView.cameraOffsetY}) {
-    if (!r.I32(v)) return false;
-  }
-  if (!From(134)) return true;
-  if (!r.U8(&sys.useHat)) return false;
-  if (!From(136)) return true;
-  if (!r.U8(&sys.useStick)) return false;
-  if (!From(137)) return true;
-  if (!r.I32(&sys.save.reservedInt137) || !r.I32Into(&e.filtersOn) || !r.I32(&e.sceneFilter.hueMode) ||
-      !r.I32(&e.screenFilter.hueMode)) {
-    return false;
-  }
-  for (ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
-    for (int32_t* v : {&f->hueTarget, &f->satTarget, &f->brightTarget, &f->blurTarget, &f->hsbFramesLeft,
-                       &f->blurFramesLeft}) {
-      if (!r.I32(v)) return false;
-    }
-  }
-  for (ScreenFilterSet* f : {&e.sceneFilter, &e.screenFilter}) {
-    for (int32_t* v : {&f->hueStart, &f->satStart, &f->brightStart, &f->blurStart, &f->hsbFrames, &f->blurFrames}) {
-      if (!r.I32(v)) return false;
-    }
-  }
-  if (!From(138)) return true;
-  for (int32_t* v : {&sys.mapView.mapMaskSwitch, &m.choicePadX, &m.choicePadY, &m.messageLanguageOverride}) {
-    if (!r.I32(v)) return false;
-  }
-  if (!r.Text(&sys.save.reservedText138, 4)) return false;
-  // Faces stored past the five font slots are kept for the next sys.save.
-  return r.Count(&count, 4) && ReadIntoList(m.FontRequests, count, longText);
+  SaveFieldReader s(in);
+  return SystemStateFields(s, sys);
 }
 
 void ApplyLoadedSystemState(SystemState& sys) {

@@ -7,6 +7,9 @@
 #include "data/file_layer.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
+#include "screen/mask_layer.h"
+#include "screen/transitions.h"
+#include "state/game_state.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -185,6 +188,16 @@ bool IsMovieFileName(const std::string& name) {
   if (name.size() < 4 || name[name.size() - 4] != '.') return false;
   const std::string ext = Upper(name.substr(name.size() - 3));
   return ext == "AVI" || ext == "MP4" || ext == "MPG" || ext == "OGV";
+}
+
+void DropAllImages(ImagesDropped which) {
+  ClearGraphicCache();
+  DxDeleteAllImages(0);
+  if (which == ImagesDropped::kImagesSoftImagesAndMasks) {
+    DxDeleteAllSoftImages();
+    ClearMasks();
+  }
+  CreateTransitionScreens(g_GameStateBlock.transition);
 }
 
 }  // namespace narv

@@ -34,6 +34,14 @@ bool LoadGraphic(int divX, int divY, int mode, const std::string& name);
 bool ReLoadGraphic(int mode);
 // Deletes every handle and empties the cache.
 bool ClearGraphicCache();
+// Every image goes, the cached ones with their cache, and the transition
+// screens are made again at once. Whether the soft images and the masks go
+// too is the caller's choice.
+enum class ImagesDropped {
+  kImages,                    // a live load: the masks and soft images stay
+  kImagesSoftImagesAndMasks,  // a title reload: nothing of the last game stays
+};
+void DropAllImages(ImagesDropped which);
 // An uncached load whose handles the caller owns: the whole image's handle,
 // or -1. With cells given and divX or divY above 1, cells receives the whole
 // handle followed by divX x divY cells.

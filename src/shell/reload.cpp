@@ -7,7 +7,9 @@
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
+#include "message/message_resources.h"
 #include "message/message_windows.h"
+#include "screen/graphic_cache.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
 #include "screen/mask_layer.h"
@@ -32,11 +34,7 @@ std::string CommonEventFilePath() { return g_Shell.exeFolder + g_RunSettings.dat
 bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   DxSetDrawScreen(kDxBackScreen);
 
-  ClearGraphicCache();
-  DxDeleteAllImages(0);
-  DxDeleteAllSoftImages();
-  ClearMasks();
-  CreateTransitionScreens(g_GameStateBlock.transition);
+  DropAllImages(ImagesDropped::kImagesSoftImagesAndMasks);
   g_PictureList.Clear(true);
   scene.ReloadWindowImages();
 
@@ -75,8 +73,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   if ((!databasesJustLoaded || g_RunSettings.testPlay) && !LoadDatabases(0)) return false;
 
-  SelectDefaultFonts();
-  LoadMessageIcons();
+  RenewMessageFonts(MadeFonts::kKept);
 
   ResetGameStateBlockForReload();
   g_Shell.clock = ShellClock();
@@ -94,7 +91,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   }
   // Bottom-up: the hero takes its shadow from the fresh system state.
   g_SystemState = SystemState();
-  ResetInterpreterForReload();
+  ResetInterpreterForReload(MainInterpreter::kRenewed);
   ResetMapForReload();
   g_Player.SetGraphic(g_BasicData.String(kStringHeroGraphic));
   ResetPicturesForReload();

@@ -223,7 +223,7 @@ TEST_F(SaveFileTest, AHandBuiltSaveOfFormat140Loads) {
     SCOPED_TRACE(key[0]);
     g_SaveManager = SaveManager();
     WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key));
-    ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
+    ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData"));
     const SaveSnapshot& s = g_SaveManager.Snapshots.at(Full("Save/SaveData01.sav"));
     EXPECT_EQ(s.Variables.VariableSets[1], (std::vector<int32_t>{7, 8}));
     EXPECT_EQ(s.Variables.StringVariables, std::vector<std::string>{"hand"});
@@ -317,7 +317,7 @@ TEST_F(SaveFileTest, SaveChangeLoadBringsTheSavedGameBack) {
   g_Player.Followers.clear();
   g_SaveManager.ClearCache();
 
-  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData"));
   EXPECT_EQ(g_VariableStore.VariableSets[1], (std::vector<int32_t>{7, 8}));
   EXPECT_EQ(g_VariableStore.StringVariables, std::vector<std::string>{"saved"});
   EXPECT_EQ(g_VariableDb.GetInt(0, 0, 0), 77);
@@ -339,18 +339,18 @@ TEST_F(SaveFileTest, SaveChangeLoadBringsTheSavedGameBack) {
 
 TEST_F(SaveFileTest, TheCacheFlagsAnswerWithoutTheFile) {
   const std::string path = Full("Save/SaveData04.sav");
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(4, false, false, "Save/SaveData"));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(4, LoadMode::kCache, "Save/SaveData"));
   EXPECT_TRUE(g_SaveManager.KnownAbsent[path]);
   ASSERT_TRUE(SaveGame(4, "Save/SaveData"));
   EXPECT_FALSE(g_SaveManager.KnownAbsent[path]);
   fs::remove(path);
-  EXPECT_TRUE(g_SaveManager.LoadSaveFile(4, false, false, "Save/SaveData")) << "valid: the file is not opened";
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(4, true, false, "Save/SaveData")) << "a live load reads every time";
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(-1, false, false, "Save/SaveData"));
+  EXPECT_TRUE(g_SaveManager.LoadSaveFile(4, LoadMode::kCache, "Save/SaveData")) << "valid: the file is not opened";
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(4, LoadMode::kLive, "Save/SaveData")) << "a live load reads every time";
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(-1, LoadMode::kCache, "Save/SaveData"));
 
   // A file too short for a start marker keeps its name and is opened again.
   WriteBytes(game_ / "Save/SaveData05.sav", std::vector<uint8_t>(20, 1));
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(5, false, false, "Save/SaveData"));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(5, LoadMode::kCache, "Save/SaveData"));
   EXPECT_FALSE(g_SaveManager.KnownAbsent[Full("Save/SaveData05.sav")]);
   EXPECT_TRUE(fs::exists(game_ / "Save/SaveData05.sav"));
   EXPECT_TRUE(reports_.empty()) << Shown();
@@ -370,7 +370,7 @@ TEST_F(SaveFileTest, CutAndFlippedSavesNeverChangeTheRunningGame) {
     SCOPED_TRACE(cut);
     ClearAside();
     WriteBytes(file, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)));
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData"));
     ExpectLiveMarks();
     if (::testing::Test::HasFailure()) break;
   }
@@ -383,7 +383,7 @@ TEST_F(SaveFileTest, CutAndFlippedSavesNeverChangeTheRunningGame) {
     WriteBytes(file, flipped);
     reports_.clear();
     g_SaveManager = SaveManager();
-    const bool loaded = g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData");
+    const bool loaded = g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData");
     // A flip the check byte cannot see (in the filler, say) may load; any
     // other is refused with its box and the file renamed aside.
     if (loaded) {
@@ -431,7 +431,7 @@ TEST_F(SaveFileTest, RefusedAndDamagedSavesAreRenamedWithoutReplacingAFile) {
     WriteBytes(game_ / "Save/SaveData01.sav.broken", {1});
     WriteBytes(game_ / "Save/SaveData01.sav.anotherGame", {1});
     WriteBytes(game_ / "Save/SaveData01.sav.anotherGamex", {1});
-    const bool loaded = g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData");
+    const bool loaded = g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData");
     if (!r.suffix) {
       EXPECT_TRUE(loaded);
       EXPECT_TRUE(reports_.empty()) << Shown();
@@ -450,7 +450,7 @@ TEST_F(SaveFileTest, RefusedAndDamagedSavesAreRenamedWithoutReplacingAFile) {
     }
     // The next load finds no file and answers without a report.
     reports_.clear();
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData"));
     EXPECT_TRUE(reports_.empty()) << Shown();
   }
 }
@@ -482,7 +482,7 @@ TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverW
     const fs::path file = game_ / name;
     WriteBytes(file, *r.bytes);
 
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, false, false, name));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, LoadMode::kCache, name));
     EXPECT_EQ(ReadBytes(file), *r.bytes) << "the file keeps its name and its bytes";
     ASSERT_EQ(reports_.size(), 1u) << Shown();
     if (r.message) {
@@ -494,7 +494,7 @@ TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverW
     }
     // Found once: later reads answer at once, without a further report.
     reports_.clear();
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, false, false, name));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, LoadMode::kCache, name));
     EXPECT_EQ(ReadSavedVariable(0, 2'000'003, name), 0);
     EXPECT_TRUE(reports_.empty()) << Shown();
 
@@ -510,14 +510,14 @@ TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverW
     EXPECT_EQ(reports_[0].message, refused);
     EXPECT_EQ(reports_[1].message, refused);
     // A live load reads the file again and refuses it again.
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, true, false, name));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, LoadMode::kLive, name));
     EXPECT_EQ(ReadBytes(file), *r.bytes);
 
     // A good save put there by hand is read again by a live load, and the
     // file may then be written.
     g_MapState.currentMapId = -1;
     WriteBytes(file, HandBuiltFile(kTitle, 140, key));
-    EXPECT_TRUE(g_SaveManager.LoadSaveFile(0, true, false, name)) << Shown();
+    EXPECT_TRUE(g_SaveManager.LoadSaveFile(0, LoadMode::kLive, name)) << Shown();
     reports_.clear();
     EXPECT_TRUE(SaveGame(0, name)) << Shown();
     fs::remove(file);
@@ -547,27 +547,27 @@ TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
   const std::vector<uint8_t> record = {1, 2, 0, 0, 0, 0xAA, 0xBB};
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, record));
   g_GameStateBlock.RunState = 1;
-  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, false, true, "Save/SaveData")) << Shown();
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kReplay, "Save/SaveData")) << Shown();
   EXPECT_EQ(started, record);
   EXPECT_EQ(g_GameStateBlock.RunState, 0) << "back to the title";
 
   // A file without a record leaves the record the path's snapshot had.
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key));
-  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, false, true, "Save/SaveData"));
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kReplay, "Save/SaveData"));
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(started, record);
 
   // Without a reader of the record the file cannot be taken whole.
   SetSaveHost({});
   WriteBytes(game_ / "Save/SaveData02.sav", HandBuiltFile(kTitle, 140, key, record));
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(2, false, false, "Save/SaveData"));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(2, LoadMode::kCache, "Save/SaveData"));
 }
 
 TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesOn) {
   const uint8_t key[3] = {1, 2, 3};
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, {0}, false));
   SetLiveMarks();
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData"));
   ExpectLiveMarks();
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].message, "[Save Error]");
@@ -575,7 +575,7 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesO
                                       "\" that holds no map or variable DB data. The load was cancelled");
   EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
   // Read for its values, the same save is sound.
-  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
+  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData"));
 }
 
 TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
@@ -586,7 +586,7 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
   g_MapState.currentMapId = -1;
   SetLiveMarks();
   const int runState = g_GameStateBlock.RunState;
-  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, true, false, "Save/SaveData"));
+  EXPECT_FALSE(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData"));
   ExpectLiveMarks();
   EXPECT_EQ(g_GameStateBlock.RunState, runState) << "the game goes on";
   EXPECT_EQ(g_GameStateBlock.QuitAfterFailedLoad, 0);
@@ -596,7 +596,7 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
                                       "\" is on a map (ID 3) that has no file. The load was cancelled");
   EXPECT_TRUE(fs::exists(game_ / "Save/SaveData01.sav")) << "the file keeps its name";
   // Its values can still be read.
-  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, false, false, "Save/SaveData"));
+  EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData"));
 }
 
 TEST_F(SaveFileTest, NamesOutsideTheGameFolderAreRefused) {
@@ -609,7 +609,7 @@ TEST_F(SaveFileTest, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_FALSE(SaveGame(0, name));
     EXPECT_TRUE(g_SaveManager.Snapshots.empty());
     EXPECT_EQ(reports_.size(), 1u) << "test play tells why";
-    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, true, false, name));
+    EXPECT_FALSE(g_SaveManager.LoadSaveFile(0, LoadMode::kLive, name));
   }
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "outside"));
   g_RunSettings.testPlay = 0;
@@ -684,7 +684,7 @@ TEST_F(SaveFileTest, AKillDuringASaveLoopLeavesEverySaveWhole) {
     EXPECT_EQ(FilesIn(game_ / "Save"), (std::vector<std::string>{"SaveData01.sav", "SaveData02.sav"}));
     for (int slot : {1, 2}) {
       g_SaveManager = SaveManager();
-      EXPECT_TRUE(g_SaveManager.LoadSaveFile(slot, false, false, "Save/SaveData")) << slot;
+      EXPECT_TRUE(g_SaveManager.LoadSaveFile(slot, LoadMode::kCache, "Save/SaveData")) << slot;
     }
     EXPECT_TRUE(reports_.empty()) << Shown();
   }
