@@ -370,8 +370,10 @@ TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
   EXPECT_EQ(DxInit(), -1);
   setenv("NARV_BACKEND", "auto", 1);
   PlatformTest_Reset();
-  ASSERT_EQ(DxInit(), 0) << "auto falls back to headless";
-  EXPECT_TRUE(State().headless);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DxInit(), -1) << "the player never falls back to a game nobody sees";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no display to open a window on"), std::string::npos);
+  EXPECT_FALSE(State().started);
 }
 
 TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {
