@@ -1,8 +1,8 @@
 // The game window on a real X server of the test's own, driven as a
 // player's mouse drives it (xdotool), some with a window manager (openbox):
 // presentation, the caption the window system holds, the pointer outside
-// the window, the click that activates the window, and the way back from
-// a maximised window.
+// the window, a quick Shift+F11, the click that activates the window, and
+// the way back from a maximised window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -139,6 +139,30 @@ TEST_F(SdlDesktop, ThePointerOutsideIsReadWhereItIsAtEachPoll) {
     EXPECT_EQ(mx, c.dx);
     EXPECT_EQ(my, c.dy);
   }
+}
+
+TEST_F(SdlDesktop, AQuickShiftF11ReadsAsShiftF11HoweverTheReadsFall) {
+  constexpr int kDikLeftShift = 42, kDikF11 = 87;
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  Settle();
+  ASSERT_EQ(sdl_probe::KeyboardFocus(), sdl_probe::kFocusGame);
+  unsigned char keys[256];
+  // A read falls after Shift went down; F11 and both releases come before
+  // the next.
+  Xdo("keydown shift");
+  usleep(100000);
+  Settle();
+  DxGetKeyboardState(keys);
+  ASSERT_EQ(keys[kDikLeftShift], 1);
+  Xdo("key F11 keyup shift");
+  usleep(100000);
+  Settle();
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[kDikF11], 1);
+  EXPECT_EQ(keys[kDikLeftShift], 1) << "Shift held for F11's press";
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[kDikLeftShift], 0);
 }
 
 std::vector<uintptr_t> g_heard;
