@@ -9,8 +9,9 @@ narv_packages_build=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfluidsynth-dev libcurl4-openssl-dev
   fluid-soundfont-gm timgm6mb-soundfont
-  # The windowed tests start an X server of their own.
-  xvfb
+  # The windowed tests start an X server of their own, some with a window
+  # manager, and drive the pointer and keys with xdotool.
+  xvfb openbox xdotool
 )
 # The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
 # from the same objects as the sanitizer tests.

@@ -20,6 +20,9 @@ int DxSetFullScreenScalingMode(int mode, int reserved) noexcept;
 int DxGetDisplayCount() noexcept;
 int DxSetDisplayIndex(int i) noexcept;
 int DxInit() noexcept;
+// 0 when a game started now has a window to show on (or is a headless run
+// asked for); else -1, after one line on standard error that says so.
+int DxCheckDisplay() noexcept;
 int DxEnd() noexcept;
 int DxProcessMessages() noexcept;
 int DxGetDisplayChangeCloseFlag() noexcept;

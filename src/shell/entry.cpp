@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dx.h"
 #include "platform/services.h"
 #include "shell/restart.h"
 #include "shell/startup.h"
@@ -68,6 +69,8 @@ int RunPlayer(int argc, char** argv) {
     std::fputs(kPlayerUsage, stdout);
     return 0;
   }
+  // Without a display nothing of the game is touched: the one line says why.
+  if (DxCheckDisplay() != 0) return 1;
   SetLaunchArguments(args);
   return RunPlayer(ParseInvocation(args));
 }

@@ -151,6 +151,43 @@ TEST_F(SdlWindow, OpensAtTheScaledSizePresentsAndTakesInput) {
   EXPECT_EQ(DxProcessMessages(), -1) << "closed stays closed";
 }
 
+TEST_F(SdlWindow, AModifierLetGoAfterItsKeyBeforeTheReadCountsAsHeldWithIt) {
+  constexpr int kScLeftShift = 225, kScLeftCtrl = 224, kScF11 = 68, kScB = 5;
+  constexpr int kDikLeftShift = 42, kDikLeftCtrl = 29, kDikF11 = 87, kDikB = 48;
+  ASSERT_EQ(DxInit(), 0);
+  unsigned char keys[256];
+  struct Case {
+    int modScan, modDik, keyScan, keyDik;
+  } cases[] = {{kScLeftShift, kDikLeftShift, kScF11, kDikF11}, {kScLeftCtrl, kDikLeftCtrl, kScB, kDikB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modDik);
+    // The modifier is read down; its key's press and both releases come
+    // before the next read.
+    sdl_probe::PushKey(c.modScan, true);
+    DxProcessMessages();
+    DxGetKeyboardState(keys);
+    ASSERT_EQ(keys[c.modDik], 1);
+    sdl_probe::PushKey(c.keyScan, true);
+    sdl_probe::PushKey(c.keyScan, false);
+    sdl_probe::PushKey(c.modScan, false);
+    DxProcessMessages();
+    DxGetKeyboardState(keys);
+    EXPECT_EQ(keys[c.keyDik], 1);
+    EXPECT_EQ(keys[c.modDik], 1) << "held for its key's press";
+    DxGetKeyboardState(keys);
+    EXPECT_EQ(keys[c.keyDik], 0);
+    EXPECT_EQ(keys[c.modDik], 0) << "and up once that is read";
+  }
+  // Let go with no key pressed since the read, a modifier is simply up.
+  sdl_probe::PushKey(kScLeftShift, true);
+  DxProcessMessages();
+  DxGetKeyboardState(keys);
+  sdl_probe::PushKey(kScLeftShift, false);
+  DxProcessMessages();
+  DxGetKeyboardState(keys);
+  EXPECT_EQ(keys[kDikLeftShift], 0);
+}
+
 TEST_F(SdlWindow, WindowOperationsReachTheWindow) {
   DxSetGraphMode(320, 240, 32, 60);
   ASSERT_EQ(DxInit(), 0);
@@ -333,8 +370,10 @@ TEST_F(SdlWindow, ForcedWithoutADisplayTheStartFails) {
   EXPECT_EQ(DxInit(), -1);
   setenv("NARV_BACKEND", "auto", 1);
   PlatformTest_Reset();
-  ASSERT_EQ(DxInit(), 0) << "auto falls back to headless";
-  EXPECT_TRUE(State().headless);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DxInit(), -1) << "the player never falls back to a game nobody sees";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no display to open a window on"), std::string::npos);
+  EXPECT_FALSE(State().started);
 }
 
 TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {

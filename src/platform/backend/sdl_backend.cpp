@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
+#include "platform/backend/x11_window.h"
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
@@ -30,6 +33,89 @@ constexpr int kGameIconId = 100;
 
 class SdlBackend;
 SdlBackend* g_active = nullptr;
+
+// A hang-up, a termination or an interrupt asks the game to close, as the
+// window's close box does, so it ends through its own shut-down and keeps
+// its settings. The handler only notes it; the next pump acts on it.
+volatile sig_atomic_t g_closeSignal = 0;
+constexpr int kCloseSignals[] = {SIGHUP, SIGTERM, SIGINT};
+struct sigaction g_savedActions[std::size(kCloseSignals)];
+bool g_signalsTaken = false;
+
+void OnCloseSignal(int) { g_closeSignal = 1; }
+
+void TakeCloseSignals() {
+  if (g_signalsTaken) return;
+  g_closeSignal = 0;
+  struct sigaction a {};
+  a.sa_handler = &OnCloseSignal;
+  sigemptyset(&a.sa_mask);
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &a, &g_savedActions[i]);
+  g_signalsTaken = true;
+}
+
+void GiveBackCloseSignals() {
+  if (!g_signalsTaken) return;
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &g_savedActions[i], nullptr);
+  g_signalsTaken = false;
+}
+
+// Set before SDL's video starts, wherever it is first started.
+void SetVideoHints() {
+  // The window's surface is put on the screen by the window system itself,
+  // not through an OpenGL texture: the software presentation would
+  // otherwise run a software OpenGL as well.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The close signals are ours (TakeCloseSignals).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+void SayNoDisplay() {
+  std::fprintf(stderr,
+               "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
+               "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+}
+
+// Whether a display is named at all. Without one SDL is not started: its
+// Wayland attempt alone would print a line of its own.
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+// SDL started on a real display. Without one SDL falls back to its
+// offscreen driver: a window nobody sees, so a player would wait on
+// nothing. Only when asked for.
+bool OnADisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !(driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0));
+}
+
+// The name OpenGL gives its renderer, for the context current now.
+std::string GlRendererName() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's rasterisers on the processor: presenting through them costs more
+// than SDL's software renderer and gains nothing.
+bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  const std::string name = GlRendererName();
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
 
 int MouseBit(int sdlButton) {
   switch (sdlButton) {
@@ -91,42 +177,53 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Compositions longer than a short event's buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The click that brings the window to the front is a click in the game
+    // too, as the player meant it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SetVideoHints();
+    if (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      SayNoDisplay();
+      return false;
+    }
     video_ = true;
-    // Without a display SDL falls back to its offscreen driver: a window
-    // nobody sees, so a player would wait on nothing. Only when asked for.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0)) {
-      std::fprintf(stderr,
-                   "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
-                   "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+    if (!OnADisplay()) {
+      SayNoDisplay();
       Close();
       return false;
     }
     pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
-    const auto& o = s.options;
-    auto& w = s.window;
-    const int display = ChooseDisplay(o.displayIndex);
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!w.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (w.style == 2) flags |= SDL_WINDOW_BORDERLESS;
-    if (Resizable(s)) flags |= SDL_WINDOW_RESIZABLE;
-    if (w.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-    window_ = SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), ScaledWidth(s), ScaledHeight(s), flags);
-    if (!window_) {
+    const int display = ChooseDisplay(s.options.displayIndex);
+    if (!MakeWindow(s, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display))) {
       std::fprintf(stderr, "window: %s\n", SDL_GetError());
       Close();
       return false;
     }
-    windowId_ = SDL_GetWindowID(window_);
+    // The default mode tries the accelerated renderer; where that is a
+    // rasteriser on the processor, the window is made again without OpenGL
+    // and takes the software presentation of the software mode.
+    softPresent_ = !s.options.hardware;
     if (!MakeRenderer(s)) {
       std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
       Close();
       return false;
     }
+    if (!softPresent_ && RasterisesOnTheProcessor(renderer_)) {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      DropWindow();
+      softPresent_ = true;
+      if (!MakeWindow(s, x, y) || !MakeRenderer(s)) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        Close();
+        return false;
+      }
+    }
+    auto& w = s.window;
+    SDL_ShowWindow(window_);
+    X11WatchWindow(window_);
+    X11SetLegacyTitle(window_, w.title);
+    TakeCloseSignals();
     // Typed text is only wanted while a text input is active.
     SDL_StopTextInput();
     SDL_ShowCursor(s.extras.mouseVisible ? SDL_ENABLE : SDL_DISABLE);
@@ -139,12 +236,9 @@ class SdlBackend final : public Backend {
   void Close() override {
     if (g_active == this) g_active = nullptr;
     if (state_) padReader_.Close(state_->input);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    DropWindow();
+    X11ForgetWindow();
+    GiveBackCloseSignals();
     if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pads_ = video_ = false;
@@ -166,12 +260,28 @@ class SdlBackend final : public Backend {
     state_ = &s;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(s, e);
+    NoteCloseRequests(s);
+    GoOnReturning(s);
     // Without always-run an inactive window waits here until it is active
     // again or goes away.
     // The debug dialog, which may hold the focus, still answers meanwhile.
     while (!s.extras.active && !s.extras.alwaysRun && !s.closed) {
       if (SDL_WaitEventTimeout(&e, 100)) Handle(s, e);
       DeliverDialogMessages();
+      NoteCloseRequests(s);
+    }
+    // Outside the window the pointer sends no motion; it is read where it
+    // is now, in the window's own coordinates.
+    if (pointerOutside_ && !s.closed) {
+      int x = 0, y = 0;
+      if (!X11PointerInWindow(window_, &x, &y)) {
+        int wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        x -= wx;
+        y -= wy;
+      }
+      MouseAt(s, x, y);
     }
     padReader_.Poll(s.input);
     ReadTouches(s);
@@ -198,6 +308,7 @@ class SdlBackend final : public Backend {
     switch (what) {
       case WindowChange::kTitle:
         SDL_SetWindowTitle(window_, w.title.c_str());
+        X11SetLegacyTitle(window_, w.title);
         break;
       case WindowChange::kSize:
         SDL_SetWindowSize(window_, ScaledWidth(s), ScaledHeight(s));
@@ -209,8 +320,15 @@ class SdlBackend final : public Backend {
         SDL_SetWindowFullscreen(window_, w.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         break;
       case WindowChange::kStyle:
+        // A borderless window is the start of a maximised one: its place
+        // as a window is kept for the way back.
+        if (w.style == 2) KeepPlace(s);
         SDL_SetWindowBordered(window_, w.style == 2 ? SDL_FALSE : SDL_TRUE);
         SDL_SetWindowResizable(window_, Resizable(s) ? SDL_TRUE : SDL_FALSE);
+        if (w.style != 2 && !w.maximized) {
+          ReturnToPlace(s);
+          placeKept_ = false;
+        }
         break;
       case WindowChange::kResizable:
         SDL_SetWindowResizable(window_, Resizable(s) ? SDL_TRUE : SDL_FALSE);
@@ -229,9 +347,12 @@ class SdlBackend final : public Backend {
       }
       case WindowChange::kMaximize:
         if (w.maximized) {
+          KeepPlace(s);
           SDL_MaximizeWindow(window_);
         } else {
+          // Restored, the window goes back where it was before.
           SDL_RestoreWindow(window_);
+          ReturnToPlace(s);
         }
         break;
       case WindowChange::kCursorConfine: {
@@ -290,9 +411,80 @@ class SdlBackend final : public Backend {
     return 0;
   }
 
+  // The game window, hidden until its renderer is made: making an OpenGL
+  // renderer may make the window again.
+  bool MakeWindow(PlatformState& s, int x, int y) {
+    const auto& w = s.window;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (!w.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (w.style == 2) flags |= SDL_WINDOW_BORDERLESS;
+    if (Resizable(s)) flags |= SDL_WINDOW_RESIZABLE;
+    if (w.maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow(w.title.c_str(), x, y, ScaledWidth(s), ScaledHeight(s), flags);
+    windowId_ = window_ ? SDL_GetWindowID(window_) : 0;
+    return window_ != nullptr;
+  }
+
+  void DropWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    windowId_ = 0;
+  }
+
+  // The window's place as a window, kept while it is maximised or
+  // borderless on the way there.
+  void KeepPlace(const PlatformState& s) {
+    if (placeKept_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0) return;
+    placeKept_ = true;
+    keptX_ = s.window.x;
+    keptY_ = s.window.y;
+  }
+
+  void ReturnToPlace(PlatformState& s) {
+    if (!placeKept_ || !s.window.windowed) return;
+    s.window.x = keptX_;
+    s.window.y = keptY_;
+    SDL_SetWindowPosition(window_, keptX_, keptY_);
+    // A window manager gives the frame back a moment later, and a place
+    // asked for before SDL has heard the frame's size is off by it: once
+    // the window has come to rest elsewhere, the place is asked for again.
+    returning_ = kReturnPumps;
+    restingPumps_ = 0;
+    asksLeft_ = 3;
+  }
+
+  void GoOnReturning(PlatformState& s) {
+    if (returning_ <= 0) return;
+    --returning_;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (s.window.maximized || (x == keptX_ && y == keptY_) || asksLeft_ <= 0) {
+      returning_ = 0;
+      return;
+    }
+    restingPumps_ = (x == lastX_ && y == lastY_) ? restingPumps_ + 1 : 0;
+    lastX_ = x;
+    lastY_ = y;
+    if (restingPumps_ < kRestingPumps) return;
+    restingPumps_ = 0;
+    --asksLeft_;
+    s.window.x = keptX_;
+    s.window.y = keptY_;
+    SDL_SetWindowPosition(window_, keptX_, keptY_);
+  }
+
+  // A close signal, or the window destroyed by another program, closes the
+  // game as the window's close box does.
+  void NoteCloseRequests(PlatformState& s) {
+    if (g_closeSignal != 0 || X11WindowGone()) s.closed = true;
+  }
+
   bool MakeRenderer(PlatformState& s) {
-    const Uint32 preferred = s.options.hardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-    renderer_ = SDL_CreateRenderer(window_, -1, preferred);
+    renderer_ = softPresent_ ? nullptr : SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     state_ = &s;
     return renderer_ != nullptr && MakeTexture(s.options.graphW, s.options.graphH);
@@ -353,10 +545,19 @@ class SdlBackend final : public Backend {
         w.scaleY = static_cast<double>(e.data2) / s.options.graphH;
         break;
       case SDL_WINDOWEVENT_MOVED:
-        if (w.windowed) {
+        // Only a window's own place is recorded; a maximised one's is the
+        // screen's corner, and the way back must not go there.
+        if (w.windowed && !w.maximized &&
+            (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
           w.x = e.data1;
           w.y = e.data2;
         }
+        break;
+      case SDL_WINDOWEVENT_ENTER:
+        pointerOutside_ = false;
+        break;
+      case SDL_WINDOWEVENT_LEAVE:
+        pointerOutside_ = true;
         break;
       case SDL_WINDOWEVENT_MAXIMIZED:
         w.maximized = true;
@@ -456,6 +657,9 @@ class SdlBackend final : public Backend {
       case SDL_JOYDEVICEREMOVED:
         padReader_.Removed(e.jdevice.which, in);
         break;
+      case SDL_SYSWMEVENT:
+        if (X11WindowGone(&e)) s.closed = true;
+        break;
       case SDL_RENDER_TARGETS_RESET:
         // The texture's pixels may be gone; the next present refills it.
         MakeTexture(textureW_, textureH_);
@@ -478,6 +682,13 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
   bool video_ = false, pads_ = false;
+  // Presented by SDL's software renderer onto the window's own surface.
+  bool softPresent_ = false;
+  bool placeKept_ = false;
+  int keptX_ = 0, keptY_ = 0;
+  static constexpr int kReturnPumps = 180, kRestingPumps = 5;
+  int returning_ = 0, restingPumps_ = 0, asksLeft_ = 0, lastX_ = 0, lastY_ = 0;
+  bool pointerOutside_ = false;
   PadReader padReader_;
   PlatformState* state_ = nullptr;
   int presents_ = 0;
@@ -502,8 +713,17 @@ int ShowWindowedMessageBox(const char* text, const char* caption, int buttons) {
 
 bool StartSdlVideo() {
   static int started = -1;
-  if (started < 0) started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+  if (started < 0) {
+    SetVideoHints();
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+  }
   return started == 1;
+}
+
+bool SdlHasDisplay() {
+  if (DisplayNamed() && StartSdlVideo() && OnADisplay()) return true;
+  SayNoDisplay();
+  return false;
 }
 
 int SdlWindowDisplay() {
@@ -629,6 +849,12 @@ bool WindowSize(int* w, int* h) {
   return true;
 }
 
+bool ClientPosition(int* x, int* y) {
+  if (!g_active || !g_active->Window()) return false;
+  SDL_GetWindowPosition(g_active->Window(), x, y);
+  return true;
+}
+
 bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable) {
   if (!g_active || !g_active->Window()) return false;
   const Uint32 f = SDL_GetWindowFlags(g_active->Window());
@@ -693,6 +919,21 @@ bool DetachVirtualPad() {
 }
 
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h) { return g_active && g_active->ReadBack(pixels, w, h); }
+
+bool PresentsThroughOpenGl() {
+  if (!g_active || !g_active->Window()) return false;
+  SDL_Renderer* renderer = SDL_GetRenderer(g_active->Window());
+  SDL_RendererInfo info{};
+  if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") != 0) return true;
+  // SDL keeps the window surface of an accelerated framebuffer under this
+  // name.
+  return SDL_GetWindowData(g_active->Window(), "_SDL_WindowTextureData") != nullptr;
+}
+
+bool LegacyTitle(std::string* type, std::string* bytes) {
+  return g_active && g_active->Window() && X11ReadLegacyTitle(g_active->Window(), type, bytes);
+}
 
 }  // namespace sdl_probe
 

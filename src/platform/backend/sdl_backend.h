@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -14,6 +15,9 @@ int ShowWindowedMessageBox(const char* text, const char* caption, int buttons);
 // Starts SDL's video subsystem alone, for display queries made before or
 // without a window; false when there is no display.
 bool StartSdlVideo();
+// Whether SDL's video runs on a display a player sees (or on the offscreen
+// driver asked for by name); without one, says so on standard error.
+bool SdlHasDisplay();
 // The display the game window is on; 0 without a window.
 int SdlWindowDisplay();
 // Gives the game window the focus again (after another window opened).
@@ -42,6 +46,8 @@ bool PushTextEditing(const char* utf8, int start, int length, bool extended);
 // Whether SDL is taking typed text for the window now.
 bool TextInputActive();
 bool WindowSize(int* w, int* h);
+// The client area's place on the screen, as the window system has it now.
+bool ClientPosition(int* x, int* y);
 bool WindowFlags(bool* fullscreen, bool* borderless, bool* resizable);
 const char* WindowTitle();
 int PresentCount();
@@ -55,6 +61,11 @@ bool SetVirtualHat(int value);  // SDL hat bits: 1 up, 2 right, 4 down, 8 left
 bool DetachVirtualPad();
 // The last presented frame as the window shows it (0x00RRGGBB).
 bool ReadWindow(std::vector<uint32_t>* pixels, int* w, int* h);
+// Whether frames reach the window through OpenGL: an OpenGL renderer, or
+// the software renderer's window surface kept in an OpenGL texture.
+bool PresentsThroughOpenGl();
+// The game window's legacy caption property (WM_NAME): its type and bytes.
+bool LegacyTitle(std::string* type, std::string* bytes);
 // The debug dialog's window: its title, what it shows (0x00RRGGBB), and a
 // left click or the close box at window point (x, y).
 const char* DialogTitle();

@@ -30,8 +30,6 @@ EnvConfig ReadEnvConfig() {
   }
   c.lang = Env("NARV_LANG");
   c.inputScript = Env("NARV_INPUT_SCRIPT");
-  c.hasDisplay = !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty() ||
-                 Env("SDL_VIDEODRIVER") == "offscreen";
   const std::string maxBytes = Env("NARV_HTTP_MAX_BYTES");
   if (!maxBytes.empty()) {
     char* end = nullptr;
@@ -45,7 +43,7 @@ bool WantHeadless(const EnvConfig& c) {
   switch (c.backend) {
     case BackendChoice::kHeadless: return true;
     case BackendChoice::kSdl: return false;
-    case BackendChoice::kAuto: return !c.hasDisplay;
+    case BackendChoice::kAuto: return false;  // the player: a window, or no game
   }
   return true;
 }

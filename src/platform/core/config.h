@@ -15,14 +15,13 @@ struct EnvConfig {
   int desktopW = 1920, desktopH = 1080;
   std::string lang;              // NARV_LANG, may be empty
   std::string inputScript;       // NARV_INPUT_SCRIPT
-  bool hasDisplay = false;       // DISPLAY or WAYLAND_DISPLAY set
   // NARV_HTTP_MAX_BYTES: the largest HTTP response body a request accepts.
   int64_t httpMaxResponseBytes = int64_t{64} << 20;
 };
 
 EnvConfig ReadEnvConfig();
 
-// Whether this run is headless: forced, or auto without a display.
+// Whether this run is headless: only when asked for.
 bool WantHeadless(const EnvConfig& c);
 
 }  // namespace narv::platform

@@ -4,26 +4,44 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/dx_keys.h"
 #include "platform/state/backend_interface.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
+namespace {
+bool IsModifier(int dik) {
+  switch (dik) {
+    case kKeyLeftShift: case kKeyRightShift: case kKeyLeftCtrl: case kKeyRightCtrl:
+    case kKeyLeftAlt: case kKeyRightAlt: case kKeyLeftWindows: case kKeyRightWindows:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
 
 void InputDevices::KeyDown(int dik) {
   if (dik < 0 || dik > 255) return;
   down[dik] = 1;
   latched[dik] = 1;
   ++presses[dik];
+  if (!IsModifier(dik)) keyPressedSinceRead = true;
 }
 
 void InputDevices::KeyUp(int dik) {
   if (dik < 0 || dik > 255) return;
+  // A modifier let go after a key it was held for, before the read that
+  // sees the key, still counts as held with it: a quick Shift+F11 is
+  // Shift+F11 however the poll falls between its four events.
+  if (down[dik] && IsModifier(dik) && keyPressedSinceRead) latched[dik] = 1;
   down[dik] = 0;
 }
 
 void InputDevices::ReleaseAll() {
   down.fill(0);
   latched.fill(0);
+  keyPressedSinceRead = false;
   mouseButtons = 0;
 }
 
@@ -73,6 +91,7 @@ int DxGetKeyboardState(unsigned char out[256]) noexcept {
   auto& in = State().input;
   for (int i = 0; i < 256; ++i) out[i] = (in.down[i] | in.latched[i]) ? 1 : 0;
   in.latched.fill(0);
+  in.keyPressedSinceRead = false;
   return 0;
 }
 

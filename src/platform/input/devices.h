@@ -23,6 +23,8 @@ constexpr int kHeadlessTouchDevice = 1;
 struct InputDevices {
   std::array<uint8_t, 256> down{};
   std::array<uint8_t, 256> latched{};  // pressed since the last read, so taps are not lost
+  // A key other than a modifier went down since the last read.
+  bool keyPressedSinceRead = false;
   int mouseX = 0, mouseY = 0, mouseButtons = 0;
   int wheel = 0;
   int padBits = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl_backend.h"
 #include "platform/core/shutdown.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
@@ -124,18 +125,11 @@ int DxInit() noexcept {
     if (s.started) return 0;
     s.mainThread = std::this_thread::get_id();
     s.closed = false;
-    std::unique_ptr<Backend> backend;
-    if (!WantHeadless(s.env)) {
-      backend = MakeSdlBackend();
-      if (!backend && s.env.backend == BackendChoice::kSdl) return -1;
-    }
-    if (!backend) backend = MakeHeadlessBackend();
-    if (!MakeBuffers(s)) return -1;
-    if (!backend->Open(s)) {
-      if (s.env.backend == BackendChoice::kSdl || backend->Headless()) return -1;
-      backend = MakeHeadlessBackend();
-      if (!backend->Open(s)) return -1;
-    }
+    // The player never falls back to a headless run: a game nobody sees
+    // would play on. Headless runs ask for it.
+    std::unique_ptr<Backend> backend = WantHeadless(s.env) ? MakeHeadlessBackend() : MakeSdlBackend();
+    if (!backend || !MakeBuffers(s)) return -1;
+    if (!backend->Open(s)) return -1;
     s.headless = backend->Headless();
     s.backend = std::move(backend);
     s.window.open = true;
@@ -149,6 +143,15 @@ int DxInit() noexcept {
       }
     }
     return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int DxCheckDisplay() noexcept {
+  using namespace narv::platform;
+  try {
+    return WantHeadless(State().env) || SdlHasDisplay() ? 0 : -1;
   } catch (...) {
     return -1;
   }

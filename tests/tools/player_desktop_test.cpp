@@ -1,0 +1,183 @@
+// The player binary on a desktop, as a player starts it: without a display
+// it stops at once and says why; in a window on a real X server of the
+// test's own, the signals a terminal or the system sends and a window
+// destroyed by another program end it through its shut-down, which puts
+// back the settings the start-up changed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixture/game_folder_writer.h"
+#include "support/desktop.h"
+#include "support/test_support.h"
+#include "support/xvfb_display.h"
+#include "tools/director_game.h"
+
+extern char** environ;
+
+namespace narv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings a player left: a window, and every other frame skipped,
+// which the start-up writes as 0 while the game runs.
+constexpr char kPlayersIni[] = "[DEFAULT]\r\nStart=0\nSoftModeFlag=0\nWindowModeFlag=1\nFrameSkip=2\n";
+
+void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+void WriteGame(const fs::path& root) {
+  fixture::GameFolderWriter game(root);
+  std::string error;
+  const std::string text = test::DirectorGameHead("Desktop game") + R"GAME(cmd 173 -1 0
+END
+image Data/MapChip/Tiles.png <<END
+size 256 32
+cell 32 32
+colours - 4CA040 D8C078 A0A0A0 8C8C8C 2E7D32 - -
+END
+)GAME" + fixture::SmallGameTailText();
+  ASSERT_TRUE(fixture::WriteDescription(text, game, &error)) << error;
+  WriteText(root / "Game.ini", kPlayersIni);
+}
+
+// The player started on `game` with the test's environment, less the
+// headless backend the tests run with and less the variables named in
+// `drop`; standard error goes to `err`.
+pid_t StartPlayer(const fs::path& game, const fs::path& err, const std::vector<std::string>& drop = {}) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    const std::string name = v.substr(0, v.find('='));
+    bool dropped = name == "NARV_BACKEND" || name == "SDL_AUDIODRIVER";
+    for (const auto& d : drop) dropped = dropped || name == d;
+    if (!dropped) env.push_back(v);
+  }
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string args[] = {NARV_PLAYER_BIN, game.string()};
+  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The player's exit code; -1 when a signal ended it, -2 when it was still
+// running after `seconds` (it is then killed).
+int WaitForExit(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+std::string IniLine(const fs::path& ini, const std::string& key) {
+  const std::string text = test::ReadFile(ini);
+  const size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "";
+  std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Until the game plays: the start-up has written its settings for the run
+// (the start marker put back, the frame skip at 0). Else why not.
+::testing::AssertionResult WaitUntilPlaying(const fs::path& ini, pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    if (IniLine(ini, "Start") == "Start=0" && IniLine(ini, "FrameSkip") == "FrameSkip=0") {
+      return ::testing::AssertionSuccess();
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return ::testing::AssertionFailure() << "the player ended at the start, status " << status << "; Game.ini:\n"
+                                           << test::ReadFile(ini);
+    }
+    usleep(10000);
+  }
+  return ::testing::AssertionFailure() << "no start in 30 s; Game.ini:\n" << test::ReadFile(ini);
+}
+
+TEST(PlayerDesktop, WithoutADisplayItEndsAtOnceWithItsLineAndTouchesNoGame) {
+  test::TempDir dir;
+  const fs::path game = dir.Path() / "game", err = dir.Path() / "stderr.txt";
+  WriteGame(game);
+  const std::string before = test::ReadFile(game / "Game.ini");
+  const pid_t pid = StartPlayer(game, err, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForExit(pid, 30), 1) << "exit 1, not a game played where nobody sees it";
+  EXPECT_EQ(test::ReadFile(err),
+            "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
+            "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+  EXPECT_EQ(test::ReadFile(game / "Game.ini"), before) << "the game folder is not touched";
+  EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+}
+
+class PlayerOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.Ok()) << x_.Error();
+    WriteGame(game_);
+  }
+  test::XvfbDisplay x_;
+  test::TempDir dir_;
+  fs::path game_ = dir_.Path() / "game", err_ = dir_.Path() / "stderr.txt";
+};
+
+TEST_F(PlayerOnX, CloseSignalsEndThroughTheShutDownAndKeepTheSettings) {
+  struct Case {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGHUP, "the terminal closed"}, {SIGTERM, "terminated"}, {SIGINT, "interrupted"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(game_ / "Game.ini", kPlayersIni);
+    const pid_t pid = StartPlayer(game_, err_);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+    kill(pid, c.signal);
+    EXPECT_EQ(WaitForExit(pid, 60), 0) << "ended as the window's close ends it\n" << test::ReadFile(err_);
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "the player's frame skip is put back";
+  }
+}
+
+TEST_F(PlayerOnX, AWindowDestroyedFromOutsideIsTheWindowsClose) {
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  bool ok = false;
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    window = test::Xdotool("search --onlyvisible --pid " + std::to_string(pid), &ok);
+    if (window.empty()) usleep(50000);
+  }
+  ASSERT_FALSE(window.empty()) << "the game's window is found";
+  window = window.substr(0, window.find('\n'));
+  test::Xdotool("windowclose " + window, &ok);
+  ASSERT_TRUE(ok) << "xdotool destroyed the window";
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
+  EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
+  EXPECT_EQ(test::ReadFile(err_).find("X Error"), std::string::npos) << test::ReadFile(err_);
+}
+
+}  // namespace
+}  // namespace narv
