@@ -6,6 +6,7 @@
 #include "data/game_database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
+#include "map/game_player.h"
 #include "map/map_state.h"
 #include "screen/screen_effects.h"
 #include "screen/transitions.h"
@@ -144,16 +145,16 @@ void GameScene::UpdateFrame() {
   // in the same frame.
   if (g_BasicData.DataVersion() > 230) {
     steps.UpdateMap();
-    steps.UpdateHero(0, 1);
+    steps.UpdateHero({.motion = true});
     ScrollBackdrops(*this, steps);
     steps.PollDownload();
     if (!RunInterpreters(steps)) return EndUpdateTiming();
-    steps.UpdateHero(1, 0);
+    steps.UpdateHero({.keys = true});
     UpdateAfterHero(*this, steps);
   } else {
     steps.UpdateMap();
     if (!RunInterpreters(steps)) return EndUpdateTiming();
-    steps.UpdateHero(1, 1);
+    steps.UpdateHero({.keys = true, .motion = true});
     UpdateAfterHero(*this, steps);
     ScrollBackdrops(*this, steps);
     steps.PollDownload();
