@@ -43,8 +43,11 @@ bool ShowMessage(EventInterpreter& in) {
   if (!b.PendingMessage.empty() || !b.PendingChoices.empty()) return false;
   const EventCommand& c = *in.currentCommand;
   const SystemState& s = g_SystemState;
-  const std::string t = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, true,
-                                           s.message.messagePrefix, s.message.messageSuffix, true, Text(c, 0));
+  const std::string t = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, Text(c, 0),
+                                           {.addPrefixSuffix = true,
+                                            .prefix = s.message.messagePrefix,
+                                            .suffix = s.message.messageSuffix,
+                                            .leadingNumberLine = true});
   in.messageWait = 1;
   HandOverMessage(in, t, s.message.messageOpenDelay);
   // A player may ask for every message on the clipboard (for a reader or a
@@ -68,8 +71,7 @@ bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command) {
   StartChoices(w & 0xF);
   bool anyText = false;
   for (size_t i = 0; i < command.texts.size(); ++i) {
-    const std::string o = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, {}, {},
-                                             false, command.texts[i]);
+    const std::string o = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, command.texts[i]);
     AddChoiceRow(i, o);
     anyText = anyText || !o.empty();
   }
