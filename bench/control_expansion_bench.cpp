@@ -27,7 +27,7 @@ void BM_ExpandMessage(benchmark::State& state) {
   narv::g_VariableStore.WriteString(3'000'001, nullptr, "the innkeeper");
   const std::string message = Message();
   for (auto _ : state) {
-    std::string out = narv::ExpandControlCodes(3, -1, 1, false, false, {}, {}, false, message);
+    std::string out = narv::ExpandControlCodes(3, -1, 1, message);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
@@ -38,14 +38,14 @@ BENCHMARK(BM_ExpandMessage);
 void BM_ExpandValuesOnly(benchmark::State& state) {
   const std::string message = Message();
   for (auto _ : state) {
-    std::string out = narv::ExpandControlCodes(3, -1, 1, true, false, {}, {}, false, message);
+    std::string out = narv::ExpandControlCodes(3, -1, 1, message, {.valuesOnly = true});
     benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(BM_ExpandValuesOnly);
 
 void BM_StripPreparedText(benchmark::State& state) {
-  const std::string prepared = narv::ExpandControlCodes(3, -1, 1, false, false, {}, {}, false, Message());
+  const std::string prepared = narv::ExpandControlCodes(3, -1, 1, Message());
   for (auto _ : state) benchmark::DoNotOptimize(narv::StripControlEscapes(prepared));
 }
 BENCHMARK(BM_StripPreparedText);

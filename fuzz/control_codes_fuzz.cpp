@@ -80,8 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   const bool valuesOnly = flags & 1;
   Tokens(text, valuesOnly);
-  const std::string out = narv::ExpandControlCodes(flags & 2 ? 3 : -1, flags & 4 ? 2 : -1, 1, valuesOnly,
-                                                   flags & 8, "\\v[1]<C>", "\\s[1]", flags & 16, text);
+  const std::string out = narv::ExpandControlCodes(flags & 2 ? 3 : -1, flags & 4 ? 2 : -1, 1, text,
+                                                   {.valuesOnly = valuesOnly,
+                                                    .addPrefixSuffix = (flags & 8) != 0,
+                                                    .prefix = "\\v[1]<C>",
+                                                    .suffix = "\\s[1]",
+                                                    .leadingNumberLine = (flags & 16) != 0});
   Check(out.size() <= narv::kMaxExpandedText);
   Tokens(out, false);
   Walks(out);

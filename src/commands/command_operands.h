@@ -21,8 +21,7 @@ inline std::string Text(const EventCommand& c, size_t i) { return i < c.texts.si
 
 // Every control code of `text` replaced, self variables those of the running event.
 inline std::string ExpandForEvent(EventInterpreter& it, std::string text) {
-  return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, false, false, {}, {}, false,
-                            std::move(text));
+  return ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, std::move(text));
 }
 
 // Leading blanks, an optional sign and the digits up to the first other

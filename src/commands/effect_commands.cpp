@@ -75,7 +75,7 @@ void ApplyPicturesEffect(EventInterpreter& in, const EventCommand& c, int32_t co
 
 // A file name of the command's text, expanded for the running event.
 std::string ExpandedName(EventInterpreter& in, const EventCommand& c) {
-  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false, Text(c, 0));
+  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, Text(c, 0));
 }
 
 void ApplyCharacterEffect(EventInterpreter& in, const EventCommand& c, int32_t code) {

@@ -32,8 +32,7 @@ void ContinueAfter(EventInterpreter& in, int32_t line) { in.ContinueAfter(line);
 void ContinueAt(EventInterpreter& in, int32_t line) { in.ContinueAfter(line - 1); }
 
 std::string Expand(const EventInterpreter& in, std::string text) {
-  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false,
-                            std::move(text));
+  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, std::move(text));
 }
 
 void PopLoop(EventInterpreter& in) {

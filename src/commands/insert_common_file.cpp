@@ -110,8 +110,8 @@ bool InsertCommonFile(EventInterpreter& in) {
 
   std::string name = Text(c, 0);
   if (w >> 8 & 1) {
-    name = ExpandControlCodes(in.mapEventId, in.commonEventId, g_InterpreterHost.currentMapId(), true, false, {}, {}, false,
-                              std::move(name));
+    name = ExpandControlCodes(in.mapEventId, in.commonEventId, g_InterpreterHost.currentMapId(), std::move(name),
+                              {.valuesOnly = true});
   }
 
   int32_t id = -1;
@@ -142,7 +142,7 @@ bool InsertCommonFile(EventInterpreter& in) {
   for (int32_t k = 0; k < strings; ++k, ++next) {
     const bool literalText = k < 8 && ((w >> (12 + k)) & 1);
     const std::string value =
-        literalText ? ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, {}, {}, false,
+        literalText ? ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId,
                                          Text(c, static_cast<size_t>(k) + 1))
                     : in.ReadString(Arg(c, next));
     g_VariableStore.WriteString(selfBase + 5 + k, nullptr, value);

@@ -69,7 +69,7 @@ void ApplyMaskEffect(EventInterpreter& in, int32_t code) {
     case kAddMaskImage: {
       const int32_t x = in.ReadInt(Arg(*c, 5)), y = in.ReadInt(Arg(*c, 6));
       const std::string name =
-          ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, true, false, {}, {}, false, Text(*c, 0));
+          ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, Text(*c, 0), {.valuesOnly = true});
       g_MaskLayer.DrawMaskImage(x, y, code == kCopyMaskImage ? 0 : 1, Arg(*c, 7), name);
       return;
     }

@@ -1,5 +1,5 @@
 // Message, choice and key-input commands: the message and choice commands
-// hand their prepared texts to the windows through the game state block and
+// hand their prepared texts to the windows (message/window_requests.h) and
 // keep the event waiting until a window releases it; the key commands read,
 // inject and switch input.
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "interpreter/interpreter_host.h"
 #include "message/control_escape.h"
 #include "message/control_expansion.h"
+#include "message/window_requests.h"
 #include "platform/dx.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
@@ -28,7 +29,6 @@ int32_t KeyIndex(int32_t code) { return static_cast<int32_t>(std::clamp<int64_t>
 
 namespace Code = EventCommandCode;
 
-constexpr size_t kOptionTexts = 10;
 constexpr int32_t kWaitBit = 0x80;
 constexpr int32_t kWantedCodeBit = 0x1000;
 constexpr int32_t kPadMaskFirst = 0x10, kPadMaskLast = 0x40000;
@@ -39,62 +39,46 @@ constexpr int32_t kPadCodeFirst = 301;
 bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command);
 
 bool ShowMessage(EventInterpreter& in) {
-  GameStateBlock& b = g_GameStateBlock;
-  if (!b.message.PendingMessage.empty() || !b.message.PendingChoices.empty()) return false;
+  const MessageHandover& b = g_GameStateBlock.message;
+  if (!b.PendingMessage.empty() || !b.PendingChoices.empty()) return false;
   const EventCommand& c = *in.currentCommand;
   const SystemState& s = g_SystemState;
-  const std::string t = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, true,
-                                           s.message.messagePrefix, s.message.messageSuffix, true, Text(c, 0));
+  const std::string t = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, Text(c, 0),
+                                           {.addPrefixSuffix = true,
+                                            .prefix = s.message.messagePrefix,
+                                            .suffix = s.message.messageSuffix,
+                                            .leadingNumberLine = true});
   in.messageWait = 1;
-  b.message.MessageWaitKind = 1;
-  b.message.MessageWaiter = &in;
-  // An empty message still shows, and waits, as a single blank.
-  b.message.PendingMessage = t.empty() ? std::string(" ") : t;
-  b.message.LastMessageText = t;
-  b.message.MessageOpenDelay = s.message.messageOpenDelay;
+  HandOverMessage(in, t, s.message.messageOpenDelay);
   // A player may ask for every message on the clipboard (for a reader or a
   // translator); a refused copy changes nothing for the game.
   if (g_RunSettings.mainTextToClipBoard >= 1 && g_RunSettings.clipBoardUse >= 1) {
     CopyTextToClipboard(StripControlEscapes(t));
   }
-  b.message.CloseMessageRequest = 0;
   const EventCommandList* list = in.Commands();
   const size_t next = static_cast<size_t>(in.line) + 1;
   if (list && in.line >= 0 && next < list->size() && (*list)[next].Code() == Code::Choices) {
     in.line += 1;
-    b.message.MessageWithChoices = 1;
+    SetMessageWithChoices(true);
     const EventCommand choice = (*list)[next];
-    if (!ShowChoicesOf(in, choice)) b.message.MessageWithChoices = 0;
+    if (!ShowChoicesOf(in, choice)) SetMessageWithChoices(false);
   }
   return true;
 }
 
 bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command) {
-  GameStateBlock& b = g_GameStateBlock;
   const int32_t w = Arg(command, 1);
-  b.message.CloseChoiceRequest = 0;
-  b.message.ChoiceCount = w & 0xF;
-  b.message.ChoiceTexts.fill(std::string());
-  b.message.PendingChoices.clear();
+  StartChoices(w & 0xF);
   bool anyText = false;
   for (size_t i = 0; i < command.texts.size(); ++i) {
-    const std::string o = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, {}, {},
-                                             false, command.texts[i]);
-    b.message.PendingChoices += o + "\n";
-    // The editor writes at most ten options; further texts are shown as
-    // rows but have no option text of their own.
-    if (i < kOptionTexts) b.message.ChoiceTexts[i] = o;
+    const std::string o = ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, command.texts[i]);
+    AddChoiceRow(i, o);
     anyText = anyText || !o.empty();
   }
   in.messageWait = 1;
-  b.message.ChoiceCancelValue = ((w >> 4) & 0xF) - 2;
-  b.message.ChoiceFlags = static_cast<uint8_t>((w >> 8) & 0xF);
-  b.message.ChoiceBranchIndent = command.indent;
-  b.message.ChoiceWaiter = &in;
+  AwaitChoice(in, ((w >> 4) & 0xF) - 2, static_cast<uint8_t>((w >> 8) & 0xF), command.indent);
   if (!anyText) {
-    b.message.CloseChoiceRequest = 1;
-    b.message.CloseMessageRequest = 0;
-    b.message.PendingChoices.clear();
+    DropChoices();
     in.branchSlots[command.indent] = (w >> 4) & 0xF;
     in.messageWait = 0;
     return false;
@@ -103,21 +87,21 @@ bool ShowChoicesOf(EventInterpreter& in, const EventCommand& command) {
 }
 
 bool ShowChoices(EventInterpreter& in) {
-  GameStateBlock& b = g_GameStateBlock;
-  if (!b.message.PendingMessage.empty() || !b.message.PendingChoices.empty()) return false;
-  b.message.MessageWithChoices = 0;
+  const MessageHandover& b = g_GameStateBlock.message;
+  if (!b.PendingMessage.empty() || !b.PendingChoices.empty()) return false;
+  SetMessageWithChoices(false);
   const EventCommand command = *in.currentCommand;
   ShowChoicesOf(in, command);
   return true;
 }
 
 bool CloseChoices(EventInterpreter&) {
-  g_GameStateBlock.message.CloseChoiceRequest = 1;
+  RequestChoiceClose();
   return true;
 }
 
 bool CloseMessage(EventInterpreter&) {
-  g_GameStateBlock.message.CloseMessageRequest = 1;
+  RequestMessageClose();
   return true;
 }
 

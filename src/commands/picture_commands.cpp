@@ -141,7 +141,7 @@ bool OperatePicture(EventInterpreter& in) {
         // The text is expanded for the running event now, so a delayed show
         // keeps the values of this moment.
         show.name =
-            ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false, Text(*c, 0));
+            ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, Text(*c, 0));
       } else if (source == 0 || source == 3) {
         show.name = Text(*c, 0);
       } else if (source == 1 || source == 4) {

@@ -36,8 +36,8 @@ constexpr int32_t kMaxMapSettingEntry = 100'031;
 
 // The operand's codes replaced as for a file name, back in source form.
 std::string FileOperand(EventInterpreter& it, const EventCommand& c) {
-  return EscapesToSourceCodes(ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, true,
-                                                 false, {}, {}, false, Text(c, 0)));
+  return EscapesToSourceCodes(
+      ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, Text(c, 0), {.valuesOnly = true}));
 }
 
 // False, after the report, for a path that leaves the game folder.

@@ -29,8 +29,7 @@ bool ReturnToTitle(EventInterpreter& in) {
 }
 
 std::string Expand(EventInterpreter& in, std::string text) {
-  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, {}, {}, false,
-                            std::move(text));
+  return ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, std::move(text));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }

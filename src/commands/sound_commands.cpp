@@ -22,8 +22,8 @@ bool PlaySound(EventInterpreter& it) {
   args.read = [&it](int32_t v) { return it.ReadInt(v); };
   args.fileName = [&it, c] {
     std::string text = c->texts.empty() ? std::string() : c->texts[0];
-    return EscapesToSourceCodes(ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId, true,
-                                                   false, {}, {}, false, std::move(text)));
+    return EscapesToSourceCodes(ExpandControlCodes(it.mapEventId, it.commonEventId, g_MapState.currentMapId,
+                                                   std::move(text), {.valuesOnly = true}));
   };
   RunSoundCommand(args);
   return true;

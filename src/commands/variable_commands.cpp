@@ -152,7 +152,7 @@ bool OperateString(EventInterpreter& in, const EventCommand& c, int32_t option, 
     if (text != "<<ERROR>>") joined += text;
   }
   std::string expanded =
-      ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, false, false, "", "", false, std::move(joined));
+      ExpandControlCodes(in.mapEventId, in.commonEventId, in.selfMapId, std::move(joined));
   if (((option >> 8) & 0xF) == 1) expanded = in.ReadString(dest) + expanded;
   in.WriteString(dest, expanded);
   return true;

@@ -187,15 +187,15 @@ void Game_Player::WalkByInput(const HeroInput& in) {
   }
 }
 
-void Game_Player::Update(int inputMode, int updateMode) {
+void Game_Player::Update(HeroUpdate halves) {
   const bool m0 = IsMoving();
   const int32_t x0 = X, y0 = Y;
   const bool keysFree = !m0 && !EventRunning() && !ForcedRouteActive && !KeysBlockedByScreen();
-  const HeroInput in = inputMode == 1 && keysFree ? ReadHeroInput() : HeroInput{};
+  const HeroInput in = halves.keys && keysFree ? ReadHeroInput() : HeroInput{};
 
-  if (inputMode == 1 && keysFree) WalkByInput(in);
+  if (halves.keys && keysFree) WalkByInput(in);
 
-  if (updateMode == 1) {
+  if (halves.motion) {
     MapState& m = g_MapState;
     const SystemState& st = g_SystemState;
     const int32_t t = g_RunSettings.tileSize;
@@ -267,7 +267,7 @@ void Game_Player::Update(int inputMode, int updateMode) {
     PixelShiftX = PixelShiftY = 0;
   }
 
-  if (inputMode == 1 && keysFree && in.confirmPressed && in.allowConfirm) {
+  if (halves.keys && keysFree && in.confirmPressed && in.allowConfirm) {
     const StartMask confirm{true, false, false, false, false};
     StartEventsOnHeroTile(confirm);
     StartEventsInFrontOfHero(confirm);

@@ -52,17 +52,22 @@ struct HeroInput {
   bool allowDown = true, allowLeft = true, allowRight = true, allowUp = true, allowConfirm = true;
 };
 
+// The halves of the hero's frame.
+struct HeroUpdate {
+  bool keys = false;    // the direction keys and the confirm key
+  bool motion = false;  // the motion, followers, camera, loop wrap and touch starts
+};
+
 class Game_Player : public Game_Character {
  public:
   Game_Player();
 
   void Refresh(int) override {}
 
-  // One frame of the hero. inputMode 1 runs the direction keys and the
-  // confirm key, updateMode 1 the motion, followers, camera, loop wrap and
-  // touch starts; newer data runs the two on either side of the
-  // interpreters, so a touch start sees the hero's new position.
-  void Update(int inputMode, int updateMode);
+  // One frame of the hero, or the halves of it that are asked for; newer
+  // data runs the two on either side of the interpreters, so a touch start
+  // sees the hero's new position.
+  void Update(HeroUpdate halves);
 
   // The followers: their update and their step trail.
   void UpdateFollowers();

@@ -8,6 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "state/game_state.h"
+#include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 
 namespace narv {
@@ -175,33 +176,17 @@ void StartMapSoundOf(int kind, int mapId) {
   const bool bgm = kind == kSoundBgm;
   const int v = g_SystemDb.GetInt(kMapSettingsType, mapId, bgm ? 1 : 2);
   const int nameField = bgm ? 5 : 6;
-  GameStateBlock& b = g_GameStateBlock;
-  SystemState& st = g_SystemState;
   SoundManager& m = g_SoundManager;
-  int32_t& listVolume = bgm ? b.sound.BgmListVolume : b.sound.BgsListVolume;
   if (v == kByName && g_SystemDb.GetFieldCount(kMapSettingsType) > nameField) {
     const std::string name = g_SystemDb.GetString(kMapSettingsType, mapId, nameField);
     const int row = m.PrepareNamedSound(kind, kMapFade, 0, 100, 100, 0, name);
     // -10: the music already plays (or the name reset all sound).
     if (row != kNothingToPlay) m.Play(kind, row, kMapFade, 0, -1);
-    listVolume = b.sound.NamedSoundVolume;
+    TakeNamedSoundVolume(kind);
   } else if (v >= -1) {
     m.Play(kind, v, kMapFade, 0, -1);
   }
-  const int p = listVolume;
-  if (bgm) {
-    st.sound.CurrentBgmVolume = p;
-    m.FadingBgmVolume = m.BgmVolume;
-    m.BgmVolume = st.sound.BgmVolumeSetting * p / 100;
-    m.BgmFadeCounter = 0;
-    m.BgmFadeLength = 1;
-  } else {
-    st.sound.CurrentBgsVolume = p;
-    m.FadingBgsVolume = m.BgsVolume;
-    m.BgsVolume = st.sound.BgsVolumeSetting * p / 100;
-    m.BgsFadeCounter = 0;
-    m.BgsFadeLength = 1;
-  }
+  TakeListVolumeAtOnce(kind);
 }
 
 }  // namespace

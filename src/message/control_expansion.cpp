@@ -459,15 +459,16 @@ void TakeLeadingNumberLine(std::string& text) {
 void SetControlCodeHost(ControlCodeHost host) { Host() = std::move(host); }
 void ResetControlCodeHost() { Host() = ControlCodeHost(); }
 
-std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, bool valuesOnly, bool addPrefixSuffix,
-                               std::string_view prefix, std::string_view suffix, bool leadingNumberLine,
-                               std::string text) {
-  if (leadingNumberLine && !text.empty() && text[0] == '@') TakeLeadingNumberLine(text);
-  if (addPrefixSuffix && (!prefix.empty() || !suffix.empty())) {
+std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, std::string text,
+                               const ExpansionOptions& options) {
+  if (options.leadingNumberLine && !text.empty() && text[0] == '@') TakeLeadingNumberLine(text);
+  const std::string_view prefix = options.prefix, suffix = options.suffix;
+  if (options.addPrefixSuffix && (!prefix.empty() || !suffix.empty())) {
     text.reserve(prefix.size() + text.size() + suffix.size());
     text.insert(0, prefix);
     text.append(suffix);
   }
+  const bool valuesOnly = options.valuesOnly;
   // A host answer that expands a text of its own gets buffers of its own.
   thread_local ExpansionBuffers shared;
   thread_local bool busy = false;

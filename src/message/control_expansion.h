@@ -22,14 +22,21 @@ void ResetControlCodeHost();
 // report: a text that keeps bringing in codes cannot take every byte.
 inline constexpr size_t kMaxExpandedText = size_t{8} << 20;
 
+// What an expansion does beyond replacing every code.
+struct ExpansionOptions {
+  // Only the value codes are replaced; display codes keep their source form.
+  bool valuesOnly = false;
+  // The prefix and suffix (empty: nothing) surround the text before
+  // expansion.
+  bool addPrefixSuffix = false;
+  std::string_view prefix, suffix;
+  // A first line "@n" stores n into system value 0 and is removed.
+  bool leadingNumberLine = false;
+};
+
 // mapEventId and commonEventId (-1 none) name whose self variables "\self["
-// and "\cself[" read, mapId the map of "\self[". With valuesOnly only the
-// value codes are replaced and display codes keep their source form. With
-// addPrefixSuffix the prefix and suffix (empty: nothing) surround the text
-// before expansion. With leadingNumberLine a first line "@n" stores n into
-// system value 0 and is removed.
-std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, bool valuesOnly, bool addPrefixSuffix,
-                               std::string_view prefix, std::string_view suffix, bool leadingNumberLine,
-                               std::string text);
+// and "\cself[" read, mapId the map of "\self[".
+std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, std::string text,
+                               const ExpansionOptions& options = {});
 
 }  // namespace narv

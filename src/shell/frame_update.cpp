@@ -6,6 +6,7 @@
 #include "data/game_database.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
+#include "map/game_player.h"
 #include "map/map_state.h"
 #include "screen/screen_effects.h"
 #include "screen/transitions.h"
@@ -22,6 +23,7 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
 #include "shell/start_services.h"
+#include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"
 
@@ -30,35 +32,6 @@ namespace {
 
 constexpr int32_t kFrameCounterWrap = 10'000'000;
 constexpr int kRestartFadeFrames = 20;
-
-// The saved music after a restart: a sound that was played by file name
-// lives in the first spare row of its list; that row is filled again from
-// the saved name and settings and played.
-int ResumeRow(int kind) {
-  SystemState& s = g_SystemState;
-  const bool bgm = kind == kSoundBgm;
-  int32_t& saved = bgm ? s.sound.CurrentBgmEntry : s.sound.CurrentBgsEntry;
-  const int row = saved;
-  saved = -100;  // so that no request counts as the same entry
-  GameStateBlock& b = g_GameStateBlock;
-  const int spare = b.sound.SoundEntryCount[kind];
-  // With no spare rows (below 0) every list row counts as at least the
-  // first spare one, and a name has nowhere to go: nothing plays.
-  const bool byName = row == -3 || row >= spare;
-  if (!byName) return row;
-  const std::string name = bgm ? s.sound.CurrentBgmName : s.sound.CurrentBgsName;
-  // Without spare rows there is nowhere to put the sound.
-  if (name.empty() || spare < 0) return -1;
-  SoundLists& lists = ActiveSoundLists();
-  lists.SetName(kind, spare, name);
-  lists.SetInt(kind, spare, 1, bgm ? s.sound.CurrentBgmVolume : s.sound.CurrentBgsVolume);
-  lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
-  lists.SetInt(kind, spare, 3, bgm ? s.sound.CurrentBgmExtra : s.sound.CurrentBgsExtra);
-  g_SoundManager.LoadByName(kind, spare, name);
-  g_SoundManager.SetRowHandle(kind, spare, SoundNameCache()[0][g_RunSettings.dataFolder + name]);
-  b.sound.SpareRowCursor[kind] += 1;
-  return spare;
-}
 
 // A finished parallel common event starts again from its first line.
 void RunParallelCommonEvents(ShellSteps& steps) {
@@ -130,8 +103,8 @@ void GameScene::UpdateFrame() {
     b.RestartPending = 0;
     g_Shell.gameJustLoaded = 0;
 
-    const int bgm = ResumeRow(kSoundBgm);
-    const int bgs = ResumeRow(kSoundBgs);
+    const int bgm = RefillSavedMusicRow(kSoundBgm);
+    const int bgs = RefillSavedMusicRow(kSoundBgs);
     steps.PlaySound(kSoundBgm, bgm, kRestartFadeFrames, 0, -1);
     steps.PlaySound(kSoundBgs, bgs, kRestartFadeFrames, 0, -1);
 
@@ -172,16 +145,16 @@ void GameScene::UpdateFrame() {
   // in the same frame.
   if (g_BasicData.DataVersion() > 230) {
     steps.UpdateMap();
-    steps.UpdateHero(0, 1);
+    steps.UpdateHero({.motion = true});
     ScrollBackdrops(*this, steps);
     steps.PollDownload();
     if (!RunInterpreters(steps)) return EndUpdateTiming();
-    steps.UpdateHero(1, 0);
+    steps.UpdateHero({.keys = true});
     UpdateAfterHero(*this, steps);
   } else {
     steps.UpdateMap();
     if (!RunInterpreters(steps)) return EndUpdateTiming();
-    steps.UpdateHero(1, 1);
+    steps.UpdateHero({.keys = true, .motion = true});
     UpdateAfterHero(*this, steps);
     ScrollBackdrops(*this, steps);
     steps.PollDownload();

@@ -24,6 +24,7 @@
 #include "shell/shell_steps.h"
 #include "shell/start_services.h"
 #include "shell/startup.h"
+#include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"
 
@@ -77,11 +78,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   ResetGameStateBlockForReload();
   g_Shell.clock = ShellClock();
-  for (int k = 0; k < 3; ++k) {
-    const int rows = g_SystemDb.GetRowCount(k + 1);
-    g_GameStateBlock.sound.SoundEntryCount[k] = rows < 0 ? -11 : rows - 10;
-    g_GameStateBlock.sound.SpareRowCursor[k] = 0;
-  }
+  for (int k = 0; k < 3; ++k) StartSpareRows(k, g_SystemDb.GetRowCount(k + 1));
 
   {
     Database fresh;

@@ -33,7 +33,7 @@ void ShellSteps::UpdateMap() { g_MapState.Update(); }
 void ShellSteps::LoadMap(int mapId) { g_MapState.LoadMap(mapId); }
 void ShellSteps::StartMapSound() { g_MapState.StartMapSound(); }
 void ShellSteps::ReloadTileLayers(int mapId) { g_MapState.ReloadTileLayers(mapId); }
-void ShellSteps::UpdateHero(int inputMode, int updateMode) { g_Player.Update(inputMode, updateMode); }
+void ShellSteps::UpdateHero(HeroUpdate halves) { g_Player.Update(halves); }
 void ShellSteps::ScrollPanorama(GameScene& scene) { scene.panorama.UpdatePanoramaScroll(); }
 void ShellSteps::ScrollFog(GameScene& scene) { scene.fog.UpdateFogScroll(); }
 

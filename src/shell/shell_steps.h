@@ -14,6 +14,7 @@ namespace narv {
 class ChoiceWindow;
 class EventInterpreter;
 class GameScene;
+struct HeroUpdate;
 class MessageWindow;
 
 class ShellSteps {
@@ -25,7 +26,7 @@ class ShellSteps {
   virtual void LoadMap(int mapId);
   virtual void StartMapSound();
   virtual void ReloadTileLayers(int mapId);
-  virtual void UpdateHero(int inputMode, int updateMode);
+  virtual void UpdateHero(HeroUpdate halves);
   virtual void ScrollPanorama(GameScene& scene);
   virtual void ScrollFog(GameScene& scene);
 

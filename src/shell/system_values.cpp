@@ -22,6 +22,7 @@
 #include "map/map_state.h"
 #include "message/control_escape.h"
 #include "message/message_resources.h"
+#include "message/window_settings.h"
 #include "net/download.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -34,6 +35,7 @@
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
 #include "sound/midi_api.h"
+#include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"
 
@@ -48,15 +50,16 @@ constexpr int32_t kRuntimeVersion = 318;
 // sit in one of the record's sub-records.
 template <typename T>
 using FieldAccess = T& (*)(SystemState&);
-// A field of the map's view or party: read in place, written through the
-// map library's call for it.
+// A field of a slice another library owns (the map's view and party, the
+// windows' settings, the volumes): read in place, written through the
+// owner's call for it.
 template <typename T>
-struct MapField {
+struct SliceField {
   FieldAccess<T> field;
   void (*set)(SystemState&, int32_t);
 };
-using Member = std::variant<FieldAccess<int32_t>, FieldAccess<int16_t>, FieldAccess<uint8_t>, MapField<int32_t>,
-                            MapField<int16_t>, MapField<uint8_t>>;
+using Member = std::variant<FieldAccess<int32_t>, FieldAccess<int16_t>, FieldAccess<uint8_t>, SliceField<int32_t>,
+                            SliceField<int16_t>, SliceField<uint8_t>>;
 
 // A field of the record itself, and one of its sub-record `Sub`.
 template <auto M>
@@ -72,18 +75,26 @@ using FieldType = std::remove_reference_t<decltype(In<Sub, M>(std::declval<Syste
 
 // The view's field M, set as the map's number W; the party's the same.
 template <auto M, ViewNumber W>
-constexpr MapField<FieldType<&SystemState::mapView, M>> View{
+constexpr SliceField<FieldType<&SystemState::mapView, M>> View{
     &In<&SystemState::mapView, M>, [](SystemState& s, int32_t v) { SetViewNumber(s.mapView, W, v); }};
 template <auto M, PartyNumber W>
-constexpr MapField<FieldType<&SystemState::party, M>> Party{
+constexpr SliceField<FieldType<&SystemState::party, M>> Party{
     &In<&SystemState::party, M>, [](SystemState& s, int32_t v) { SetPartyNumber(s.party, W, v); }};
+// The windows' field M, set as the message library's number W; a volume
+// the same through the sound library.
+template <auto M, MessageNumber W>
+constexpr SliceField<FieldType<&SystemState::message, M>> Message{
+    &In<&SystemState::message, M>, [](SystemState& s, int32_t v) { SetMessageNumber(s.message, W, v); }};
+template <auto M, SoundNumber W>
+constexpr SliceField<FieldType<&SystemState::sound, M>> Sound{
+    &In<&SystemState::sound, M>, [](SystemState& s, int32_t v) { SetSoundNumber(s.sound, W, v); }};
 
 template <typename T>
 FieldAccess<T> Reader(FieldAccess<T> m) {
   return m;
 }
 template <typename T>
-FieldAccess<T> Reader(MapField<T> m) {
+FieldAccess<T> Reader(SliceField<T> m) {
   return m.field;
 }
 
@@ -97,23 +108,24 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {0, &In<&SystemState::message, &MessageSettings::faceGraphic>},
-    {5, &In<&SystemState::message, &MessageSettings::pageCursorX>},
-    {6, &In<&SystemState::message, &MessageSettings::pageCursorOffsetY>},
-    {7, &In<&SystemState::message, &MessageSettings::initialChoice>},
+    {0, Message<&MessageSettings::faceGraphic, MessageNumber::kFaceGraphic>},
+    {5, Message<&MessageSettings::pageCursorX, MessageNumber::kPageCursorX>},
+    {6, Message<&MessageSettings::pageCursorOffsetY, MessageNumber::kPageCursorOffsetY>},
+    {7, Message<&MessageSettings::initialChoice, MessageNumber::kInitialChoice>},
     {8, &Own<&SystemState::defaultFontSize>},
-    {9, &In<&SystemState::message, &MessageSettings::messageSpeed>},
-    {10, &In<&SystemState::message, &MessageSettings::messageOpenDelay>},
-    {11, &In<&SystemState::message, &MessageSettings::PictureTextSpeed>},
-    {14, &In<&SystemState::message, &MessageSettings::choiceFadeIn>, INT32_MIN, INT32_MAX, false, false, true},
+    {9, Message<&MessageSettings::messageSpeed, MessageNumber::kMessageSpeed>},
+    {10, Message<&MessageSettings::messageOpenDelay, MessageNumber::kMessageOpenDelay>},
+    {11, Message<&MessageSettings::PictureTextSpeed, MessageNumber::kPictureTextSpeed>},
+    {14, Message<&MessageSettings::choiceFadeIn, MessageNumber::kChoiceFadeIn>, INT32_MIN, INT32_MAX, false, false,
+     true},
     {15, &Own<&SystemState::keyRepeatDelay>, 1},
     {16, &Own<&SystemState::keyRepeatInterval>, 1},
-    {17, &In<&SystemState::message, &MessageSettings::decideSe>},
-    {18, &In<&SystemState::message, &MessageSettings::cursorSe>},
-    {19, &In<&SystemState::message, &MessageSettings::cancelSe>},
-    {21, &In<&SystemState::message, &MessageSettings::ShadowOffset>, INT32_MIN, INT32_MAX, true},
-    {22, &In<&SystemState::message, &MessageSettings::choiceCursorBlend>, 0, 3, true},
-    {23, &In<&SystemState::message, &MessageSettings::RubyFontSize>, 0, INT32_MAX, true},
+    {17, Message<&MessageSettings::decideSe, MessageNumber::kDecideSe>},
+    {18, Message<&MessageSettings::cursorSe, MessageNumber::kCursorSe>},
+    {19, Message<&MessageSettings::cancelSe, MessageNumber::kCancelSe>},
+    {21, Message<&MessageSettings::ShadowOffset, MessageNumber::kShadowOffset>, INT32_MIN, INT32_MAX, true},
+    {22, Message<&MessageSettings::choiceCursorBlend, MessageNumber::kChoiceCursorBlend>, 0, 3, true},
+    {23, Message<&MessageSettings::RubyFontSize, MessageNumber::kRubyFontSize>, 0, INT32_MAX, true},
     {24, &Own<&SystemState::saveLoadResult>, INT32_MIN, INT32_MAX, false, true},
     {25, &Own<&SystemState::currentSaveNumber>},
     {28, &Own<&SystemState::frameCounter>},
@@ -135,8 +147,8 @@ const Field kFields[] = {
     {65, View<&MapView::fogOpacity, ViewNumber::kFogOpacity>},
     {67, View<&MapView::panoramaScrollX, ViewNumber::kPanoramaScrollX>},
     {68, View<&MapView::panoramaScrollY, ViewNumber::kPanoramaScrollY>},
-    {73, &In<&SystemState::message, &MessageSettings::mouseInput>},
-    {102, &In<&SystemState::sound, &SoundSettings::SeVolumeSetting>},
+    {73, Message<&MessageSettings::mouseInput, MessageNumber::kMouseInput>},
+    {102, Sound<&SoundSettings::SeVolumeSetting, SoundNumber::kSeVolumeSetting>},
     {121, &In<&SystemState::mapView, &MapView::tileImageMode>, INT32_MIN, INT32_MAX, false, true},
     {122, View<&MapView::tileSampling, ViewNumber::kTileSampling>, 0, 1},
     {123, &Own<&SystemState::sharpPictureScaling>, 0, 1},
@@ -223,25 +235,6 @@ std::tm Now() {
     localtime_r(&t, &out);
   }
   return out;
-}
-
-// The playing music or background sound takes a new volume: from the old
-// one over a short fade when none runs.
-void ApplySoundVolume(bool bgm) {
-  SystemState& s = g_SystemState;
-  SoundManager& m = g_SoundManager;
-  const int32_t percent = bgm ? s.sound.CurrentBgmVolume : s.sound.CurrentBgsVolume;
-  const int32_t correction = bgm ? s.sound.BgmVolumeSetting : s.sound.BgsVolumeSetting;
-  int32_t& volume = bgm ? m.BgmVolume : m.BgsVolume;
-  int32_t& counter = bgm ? m.BgmFadeCounter : m.BgsFadeCounter;
-  int32_t& length = bgm ? m.BgmFadeLength : m.BgsFadeLength;
-  int32_t& from = bgm ? m.BgmFadeFromVolume : m.BgsFadeFromVolume;
-  const int32_t old = volume;
-  volume = static_cast<int32_t>(static_cast<int64_t>(percent) * correction / 100);
-  if (counter < 0) {
-    from = old;
-    counter = length = 3;
-  }
 }
 
 void ApplyTempo(bool bgm, int32_t value) {
@@ -415,7 +408,6 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
   if (!link || n > 138) return;
   SystemState& s = *link;
   SystemState& live = g_SystemState;
-  GameStateBlock& b = g_GameStateBlock;
   const bool global = &store == &g_VariableStore;
   if (const Field* f = FindField(n)) {
     if (!f->readOnly) WriteField(*f, f->live ? live : s, value);
@@ -423,12 +415,20 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
   }
   const int tile = TileSize();
   switch (n) {
-    case 1: s.message.messageWindowX = value == -1 ? tile / 2 : value; break;
-    case 2: s.message.messageWindowY = value == -1 ? static_cast<int32_t>(tile * 9.5) : value; break;
-    case 3: s.message.choiceWindowX = value == -1 ? tile * 10 : value; break;
-    case 4: s.message.choiceWindowY = value == -1 ? 170 / std::max(1, g_RunSettings.screenScale) : value; break;
+    case 1: SetMessageNumber(s.message, MessageNumber::kMessageWindowX, value == -1 ? tile / 2 : value); break;
+    case 2:
+      SetMessageNumber(s.message, MessageNumber::kMessageWindowY,
+                       value == -1 ? static_cast<int32_t>(tile * 9.5) : value);
+      break;
+    case 3: SetMessageNumber(s.message, MessageNumber::kChoiceWindowX, value == -1 ? tile * 10 : value); break;
+    case 4:
+      SetMessageNumber(s.message, MessageNumber::kChoiceWindowY,
+                       value == -1 ? 170 / std::max(1, g_RunSettings.screenScale) : value);
+      break;
     case 26: case 27:
-      if (g_BasicData.DataVersion() >= 230) (n == 26 ? s.message.choicePadX : s.message.choicePadY) = value;
+      if (g_BasicData.DataVersion() >= 230) {
+        SetMessageNumber(s.message, n == 26 ? MessageNumber::kChoicePadX : MessageNumber::kChoicePadY, value);
+      }
       break;
     case 30: s.playTimeMs = value; break;
     case 33: {
@@ -469,17 +469,15 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 83: g_Shell.clock.timeOffsetSeconds = value; break;
     case 87: case 88: case 89: case 90: case 91: SetFollowerShadowNumber(s.party, static_cast<size_t>(n - 87), value); break;
     case 95: case 97: {
-      const bool bgm = n == 95;
-      (bgm ? live.sound.CurrentBgmVolume : live.sound.CurrentBgsVolume) = value;
-      (bgm ? b.sound.BgmListVolume : b.sound.BgsListVolume) = value;
-      ApplySoundVolume(bgm);
+      SetCurrentMusicVolume(n == 95 ? kSoundBgm : kSoundBgs, value);
       break;
     }
     case 96: case 98: ApplyTempo(n == 96, value); break;
     case 100: case 101: {
       const bool bgm = n == 100;
-      (bgm ? s.sound.BgmVolumeSetting : s.sound.BgsVolumeSetting) = std::max(0, value);
-      if (global) ApplySoundVolume(bgm);
+      const SoundNumber which = bgm ? SoundNumber::kBgmVolumeSetting : SoundNumber::kBgsVolumeSetting;
+      SetSoundNumber(s.sound, which, std::max(0, value));
+      if (global) ApplyMusicVolume(bgm ? kSoundBgm : kSoundBgs);
       break;
     }
     case 104: case 105:
@@ -487,12 +485,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
       break;
     case 110: RandomSource(2, value != 0 ? value : DxGetTickMs()); break;
     case 120: g_Shell.resetHistory = std::clamp(value, 0, 2); break;
-    case 125: {
-      const int32_t thickness = std::clamp(value, 1, 10);
-      if (value != s.message.FontThickness) g_MessageResources.ClearFontHandles();
-      s.message.FontThickness = thickness;
-      break;
-    }
+    case 125: SetFontThickness(s.message, value); break;
     case 137: SetWindowZoom(value); break;
     case 138: SetScreenMode(value); break;
     default: break;
@@ -539,7 +532,6 @@ std::string NormaliseChipName(std::string name) {
 }  // namespace
 
 void WriteSystemString(VariableStore&, int n, const std::string& value) {
-  SystemState& live = g_SystemState;
   switch (n) {
     case 10: g_Player.SetGraphic(NormaliseChipName(value)); break;
     case 11: case 12: case 13: case 14: case 15: {
@@ -549,8 +541,8 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
     }
     case 20: g_Proxy = value; break;
     case 21: g_ProxyPort = value; break;
-    case 26: live.message.messagePrefix = value; break;
-    case 27: live.message.messageSuffix = value; break;
+    case 26: SetMessagePrefix(value); break;
+    case 27: SetMessageSuffix(value); break;
     case 30: NamePanoramaFile(value); break;
     case 31: NameFogFile(value); break;
     default: break;

@@ -49,8 +49,8 @@ bool HasText(const std::string& s, const char* what) { return s.find(what) != st
 int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int volume, int tempo, int startPosition,
                                     std::string name) {
   if (name == "INITIALIZE") {
-    Play(kSoundBgm, -1, 0, 0, -1);
-    Play(kSoundBgs, -1, 0, 0, -1);
+    Stop(kSoundBgm);
+    Stop(kSoundBgs);
     Reset();
     return kNothingToPlay;
   }

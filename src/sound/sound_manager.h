@@ -65,6 +65,9 @@ class SoundManager {
 
   // Plays or (entry -1) stops a row of a kind's list.
   void Play(int kind, int entry, int fade, int start, int seOption);
+  // Stops the kind at once, as a play of row -1 without a fade does: the
+  // music, or every sound effect in the queue.
+  void Stop(int kind);
   void UpdateFades();
   void StopSe(int option);
   void InitMidiAndFormats();

@@ -62,6 +62,8 @@ void SoundManager::Play(int kind, int entry, int fade, int start, int seOption) 
   }
 }
 
+void SoundManager::Stop(int kind) { Play(kind, -1, 0, 0, -1); }
+
 void SoundManager::ApplyLoopPoints(int kind, int entry, int h) {
   const int loopMs = Lists().Int(kind, entry, 3);
   if (loopMs != 0) {

@@ -1,8 +1,9 @@
 // The hand-over of messages and choices from the event commands to the
 // message and choice windows, a slice of GameStateBlock. The message library
 // (narv_message) owns it: its windows show what the message and choice
-// commands (narv_commands) put here, write the cursor row and the
-// window flags, and release the waiting interpreter.
+// commands (narv_commands) hand over through message/window_requests.h,
+// write the cursor row and the window flags, and release the waiting
+// interpreter.
 #pragma once
 
 #include <array>

@@ -21,7 +21,7 @@ class FollowersTest : public test::CharacterMapTest {
   // One frame: the hero steps right (or not), then the followers follow.
   static void Frame(bool step) {
     if (step) g_Player.StepRight(true);
-    g_Player.Update(0, 0);
+    g_Player.Update({});
     g_Player.UpdateFollowers();
   }
   static std::vector<int32_t> FollowerXs() {

@@ -75,9 +75,9 @@ class HeroTest : public ::testing::Test {
   void Walk(int direction8, int direction4 = 0) {
     g_Input.direction8 = direction8;
     g_Input.direction4 = direction4;
-    g_Player.Update(1, 1);
+    g_Player.Update({.keys = true, .motion = true});
     g_Input.direction8 = g_Input.direction4 = 0;
-    for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update(1, 1);
+    for (int i = 0; i < 200 && g_Player.IsMoving(); ++i) g_Player.Update({.keys = true, .motion = true});
   }
 };
 
@@ -130,20 +130,20 @@ TEST_F(HeroTest, WholeTileStepsMoveTwoHalfTiles) {
 TEST_F(HeroTest, KeysWaitWhileAnEventRunsButAStepInProgressFinishes) {
   Place(10, 10);
   g_Input.direction8 = 6;
-  g_Player.Update(1, 1);
+  g_Player.Update({.keys = true, .motion = true});
   ASSERT_EQ(g_Player.X, 11);
   ASSERT_TRUE(g_Player.IsMoving());
   g_MainInterpreter.StartOwnCommands(EventCommandList(1));  // an event runs from now on
-  for (int i = 0; i < 40; ++i) g_Player.Update(1, 1);
+  for (int i = 0; i < 40; ++i) g_Player.Update({.keys = true, .motion = true});
   EXPECT_EQ(g_Player.X, 11) << "no new step while the event runs";
   EXPECT_FALSE(g_Player.IsMoving()) << "the step already under way was finished";
   EXPECT_EQ(g_Player.DrawX, 2 * 32 * 11);
 
   // The input half alone moves nothing while a step is shown.
   g_MainInterpreter = EventInterpreter();
-  g_Player.Update(1, 0);
+  g_Player.Update({.keys = true});
   const int32_t drawX = g_Player.DrawX;
-  g_Player.Update(1, 0);
+  g_Player.Update({.keys = true});
   EXPECT_EQ(g_Player.X, 12);
   EXPECT_EQ(g_Player.DrawX, drawX) << "only the update half glides";
 }
@@ -281,11 +281,11 @@ TEST_F(HeroTest, StartScansFindTheEventsTheirTriggersAllow) {
     fake.events = {{c.target, c.shares, 0}};
     if (c.confirm) {
       g_Input.buttonPressed[0] = 1;
-      g_Player.Update(1, 0);
+      g_Player.Update({.keys = true});
       g_Input.buttonPressed[0] = 0;
     } else {
       g_Input.direction8 = c.direction;
-      g_Player.Update(1, 0);
+      g_Player.Update({.keys = true});
       g_Input.direction8 = 0;
     }
     EXPECT_EQ(fake.events[0].starts, c.starts);
@@ -299,19 +299,19 @@ TEST_F(HeroTest, TouchStartsOnArrivalOnceAndEventTouchWhileStanding) {
   fake.events = {{{3, 11, 10}, true, 0}};
   Place(10, 10);
   g_Input.direction8 = 6;
-  g_Player.Update(1, 0);  // steps onto half tile 11
+  g_Player.Update({.keys = true});  // steps onto half tile 11
   g_Input.direction8 = 0;
-  for (int i = 0; i < 20; ++i) g_Player.Update(0, 1);
+  for (int i = 0; i < 20; ++i) g_Player.Update({.motion = true});
   EXPECT_EQ(fake.events[0].starts, 1) << "started once when the hero arrived within reach";
-  for (int i = 0; i < 5; ++i) g_Player.Update(0, 1);
+  for (int i = 0; i < 5; ++i) g_Player.Update({.motion = true});
   EXPECT_EQ(fake.events[0].starts, 1) << "not again while the hero stands";
 
   fake.events = {{{4, 12, 10}, true, 0}};
-  for (int i = 0; i < 3; ++i) g_Player.Update(0, 1);
+  for (int i = 0; i < 3; ++i) g_Player.Update({.motion = true});
   EXPECT_EQ(fake.events[0].starts, 3) << "an event-touch event under a standing hero starts every frame";
 
   g_MainInterpreter.StartOwnCommands(EventCommandList(1));
-  g_Player.Update(0, 1);
+  g_Player.Update({.motion = true});
   EXPECT_EQ(fake.events[0].starts, 3) << "nothing starts while an event runs";
 }
 
@@ -323,7 +323,7 @@ TEST_F(HeroTest, TheConfirmKeyReachesAcrossACounter) {
   Place(10, 10);
   g_Player.Direction = 8;
   g_Input.buttonPressed[0] = 1;
-  g_Player.Update(1, 0);
+  g_Player.Update({.keys = true});
   EXPECT_EQ(fake.events[0].starts, 1) << "the clerk one tile beyond the counter";
 }
 

@@ -151,7 +151,7 @@ TEST_F(ControlExpansion, LeadingNumberLine) {
     SCOPED_TRACE(c.what);
     Reports().clear();
     SetInt(9'000'000, -1);
-    EXPECT_EQ(ExpandControlCodes(-1, -1, 0, false, false, {}, {}, true, c.text), c.out);
+    EXPECT_EQ(ExpandControlCodes(-1, -1, 0, c.text, {.leadingNumberLine = true}), c.out);
     EXPECT_EQ(ReadInt(9'000'000), c.stored);
     ASSERT_EQ(Reports().size(), c.reported ? 1u : 0u);
     if (c.reported) {
@@ -162,17 +162,18 @@ TEST_F(ControlExpansion, LeadingNumberLine) {
     }
   }
   SetInt(9'000'000, -1);
-  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, false, false, {}, {}, false, "@12\nA"), "@12\nA") << "only when asked";
+  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, "@12\nA"), "@12\nA") << "only when asked";
   EXPECT_EQ(ReadInt(9'000'000), -1);
 }
 
 TEST_F(ControlExpansion, PrefixAndSuffixAreExpandedWithTheText) {
   SetInt(2'000'001, 5);
-  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, false, true, "<C>\\v[1]:", "\\E", true, "@3\nHi"),
+  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, "@3\nHi",
+                               {.addPrefixSuffix = true, .prefix = "<C>\\v[1]:", .suffix = "\\E", .leadingNumberLine = true}),
             Esc({1, 2, 20}) + "5:Hi" + Esc({1, 2, 5}));
   EXPECT_EQ(ReadInt(9'000'000), 3) << "the prefix never hides the @ line";
-  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, false, false, "<C>", "\\E", false, "Hi"), "Hi") << "only when asked";
-  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, false, true, {}, "!", false, "Hi"), "Hi!");
+  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, "Hi", {.prefix = "<C>", .suffix = "\\E"}), "Hi") << "only when asked";
+  EXPECT_EQ(ExpandControlCodes(-1, -1, 0, "Hi", {.addPrefixSuffix = true, .suffix = "!"}), "Hi!");
 }
 
 TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {

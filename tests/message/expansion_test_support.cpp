@@ -73,7 +73,7 @@ void ExpansionTest::TearDown() {
 
 std::string ExpansionTest::Expand(const std::string& text, int mapEventId, int commonEventId, int mapId,
                                   bool valuesOnly) {
-  return ExpandControlCodes(mapEventId, commonEventId, mapId, valuesOnly, false, {}, {}, false, text);
+  return ExpandControlCodes(mapEventId, commonEventId, mapId, text, {.valuesOnly = valuesOnly});
 }
 
 void ExpansionTest::SetInt(int32_t id, int32_t value) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "map/game_player.h"
 #include "shell/shell_steps.h"
 
 namespace narv::test {
@@ -24,9 +25,9 @@ class RecordingSteps : public ShellSteps {
   void LoadMap(int mapId) override { Note("MapState::LoadMap"); ShellSteps::LoadMap(mapId); }
   void StartMapSound() override { Note("MapState::StartMapSound"); ShellSteps::StartMapSound(); }
   void ReloadTileLayers(int mapId) override { Note("MapState::ReloadTileLayers"); ShellSteps::ReloadTileLayers(mapId); }
-  void UpdateHero(int inputMode, int updateMode) override {
-    Note("Game_Player::Update", inputMode, updateMode);
-    ShellSteps::UpdateHero(inputMode, updateMode);
+  void UpdateHero(HeroUpdate halves) override {
+    Note("Game_Player::Update", halves.keys, halves.motion);
+    ShellSteps::UpdateHero(halves);
   }
   void ScrollPanorama(GameScene& scene) override {
     Note("BackdropLayer::UpdatePanoramaScroll"); ShellSteps::ScrollPanorama(scene);

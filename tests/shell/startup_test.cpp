@@ -192,7 +192,7 @@ TEST_F(StartUpTest, TheMessageCodeOfAPictureInsertsItsNameOnceTheGameRuns) {
     g_PictureList.Records[0].Number = 3;
     g_PictureList.Records[0].Name = "Picture/sign.png";
     g_PictureList.RebuildIndex();
-    expanded = ExpandControlCodes(-1, -1, 0, false, false, "", "", false, "[\\pic[3]\\pic[4]]");
+    expanded = ExpandControlCodes(-1, -1, 0, "[\\pic[3]\\pic[4]]");
   };
   RunGame("", 1);
   EXPECT_EQ(expanded, "[Picture/sign.png<<NotFound>>]");

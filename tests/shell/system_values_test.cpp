@@ -222,6 +222,43 @@ TEST_F(SystemValueTest, ViewAndPartyValuesGoToTheLinkedRecord) {
   EXPECT_EQ(snapshot.mapView.cameraOffsetX, 99'999);
 }
 
+// The windows' values and the game-wide volumes a save's store writes land
+// in that save's record the same way, and neither the live record nor the
+// music playing takes them; the music's own volume is always the live one.
+TEST_F(SystemValueTest, WindowAndVolumeValuesGoToTheLinkedRecord) {
+  g_BasicData.settings.assign(22, 0);
+  g_BasicData.settings[kSettingDataVersion] = 230;
+  SystemState snapshot, untouched;
+  VariableStore linked, reference;
+  linked.AttachSystemState(&snapshot);
+  reference.AttachSystemState(&untouched);
+  g_SoundManager.BgmVolume = 42;
+  struct Case {
+    int n;
+    int32_t written, read;
+  };
+  const Case cases[] = {
+      {0, 7, 7},     {1, -1, 16},   {2, 40, 40},   {3, -1, 320},   {4, 9, 9},        {5, 70'000, 4464},
+      {6, -2, -2},   {7, 2, 2},     {9, 60, 60},   {10, 3, 3},     {11, 500, 500},   {14, 255, -1},
+      {17, 4, 4},    {18, 5, 5},    {19, 6, 6},    {26, 20, 20},   {27, -8, -8},     {73, 1, 1},
+      {100, -5, 0},  {101, 30, 30}, {102, -5, -5}, {125, 20, 10},
+  };
+  for (const Case& c : cases) linked.WriteInt(kValue + c.n, c.written);
+  for (const Case& c : cases) {
+    EXPECT_EQ(linked.ReadInt(kValue + c.n), c.read) << c.n;
+    EXPECT_EQ(Read(c.n), reference.ReadInt(kValue + c.n)) << c.n << ": the live record keeps its value";
+  }
+  EXPECT_EQ(snapshot.message.choicePadY, -8);
+  EXPECT_EQ(snapshot.sound.BgsVolumeSetting, 30);
+  EXPECT_EQ(g_SoundManager.BgmVolume, 42) << "a save's correction leaves the music alone";
+
+  linked.WriteInt(kValue + 95, 60);
+  EXPECT_EQ(g_SystemState.sound.CurrentBgmVolume, 60) << "the music's volume is the live one";
+  EXPECT_EQ(snapshot.sound.CurrentBgmVolume, 0);
+  EXPECT_EQ(g_GameStateBlock.sound.BgmListVolume, 60);
+  EXPECT_EQ(g_SoundManager.BgmVolume, 60) << "60 percent under the live correction of 100";
+}
+
 TEST_F(SystemValueTest, ScrollIsClampedToTheMap) {
   g_MapState.map.info.width = 30;
   g_MapState.map.info.height = 20;

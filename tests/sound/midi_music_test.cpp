@@ -142,7 +142,7 @@ TEST_F(MidiMusic, FadesRunThroughTheMasterVolume) {
   for (const auto& c : cases) {
     g_BasicData.settings[15] = static_cast<int16_t>(c.version);
     lists_.rows[0][0].ints[1] = c.listVolume;
-    g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
+    g_SoundManager.Stop(kSoundBgm);
     Updates(3);
     g_SoundManager.Play(kSoundBgm, 0, 0, 0, -1);
     g_calls.volumes.clear();
@@ -231,7 +231,7 @@ TEST_F(MidiMusic, AMidiBgmPlaysThroughOurPlayerOnTheClock) {
   float peak = 0;
   for (float v : PlatformTest_TakeCapturedAudio()) peak = std::max(peak, std::abs(v));
   EXPECT_GT(peak, 0.01f) << "the song is heard";
-  g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
+  g_SoundManager.Stop(kSoundBgm);
   g_SoundManager.UpdateFades();
   g_SoundManager.UpdateFades();
   api.getPlayerStatus(status, sizeof status);

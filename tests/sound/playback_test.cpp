@@ -70,7 +70,7 @@ TEST_F(Playback, AStopFadesOutAndAStopWithoutFadeDeletesAtOnce) {
   g_SoundManager.Play(kSoundBgm, 1, 0, 0, -1);
   const int h = g_SoundManager.BgmHandle;
   ASSERT_GT(h, 0);
-  g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
+  g_SoundManager.Stop(kSoundBgm);
   EXPECT_EQ(DxIsSoundPlaying(h), -1) << "an ordinary entry's sound is deleted at once";
   EXPECT_EQ(g_SoundManager.EntryHandles[kSoundBgm][1], 0);
 }
@@ -119,7 +119,7 @@ TEST_F(Playback, FadesOutOfRangeStillSwitchTheMusic) {
     EXPECT_GE(LeftVolume(lv), 245) << "an hour-long fade has barely begun";
     EXPECT_EQ(RightVolume(lv), 0);
     EXPECT_EQ(counter, kHour - 2);
-    g_SoundManager.Play(kind, -1, 0, 0, -1);
+    g_SoundManager.Stop(kind);
     g_SoundManager.UpdateFades();
     g_SoundManager.UpdateFades();
   }
@@ -163,7 +163,7 @@ TEST_F(Playback, ListVolumeTempoAndTheGameWideSettings) {
   for (const auto& c : cases) {
     g_BasicData.settings[15] = static_cast<int16_t>(c.version);
     g_SystemState.sound.BgmVolumeSetting = 100;
-    g_SoundManager.Play(kSoundBgm, -1, 0, 0, -1);
+    g_SoundManager.Stop(kSoundBgm);
     g_SoundManager.Play(kSoundBgm, 0, 0, 0, -1);
     g_SoundManager.UpdateFades();
     g_SoundManager.UpdateFades();
@@ -218,7 +218,7 @@ TEST_F(Playback, LoopTagsLoopTheMusicSampleExactly) {
       const int want = i < c.loopEnd ? i : c.loopStart + (i - c.loopEnd) % span;
       ASSERT_EQ(std::lround(s[i * 2] / gain * 32768.0f), want) << c.what << ", frame " << i;
     }
-    g_SoundManager.Play(c.kind, -1, 0, 0, -1);
+    g_SoundManager.Stop(c.kind);
   }
 }
 

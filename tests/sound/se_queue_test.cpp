@@ -92,7 +92,7 @@ TEST_F(SeQueue, SwitchedOffEffectsDoNothing) {
   g_SoundManager.Play(kSoundSe, 0, 0, 0, 1);
   Update();
   g_SystemState.sound.SeVolumeSetting = 0;
-  g_SoundManager.Play(kSoundSe, -1, 0, 0, -1);
+  g_SoundManager.Stop(kSoundSe);
   EXPECT_EQ(Sounding(), 1) << "a stop request is ignored too";
   g_SystemState.sound.SeVolumeSetting = 100;
   g_SoundManager.StopSe(-1);
