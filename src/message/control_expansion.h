@@ -29,7 +29,7 @@ struct ExpansionOptions {
   // The prefix and suffix (empty: nothing) surround the text before
   // expansion.
   bool addPrefixSuffix = false;
-  std::string_view prefix, suffix;
+  std::string_view prefix = {}, suffix = {};
   // A first line "@n" stores n into system value 0 and is removed.
   bool leadingNumberLine = false;
 };

@@ -58,8 +58,8 @@ bool ReadSaveBytes(const std::string& path, std::vector<uint8_t>* bytes) {
 void PutRunningGameBackToNew() {
   // The music stops at once; the restart that follows the load plays what
   // the save names.
-  g_SoundManager.Play(0, -1, 0, 0, -1);
-  g_SoundManager.Play(1, -1, 0, 0, -1);
+  g_SoundManager.Stop(kSoundBgm);
+  g_SoundManager.Stop(kSoundBgs);
   g_SoundManager.SeQueueHandles.clear();
   g_SoundManager.SeQueueDelays.clear();
   g_SoundManager.SeQueueOptions.clear();

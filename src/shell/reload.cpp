@@ -59,7 +59,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
   SetWindowTitleText(2);
 
   ShellSteps& steps = CurrentShellSteps();
-  for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) steps.PlaySound(kind, -1, 0, 0, -1);
+  for (int kind : {kSoundBgm, kSoundBgs, kSoundSe}) steps.StopSound(kind);
   for (int i = 0; i < 3; ++i) steps.UpdateSoundFades();
   ResetSoundForReload();
   steps.UpdateSoundFades();

@@ -59,6 +59,7 @@ void ShellSteps::ReloadPictureImagesByName(const std::string& name) { narv::Relo
 void ShellSteps::PlaySound(int kind, int entry, int fade, int start, int seOption) {
   g_SoundManager.Play(kind, entry, fade, start, seOption);
 }
+void ShellSteps::StopSound(int kind) { g_SoundManager.Stop(kind); }
 void ShellSteps::UpdateSoundFades() { g_SoundManager.UpdateFades(); }
 void ShellSteps::ReleaseLoadedSounds(bool all) { g_SoundManager.ReleaseLoaded(all); }
 void ShellSteps::StopSe(int option) { g_SoundManager.StopSe(option); }

@@ -56,6 +56,7 @@ class ShellSteps {
 
   // The sound manager (g_SoundManager).
   virtual void PlaySound(int kind, int entry, int fade, int start, int seOption);
+  virtual void StopSound(int kind);
   virtual void UpdateSoundFades();
   virtual void ReleaseLoadedSounds(bool all);
   virtual void StopSe(int option);

@@ -72,6 +72,10 @@ class RecordingSteps : public ShellSteps {
     Note("SoundManager::Play", kind, entry);
     ShellSteps::PlaySound(kind, entry, fade, start, seOption);
   }
+  void StopSound(int kind) override {
+    Note("SoundManager::Stop(" + std::to_string(kind) + ")");
+    ShellSteps::StopSound(kind);
+  }
   void UpdateSoundFades() override { Note("SoundManager::UpdateFades"); ShellSteps::UpdateSoundFades(); }
   void ReleaseLoadedSounds(bool all) override {
     Note("SoundManager::ReleaseLoaded"); ShellSteps::ReleaseLoadedSounds(all);

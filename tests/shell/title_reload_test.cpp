@@ -142,8 +142,8 @@ TEST_F(TitleReloadTest, TheReloadRenewsThePlayAndKeepsTheRun) {
   EXPECT_EQ(after.restartPending, 0);
   const std::vector<std::string>& calls = steps.calls();
   const std::vector<std::string> reloadStart = {
-      "MessageWindow::LoadImages", "ChoiceWindow::LoadImages",   "SoundManager::Play(0,-1)",
-      "SoundManager::Play(1,-1)",  "SoundManager::Play(2,-1)",   "SoundManager::UpdateFades",
+      "MessageWindow::LoadImages", "ChoiceWindow::LoadImages",   "SoundManager::Stop(0)",
+      "SoundManager::Stop(1)",     "SoundManager::Stop(2)",   "SoundManager::UpdateFades",
       "SoundManager::UpdateFades", "SoundManager::UpdateFades", "SoundManager::UpdateFades",
       "GameScene::RebuildCharacterSprites", "GameScene::ApplyTransfer",
   };
