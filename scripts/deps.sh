@@ -11,6 +11,8 @@ narv_packages_build=(
   fluid-soundfont-gm timgm6mb-soundfont
   # The windowed tests start an X server of their own.
   xvfb
+  # The message box tests press its keys and buttons, and read the screen.
+  xdotool x11-apps
 )
 # The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
 # from the same objects as the sanitizer tests.

@@ -16,11 +16,11 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
+#include "platform/backend/sdl_message_box.h"
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
 #include "platform/services/debug_dialog.h"
-#include "platform/services/headless_text.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -38,26 +38,6 @@ int MouseBit(int sdlButton) {
     case SDL_BUTTON_MIDDLE: return 4;
     default: return 0;
   }
-}
-
-int ShowBox(SDL_Window* owner, const char* text, const char* caption, int buttons) {
-  SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"};
-  SDL_MessageBoxButtonData both[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kSvcCancel, "Cancel"},
-  };
-  const bool withCancel = buttons == kSvcButtonsOkCancel;
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
-  data.window = owner;
-  data.title = caption ? caption : "";
-  data.message = text ? text : "";
-  data.numbuttons = withCancel ? 2 : 1;
-  data.buttons = withCancel ? both : &ok;
-  int answer = -1;
-  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
-  if (answer < 0) return withCancel ? kSvcCancel : kSvcOk;  // closed without a button
-  return answer;
 }
 
 // icon.png of the game folder, as an SDL surface; null when there is none.
@@ -245,11 +225,7 @@ class SdlBackend final : public Backend {
   bool Headless() const override { return false; }
 
   int MessageBox(const char* text, const char* caption, int buttons) override {
-    const int answer = ShowBox(window_, text, caption, buttons);
-    if (answer > 0) return answer;
-    // No box could be shown: the message still goes somewhere a player sees.
-    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
-    return kSvcOk;
+    return ShowOwnMessageBox(window_, text, caption, buttons);
   }
 
   // ---- for the probes and the display queries ----
@@ -496,8 +472,12 @@ uint32_t ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindo
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
 int ShowWindowedMessageBox(const char* text, const char* caption, int buttons) {
-  if (!StartSdlVideo()) return -1;
-  return ShowBox(g_active ? g_active->Window() : nullptr, text, caption, buttons);
+  if (g_active && g_active->Window()) return ShowOwnMessageBox(g_active->Window(), text, caption, buttons);
+  // Before the game window the display is held only while the box shows.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  const int answer = ShowOwnMessageBox(nullptr, text, caption, buttons);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return answer;
 }
 
 bool StartSdlVideo() {

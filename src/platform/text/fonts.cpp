@@ -163,6 +163,12 @@ FT_Face Font::Fallback() {
   return fallback_;
 }
 
+bool Font::Covers(char32_t c) {
+  if (FontLib().FT_Get_Char_Index(face_, c) != 0) return true;
+  FT_Face fb = Fallback();
+  return fb && FontLib().FT_Get_Char_Index(fb, c) != 0;
+}
+
 const Glyph& Font::Get(char32_t c) {
   if (const Glyph* g = cache_.Find(c)) return *g;
   return *cache_.Insert(c, Render(c), std::max(Text().cacheChars, kMinCacheChars));
