@@ -250,16 +250,16 @@ int Wait(Box& box, std::vector<SDL_Event>* kept) {
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
-    if (EventWindowId(e) != box.id && !(e.type == SDL_TEXTEDITING_EXT && e.editExt.windowID == box.id)) {
-      if (IsInput(e.type)) Drop(e);
-      else kept->push_back(e);
-      continue;
-    }
     if (e.type == SDL_QUIT) {
       // The game is asked to end: the box goes as its Escape would, and the
       // game hears the request after it.
       kept->push_back(e);
       return box.Escape();
+    }
+    if (EventWindowId(e) != box.id && !(e.type == SDL_TEXTEDITING_EXT && e.editExt.windowID == box.id)) {
+      if (IsInput(e.type)) Drop(e);
+      else kept->push_back(e);
+      continue;
     }
     switch (e.type) {
       case SDL_WINDOWEVENT:
