@@ -3,6 +3,8 @@
 // server from xdotool, and what it shows is read back from the server's
 // screen with xwd.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@ struct Answer {
   std::string key;   // an xdotool key name, or empty
   int button = -1;   // 0 OK, 1 Cancel
   std::string screenshot;  // where to save the screen first, when set
+  bool terminate = false;  // SIGTERM, as `kill` sends it
 };
 Answer g_answer;
 sdl_probe::ShownBox g_shown;
@@ -44,7 +47,9 @@ void AnswerTheBox(const sdl_probe::ShownBox& box) {
   g_shown = box;
   ++g_shownCount;
   if (!g_answer.screenshot.empty()) Shell("xwd -root -silent -out " + g_answer.screenshot);
-  if (!g_answer.key.empty()) {
+  if (g_answer.terminate) {
+    kill(getpid(), SIGTERM);
+  } else if (!g_answer.key.empty()) {
     Shell("xdotool key " + g_answer.key);
   } else if (g_answer.button >= 0 && g_answer.button < static_cast<int>(box.buttons.size())) {
     const auto& b = box.buttons[static_cast<size_t>(g_answer.button)];
@@ -149,6 +154,8 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
       {"Escape, OK + Cancel", true, kSvcButtonsOkCancel, {"Escape", -1, ""}, kSvcCancel},
       {"keypad Enter", true, kSvcButtonsOkCancel, {"KP_Enter", -1, ""}, kSvcOk},
       {"a click on OK", true, kSvcButtonsOkCancel, {"", 0, ""}, kSvcOk},
+      // Last: the game is asked to end, and ends once the box has gone.
+      {"SIGTERM", true, kSvcButtonsOkCancel, {"", -1, "", true}, kSvcCancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +192,7 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
     EXPECT_NEAR(g_shown.x + g_shown.w / 2, cx, 1);
     EXPECT_NEAR(g_shown.y + g_shown.h / 2, cy, 1);
   }
+  EXPECT_EQ(DxProcessMessages(), -1) << "the request to end reaches the game after the box";
   // The keys that answered the box are not the game's.
   unsigned char keys[256];
   DxGetKeyboardState(keys);
