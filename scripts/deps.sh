@@ -10,8 +10,9 @@ narv_packages_build=(
   libfluidsynth-dev libcurl4-openssl-dev
   fluid-soundfont-gm timgm6mb-soundfont
   # The windowed tests start an X server of their own, some with a window
-  # manager, and drive the pointer and keys with xdotool.
-  xvfb openbox xdotool
+  # manager; they drive the pointer and keys with xdotool and read the
+  # screen with xwd.
+  xvfb openbox xdotool x11-apps
 )
 # The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
 # from the same objects as the sanitizer tests.

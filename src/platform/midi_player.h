@@ -48,7 +48,8 @@ void* SvcLoadMidiPlayer(const char* exeFolder) noexcept;
 // game folder's first ".sf2" by name, else in `systemFolder` the system's
 // chosen default ("default-GM.sf2", the alternatives link), then
 // "FluidR3_GM.sf2", then "TimGM6mb.sf2".
-std::string SvcFindSoundfont(const char* exeFolder, const char* systemFolder = "/usr/share/sounds/sf2");
+constexpr const char* kSvcSystemSoundfontFolder = "/usr/share/sounds/sf2";
+std::string SvcFindSoundfont(const char* exeFolder, const char* systemFolder = kSvcSystemSoundfontFolder);
 // An entry point by its name ("GGS4Play", ...), or null when the library
 // has none of that name.
 void* SvcMidiProc(void* lib, const char* name) noexcept;

@@ -10,8 +10,8 @@ constexpr int kSvcCancel = 2;
 constexpr int kSvcButtonsOk = 0;
 constexpr int kSvcButtonsOkCancel = 1;
 
-// A message box; headless runs write "box: TITLE: TEXT" to standard error
-// and answer OK at once.
+// A message box; every box is also written to standard error as
+// "box: TITLE: TEXT". Headless runs answer OK at once.
 int SvcMessageBox(void* owner, const char* text, const char* caption, int buttons) noexcept;
 // Hands an error report that the game draws over its screen to the platform.
 // A headless run writes it as "report: TEXT1 | TEXT2 | TEXT3" and answers 1:

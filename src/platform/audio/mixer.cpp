@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/audio/alsa_quiet.h"
 #include "platform/state/state.h"
 
 namespace narv::platform::audio {
@@ -14,6 +16,11 @@ namespace {
 constexpr int kChunk = 1024;       // frames a voice decodes at a time
 constexpr int kBlock = 1024;       // frames rendered at a time without a device
 constexpr int64_t kMaxRealGap = kMixRate;  // a real clock never owes more than a second
+
+void SayNoDevice() {
+  std::fprintf(stderr, "sound: no sound device could be opened (%s); the game plays without sound\n", SDL_GetError());
+  std::fflush(stderr);
+}
 
 int64_t LoopEndOf(const Sound& s) {
   int64_t end = s.loopEnd;
@@ -275,7 +282,12 @@ void Mixer::Start(bool wantDevice) {
   rendered_ = 0;
   mixFrame_ = 0;
   stats_ = DeviceStats();
-  if (!wantDevice || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (!wantDevice) return;
+  QuietAlsaErrors();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    SayNoDevice();
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = kMixRate;
   want.format = AUDIO_F32SYS;
@@ -287,6 +299,7 @@ void Mixer::Start(bool wantDevice) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     // No device: the mixer runs silent on the clock.
+    SayNoDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }

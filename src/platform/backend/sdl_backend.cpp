@@ -18,12 +18,12 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
+#include "platform/backend/sdl_message_box.h"
 #include "platform/backend/x11_window.h"
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
 #include "platform/services/debug_dialog.h"
-#include "platform/services/headless_text.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {
@@ -44,9 +44,10 @@ bool g_signalsTaken = false;
 
 void OnCloseSignal(int) { g_closeSignal = 1; }
 
+// A signal noted before the game window opened (while a box showed) is
+// kept for the window's first pump; the window's close forgets it.
 void TakeCloseSignals() {
   if (g_signalsTaken) return;
-  g_closeSignal = 0;
   struct sigaction a {};
   a.sa_handler = &OnCloseSignal;
   sigemptyset(&a.sa_mask);
@@ -68,6 +69,9 @@ void SetVideoHints() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The close signals are ours (TakeCloseSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The click that brings a window to the front is a click in it too, as
+  // the player meant it: on the game window and on a box's button alike.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
 void SayNoDisplay() {
@@ -126,26 +130,6 @@ int MouseBit(int sdlButton) {
   }
 }
 
-int ShowBox(SDL_Window* owner, const char* text, const char* caption, int buttons) {
-  SDL_MessageBoxButtonData ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"};
-  SDL_MessageBoxButtonData both[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kSvcOk, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kSvcCancel, "Cancel"},
-  };
-  const bool withCancel = buttons == kSvcButtonsOkCancel;
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
-  data.window = owner;
-  data.title = caption ? caption : "";
-  data.message = text ? text : "";
-  data.numbuttons = withCancel ? 2 : 1;
-  data.buttons = withCancel ? both : &ok;
-  int answer = -1;
-  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
-  if (answer < 0) return withCancel ? kSvcCancel : kSvcOk;  // closed without a button
-  return answer;
-}
-
 // icon.png of the game folder, as an SDL surface; null when there is none.
 SDL_Surface* LoadIconPng(const std::string& path) {
   png_image image{};
@@ -177,9 +161,6 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Compositions longer than a short event's buffer arrive whole.
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    // The click that brings the window to the front is a click in the game
-    // too, as the player meant it.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SetVideoHints();
     if (!DisplayNamed() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       SayNoDisplay();
@@ -239,6 +220,7 @@ class SdlBackend final : public Backend {
     DropWindow();
     X11ForgetWindow();
     GiveBackCloseSignals();
+    g_closeSignal = 0;
     if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pads_ = video_ = false;
@@ -366,11 +348,7 @@ class SdlBackend final : public Backend {
   bool Headless() const override { return false; }
 
   int MessageBox(const char* text, const char* caption, int buttons) override {
-    const int answer = ShowBox(window_, text, caption, buttons);
-    if (answer > 0) return answer;
-    // No box could be shown: the message still goes somewhere a player sees.
-    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
-    return kSvcOk;
+    return ShowOwnMessageBox(window_, text, caption, buttons);
   }
 
   // ---- for the probes and the display queries ----
@@ -480,7 +458,7 @@ class SdlBackend final : public Backend {
   // A close signal, or the window destroyed by another program, closes the
   // game as the window's close box does.
   void NoteCloseRequests(PlatformState& s) {
-    if (g_closeSignal != 0 || X11WindowGone()) s.closed = true;
+    if (CloseRequested()) s.closed = true;
   }
 
   bool MakeRenderer(PlatformState& s) {
@@ -704,11 +682,22 @@ bool PushEvent(SDL_Event& e) {
 
 uint32_t ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
 
+bool CloseRequested() { return g_closeSignal != 0 || X11WindowGone(); }
+
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
 int ShowWindowedMessageBox(const char* text, const char* caption, int buttons) {
-  if (!StartSdlVideo()) return -1;
-  return ShowBox(g_active ? g_active->Window() : nullptr, text, caption, buttons);
+  if (g_active && g_active->Window()) return ShowOwnMessageBox(g_active->Window(), text, caption, buttons);
+  // Before the game window the display is held only while the box shows,
+  // and the close signals are ours while it does.
+  SetVideoHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  const bool took = !g_signalsTaken;
+  TakeCloseSignals();
+  const int answer = ShowOwnMessageBox(nullptr, text, caption, buttons);
+  if (took) GiveBackCloseSignals();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return answer;
 }
 
 bool StartSdlVideo() {

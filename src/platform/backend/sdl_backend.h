@@ -22,6 +22,9 @@ bool SdlHasDisplay();
 int SdlWindowDisplay();
 // Gives the game window the focus again (after another window opened).
 void RaiseGameWindow();
+// A close signal came, or the game window was destroyed by another program:
+// the game is asked to close, as by the window's close box.
+bool CloseRequested();
 // Gives a window the keyboard focus, with or without a window manager.
 void GiveInputFocus(SDL_Window* window);
 // The id of the game window's SDL window; 0 without one.
@@ -84,6 +87,23 @@ bool ReadDialog(std::vector<uint32_t>* pixels, int* w, int* h);
 bool PushDialogClick(int x, int y);
 bool PushDialogClose();
 bool PushDialogKey(int scancode);
+// A message box once it is shown and drawn: where it is on the desktop, its
+// pixels (0x00RRGGBB), the centres of its buttons in the box (OK first),
+// and where its text lines are drawn.
+struct ShownBox {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  std::string title;
+  struct Point {
+    int x, y;
+  };
+  std::vector<Point> buttons;
+  int textX = 0, textY = 0, lineHeight = 0;
+  std::vector<std::string> lines;
+};
+// Called from inside the box's wait, before its first event is read.
+using BoxShownHook = void (*)(const ShownBox&);
+void SetBoxShownHook(BoxShownHook hook);
 }  // namespace sdl_probe
 
 }  // namespace narv::platform

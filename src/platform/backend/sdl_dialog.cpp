@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/backend/sdl_backend.h"
+#include "platform/backend/sdl_canvas.h"
 #include "platform/services/debug_dialog.h"
-#include "platform/files/utf8.h"
 #include "platform/text/fonts.h"
 
 namespace narv::platform {
@@ -22,7 +22,7 @@ constexpr const char* kButtonText = "ログ保存";
 constexpr int kLineHeight = 14;  // the record's line height
 constexpr int kBar = 36;
 constexpr int kButtonW = 96, kButtonH = 24;
-constexpr uint32_t kFace = 0xF0F0F0, kPaper = 0xFFFFFF, kInk = 0x000000, kFrame = 0x808080, kButton = 0xE1E1E1;
+constexpr uint32_t kFace = 0xF0F0F0, kPaper = 0xFFFFFF, kFrame = 0x808080, kButton = 0xE1E1E1;
 }  // namespace
 
 struct DialogWindow {
@@ -40,69 +40,14 @@ std::vector<DialogWindow*>& Open() {
   return open;
 }
 
-struct Canvas {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  void Fill(int x, int y, int bw, int bh, uint32_t c) {
-    const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(w, x + bw), y1 = std::min(h, y + bh);
-    for (int yy = y0; yy < y1; ++yy) std::fill(px.begin() + yy * w + x0, px.begin() + yy * w + x1, c);
-  }
-  void Frame(int x, int y, int bw, int bh, uint32_t c) {
-    Fill(x, y, bw, 1, c);
-    Fill(x, y + bh - 1, bw, 1, c);
-    Fill(x, y, 1, bh, c);
-    Fill(x + bw - 1, y, 1, bh, c);
-  }
-  // Draws a line of text with its cell's top-left at (x, y), clipped to the
-  // box; answers its advance.
-  int Text(Font& font, const std::string& s, int x, int y, int clipX0, int clipX1, int clipY0, int clipY1) {
-    int pen = x;
-    const int baseline = y + font.Ascent();
-    size_t i = 0;
-    while (i < s.size()) {
-      uint32_t c = 0;
-      const int used = DecodeUtf8(s, i, &c);
-      if (used < 0) c = 0xFFFD;  // a malformed run shows as one replacement character
-      i += static_cast<size_t>(used < 0 ? -used : used);
-      if (c < 0x20 && c != '\t') continue;
-      if (c == '\t') c = ' ';
-      const Glyph& g = font.Get(c);
-      const Coverage& cov = g.fill;
-      for (int r = 0; r < cov.h; ++r) {
-        const int py = baseline - cov.top + r;
-        if (py < clipY0 || py >= clipY1) continue;
-        const uint8_t* row = cov.Row(r);
-        for (int k = 0; k < cov.w; ++k) {
-          const int pxx = pen + cov.left + k;
-          if (pxx < clipX0 || pxx >= clipX1 || row[k] == 0) continue;
-          uint32_t& d = px[static_cast<size_t>(py) * w + pxx];
-          const uint32_t a = row[k];
-          auto mix = [&](int shift) {
-            const uint32_t dc = (d >> shift) & 0xFF, ic = (kInk >> shift) & 0xFF;
-            return ((dc * (255 - a) + ic * a + 127) / 255) << shift;
-          };
-          d = mix(16) | mix(8) | mix(0);
-        }
-      }
-      pen += g.advance;
-    }
-    return pen - x;
-  }
-};
-
 SDL_Rect ButtonRect(const DebugDialog& d) {
   return SDL_Rect{d.width - kButtonW - 8, d.height - kBar + (kBar - kButtonH) / 2, kButtonW, kButtonH};
 }
 
 void Draw(DialogWindow& win) {
   DebugDialog& d = *win.owner;
-  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
-  if (!surface || !win.font) return;
   Canvas c;
-  c.w = surface->w;
-  c.h = surface->h;
-  c.px.assign(static_cast<size_t>(c.w) * c.h, kFace);
+  if (!win.font || !c.StartFor(win.window, kFace)) return;
 
   // The text view.
   const int viewH = std::max(0, c.h - kBar);
@@ -120,33 +65,14 @@ void Draw(DialogWindow& win) {
   c.Text(*win.font, d.label, 8, b.y + 5, 8, b.x - 4, 0, c.h);
   c.Fill(b.x, b.y, b.w, b.h, win.pressing ? kFrame : kButton);
   c.Frame(b.x, b.y, b.w, b.h, kFrame);
-  // Centred by measuring once off the canvas.
-  Canvas probe;
-  const int tw = probe.Text(*win.font, kButtonText, 0, 0, 0, 0, 0, 0);
+  const int tw = Canvas::Width(*win.font, kButtonText);
   c.Text(*win.font, kButtonText, b.x + (b.w - tw) / 2, b.y + (b.h - win.font->Height()) / 2, b.x + 1, b.x + b.w - 1,
          b.y + 1, b.y + b.h - 1);
 
-  SDL_ConvertPixels(c.w, c.h, SDL_PIXELFORMAT_ARGB8888, c.px.data(), c.w * 4, surface->format->format,
-                    surface->pixels, surface->pitch);
-  SDL_UpdateWindowSurface(win.window);
+  c.Show(win.window);
 }
 
 bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
-
-Uint32 EventWindowId(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    default: return 0;
-  }
-}
 
 }  // namespace
 

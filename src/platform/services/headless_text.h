@@ -9,5 +9,8 @@ namespace narv::platform {
 std::string EscapeLine(const char* text);
 // Writes the line and a line feed to standard error at once.
 void WriteHeadlessLine(const std::string& line);
+// A message box's line, "box: TITLE: TEXT", the same with a window or
+// without.
+void WriteBoxLine(const char* caption, const char* text);
 
 }  // namespace narv::platform

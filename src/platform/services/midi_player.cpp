@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -104,6 +105,24 @@ bool FluidSynthStarts() {
     if (settings) audio::FluidSynth().delete_fluid_settings(settings);
   }
   return starts == 1;
+}
+
+// The box the game shows names the Windows library it would load; the
+// player learns here where a soundfont was looked for and what installs one.
+void SayNoSoundfont(const char* exeFolder) {
+  std::string tried;
+  const char* env = std::getenv("NARV_SOUNDFONT");
+  if (env && *env) {
+    tried = env;
+  } else {
+    tried = std::string("the .sf2 files of ") + (exeFolder && *exeFolder ? exeFolder : "the game folder");
+    for (const char* name : kSystemSoundfonts) tried += std::string(", ") + kSvcSystemSoundfontFolder + "/" + name;
+  }
+  std::fprintf(stderr,
+               "midi: no soundfont found (tried %s); MIDI music plays once one is there: the Debian package "
+               "fluid-soundfont-gm installs one\n",
+               tried.c_str());
+  std::fflush(stderr);
 }
 
 void PutInt32(void* record, int offset, int32_t v) { std::memcpy(static_cast<char*>(record) + offset, &v, 4); }
@@ -294,7 +313,10 @@ void* SvcLoadMidiPlayer(const char* exeFolder) noexcept {
   try {
     if (!FluidSynthStarts()) return nullptr;
     const std::string soundfont = SvcFindSoundfont(exeFolder);
-    if (soundfont.empty()) return nullptr;
+    if (soundfont.empty()) {
+      SayNoSoundfont(exeFolder);
+      return nullptr;
+    }
     audio::midi::SetSoundfont(soundfont);
     return &g_library;
   } catch (...) {

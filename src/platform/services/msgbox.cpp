@@ -26,6 +26,10 @@ void WriteHeadlessLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+void WriteBoxLine(const char* caption, const char* text) {
+  WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
+}
+
 }  // namespace narv::platform
 
 using namespace narv::platform;
@@ -37,13 +41,13 @@ int SvcMessageBox(void*, const char* text, const char* caption, int buttons) noe
     s.lastBox.text = text ? text : "";
     s.lastBox.buttons = buttons;
     ++s.lastBox.count;
-    if (s.started && s.backend) return s.backend->MessageBox(text, caption, buttons);
-    if (!WantHeadless(s.env)) {
-      const int answer = ShowWindowedMessageBox(text, caption, buttons);
-      if (answer > 0) return answer;
-    }
-    WriteHeadlessLine("box: " + EscapeLine(caption) + ": " + EscapeLine(text));
-    return kSvcOk;
+    // Every box is also a line on standard error, for a player who started
+    // the game from a terminal; headless, the line is all there is.
+    WriteBoxLine(caption, text);
+    int answer = -1;
+    if (s.started && s.backend) answer = s.backend->MessageBox(text, caption, buttons);
+    else if (!WantHeadless(s.env)) answer = ShowWindowedMessageBox(text, caption, buttons);
+    return answer > 0 ? answer : kSvcOk;
   } catch (...) {
     return kSvcOk;
   }

@@ -339,6 +339,12 @@ std::optional<FaceFile> FallbackFace(bool bold) {
   return PickGroup(AliasGroup::kLatinSans, bold);
 }
 
+std::vector<std::string_view> FallbackFamilies() {
+  std::vector<std::string_view> out = GroupFamilies(AliasGroup::kJpGothic);
+  for (auto f : GroupFamilies(AliasGroup::kLatinSans)) out.push_back(f);
+  return out;
+}
+
 int OpenFaceFile(const FaceFile& file, FT_Face* face) { return OpenFaceFile(FreeTypeLibrary(), file, face); }
 
 int OpenFaceFile(FT_Library lib, const FaceFile& file, FT_Face* face) {

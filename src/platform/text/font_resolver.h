@@ -40,6 +40,8 @@ std::string NormalizeFaceName(std::string_view name);
 std::optional<FaceFile> FindFace(std::string_view name, bool bold);
 // The face taken for names nothing knows: the Japanese Gothic alias.
 std::optional<FaceFile> FallbackFace(bool bold);
+// The installed families FallbackFace tries, in its order.
+std::vector<std::string_view> FallbackFamilies();
 
 bool AddPrivateFontFile(const char* path);
 bool RemovePrivateFontFile(const char* path);

@@ -1,7 +1,9 @@
 #include "platform/text/fonts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/core/shutdown.h"
 #include "platform/dx_text.h"
@@ -90,6 +92,22 @@ void CopyBitmap(const FT_Bitmap& bm, Coverage* out) {
   }
 }
 
+// Without any face the game's text draws as nothing; the player hears why
+// once, with the packages that hold the faces looked for.
+void SayNoFontFound(const std::string& asked) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::string faces;
+  if (!asked.empty()) faces = "\"" + asked + "\"";
+  for (auto f : FallbackFamilies()) faces += (faces.empty() ? "" : ", ") + std::string(f);
+  std::fprintf(stderr,
+               "font: no font found for the game's text (looked for %s); the Debian packages "
+               "fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core hold them\n",
+               faces.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 HandleTable<std::unique_ptr<Font>>& Fonts() {
@@ -113,7 +131,10 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   if (!request.face.empty()) file = FindFace(request.face, bold);
   if (!file && !Defaults().face.empty()) file = FindFace(Defaults().face, bold);
   if (!file) file = FallbackFace(bold);
-  if (!file) return nullptr;
+  if (!file) {
+    SayNoFontFound(request.face.empty() ? Defaults().face : request.face);
+    return nullptr;
+  }
 
   std::unique_ptr<Font> font(new Font());
   font->library_ = std::move(lib);
@@ -161,6 +182,12 @@ FT_Face Font::Fallback() {
   fallbackBytes_ = file->bytes;
   fallbackEmbolden_ = bold_ && !file->bold;
   return fallback_;
+}
+
+bool Font::Covers(char32_t c) {
+  if (FontLib().FT_Get_Char_Index(face_, c) != 0) return true;
+  FT_Face fb = Fallback();
+  return fb && FontLib().FT_Get_Char_Index(fb, c) != 0;
 }
 
 const Glyph& Font::Get(char32_t c) {

@@ -36,6 +36,9 @@ class Font {
 
   // The glyph of a character, rendered on first use; never null.
   const Glyph& Get(char32_t c);
+  // Whether the face, or the face taken for characters it lacks, has the
+  // character (else it draws as the face's missing-character box).
+  bool Covers(char32_t c);
   int Ascent() const { return ascent_; }
   int Height() const { return ascent_ + descent_; }
   bool HasEdge() const { return edge_ > 0; }
