@@ -119,9 +119,9 @@ bool OperatePicture(EventInterpreter& in) {
 
   TracePictureOperation(operation, delay, first, last);
 
-  // Bits 8-11 go to the show as its placement word (the blend index and the
-  // map and window flags), bits 12-15 as its anchor.
-  const int32_t placement =
+  // Bits 8-11 go to the show as its blend-and-flags word (the blend index and
+  // the map and window flags), bits 12-15 as its anchor.
+  const int32_t blendAndFlags =
       ((word >> 8) & 15) + ((word & kTiledEdgesBit) ? kPictureTiledEdges : (word & kMapLinkedBit) ? kPictureMapLinked : 0);
   const int32_t anchor = (word >> 12) & 15;
   const uint8_t relative = ((word >> 16) & 15) == 1 ? 1 : 0;
@@ -130,7 +130,7 @@ bool OperatePicture(EventInterpreter& in) {
     case kShow: {
       const int source = (word >> 4) & 15;
       PictureShow show;
-      show.placement = placement;
+      show.blendAndFlags = blendAndFlags;
       show.zoomX = zoomX, show.zoomY = zoomY;
       show.anchor = anchor;
       show.colour = colour;
@@ -195,11 +195,29 @@ bool OperatePicture(EventInterpreter& in) {
                : std::array<int32_t, 6>{};
       ForEachPicture(first, last, [&](PictureRecord& r) {
         if (free) {
+          // The corners stand for the position, the zoom and the angle,
+          // which the move leaves at their keep values.
           MovePictureFree(r, {{{x, corners[0], corners[2], corners[4]}, {y, corners[1], corners[3], corners[5]}},
-                              {0, 0, pattern, opacity, blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour,
-                               delay, relative}});
+                              {.pattern = pattern,
+                               .opacity = opacity,
+                               .blend = blend,
+                               .frames = frames,
+                               .colour = colour,
+                               .delay = delay,
+                               .relative = relative}});
         } else {
-          MovePicture(r, {x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative});
+          MovePicture(r, {.x = x,
+                          .y = y,
+                          .pattern = pattern,
+                          .opacity = opacity,
+                          .blend = blend,
+                          .frames = frames,
+                          .zoomX = zoomX,
+                          .zoomY = zoomY,
+                          .angle = angle,
+                          .colour = colour,
+                          .delay = delay,
+                          .relative = relative});
         }
         r.MovedMapId = g_MapState.currentMapId;
         r.MovedMapEventId = g_RunningMapEventId;

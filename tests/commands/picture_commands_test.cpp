@@ -251,7 +251,7 @@ TEST_F(PictureCommandTest, MoveGivesTheShownPicturesOfARangeTheirNewTargets) {
   const PictureRecord& r = *Find(5);
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
   ExpectQueuedMove(r.DelayedCommands[0], 3,
-                   {7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 0, 1});
+                   {.x = 7, .y = 8, .relative = 1});
   EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.X, 30) << "nothing moves before the delay ends";
 }
@@ -261,7 +261,8 @@ TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPl
   SetV(0, 77);  // a corner read through a variable
   // A delayed free show of 2..3 queues on each number exactly what the show
   // will get: the split, the four corners (ints 8-9 and 20-25), the
-  // placement (blend 2 and the map bit), kept zooms and angle, anchor 4.
+  // blend-and-flags word (blend 2 and the map bit), kept zooms and angle,
+  // anchor 4.
   //              code word                                           num fr  w  h  pat op   x0 y0 zoom ang sv
   RunCommon(Line({150, Word(0, 0, 2, 4, 0, 0, kRange | kMapLinked | kFree), 2, 12, 2, 1, 2, 200, 1, 2, 150, 450, 0,
                   // colour dl  end r  g  b  zoomY x1      y1 x2 y2 x3 y3
@@ -274,7 +275,7 @@ TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPl
     ASSERT_EQ(r.DelayedCommands.size(), 1u);
     ExpectQueuedFreeShow(r.DelayedCommands[0], 5,
                          {{{1, 77, 5, 7}, {2, 4, 6, 8}}, {.splitX = 2, .splitY = 1, .pattern = 2, .opacity = 200,
-                                                         .placement = 2 + 256, .frames = 12, .zoomX = K, .zoomY = K,
+                                                         .blendAndFlags = 2 + 256, .frames = 12, .zoomX = K, .zoomY = K,
                                                          .angle = K, .anchor = 4, .colour = 0x646464, .name = "a.png"}});
     EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   }
