@@ -1,4 +1,4 @@
-// Picture and screen-tone commands.
+// The picture command: shows, moves and erases over a range of pictures.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -240,41 +240,11 @@ bool OperatePicture(EventInterpreter& in) {
   return true;
 }
 
-// A percentage (100 unchanged) as a tone offset, `base` added: 0 and 200
-// give -255 and 255, and a percentage outside them scales on. Only the 16
-// bits the tone and the flash keep bound it.
-int16_t ToneValue(int32_t percent, int32_t base) {
-  const int64_t v = (static_cast<int64_t>(percent) - 100) * 255 / 100 + base;
-  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
-bool ChangeScreenTone(EventInterpreter& in) {
-  const EventCommand* c = in.currentCommand;
-  if (!c) return true;
-  const int32_t word = Arg(*c, 1);
-  const int32_t frames = in.ReadInt(Arg(*c, 2));
-  std::array<int32_t, 3> percent{word & 255, (word >> 8) & 255, (word >> 16) & 255};
-  if (c->arguments.size() >= 6) percent = {in.ReadInt(Arg(*c, 3)), in.ReadInt(Arg(*c, 4)), in.ReadInt(Arg(*c, 5))};
-  // The counters are 16-bit: a longer change is cut to the longest they hold.
-  const auto length = static_cast<int16_t>(std::clamp<int64_t>(int64_t{frames} + 1, INT16_MIN, INT16_MAX));
-  ScreenEffects& e = g_SystemState.effects;
-  if (word & (1 << 24)) {
-    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = ToneValue(percent[i], 255);
-    e.flash.framesLeft = e.flash.frames = length;
-  } else {
-    e.toneStart = e.tone;
-    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i], 0);
-    e.toneFramesLeft = e.toneFrames = length;
-  }
-  return true;
-}
-
 }  // namespace
 
 void RegisterPictureCommands() {
   RegisterFamily({
       {Code::Picture, &OperatePicture, CommandExit::kNext},
-      {Code::ScreenTone, &ChangeScreenTone, CommandExit::kResult},
   });
 }
 
