@@ -48,7 +48,7 @@ int32_t Size(size_t n) { return static_cast<int32_t>(n); }
 }  // namespace
 
 bool VariableStore::WriteSave(SaveWriter& out) {
-  const VariableServices& services = GetVariableServices();
+  const VariableServices& services = CurrentVariableServices();
   // Mode 1 answers the seed and sets a seed of 0 from the tick count first.
   out.WriteInt32(services.random ? services.random(1, 0) : 0);
 
@@ -85,7 +85,7 @@ bool VariableStore::ReadSave(SaveReader& in, bool restoreSeed) {
   const int countBytes = StringCountBytes(in);
   int32_t seed = 0;
   if (!in.ReadInt32(&seed)) return false;
-  if (restoreSeed && GetVariableServices().random) GetVariableServices().random(2, seed);
+  if (restoreSeed && CurrentVariableServices().random) CurrentVariableServices().random(2, seed);
 
   // Map self variables: exactly those of the save.
   int32_t maps = 0;

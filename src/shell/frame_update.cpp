@@ -49,7 +49,7 @@ int ResumeRow(int kind) {
   const std::string name = bgm ? s.sound.CurrentBgmName : s.sound.CurrentBgsName;
   // Without spare rows there is nowhere to put the sound.
   if (name.empty() || spare < 0) return -1;
-  SoundLists& lists = ActiveSoundLists();
+  SoundLists& lists = CurrentSoundLists();
   lists.SetName(kind, spare, name);
   lists.SetInt(kind, spare, 1, bgm ? s.sound.CurrentBgmVolume : s.sound.CurrentBgsVolume);
   lists.SetInt(kind, spare, 2, bgm ? s.sound.CurrentBgmTempo : s.sound.CurrentBgsTempo);
