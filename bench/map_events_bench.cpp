@@ -40,7 +40,7 @@ void BuildMap(int events, int side, bool parallel) {
     g_BasicData.settings[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(1 << i);
     g_BasicData.settings[static_cast<size_t>(2 * i + 2)] = static_cast<int16_t>(1 << i);
   }
-  VariableServices& s = GetVariableServices();
+  VariableServices& s = CurrentVariableServices();
   s.currentMapId = [] { return 1; };
   s.random = [](int32_t, int32_t) {
     g_Seed = g_Seed * 1'103'515'245u + 12'345u;

@@ -37,8 +37,14 @@ void FillMovingPictures() {
     r.Opacity = r.OpacityStart = 255;
     r.MoveFramesLeft = -1;
     // A tween long enough never to end while the benchmark runs.
-    MovePicture(r,
-                {i % 640, i % 480, kPictureKeep, 128, 15, 1 << 30, 150, 150, 900, 150 * 65536 + 100 * 256 + 50, 0, 0});
+    MovePicture(r, {.x = i % 640,
+                    .y = i % 480,
+                    .opacity = 128,
+                    .frames = 1 << 30,
+                    .zoomX = 150,
+                    .zoomY = 150,
+                    .angle = 900,
+                    .colour = 150 * 65536 + 100 * 256 + 50});
     if (i % 4 == 0) {
       r.AnimFirst = 1, r.AnimLast = 4, r.AnimInterval = 3, r.AnimCounter = 3, r.AnimMode = 2, r.AnimPattern = 1;
     }
@@ -63,7 +69,8 @@ void BM_MoveAndUpdatePictures(benchmark::State& state) {
   int x = 0;
   for (auto _ : state) {
     for (PictureRecord& r : g_PictureList.Records) {
-      MovePicture(r, {x, r.Number % 480, kPictureKeep, 200, 15, 30, 120, 120, x * 7, kPictureKeepColour, 0, 0});
+      MovePicture(
+          r, {.x = x, .y = r.Number % 480, .opacity = 200, .frames = 30, .zoomX = 120, .zoomY = 120, .angle = x * 7});
     }
     UpdatePictures();
     x = (x + 1) & 511;

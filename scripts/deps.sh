@@ -71,10 +71,12 @@ narv_configure() {
 # AddressSanitizer and UndefinedBehaviorSanitizer. It holds both the tests
 # and the fuzz targets, so the libraries under the sanitizers are compiled
 # once for scripts/sanitize-tests, scripts/fuzz-smoke and scripts/fuzz-run.
+# Warnings fail only ./check's build: clang's warnings are not GCC's, and
+# this build is for what the sanitizers find.
 narv_sanitized_build="$narv_root/build-asan"
 narv_configure_sanitized() {
   CC=clang-14 CXX=clang++-14 narv_configure "$narv_sanitized_build" \
-    -DNARV_SANITIZE=ON -DNARV_FUZZ=ON -DNARV_TESTS=ON -DNARV_BENCH=OFF
+    -DNARV_SANITIZE=ON -DNARV_FUZZ=ON -DNARV_TESTS=ON -DNARV_BENCH=OFF -DNARV_WERROR=OFF
 }
 
 # narv_cache_has CACHE [-DKEY=VALUE...]: every option has that value in CACHE.

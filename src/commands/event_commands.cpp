@@ -29,6 +29,8 @@ void InstallEventCommands() {
   commands::RegisterFlowCommands();
   commands::RegisterMessageCommands();
   commands::RegisterScreenCommands();
+  commands::RegisterDebugCommands();
+  commands::RegisterGameCommands();
   commands::RegisterVariableCommands();
   commands::RegisterPictureCommands();
   commands::RegisterEffectCommands();

@@ -21,6 +21,8 @@ inline void RegisterFamily(std::initializer_list<FamilyEntry> entries) {
 void RegisterFlowCommands();
 void RegisterMessageCommands();
 void RegisterScreenCommands();
+void RegisterDebugCommands();
+void RegisterGameCommands();
 void RegisterVariableCommands();
 void RegisterPictureCommands();
 void RegisterEffectCommands();

@@ -1,4 +1,4 @@
-// Picture and screen-tone commands.
+// The picture command: shows, moves and erases over a range of pictures.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -119,9 +119,9 @@ bool OperatePicture(EventInterpreter& in) {
 
   TracePictureOperation(operation, delay, first, last);
 
-  // Bits 8-11 go to the show as its placement word (the blend index and the
-  // map and window flags), bits 12-15 as its anchor.
-  const int32_t placement =
+  // Bits 8-11 go to the show as its blend-and-flags word (the blend index and
+  // the map and window flags), bits 12-15 as its anchor.
+  const int32_t blendAndFlags =
       ((word >> 8) & 15) + ((word & kTiledEdgesBit) ? kPictureTiledEdges : (word & kMapLinkedBit) ? kPictureMapLinked : 0);
   const int32_t anchor = (word >> 12) & 15;
   const uint8_t relative = ((word >> 16) & 15) == 1 ? 1 : 0;
@@ -130,7 +130,7 @@ bool OperatePicture(EventInterpreter& in) {
     case kShow: {
       const int source = (word >> 4) & 15;
       PictureShow show;
-      show.placement = placement;
+      show.blendAndFlags = blendAndFlags;
       show.zoomX = zoomX, show.zoomY = zoomY;
       show.anchor = anchor;
       show.colour = colour;
@@ -195,11 +195,29 @@ bool OperatePicture(EventInterpreter& in) {
                : std::array<int32_t, 6>{};
       ForEachPicture(first, last, [&](PictureRecord& r) {
         if (free) {
+          // The corners stand for the position, the zoom and the angle,
+          // which the move leaves at their keep values.
           MovePictureFree(r, {{{x, corners[0], corners[2], corners[4]}, {y, corners[1], corners[3], corners[5]}},
-                              {0, 0, pattern, opacity, blend, frames, kPictureKeep, kPictureKeep, kPictureKeep, colour,
-                               delay, relative}});
+                              {.pattern = pattern,
+                               .opacity = opacity,
+                               .blend = blend,
+                               .frames = frames,
+                               .colour = colour,
+                               .delay = delay,
+                               .relative = relative}});
         } else {
-          MovePicture(r, {x, y, pattern, opacity, blend, frames, zoomX, zoomY, angle, colour, delay, relative});
+          MovePicture(r, {.x = x,
+                          .y = y,
+                          .pattern = pattern,
+                          .opacity = opacity,
+                          .blend = blend,
+                          .frames = frames,
+                          .zoomX = zoomX,
+                          .zoomY = zoomY,
+                          .angle = angle,
+                          .colour = colour,
+                          .delay = delay,
+                          .relative = relative});
         }
         r.MovedMapId = g_MapState.currentMapId;
         r.MovedMapEventId = g_RunningMapEventId;
@@ -222,41 +240,11 @@ bool OperatePicture(EventInterpreter& in) {
   return true;
 }
 
-// A percentage (100 unchanged) as a tone offset, `base` added: 0 and 200
-// give -255 and 255, and a percentage outside them scales on. Only the 16
-// bits the tone and the flash keep bound it.
-int16_t ToneValue(int32_t percent, int32_t base) {
-  const int64_t v = (static_cast<int64_t>(percent) - 100) * 255 / 100 + base;
-  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
-bool ChangeScreenTone(EventInterpreter& in) {
-  const EventCommand* c = in.currentCommand;
-  if (!c) return true;
-  const int32_t word = Arg(*c, 1);
-  const int32_t frames = in.ReadInt(Arg(*c, 2));
-  std::array<int32_t, 3> percent{word & 255, (word >> 8) & 255, (word >> 16) & 255};
-  if (c->arguments.size() >= 6) percent = {in.ReadInt(Arg(*c, 3)), in.ReadInt(Arg(*c, 4)), in.ReadInt(Arg(*c, 5))};
-  // The counters are 16-bit: a longer change is cut to the longest they hold.
-  const auto length = static_cast<int16_t>(std::clamp<int64_t>(int64_t{frames} + 1, INT16_MIN, INT16_MAX));
-  ScreenEffects& e = g_SystemState.effects;
-  if (word & (1 << 24)) {
-    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = ToneValue(percent[i], 255);
-    e.flash.framesLeft = e.flash.frames = length;
-  } else {
-    e.toneStart = e.tone;
-    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i], 0);
-    e.toneFramesLeft = e.toneFrames = length;
-  }
-  return true;
-}
-
 }  // namespace
 
 void RegisterPictureCommands() {
   RegisterFamily({
       {Code::Picture, &OperatePicture, CommandExit::kNext},
-      {Code::ScreenTone, &ChangeScreenTone, CommandExit::kResult},
   });
 }
 

@@ -231,8 +231,10 @@ class InlineInts {
     o.capacity_ = kInline;
   }
 
+  // The inline ints start at zero, so that a move of an empty list, which
+  // copies them whole, reads no undefined value.
   union {
-    int32_t local_[kInline];
+    int32_t local_[kInline] = {};
     int32_t* heap_;
   };
   uint32_t size_ = 0;

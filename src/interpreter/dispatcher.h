@@ -100,7 +100,9 @@ enum : int32_t {
 enum class CommandExit : uint8_t { kNext, kYield, kResult };
 
 // A handler reads its arguments from the interpreter's current command and
-// touches game values only through the interpreter's accessors.
+// the variables its operands name through the interpreter's accessors; the
+// shared records and the libraries its family works on (the pictures, the
+// map, the sound, the saves) it reaches directly.
 using CommandHandler = bool (*)(EventInterpreter&);
 
 struct CommandEntry {

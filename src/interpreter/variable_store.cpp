@@ -262,7 +262,7 @@ VariableCharacters g_NoCharacters;
 VariableCharacters* g_Characters = &g_NoCharacters;
 }  // namespace
 
-VariableServices& GetVariableServices() {
+VariableServices& CurrentVariableServices() {
   static VariableServices services;
   return services;
 }
@@ -283,7 +283,7 @@ void SetVariableCharacters(VariableCharacters* characters) {
 }
 
 VariableStore::VariableStore() {
-  if (GetVariableServices().systemState) LinkedSystemState = GetVariableServices().systemState();
+  if (CurrentVariableServices().systemState) LinkedSystemState = CurrentVariableServices().systemState();
   Reset();
 }
 
@@ -310,7 +310,7 @@ void VariableStore::Reset() {
 
 int32_t VariableStore::TakeSelfMap() {
   int32_t map = SelfMapOverride;
-  if (map < 0) map = GetVariableServices().currentMapId ? GetVariableServices().currentMapId() : -1;
+  if (map < 0) map = CurrentVariableServices().currentMapId ? CurrentVariableServices().currentMapId() : -1;
   SelfMapOverride = -1;
   return map;
 }
@@ -356,7 +356,7 @@ int32_t VariableStore::ReadInt(int32_t id, Database* variableDb) {
       return -1;
     case Range::kRandom: {
       const int64_t span = static_cast<int64_t>(id) - 8'000'000 + 1;
-      const VariableServices& s = GetVariableServices();
+      const VariableServices& s = CurrentVariableServices();
       const int32_t draw = s.random ? s.random(0, 0) : 0;
       return static_cast<int32_t>(draw % span);
     }
@@ -575,22 +575,22 @@ std::string* VariableStore::StringAddressOf(int32_t id) {
 }
 
 int32_t VariableStore::ReadSystemValue(int n) {
-  const VariableServices& s = GetVariableServices();
+  const VariableServices& s = CurrentVariableServices();
   return s.readSystemValue ? s.readSystemValue(*this, n) : 0;
 }
 
 void VariableStore::WriteSystemValue(int n, int32_t value) {
-  const VariableServices& s = GetVariableServices();
+  const VariableServices& s = CurrentVariableServices();
   if (s.writeSystemValue) s.writeSystemValue(*this, n, value);
 }
 
 std::string VariableStore::ReadSystemString(int n) {
-  const VariableServices& s = GetVariableServices();
+  const VariableServices& s = CurrentVariableServices();
   return s.readSystemString ? s.readSystemString(*this, n) : std::string();
 }
 
 void VariableStore::WriteSystemString(int n, const std::string& value) {
-  const VariableServices& s = GetVariableServices();
+  const VariableServices& s = CurrentVariableServices();
   if (s.writeSystemString) s.writeSystemString(*this, n, value);
 }
 

@@ -31,7 +31,7 @@ struct VariableServices {
   std::function<std::string(VariableStore&, int n)> readSystemString;
   std::function<void(VariableStore&, int n, const std::string& value)> writeSystemString;
 };
-VariableServices& GetVariableServices();
+VariableServices& CurrentVariableServices();
 
 // The characters the information ranges name: map events of the current
 // map by id, or party members (0 the hero, 1 to 5 the followers). The map

@@ -75,10 +75,10 @@ bool StoreFields(S& s, Store& store, bool restoreSeed) {
   if constexpr (kReading) {
     int32_t seed = 0;
     if (!s.I32(seed)) return false;
-    if (restoreSeed && GetVariableServices().random) GetVariableServices().random(2, seed);
+    if (restoreSeed && CurrentVariableServices().random) CurrentVariableServices().random(2, seed);
   } else {
     // Mode 1 answers the seed and sets a seed of 0 from the tick count first.
-    const VariableServices& services = GetVariableServices();
+    const VariableServices& services = CurrentVariableServices();
     s.I32(services.random ? services.random(1, 0) : 0);
   }
 

@@ -84,13 +84,13 @@ int32_t LeadingNumber(const std::string& text) {
 
 // The whole image of a cache entry, -1 none.
 int WholeImage(int32_t entry) {
-  const std::vector<int>* elements = entry < 0 ? nullptr : GetMapGraphics().Elements(entry);
+  const std::vector<int>* elements = entry < 0 ? nullptr : CurrentMapGraphics().Elements(entry);
   return elements && !elements->empty() ? (*elements)[0] : -1;
 }
 
 // Loads `name` as one cell; false when it fails (the cache reports why).
 bool LoadImage(BackdropLayer& layer, const std::string& name) {
-  const int entry = GetMapGraphics().Load(1, 1, 0, name);
+  const int entry = CurrentMapGraphics().Load(1, 1, 0, name);
   const int image = WholeImage(entry);
   if (image == -1) return false;
   int w = 0, h = 0;

@@ -33,17 +33,17 @@ int ShadowNumber(const Game_Character& c) { return c.ExtraBytes.empty() ? kNoSha
 // The cache entry of an image after a load, -1 when it failed: a failed
 // image is never looked up.
 int32_t LoadEntry(int divX, int divY, int mode, const std::string& name) {
-  return GetMapGraphics().Load(divX, divY, mode, name);
+  return CurrentMapGraphics().Load(divX, divY, mode, name);
 }
 
 int ElementCount(int32_t entry) {
-  const std::vector<int>* elements = GetMapGraphics().Elements(entry);
+  const std::vector<int>* elements = CurrentMapGraphics().Elements(entry);
   return elements ? static_cast<int>(elements->size()) : 0;
 }
 
 int Element(int32_t entry, int32_t element) {
   if (element < 0 || element >= ElementCount(entry)) return -1;
-  return (*GetMapGraphics().Elements(entry))[static_cast<size_t>(element)];
+  return (*CurrentMapGraphics().Elements(entry))[static_cast<size_t>(element)];
 }
 
 void WholeSize(int32_t entry, int* w, int* h) {
@@ -233,7 +233,7 @@ void CharacterSprite::UpdateAndDraw() {
   LoadChipImages();
   c->Sprite = this;
   if (Disabled) return;
-  if (GetMapGraphics().MaskLayerExists()) {
+  if (CurrentMapGraphics().MaskLayerExists()) {
     if (c->DrawThroughMask == 0) DxSetUseMaskScreen(0);
     if (c->DrawThroughMask == 1) DxSetUseMaskScreen(1);
   }

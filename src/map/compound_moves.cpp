@@ -101,7 +101,7 @@ Game_Character* FollowerAt(int index) {
 }
 
 int32_t NextRandomValue() {
-  const VariableServices& s = GetVariableServices();
+  const VariableServices& s = CurrentVariableServices();
   return s.random ? s.random(0, 0) : 1;
 }
 

@@ -15,7 +15,7 @@ int MapGraphics::Load(int, int, int, const std::string&) { return -1; }
 const std::vector<int>* MapGraphics::Elements(int) { return nullptr; }
 bool MapGraphics::MaskLayerExists() { return false; }
 
-MapGraphics& GetMapGraphics() { return *g_graphics; }
+MapGraphics& CurrentMapGraphics() { return *g_graphics; }
 void SetMapGraphics(MapGraphics* graphics) { g_graphics = graphics ? graphics : &g_defaultGraphics; }
 
 }  // namespace narv

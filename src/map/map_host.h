@@ -37,7 +37,7 @@ class MapGraphics {
   // Whether the screen's mask layer exists now.
   virtual bool MaskLayerExists();
 };
-MapGraphics& GetMapGraphics();
+MapGraphics& CurrentMapGraphics();
 // Installs the graphics (null puts the empty default back); the caller
 // keeps it alive while it is installed.
 void SetMapGraphics(MapGraphics* graphics);

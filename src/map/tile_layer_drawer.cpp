@@ -88,7 +88,7 @@ void TileLayerDrawer::Refresh() {
 }
 
 void TileLayerDrawer::LoadTilesetImages() {
-  MapGraphics& graphics = GetMapGraphics();
+  MapGraphics& graphics = CurrentMapGraphics();
   const int t = g_RunSettings.tileSize;
   baseImageName = map_->baseTileImageName;
   for (int i = 0; i < kAutotileImages; ++i) autotileImageNames[i] = map_->autotileImageNames[i];
@@ -139,7 +139,7 @@ void TileLayerDrawer::LoadSettingImages() {
   const SystemState& s = g_SystemState;
   if (s.mapView.tileImageMode != 1) return;
   const MapView::MapSettingList& list = s.mapView.mapSettingList;
-  MapGraphics& graphics = GetMapGraphics();
+  MapGraphics& graphics = CurrentMapGraphics();
   settingImageEntries.assign(list.Size(), -1);
   for (size_t i = 0; i < list.Size(); ++i) {
     if (list.images[i].empty()) continue;
@@ -173,7 +173,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   MapState& m = *map_;
   GameStateBlock& b = g_GameStateBlock;
   const SystemState& s = g_SystemState;
-  MapGraphics& graphics = GetMapGraphics();
+  MapGraphics& graphics = CurrentMapGraphics();
 
   if (graphics.MaskLayerExists()) {
     if (s.mapView.mapMaskSwitch == -1 || s.mapView.mapMaskSwitch == 0) {

@@ -12,7 +12,7 @@ MessageGraphics* g_graphics = &g_defaultGraphics;
 int MessageGraphics::LoadIcon(const std::string&) { return -1; }
 int MessageGraphics::InlineImage(const std::string&) { return 0; }
 
-MessageGraphics& GetMessageGraphics() { return *g_graphics; }
+MessageGraphics& CurrentMessageGraphics() { return *g_graphics; }
 void SetMessageGraphics(MessageGraphics* graphics) { g_graphics = graphics ? graphics : g_base; }
 void SetBaseMessageGraphics(MessageGraphics* graphics) {
   g_base = graphics ? graphics : &g_defaultGraphics;

@@ -20,7 +20,7 @@ class MessageGraphics {
   // for a name that failed until the next reset.
   virtual int InlineImage(const std::string& file);
 };
-MessageGraphics& GetMessageGraphics();
+MessageGraphics& CurrentMessageGraphics();
 // Installs the graphics (null puts the base back); the caller keeps it
 // alive while it is installed.
 void SetMessageGraphics(MessageGraphics* graphics);

@@ -425,7 +425,7 @@ void Walk::Image(const std::string& name, bool sharp) {
   // frame; the graphics report it the first time.
   const std::string missing = "image:" + file;
   if (Reported().count(missing)) return;
-  const int image = GetMessageGraphics().InlineImage(file);
+  const int image = CurrentMessageGraphics().InlineImage(file);
   if (image < 1) {
     FirstReport(missing);
     return;

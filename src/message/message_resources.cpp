@@ -271,7 +271,7 @@ void LoadMessageIcons() {
     }
   }
 
-  MessageGraphics& graphics = GetMessageGraphics();
+  MessageGraphics& graphics = CurrentMessageGraphics();
   for (const auto& [file, number] : pairs) {
     if (number < 0 || number >= kIconSlots) continue;
     const int handle = graphics.LoadIcon(file);

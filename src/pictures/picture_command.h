@@ -15,7 +15,8 @@ namespace narv {
 inline constexpr int32_t kPictureKeep = -1'000'000;
 // A colour argument with this bit leaves the colour as it is.
 inline constexpr int32_t kPictureKeepColour = 0x1000000;
-// The placement word: the blend index in bits 0-3 (15 keeps it), then these.
+// A show's blend-and-flags word: the blend index in bits 0-3 (15 keeps it),
+// then these.
 inline constexpr int32_t kPictureMapLinked = 256;
 inline constexpr int32_t kPictureTiledEdges = 512;
 // The colour of a command that gives none: every channel at 100.
@@ -29,7 +30,7 @@ struct PictureShow {
   int32_t pattern = 1, opacity = 255;
   // The blend index in bits 0-3 (15 keeps it), the map link and the tiled
   // edges above.
-  int32_t placement = 0;
+  int32_t blendAndFlags = 0;
   int32_t frames = 0;
   int32_t zoomX = 100, zoomY = 100, angle = 0;
   int32_t anchor = 0;

@@ -86,14 +86,14 @@ void ShowPictureImageFree(PictureRecord& r, const PictureFreeShow& free) {
   const bool wasFree = r.FreeCorners != 0;
   if (!wasFree) SetCornersFromBox(r, r.DrawnLeft, r.DrawnTop, r.DrawnRight, r.DrawnBottom);
 
-  StartShownPicture(r, 0, 0);
+  ResetShownPictureFlags(r, 0, 0);
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 
   if (!CheckPictureSplit(r, splitX, splitY)) return;
 
-  // The placement rule decides one offset for every corner.
+  // The map link decides one offset for every corner.
   int32_t offsetX = 0, offsetY = 0;
-  ApplyPicturePlacement(r, show.placement, relative, offsetX, offsetY);
+  ApplyPictureMapLink(r, show.blendAndFlags, relative, offsetX, offsetY);
   std::array<double, 4> givenX{}, givenY{};
   for (size_t k = 0; k < 4; ++k) {
     givenX[k] = static_cast<double>(free.corners.x[k]) + offsetX;

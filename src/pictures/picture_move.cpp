@@ -1,4 +1,4 @@
-// Moving a shown picture: new targets for its placement and a tween from
+// Moving a shown picture: new targets for its tweened values and a tween from
 // where it stands now. A move changes neither the source, the anchor nor the
 // map link of the picture.
 #include "pictures/picture_move.h"

@@ -25,7 +25,7 @@ int32_t Trunc(double v) {
   return static_cast<int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-// The placement value shown this frame.
+// The tweened value shown this frame.
 double Now(const PictureRecord& p, double target, double start) {
   return PictureTweenByShare(target, start, PictureTweenShare(p));
 }

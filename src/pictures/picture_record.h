@@ -17,7 +17,7 @@
 
 namespace narv {
 
-// Every placement value has a target and the value its tween started from:
+// Every tweened value has a target and the value its tween started from:
 // while MoveFramesLeft is above 0 the shown value is
 // target + left x (start - target) / max(MoveFrames, 1).
 struct PictureRecord {

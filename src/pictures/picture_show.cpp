@@ -1,6 +1,6 @@
 // Showing an image file, a movie, a capture, a cut-out, a window image or a
 // figure on one picture, and the rules the other shows and moves share: the
-// placement of map-linked and relative positions, the hand-over of a running
+// map link of absolute and relative positions, the hand-over of a running
 // tween, the anchor compensation and the colour conversion.
 #include "pictures/picture_show.h"
 
@@ -142,9 +142,9 @@ std::array<int32_t, 3> ConvertPictureColour(int32_t value) {
           static_cast<int32_t>((value % 256 - 100) * 2.55)};
 }
 
-void ApplyPicturePlacement(PictureRecord& r, int32_t placement, bool relative, int32_t& x, int32_t& y) {
+void ApplyPictureMapLink(PictureRecord& r, int32_t blendAndFlags, bool relative, int32_t& x, int32_t& y) {
   const int32_t mapX = g_MapState.displayX / 4, mapY = g_MapState.displayY / 4;
-  if (placement & kPictureMapLinked) {
+  if (blendAndFlags & kPictureMapLinked) {
     if (!(relative && r.ScrollsWithMap)) {
       x += mapX;
       y += mapY;
@@ -178,7 +178,7 @@ void SetCommonTargets(PictureRecord& r, int32_t pattern, int32_t opacity, int32_
 }  // namespace
 
 void SetPictureTargets(PictureRecord& r, const PictureShow& show) {
-  SetCommonTargets(r, show.pattern, show.opacity, show.placement & 15, show.angle, show.colour);
+  SetCommonTargets(r, show.pattern, show.opacity, show.blendAndFlags & 15, show.angle, show.colour);
   if (show.zoomX != kPictureKeep) r.ZoomX = show.zoomX;
   if (show.zoomY != kPictureKeep) r.ZoomY = show.zoomY;
   r.Anchor = static_cast<uint16_t>(show.anchor);
@@ -329,7 +329,7 @@ void TakeSourceName(PictureRecord& r, const std::string& name) {
 // The new position, from where the running tween stands: the same file
 // again on a free-corner picture shifts its corners, which stand in for the
 // position.
-void PlaceShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
+void SetShownPosition(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
   const int32_t left = LowerPictureFramesLeft(r);
   if (r.FreeCorners) {
     SettlePictureCorners(r, left);
@@ -354,7 +354,7 @@ void PlaceShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
 // The starts after the targets are set: a picture where nothing showed
 // before fades in from opacity 0 at its position, with nothing else
 // gliding.
-void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
+void SetShownPictureStarts(PictureRecord& r, const PictureShow& show, int32_t x, int32_t y) {
   if (r.PreviousImage == 0) {
     r.AngleStart = r.Angle;
     r.PatternStart = show.pattern != kPictureKeep ? show.pattern : r.Pattern;
@@ -370,9 +370,7 @@ void StartShownPicture(PictureRecord& r, const PictureShow& show, int32_t x, int
 
 }  // namespace
 
-// Taken by value: a cut-out name is shortened in place, and a caller's
-// temporary moves in without its name being copied.
-void StartShownPicture(PictureRecord& r, int32_t isText, int32_t isWindow) {
+void ResetShownPictureFlags(PictureRecord& r, int32_t isText, int32_t isWindow) {
   r.Erased = 0;
   r.NoImage = 0;
   r.EraseAfterMove = 0;
@@ -382,6 +380,8 @@ void StartShownPicture(PictureRecord& r, int32_t isText, int32_t isWindow) {
   r.CutOut = 0;
 }
 
+// Taken by value: a cut-out name is shortened in place, and a caller's
+// temporary moves in without its name being copied.
 void ShowPictureImage(PictureRecord& r, PictureShow show) {
   if (show.delay >= 1) {
     QueuePictureShow(r, show);
@@ -391,15 +391,15 @@ void ShowPictureImage(PictureRecord& r, PictureShow show) {
   int32_t splitX = show.splitX, splitY = show.splitY, x = show.x, y = show.y;
   std::string& name = show.name;
 
-  StartShownPicture(r, 0, secondForm ? 1 : 0);
+  ResetShownPictureFlags(r, 0, secondForm ? 1 : 0);
   r.FigureFilled = 1;
   RestorePictureSharedImage(r);
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 
   if (!secondForm && !CheckPictureSplit(r, splitX, splitY)) return;
 
-  ApplyPicturePlacement(r, show.placement, show.relative != 0, x, y);
-  r.WindowTiledEdges = (show.placement & kPictureTiledEdges) ? 1 : 0;
+  ApplyPictureMapLink(r, show.blendAndFlags, show.relative != 0, x, y);
+  r.WindowTiledEdges = (show.blendAndFlags & kPictureTiledEdges) ? 1 : 0;
   r.PreviousImage = r.Image;
 
   if (secondForm) {
@@ -418,9 +418,9 @@ void ShowPictureImage(PictureRecord& r, PictureShow show) {
   }
 
   TakeSourceName(r, name);
-  PlaceShownPicture(r, show, x, y);
+  SetShownPosition(r, show, x, y);
   SetPictureTargets(r, show);
-  StartShownPicture(r, show, x, y);
+  SetShownPictureStarts(r, show, x, y);
 
   if (!CheckPicturePattern(r)) return;
   r.WrapOffsetX = r.WrapOffsetY = 0;

@@ -1,8 +1,8 @@
 // Showing an image file, a movie, a capture, a cut-out, a window image or a
 // figure on a picture, and the rules every show and move of a picture
-// shares: the targets with their keep values, the placement of map-linked
-// and relative positions, the anchor compensation, the colour conversion
-// and the pattern check.
+// shares: the targets with their keep values, the map link of absolute and
+// relative positions, the anchor compensation, the colour conversion and
+// the pattern check.
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@ void ShowPictureImage(PictureRecord& record, PictureShow show);
 
 // What every show form sets first: the picture is shown again, as text or
 // a window or neither, with no erase pending and no capture or cut-out.
-void StartShownPicture(PictureRecord& record, int32_t isText, int32_t isWindow);
+void ResetShownPictureFlags(PictureRecord& record, int32_t isText, int32_t isWindow);
 
 // Red, green and blue offsets (-255..255) of a packed colour whose channels
 // are 0..200 with 100 unchanged.
@@ -31,7 +31,7 @@ std::array<int32_t, 3> ConvertPictureColour(int32_t value);
 // Turns x, y into the stored position: a map-linked picture keeps map
 // pixels (the map's display offset added), one that stops being map-linked
 // loses the offset again when it moves relatively.
-void ApplyPicturePlacement(PictureRecord& record, int32_t placement, bool relative, int32_t& x, int32_t& y);
+void ApplyPictureMapLink(PictureRecord& record, int32_t blendAndFlags, bool relative, int32_t& x, int32_t& y);
 
 // The targets of a show: each value unless it is its keep value (15 for the
 // blend, the keep bit for the colour), and the anchor.

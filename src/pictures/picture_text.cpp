@@ -27,14 +27,14 @@ void ShowPictureText(PictureRecord& r, const PictureShow& show) {
   int32_t x = show.x, y = show.y;
   const bool relative = show.relative != 0;
 
-  StartShownPicture(r, 1, 0);
+  ResetShownPictureFlags(r, 1, 0);
   r.FreeCorners = 0;
   r.FigureKind = -1;
   r.FigureFilled = 1;
   RestorePictureSharedImage(r);
   r.SamplingOption = g_SystemState.sharpPictureScaling;
 
-  ApplyPicturePlacement(r, show.placement, relative, x, y);
+  ApplyPictureMapLink(r, show.blendAndFlags, relative, x, y);
 
   // The renderer begins the text anew at its next pass, so a new text on a
   // visible string picture types out from its first character.

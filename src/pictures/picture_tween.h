@@ -1,6 +1,7 @@
-// The tween every placement value and every effect follows: from its start
-// to its target over a run of frames, read `left` frames before the end,
-// and the settling that makes a new tween start where the picture stands.
+// The tween every moving value of a picture and every effect follows: from
+// its start to its target over a run of frames, read `left` frames before
+// the end, and the settling that makes a new tween start where the picture
+// stands.
 #pragma once
 
 #include <algorithm>

@@ -156,7 +156,7 @@ void FlushDeferredSaves() {
 std::string FoldSaveNameBackslashes(std::string name) {
   static const std::string kEscapedBackslash("\x01\x02\x01", 3);
   for (size_t at = name.find(kEscapedBackslash); at != std::string::npos; at = name.find(kEscapedBackslash, at + 1)) {
-    name.replace(at, kEscapedBackslash.size(), "\\");
+    name.replace(at, kEscapedBackslash.size(), 1, '\\');
   }
   for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\", at)) name.erase(at, 1);
   return name;

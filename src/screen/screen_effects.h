@@ -3,7 +3,7 @@
 // captures, stepped once a frame and drawn over the scene.
 #pragma once
 
-#include "state/screen_effects.h"
+#include "state/screen_effect_state.h"
 
 namespace narv {
 

@@ -90,7 +90,7 @@ void DrawLoadedFiles(int y) {
   }
   y += kLine + 12;
   DxDrawString(0, y, LocalizeMessage("[読込サウンド]"), Heading());
-  SoundLists& lists = ActiveSoundLists();
+  SoundLists& lists = CurrentSoundLists();
   for (int kind = 0; kind < 3; ++kind) {
     for (const auto& [row, handle] : g_SoundManager.EntryHandles[kind]) {
       y += kLine;

@@ -550,7 +550,7 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
 }
 
 void InstallSystemValues() {
-  VariableServices& s = GetVariableServices();
+  VariableServices& s = CurrentVariableServices();
   s.readSystemValue = &ReadSystemValue;
   s.writeSystemValue = &WriteSystemValue;
   s.readSystemString = &ReadSystemString;

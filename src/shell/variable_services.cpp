@@ -11,7 +11,7 @@
 namespace narv {
 
 void InstallVariableServices() {
-  VariableServices& s = GetVariableServices();
+  VariableServices& s = CurrentVariableServices();
   s.currentMapId = [] { return g_MapState.currentMapId; };
   s.random = [](int32_t mode, int32_t value) { return RandomSource(mode, value); };
   s.systemState = [] { return &g_SystemState; };

@@ -88,7 +88,7 @@ int RefillSavedMusicRow(int kind) {
   const std::string name = bgm ? s.CurrentBgmName : s.CurrentBgsName;
   // Without spare rows there is nowhere to put the sound.
   if (name.empty() || spare < 0) return -1;
-  SoundLists& lists = ActiveSoundLists();
+  SoundLists& lists = CurrentSoundLists();
   lists.SetName(kind, spare, name);
   lists.SetInt(kind, spare, 1, bgm ? s.CurrentBgmVolume : s.CurrentBgsVolume);
   lists.SetInt(kind, spare, 2, bgm ? s.CurrentBgmTempo : s.CurrentBgsTempo);

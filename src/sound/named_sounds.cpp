@@ -56,7 +56,7 @@ int SoundManager::PrepareNamedSound(int kind, int fadeFrames, int extra, int vol
   }
   if (kind < 0 || kind > 2) return -1;
   GameStateBlock& b = g_GameStateBlock;
-  SoundLists& lists = ActiveSoundLists();
+  SoundLists& lists = CurrentSoundLists();
   b.sound.NamedSoundVolume = volume;
   // A missing list leaves no spare rows to use.
   if (b.sound.SoundEntryCount[kind] < 0) return -1;

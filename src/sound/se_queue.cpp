@@ -33,7 +33,7 @@ void SoundManager::PlaySe(int entry, int delay, int option) {
   SeQueueHandles.push_back(handle);
   SeQueueDelays.push_back(delay);
   SeQueueOptions.push_back(option);
-  SoundLists& lists = ActiveSoundLists();
+  SoundLists& lists = CurrentSoundLists();
   int list = lists.Int(kSoundSe, entry, 1);
   if (list == 0) list = 100;
   const int v = std::max(1, list * g_SystemState.sound.SeVolumeSetting / 100);
@@ -58,7 +58,7 @@ void SoundManager::StopSe(int option) {
     SeQueueOptions.erase(SeQueueOptions.begin() + i);
   }
   if (option != 0 && option != -1) return;
-  const int rows = ActiveSoundLists().Rows(kSoundSe);
+  const int rows = CurrentSoundLists().Rows(kSoundSe);
   for (const auto& [entry, h] : EntryHandles[kSoundSe]) {
     if (entry >= 0 && entry < rows && h != 0) DxStopSound(h);
   }
@@ -94,7 +94,7 @@ void SoundManager::StepSeQueue() {
 }
 
 void PlaySeEntry(int entry) {
-  if (entry >= 0 && !ActiveSoundLists().Name(kSoundSe, entry).empty()) g_SoundManager.Play(kSoundSe, entry, 0, 0, -1);
+  if (entry >= 0 && !CurrentSoundLists().Name(kSoundSe, entry).empty()) g_SoundManager.Play(kSoundSe, entry, 0, 0, -1);
 }
 
 }  // namespace narv

@@ -22,7 +22,7 @@ SoundLists* g_lists = &g_systemDbLists;
 }  // namespace
 
 
-SoundLists& ActiveSoundLists() { return *g_lists; }
+SoundLists& CurrentSoundLists() { return *g_lists; }
 void SetSoundLists(SoundLists* lists) { g_lists = lists ? lists : &g_systemDbLists; }
 
 }  // namespace narv

@@ -86,13 +86,13 @@ SoundManager::SoundManager(const SoundManager& other) = default;
 SoundManager& SoundManager::operator=(const SoundManager& other) = default;
 
 bool SoundManager::ResizeEntryTables() {
-  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, ActiveSoundLists().Rows(kSoundBgm) + 20)), 0);
+  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, CurrentSoundLists().Rows(kSoundBgm) + 20)), 0);
   VolumeCurveFactor = 2.5;
   return true;
 }
 
 bool SoundManager::Reset() {
-  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, ActiveSoundLists().Rows(kSoundBgm) + 20)), 0);
+  BgmMidiFlags.assign(static_cast<size_t>(std::max(0, CurrentSoundLists().Rows(kSoundBgm) + 20)), 0);
   ReleaseLoaded(true);
   FadingBgmHandle = BgmHandle = FadingBgsHandle = BgsHandle = 0;
   BgmFadeCounter = BgsFadeCounter = BgmFadeLength = BgsFadeLength = -1;
@@ -110,7 +110,7 @@ bool SoundManager::Reset() {
 void SoundManager::ReleaseHandle(int kind, int handle) {
   if (!KnownKind(kind) || handle == 0) return;
   if ((kind == kSoundBgm && handle == BgmHandle) || (kind == kSoundBgs && handle == BgsHandle)) return;
-  const int rows = ActiveSoundLists().Rows(kind);
+  const int rows = CurrentSoundLists().Rows(kind);
   for (auto& [entry, h] : EntryHandles[kind]) {
     if (entry < 0 || entry >= rows || h != handle) continue;
     DxStopSound(handle);
@@ -130,7 +130,7 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
   ForgetHandle(h);
   if (entry >= g_GameStateBlock.sound.SoundEntryCount[kind]) {
     auto& cache = SoundNameCache()[kind / 2];
-    auto it = cache.find(g_RunSettings.dataFolder + ActiveSoundLists().Name(kind, entry));
+    auto it = cache.find(g_RunSettings.dataFolder + CurrentSoundLists().Name(kind, entry));
     if (it != cache.end()) {
       const int32_t named = it->second;
       cache.erase(it);
@@ -146,7 +146,7 @@ bool SoundManager::ReleaseEntry(int kind, int entry) {
 
 bool SoundManager::ReleaseLoaded(bool all) {
   for (int kind = 0; kind < 3; ++kind) {
-    const int rows = ActiveSoundLists().Rows(kind);
+    const int rows = CurrentSoundLists().Rows(kind);
     for (auto& [entry, h] : EntryHandles[kind]) {
       if (entry < 0 || entry >= rows || h == 0) continue;
       if (!all) {
@@ -197,7 +197,7 @@ bool SoundManager::LoadEntry(int kind, int entry) {
   DxSetSoundCreateMode(kind == kSoundSe ? 0 : 2);
   if (HandleOf(EntryHandles[kind], entry) != 0) return true;
 
-  const std::string name = ActiveSoundLists().Name(kind, entry);
+  const std::string name = CurrentSoundLists().Name(kind, entry);
   const std::string path = g_RunSettings.dataFolderPath + name;
   std::vector<uint8_t> image;
   if (!ReadSoundFile(path, &image)) {

@@ -37,7 +37,7 @@ class SoundLists {
   virtual void SetRows(int kind, int rows) = 0;
 };
 // The lists in use (the system database unless a test puts others in).
-SoundLists& ActiveSoundLists();
+SoundLists& CurrentSoundLists();
 void SetSoundLists(SoundLists* lists);  // null: the system database again
 
 // Loop points by a byte scan of the first 1000 bytes of a file image.

@@ -19,7 +19,7 @@ constexpr int kBgmMidi = 1, kBgmMidiMissing = -1;
 constexpr int kMidiSilent = -127;
 constexpr int kNewDataVersion = 211;  // data from this version on has the louder volume scale
 
-SoundLists& Lists() { return ActiveSoundLists(); }
+SoundLists& Lists() { return CurrentSoundLists(); }
 int ListVolume(int kind, int entry) {
   const int v = Lists().Int(kind, entry, 1);
   return v == 0 ? 100 : v;

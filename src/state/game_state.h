@@ -28,7 +28,7 @@
 #include "state/message_settings.h"
 #include "state/party_settings.h"
 #include "state/save_reserved.h"
-#include "state/screen_effects.h"
+#include "state/screen_effect_state.h"
 #include "state/sound_lists.h"
 #include "state/sound_settings.h"
 #include "state/transfer_request.h"

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -251,7 +250,7 @@ TEST_F(PictureCommandTest, MoveGivesTheShownPicturesOfARangeTheirNewTargets) {
   const PictureRecord& r = *Find(5);
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
   ExpectQueuedMove(r.DelayedCommands[0], 3,
-                   {7, 8, -1000000, -1000000, 15, 0, -1000000, -1000000, -1000000, 0x1000000, 0, 1});
+                   {.x = 7, .y = 8, .relative = 1});
   EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.X, 30) << "nothing moves before the delay ends";
 }
@@ -261,7 +260,8 @@ TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPl
   SetV(0, 77);  // a corner read through a variable
   // A delayed free show of 2..3 queues on each number exactly what the show
   // will get: the split, the four corners (ints 8-9 and 20-25), the
-  // placement (blend 2 and the map bit), kept zooms and angle, anchor 4.
+  // blend-and-flags word (blend 2 and the map bit), kept zooms and angle,
+  // anchor 4.
   //              code word                                           num fr  w  h  pat op   x0 y0 zoom ang sv
   RunCommon(Line({150, Word(0, 0, 2, 4, 0, 0, kRange | kMapLinked | kFree), 2, 12, 2, 1, 2, 200, 1, 2, 150, 450, 0,
                   // colour dl  end r  g  b  zoomY x1      y1 x2 y2 x3 y3
@@ -274,7 +274,7 @@ TEST_F(PictureCommandTest, FreeCornerShowsAndMovesTakeTheirFourPointsFromTheirPl
     ASSERT_EQ(r.DelayedCommands.size(), 1u);
     ExpectQueuedFreeShow(r.DelayedCommands[0], 5,
                          {{{1, 77, 5, 7}, {2, 4, 6, 8}}, {.splitX = 2, .splitY = 1, .pattern = 2, .opacity = 200,
-                                                         .placement = 2 + 256, .frames = 12, .zoomX = K, .zoomY = K,
+                                                         .blendAndFlags = 2 + 256, .frames = 12, .zoomX = K, .zoomY = K,
                                                          .angle = K, .anchor = 4, .colour = 0x646464, .name = "a.png"}});
     EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   }
@@ -315,56 +315,6 @@ TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen
   log_.text.clear();
   RunCommon(Line({150, Word(3, 0, 0, 0), 40}));
   EXPECT_EQ(log_.text, "");
-}
-
-TEST_F(PictureCommandTest, ScreenToneAndFlash) {
-  ScreenEffects& e = g_SystemState.effects;
-  e.tone = {10, 20, 30};
-  // Percentages in the option word: red bits 0-7, green 8-15, blue 16-23.
-  RunCommon(Line({151, 0 | (100 << 8) | (200 << 16), 0}));
-  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-255, 0, 255}));
-  EXPECT_EQ(e.toneStart, (std::array<int16_t, 3>{10, 20, 30})) << "the change starts from the current tone";
-  EXPECT_EQ(e.toneFramesLeft, 1) << "0 frames: done after one step";
-  EXPECT_EQ(e.toneFrames, 1);
-  // Six ints: the percentages are read from ints 3-5 in place of the word's.
-  SetV(4, 150);
-  RunCommon(Line({151, 100 | (100 << 8) | (100 << 16), 29, 50, Var(4), 1000}));
-  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a channel beyond 200 is not held at 255";
-  EXPECT_EQ(e.toneFramesLeft, 30);
-  // Bit 24: a flash, its colour 255 above the tone value.
-  RunCommon(Line({151, (1 << 24) | 100 | (0 << 8) | (200 << 16), 9}));
-  EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{255, 0, 510}));
-  EXPECT_EQ(e.flash.framesLeft, 10);
-  EXPECT_EQ(e.flash.frames, 10);
-  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a flash leaves the tone";
-}
-
-// Percentages outside 0-200 scale on as the ones inside do; only the 16 bits
-// the tone and flash keep (and saves carry) bound them.
-TEST_F(PictureCommandTest, ToneAndFlashPercentagesOutsideTheirRangeScaleOn) {
-  ScreenEffects& e = g_SystemState.effects;
-  struct Case {
-    const char* what;
-    int32_t percent;
-    int16_t tone, flash;
-  };
-  const Case cases[] = {
-      {"300", 300, 510, 765},
-      {"-100", -100, -510, -255},
-      {"201 truncates toward zero", 201, 257, 512},
-      {"-1 truncates toward zero", -1, -257, -2},
-      {"beyond 16 bits", 20'000, 32'767, 32'767},
-      {"below 16 bits", -20'000, -32'768, -32'768},
-      {"the lowest number", std::numeric_limits<int32_t>::min(), -32'768, -32'768},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetV(4, c.percent);
-    RunCommon(Line({151, 0, 0, Var(4), 100, 100}));
-    EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{c.tone, 0, 0}));
-    RunCommon(Line({151, 1 << 24, 0, Var(4), 100, 100}));
-    EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{c.flash, 255, 255}));
-  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,15 @@ using test::VarOp;
 
 std::string Set(int n, int32_t k) { return VarOp(Var(n), k, 0, 0, 0); }
 
+// A command line from its int arguments as the editor lays them out (index 0
+// the code) and an optional text.
+std::string Line(const std::vector<int32_t>& ints, const std::string& text = "") {
+  std::string line;
+  for (int32_t v : ints) line += (line.empty() ? "" : " ") + std::to_string(v);
+  if (!text.empty()) line += " : " + text;
+  return line;
+}
+
 struct DebugLog {
   bool open = true;
   std::string text;
@@ -34,6 +46,8 @@ class ScreenCommandTest : public CommandTest {
     ResetGameStateGlobals();
     g_GameStateBlock.RunState = 1;
     commands::RegisterScreenCommands();
+    commands::RegisterDebugCommands();
+    commands::RegisterGameCommands();
     g_Log = &log_;
     InterpreterHost& h = g_InterpreterHost;
     h.transitionHolds = [] { return TransitionHoldsEvents(g_GameStateBlock.transition); };
@@ -200,6 +214,56 @@ TEST_F(ScreenCommandTest, DebugTextWatchesAndLines) {
   log_.open = true;
   RunCommon("107");
   EXPECT_EQ(log_.text, "");
+}
+
+TEST_F(ScreenCommandTest, ScreenToneAndFlash) {
+  ScreenEffects& e = g_SystemState.effects;
+  e.tone = {10, 20, 30};
+  // Percentages in the option word: red bits 0-7, green 8-15, blue 16-23.
+  RunCommon(Line({151, 0 | (100 << 8) | (200 << 16), 0}));
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-255, 0, 255}));
+  EXPECT_EQ(e.toneStart, (std::array<int16_t, 3>{10, 20, 30})) << "the change starts from the current tone";
+  EXPECT_EQ(e.toneFramesLeft, 1) << "0 frames: done after one step";
+  EXPECT_EQ(e.toneFrames, 1);
+  // Six ints: the percentages are read from ints 3-5 in place of the word's.
+  SetV(4, 150);
+  RunCommon(Line({151, 100 | (100 << 8) | (100 << 16), 29, 50, Var(4), 1000}));
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a channel beyond 200 is not held at 255";
+  EXPECT_EQ(e.toneFramesLeft, 30);
+  // Bit 24: a flash, its colour 255 above the tone value.
+  RunCommon(Line({151, (1 << 24) | 100 | (0 << 8) | (200 << 16), 9}));
+  EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{255, 0, 510}));
+  EXPECT_EQ(e.flash.framesLeft, 10);
+  EXPECT_EQ(e.flash.frames, 10);
+  EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{-127, 127, 2295})) << "a flash leaves the tone";
+}
+
+// Percentages outside 0-200 scale on as the ones inside do; only the 16 bits
+// the tone and flash keep (and saves carry) bound them.
+TEST_F(ScreenCommandTest, ToneAndFlashPercentagesOutsideTheirRangeScaleOn) {
+  ScreenEffects& e = g_SystemState.effects;
+  struct Case {
+    const char* what;
+    int32_t percent;
+    int16_t tone, flash;
+  };
+  const Case cases[] = {
+      {"300", 300, 510, 765},
+      {"-100", -100, -510, -255},
+      {"201 truncates toward zero", 201, 257, 512},
+      {"-1 truncates toward zero", -1, -257, -2},
+      {"beyond 16 bits", 20'000, 32'767, 32'767},
+      {"below 16 bits", -20'000, -32'768, -32'768},
+      {"the lowest number", std::numeric_limits<int32_t>::min(), -32'768, -32'768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetV(4, c.percent);
+    RunCommon(Line({151, 0, 0, Var(4), 100, 100}));
+    EXPECT_EQ(e.toneTarget, (std::array<int16_t, 3>{c.tone, 0, 0}));
+    RunCommon(Line({151, 1 << 24, 0, Var(4), 100, 100}));
+    EXPECT_EQ(e.flash.colour, (std::array<int16_t, 3>{c.flash, 255, 255}));
+  }
 }
 
 }  // namespace

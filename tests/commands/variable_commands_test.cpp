@@ -110,13 +110,13 @@ TEST_F(VariableOperationTest, ARunAppliesToEveryDestinationWithItsOwnDraw) {
 
   std::vector<int32_t> draws{100, 101, 102};
   size_t next = 0;
-  GetVariableServices().random = [&](int32_t, int32_t) { return draws[next++ % draws.size()]; };
+  CurrentVariableServices().random = [&](int32_t, int32_t) { return draws[next++ % draws.size()]; };
   RunCommon(VarOp(Var(20), 10, 3, 0, 6, kRun, "2"));
   // 8 values from 3 to 10: draw mod 8 + 3.
   EXPECT_EQ(V(20), 100 % 8 + 3);
   EXPECT_EQ(V(21), 101 % 8 + 3);
   EXPECT_EQ(V(22), 102 % 8 + 3);
-  GetVariableServices().random = nullptr;
+  CurrentVariableServices().random = nullptr;
 }
 
 TEST_F(VariableOperationTest, IndirectIdsAndTheDatabaseForm) {

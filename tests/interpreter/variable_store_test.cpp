@@ -26,8 +26,8 @@ class VariableIdTest : public test::VariableTest {
  protected:
   void SetUp() override {
     VariableTest::SetUp();
-    GetVariableServices().readSystemValue = [](VariableStore&, int n) { return n * 10; };
-    GetVariableServices().readSystemString = [](VariableStore&, int n) { return "system " + std::to_string(n); };
+    CurrentVariableServices().readSystemValue = [](VariableStore&, int n) { return n * 10; };
+    CurrentVariableServices().readSystemString = [](VariableStore&, int n) { return "system " + std::to_string(n); };
     characters_.all[{false, 12}] = {7, -3, 16, 4, 2, 0, 0, true, false, "event.png"};
     characters_.all[{true, 0}] = {10, 20, 0, 1, 2, 0, 0, true, false, "hero.png"};
     characters_.all[{true, 1}] = {};

@@ -97,7 +97,7 @@ void VariableTest::SetUp() {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
                     [] { return true; }});
-  VariableServices& s = GetVariableServices();
+  VariableServices& s = CurrentVariableServices();
   s = VariableServices();
   s.currentMapId = [this] { return currentMap_; };
   s.random = [this](int32_t mode, int32_t value) {
@@ -116,7 +116,7 @@ void VariableTest::SetUp() {
 
 void VariableTest::TearDown() {
   SetVariableCharacters(nullptr);
-  GetVariableServices() = VariableServices();
+  CurrentVariableServices() = VariableServices();
   SetErrorReporter({});
   ResetDataGlobals();
   ResetInterpreterGlobals();

@@ -14,18 +14,18 @@ class CompoundMovesTest : public test::CharacterMapTest {
  protected:
   void SetUp() override {
     CharacterMapTest::SetUp();
-    saved_ = GetVariableServices();
+    saved_ = CurrentVariableServices();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
     g_BasicData.optionBytes[kOptionMoveDirections] = 4;
     Random(0);
   }
   void TearDown() override {
-    GetVariableServices() = saved_;
+    CurrentVariableServices() = saved_;
     CharacterMapTest::TearDown();
   }
   static void Random(int32_t value) {
-    GetVariableServices().random = [value](int32_t, int32_t) { return value; };
+    CurrentVariableServices().random = [value](int32_t, int32_t) { return value; };
   }
   VariableServices saved_;
 };

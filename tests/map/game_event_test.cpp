@@ -21,15 +21,15 @@ class GameEventTest : public test::CharacterMapTest {
  protected:
   void SetUp() override {
     CharacterMapTest::SetUp();
-    saved_ = GetVariableServices();
-    GetVariableServices().currentMapId = [] { return 1; };
+    saved_ = CurrentVariableServices();
+    CurrentVariableServices().currentMapId = [] { return 1; };
     g_VariableStore = VariableStore();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
     g_BasicData.optionBytes[kOptionMoveDirections] = 4;
   }
   void TearDown() override {
-    GetVariableServices() = saved_;
+    CurrentVariableServices() = saved_;
     ResetInterpreterGlobals();
     CharacterMapTest::TearDown();
   }
@@ -330,7 +330,7 @@ TEST_F(GameEventTest, AnEraseFadeRunsDownAndLeavesNoPage) {
 
 TEST_F(GameEventTest, RandomMovesWaitForTheFrequencyInterval) {
   int32_t draws = 0;
-  GetVariableServices().random = [&draws](int32_t, int32_t) { return ++draws, 0; };  // 0: step down
+  CurrentVariableServices().random = [&draws](int32_t, int32_t) { return ++draws, 0; };  // 0: step down
   EventPage p = Always();
   p.route.moveType = 2;
   p.route.moveFrequency = 3;
@@ -348,7 +348,7 @@ TEST_F(GameEventTest, RandomMovesWaitForTheFrequencyInterval) {
 TEST_F(GameEventTest, AnApproachingEventTakesTheShortWayRoundALoopingMap) {
   MapSize(40, 15);
   g_MapState.loopX = 1;
-  GetVariableServices().random = [](int32_t, int32_t) { return 0; };
+  CurrentVariableServices().random = [](int32_t, int32_t) { return 0; };
   EventPage p = Always();
   p.route.moveType = 3;
   p.route.moveFrequency = 1;

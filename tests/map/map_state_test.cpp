@@ -29,12 +29,12 @@ EventPage PageWith(int op, int32_t variable, int32_t value) {
 class PageConditionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = GetVariableServices();
-    GetVariableServices().currentMapId = [] { return 0; };
+    saved_ = CurrentVariableServices();
+    CurrentVariableServices().currentMapId = [] { return 0; };
     g_VariableStore = VariableStore();
   }
   void TearDown() override {
-    GetVariableServices() = saved_;
+    CurrentVariableServices() = saved_;
     ResetInterpreterGlobals();
   }
   VariableServices saved_;

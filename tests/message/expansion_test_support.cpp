@@ -33,7 +33,7 @@ std::map<int, std::string>& SystemStrings() {
 void InstallServices() {
   SystemValues().clear();
   SystemStrings().clear();
-  VariableServices& s = GetVariableServices();
+  VariableServices& s = CurrentVariableServices();
   s = VariableServices();
   s.currentMapId = [] { return 0; };
   s.readSystemValue = [](VariableStore&, int n) { return SystemValues()[n]; };
@@ -66,7 +66,7 @@ void ExpansionTest::SetUp() {
 void ExpansionTest::TearDown() {
   ResetAll();
   SetErrorReporter({});
-  GetVariableServices() = VariableServices();
+  CurrentVariableServices() = VariableServices();
   ResetMessageLanguage();
   PlatformTest::TearDown();
 }

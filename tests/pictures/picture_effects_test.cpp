@@ -424,7 +424,16 @@ TEST_F(PictureWatchTest, ADelayedOperationWritesItsLineWhenItRuns) {
        }},
       {"Move",
        [](PictureRecord& p) {
-         MovePicture(p, {5, 5, 1, 255, 0, 0, 100, 100, 0, 0x646464, 2, 0});
+         MovePicture(p, {.x = 5,
+                         .y = 5,
+                         .pattern = 1,
+                         .opacity = 255,
+                         .blend = 0,
+                         .zoomX = 100,
+                         .zoomY = 100,
+                         .angle = 0,
+                         .colour = 0x646464,
+                         .delay = 2});
        }},
       {"Delete", [](PictureRecord& p) { ErasePicture(p, 0, 2, 0x1000000); }},
   };

@@ -65,14 +65,14 @@ class PictureFreeTest : public PicturesTest {
   }
 
   static void ShowFree(PictureRecord& r, const Points& p, int32_t frames, const std::string& name = "a.png",
-                       int32_t pattern = 1, int32_t placement = 0, uint8_t relative = 0, int32_t delay = 0) {
+                       int32_t pattern = 1, int32_t blendAndFlags = 0, uint8_t relative = 0, int32_t delay = 0) {
     ShowPictureImageFree(
         r, {{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
-            {1, 1, 0, 0, pattern, 255, placement, frames, K, K, K, 0, kNeutral, delay, relative, 0, name}});
+            {1, 1, 0, 0, pattern, 255, blendAndFlags, frames, K, K, K, 0, kNeutral, delay, relative, 0, name}});
   }
   static void MoveFree(PictureRecord& r, const Points& p, int32_t frames, uint8_t relative = 0, int32_t delay = 0) {
     MovePictureFree(r, {{{p.x0, p.x1, p.x2, p.x3}, {p.y0, p.y1, p.y2, p.y3}},
-                        {0, 0, K, K, 15, frames, K, K, K, kPictureKeepColour, delay, relative}});
+                        {.frames = frames, .delay = delay, .relative = relative}});
   }
   // A picture of a.png shown normally at (x, y) with frames 0.
   static PictureRecord Shown(int32_t x, int32_t y, int32_t anchor = 0) {
@@ -253,7 +253,7 @@ TEST_F(PictureFreeTest, AFreeMoveStartsFromTheBoxThePictureCoversNow) {
 
   // While a move runs, the box is where the tween has brought it.
   PictureRecord moving = Shown(0, 0);
-  MovePicture(moving, {100, 0, K, K, 15, 10, K, K, K, kPictureKeepColour, 0, 0});
+  MovePicture(moving, {.x = 100, .frames = 10});
   for (int i = 0; i < 5; ++i) UpdatePicture(moving);
   MoveFree(moving, kSkewed, 10);
   EXPECT_EQ(moving.CornerXStart, (Corners{50, 114, 50, 114})) << "the box of this frame, 5 of 10 frames left";
@@ -302,12 +302,14 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
   UpdatePicture(r);
   ShowPictureImageFree(
       r, {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 3, 1, 0, "four.png"}});
-  MovePictureFree(r, {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 2, 0}});
+  MovePictureFree(r, {{{11, 13, 15, 17}, {12, 14, 16, 18}},
+                      {.pattern = 1, .opacity = 128, .blend = 2, .colour = kNeutral, .delay = 2}});
   ASSERT_EQ(r.DelayedCommands.size(), 2u);
   ExpectQueuedFreeShow(r.DelayedCommands[0], 3,
                        {{{1, 3, 5, 7}, {2, 4, 6, 8}}, {1, 1, 0, 0, 1, 200, 256, 9, K, K, K, 6, kNeutral, 0, 1, 0, "four.png"}});
-  ExpectQueuedFreeMove(r.DelayedCommands[1], 2,
-                       {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {0, 0, 1, 128, 2, 0, K, K, K, kNeutral, 0, 0}});
+  ExpectQueuedFreeMove(
+      r.DelayedCommands[1], 2,
+      {{{11, 13, 15, 17}, {12, 14, 16, 18}}, {.pattern = 1, .opacity = 128, .blend = 2, .colour = kNeutral}});
   EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.DelayedCommands[1].watchLine, "");
   EXPECT_EQ(r.CornerX, (Corners{10, 60, 0, 50})) << "nothing changes before they fall due";
@@ -390,7 +392,7 @@ TEST_F(PictureFreeTest, AFreeCornerPictureIsColouredAsAPictureOnItsPosition) {
     } else {
       ShowPictureImage(r, {1, 1, 0, 0, 1, 255, 0, 0, 100, 150, 0, 0, kNeutral, 0, 0, 0, "a.png"});
     }
-    MovePicture(r, {0, 0, K, K, 15, 0, K, K, K, 200 * 65536 + 100 * 256 + 100, 0, 1});  // relative: stays
+    MovePicture(r, {.colour = 200 * 65536 + 100 * 256 + 100, .relative = 1});  // relative: stays
     if (flash) StartPictureEffect(r, 0, 100, 100, flash, 10);
     DxClearDrawScreen();
     DrawPicture(r, 1);

@@ -41,7 +41,7 @@ PictureRecord Standing(double x, double y) {
 
 TEST_F(PictureMoveTest, AMoveGlidesThereAndASecondOneStartsWhereThePictureStands) {
   PictureRecord p = Standing(0, 0);
-  MovePicture(p, {100, 0, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.x = 100, .frames = 10});
   std::vector<double> xs;
   for (int i = 0; i < 5; ++i) {
     UpdatePicture(p);
@@ -50,7 +50,7 @@ TEST_F(PictureMoveTest, AMoveGlidesThereAndASecondOneStartsWhereThePictureStands
   EXPECT_EQ(xs, (std::vector<double>{10, 20, 30, 40, 50}));
   ASSERT_EQ(p.MoveFramesLeft, 5);
   // The hand-over lowers the frames left first: 4 of 10 left gives 60.
-  MovePicture(p, {100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.x = 100, .y = 100, .frames = 10});
   EXPECT_EQ(p.XStart, 60);
   EXPECT_EQ(p.YStart, 0);
   for (int i = 0; i < 10; ++i) UpdatePicture(p);
@@ -66,8 +66,8 @@ TEST_F(PictureMoveTest, RelativeMovesAddToWhereThePictureStandsOneFrameOn) {
   for (const Case c : {Case{0, 20}, Case{10, 11}}) {
     SCOPED_TRACE(c.frames);
     PictureRecord p = Standing(0, 0);
-    MovePicture(p, {10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
-    MovePicture(p, {10, 0, K, K, 15, c.frames, K, K, K, kKeepColour, 0, 1});
+    MovePicture(p, {.x = 10, .frames = c.frames, .relative = 1});
+    MovePicture(p, {.x = 10, .frames = c.frames, .relative = 1});
     for (int i = 0; i < 12; ++i) UpdatePicture(p);
     EXPECT_EQ(Shown(p.X, p.XStart, p), c.end);
   }
@@ -86,7 +86,7 @@ TEST_F(PictureMoveTest, TheRunningTweenIsSettledByTheMovesOwnRules) {
   p.Anchor = 4, p.AnchorStart = 0;
   p.Patterns = {11, 12, 13, 14};
   p.MoveFramesLeft = 4, p.MoveFrames = 3;  // 3 of 3 left after the step
-  MovePicture(p, {0, 0, K, K, 15, 5, 300, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.frames = 5, .zoomX = 300});
   EXPECT_EQ(p.AngleStart, 7) << "integer settling";
   EXPECT_EQ(p.OpacityStart, 255) << "the opacity is settled too";
   EXPECT_EQ(p.ZoomXStart, 200);
@@ -101,14 +101,23 @@ TEST_F(PictureMoveTest, TheRunningTweenIsSettledByTheMovesOwnRules) {
   p.AngleStart = 10, p.Angle = 0;
   p.OpacityStart = 10, p.Opacity = 0;
   p.ZoomXStart = 101, p.ZoomX = 100;
-  MovePicture(p, {0, 0, K, K, 15, 5, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.frames = 5});
   EXPECT_EQ(p.AngleStart, 3) << "10 / 3 truncated";
   EXPECT_EQ(p.OpacityStart, 3);
   EXPECT_DOUBLE_EQ(p.ZoomXStart, 100 + 1.0 / 3) << "zooms are not truncated";
 
   // The targets, and a tween that has ended: every start takes its target.
   p.MoveFramesLeft = 0;
-  MovePicture(p, {5, 6, 3, 90, 2, 8, 50, 60, 900, 200 * 65536 + 100 * 256 + 0, 0, 0});
+  MovePicture(p, {.x = 5,
+                  .y = 6,
+                  .pattern = 3,
+                  .opacity = 90,
+                  .blend = 2,
+                  .frames = 8,
+                  .zoomX = 50,
+                  .zoomY = 60,
+                  .angle = 900,
+                  .colour = 200 * 65536 + 100 * 256 + 0});
   EXPECT_EQ(p.PatternStart, 2);
   EXPECT_EQ(p.BlendStart, 1);
   EXPECT_EQ(p.Pattern, 3);
@@ -129,7 +138,7 @@ TEST_F(PictureMoveTest, AMapLinkedPictureMovesInMapPixels) {
   PictureRecord p = Standing(50, 50);
   p.ScrollsWithMap = 1;
   p.WrapOffsetX = 64;
-  MovePicture(p, {0, 0, K, K, 15, 0, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {});
   EXPECT_EQ(p.X, 0) << "the map's origin, not the screen's corner";
   EXPECT_EQ(p.Y, 0);
   EXPECT_EQ(p.ScrollsWithMap, 1);
@@ -141,7 +150,7 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
   p.Number = 8;
   p.Patterns = {11, 12, 13, 14};
   p.MoveFramesLeft = p.MoveFrames = 6;
-  MovePicture(p, {40, 0, 5, K, 15, 20, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.x = 40, .pattern = 5, .frames = 20});
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].message.find("8"), std::string::npos);
   EXPECT_EQ(p.Pattern, 5) << "the targets stay";
@@ -152,7 +161,7 @@ TEST_F(PictureMoveTest, APatternBeyondTheCellsIsReportedAndTheRunningTweenGoesOn
   PictureRecord w = Standing(0, 0);
   w.IsWindow = 1;
   w.Patterns = {1};
-  MovePicture(w, {0, 0, 9, K, 15, 3, K, K, K, kKeepColour, 0, 0});
+  MovePicture(w, {.pattern = 9, .frames = 3});
   EXPECT_EQ(w.MoveFrames, 3);
   EXPECT_EQ(reports_.size(), 1u);
 }
@@ -166,7 +175,7 @@ TEST_F(PictureMoveTest, AStringPictureIsMeasuredAgainWhenItMoves) {
   ASSERT_GT(narrow, 0);
   p.Text.SourceText = "Hi there, a longer text";
   EXPECT_EQ(p.CellWidth, narrow);
-  MovePicture(p, {5, 5, 99, K, 15, 4, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.x = 5, .y = 5, .pattern = 99, .frames = 4});
   EXPECT_GT(p.CellWidth, narrow);
   EXPECT_GT(p.CellHeight, 0);
   EXPECT_EQ(p.MoveFrames, 4) << "a string picture's pattern is not checked";
@@ -175,9 +184,9 @@ TEST_F(PictureMoveTest, AStringPictureIsMeasuredAgainWhenItMoves) {
 
 TEST_F(PictureMoveTest, ADelayedMoveIsQueuedAndRunsOnItsFrame) {
   PictureRecord p = Standing(0, 0);
-  MovePicture(p, {30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 3, 1});
+  MovePicture(p, {.x = 30, .y = 40, .opacity = 100, .delay = 3, .relative = 1});
   ASSERT_EQ(p.DelayedCommands.size(), 1u);
-  ExpectQueuedMove(p.DelayedCommands[0], 3, {30, 40, K, 100, 15, 0, K, K, K, kKeepColour, 0, 1});
+  ExpectQueuedMove(p.DelayedCommands[0], 3, {.x = 30, .y = 40, .opacity = 100, .relative = 1});
   EXPECT_EQ(p.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(p.X, 0);
   for (int i = 0; i < 3; ++i) UpdatePicture(p);
@@ -194,14 +203,14 @@ TEST_F(PictureMoveTest, AFreeCornerPictureKeepsItsShapeAndCentresOnThePoint) {
   p.FreeCorners = 1;
   p.CornerX = p.CornerXStart = {0, 40, 0, 40};
   p.CornerY = p.CornerYStart = {0, 0, 20, 20};
-  MovePicture(p, {100, 100, K, K, 15, 10, K, K, K, kKeepColour, 0, 0});
+  MovePicture(p, {.x = 100, .y = 100, .frames = 10});
   EXPECT_EQ(p.CornerX, (std::array<double, 4>{80, 120, 80, 120}));
   EXPECT_EQ(p.CornerY, (std::array<double, 4>{90, 90, 110, 110}));
   EXPECT_EQ(p.CornerXStart, (std::array<double, 4>{0, 40, 0, 40}));
   p.Opacity = 0, p.OpacityStart = 255;
   // Relative: every corner moves by (x, y) from where it stands; the running
   // tween (9 of 10 left after the step) settles the corners, not the opacity.
-  MovePicture(p, {5, -5, K, K, 15, 10, K, K, K, kKeepColour, 0, 1});
+  MovePicture(p, {.x = 5, .y = -5, .frames = 10, .relative = 1});
   EXPECT_EQ(p.CornerXStart, (std::array<double, 4>{8, 48, 8, 48}));
   EXPECT_EQ(p.CornerYStart, (std::array<double, 4>{9, 9, 29, 29}));
   EXPECT_EQ(p.CornerX, (std::array<double, 4>{13, 53, 13, 53}));

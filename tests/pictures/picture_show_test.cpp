@@ -68,14 +68,14 @@ class PictureShowTest : public test::PlatformTest {
   // left at the plain values.
   struct Show {
     std::string name = "a.png";
-    int32_t splitX = 1, splitY = 1, x = 0, y = 0, pattern = 1, opacity = 255, placement = 0, frames = 0;
+    int32_t splitX = 1, splitY = 1, x = 0, y = 0, pattern = 1, opacity = 255, blendAndFlags = 0, frames = 0;
     int32_t zoomX = 100, zoomY = 100, angle = 0, anchor = 0, colour = kNeutral, delay = 0;
     uint8_t relative = 0;
     int32_t form = 0;
   };
   static void Run(PictureRecord& r, const Show& s) {
-    ShowPictureImage(r, {s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.placement, s.frames, s.zoomX, s.zoomY,
-                         s.angle, s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
+    ShowPictureImage(r, {s.splitX, s.splitY, s.x, s.y, s.pattern, s.opacity, s.blendAndFlags, s.frames, s.zoomX,
+                         s.zoomY, s.angle, s.anchor, s.colour, s.delay, s.relative, s.form, s.name});
   }
   PictureRecord Fresh(int32_t number = 1) {
     PictureRecord r;
@@ -158,12 +158,12 @@ TEST_F(PictureShowTest, AnchorChangeKeepsTheStartPlacementRelativeAndMapLinkedPo
 
   g_MapState.displayX = 400;  // 100 pixels
   PictureRecord map = Fresh();
-  Run(map, {.x = 10, .y = 0, .placement = kPictureMapLinked});
+  Run(map, {.x = 10, .y = 0, .blendAndFlags = kPictureMapLinked});
   EXPECT_EQ(map.ScrollsWithMap, 1);
   EXPECT_EQ(map.X, 110);
-  Run(map, {.x = 5, .y = 0, .placement = kPictureMapLinked, .relative = 1});
+  Run(map, {.x = 5, .y = 0, .blendAndFlags = kPictureMapLinked, .relative = 1});
   EXPECT_EQ(map.X, 115) << "a picture that stays map-linked is not converted again";
-  Run(map, {.x = 0, .y = 0, .placement = 0, .relative = 1});
+  Run(map, {.x = 0, .y = 0, .blendAndFlags = 0, .relative = 1});
   EXPECT_EQ(map.ScrollsWithMap, 0);
   EXPECT_EQ(map.X, 15) << "back to the screen: the offset comes off";
 }
@@ -241,7 +241,7 @@ TEST_F(PictureShowTest, FigureNames) {
 
 TEST_F(PictureShowTest, WindowImageIsCutThreeByThreeAndKeepsItsSize) {
   PictureRecord r = Fresh();
-  Run(r, {.name = "b.png", .splitX = 200, .splitY = 90, .placement = kPictureTiledEdges, .form = 4});
+  Run(r, {.name = "b.png", .splitX = 200, .splitY = 90, .blendAndFlags = kPictureTiledEdges, .form = 4});
   EXPECT_EQ(r.Erased, 0);
   EXPECT_EQ(r.IsWindow, 1);
   EXPECT_EQ(r.FigureKind, -1);
@@ -311,13 +311,26 @@ TEST_F(PictureShowTest, PatternBeyondTheCellsIsReportedAndSetsNoFrames) {
 
 TEST_F(PictureShowTest, DelayedShowOnlyQueuesItsArguments) {
   PictureRecord r = Fresh();
-  Run(r, {.name = "b.png", .splitX = 2, .splitY = 3, .x = 4, .y = 5, .pattern = 6, .opacity = 7, .placement = 8,
+  Run(r, {.name = "b.png", .splitX = 2, .splitY = 3, .x = 4, .y = 5, .pattern = 6, .opacity = 7, .blendAndFlags = 8,
           .frames = 9, .zoomX = 10, .zoomY = 11, .angle = 12, .anchor = 13, .colour = 14, .delay = 5, .relative = 1,
           .form = 4});
   ASSERT_EQ(r.DelayedCommands.size(), 1u);
   ExpectQueuedShow(r.DelayedCommands[0], 5,
-                   {.splitX = 2, .splitY = 3, .x = 4, .y = 5, .pattern = 6, .opacity = 7, .placement = 8, .frames = 9,
-                    .zoomX = 10, .zoomY = 11, .angle = 12, .anchor = 13, .colour = 14, .relative = 1, .form = 4,
+                   {.splitX = 2,
+                    .splitY = 3,
+                    .x = 4,
+                    .y = 5,
+                    .pattern = 6,
+                    .opacity = 7,
+                    .blendAndFlags = 8,
+                    .frames = 9,
+                    .zoomX = 10,
+                    .zoomY = 11,
+                    .angle = 12,
+                    .anchor = 13,
+                    .colour = 14,
+                    .relative = 1,
+                    .form = 4,
                     .name = "b.png"});
   EXPECT_EQ(r.DelayedCommands[0].watchLine, "");
   EXPECT_EQ(r.NoImage, 1) << "nothing else changes";
@@ -362,8 +375,8 @@ TEST_F(PictureShowTest, ColourConversionAndKeepValues) {
   for (const Case& c : cases) EXPECT_EQ(ConvertPictureColour(c.colour), c.rgb) << c.colour;
 
   PictureRecord r = Fresh();
-  Run(r, {.pattern = 1, .opacity = 90, .placement = 3, .zoomX = 40, .zoomY = 60, .angle = 30, .colour = 0});
-  Run(r, {.pattern = K, .opacity = K, .placement = 15, .zoomX = K, .zoomY = K, .angle = K,
+  Run(r, {.pattern = 1, .opacity = 90, .blendAndFlags = 3, .zoomX = 40, .zoomY = 60, .angle = 30, .colour = 0});
+  Run(r, {.pattern = K, .opacity = K, .blendAndFlags = 15, .zoomX = K, .zoomY = K, .angle = K,
           .colour = kPictureKeepColour});
   EXPECT_EQ(r.Opacity, 90);
   EXPECT_EQ(r.Blend, 3);
@@ -374,7 +387,7 @@ TEST_F(PictureShowTest, ColourConversionAndKeepValues) {
 
   // Keep values on a fresh picture leave its defaults, starts included.
   PictureRecord f = Fresh();
-  Run(f, {.pattern = K, .placement = 15, .zoomX = K, .angle = K});
+  Run(f, {.pattern = K, .blendAndFlags = 15, .zoomX = K, .angle = K});
   EXPECT_EQ(f.Pattern, 1);
   EXPECT_EQ(f.PatternStart, 1) << "not the keep value itself";
   EXPECT_EQ(f.Blend, 0);

@@ -143,8 +143,7 @@ TEST_F(PictureStepsTest, DueEntriesRunInTheOrderTheyWereQueued) {
   p.X = p.XStart = 0;
   p.MoveFramesLeft = -1;
   // Both due in the second update: the erase after the move, by queue order.
-  p.DelayedCommands = {{1, PictureMove{70, 0, kPictureKeep, kPictureKeep, 15, 0, kPictureKeep, kPictureKeep,
-                                         kPictureKeep, kPictureKeepColour, 0, 0}, ""},
+  p.DelayedCommands = {{1, PictureMove{.x = 70}, ""},
                        {1, PictureErase{5, kPictureKeepColour}, ""},
                        {4, PictureErase{0, kPictureKeepColour}, ""}};
   UpdatePicture(p);

@@ -73,9 +73,9 @@ class PictureTextTest : public test::PlatformTest {
   }
 
   static void Show(PictureRecord& r, int32_t x, int32_t y, const std::string& text, int32_t anchor = 0,
-                   int32_t angle = 0, int32_t delay = 0, int32_t placement = 0, int32_t frames = 0) {
-    ShowPictureText(
-        r, {1, 1, x, y, 1, 255, placement, frames, 100, 100, angle, anchor, kPictureNeutralColour, delay, 0, 0, text});
+                   int32_t angle = 0, int32_t delay = 0, int32_t blendAndFlags = 0, int32_t frames = 0) {
+    ShowPictureText(r, {1, 1, x, y, 1, 255, blendAndFlags, frames, 100, 100, angle, anchor, kPictureNeutralColour,
+                        delay, 0, 0, text});
   }
   // The ink of one colour on the back screen: its box and pixel count.
   struct Ink {

@@ -17,7 +17,7 @@ namespace narv::test {
 inline void ExpectShowTail(const PictureShow& got, const PictureShow& want) {
   EXPECT_EQ(got.pattern, want.pattern) << "pattern";
   EXPECT_EQ(got.opacity, want.opacity) << "opacity";
-  EXPECT_EQ(got.placement, want.placement) << "placement";
+  EXPECT_EQ(got.blendAndFlags, want.blendAndFlags) << "blend and flags";
   EXPECT_EQ(got.frames, want.frames) << "frames";
   EXPECT_EQ(got.zoomX, want.zoomX) << "zoomX";
   EXPECT_EQ(got.zoomY, want.zoomY) << "zoomY";

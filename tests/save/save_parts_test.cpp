@@ -40,7 +40,7 @@ class SavePartsTest : public ::testing::Test {
     ASSERT_TRUE(fixture::WriteDatabase(game, "BasicData/CDataBase", definitions));
     g_DatabaseFolder = dir_.Str() + "/";
 
-    GetVariableServices().random = [this](int32_t mode, int32_t value) {
+    CurrentVariableServices().random = [this](int32_t mode, int32_t value) {
       if (mode == 2) restoredSeeds_.push_back(value);
       return kSeed;
     };
@@ -62,7 +62,7 @@ class SavePartsTest : public ::testing::Test {
     db_.tables = {table};
   }
   void TearDown() override {
-    GetVariableServices() = VariableServices();
+    CurrentVariableServices() = VariableServices();
     g_DatabaseFolder = "Data/";
     ResetDataGlobals();
   }

@@ -52,7 +52,7 @@ class SaveValuesTest : public test::PlatformTest {
                         reports_.push_back({flush, m, l, d});
                       },
                       [] { return true; }});
-    VariableServices& s = GetVariableServices();
+    VariableServices& s = CurrentVariableServices();
     s.currentMapId = [this] { return mapId_; };
     // System value 24 as the system values read it: from the store's own
     // linked state.
@@ -62,7 +62,7 @@ class SaveValuesTest : public test::PlatformTest {
   }
   void TearDown() override {
     SetSaveFreeSpaceProbe({});
-    GetVariableServices() = VariableServices();
+    CurrentVariableServices() = VariableServices();
     g_DatabaseFolder = "Data/";
     SetErrorReporter({});
     ResetSaveGlobals();

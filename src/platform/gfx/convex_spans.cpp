@@ -1,7 +1,7 @@
 #include "platform/gfx/convex_spans.h"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include "platform/gfx/x86_intrinsics.h"
 #define NARV_X86 1
 #endif
 

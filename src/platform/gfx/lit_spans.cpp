@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include "platform/gfx/x86_intrinsics.h"
 #define NARV_X86 1
 #endif
 

@@ -8,7 +8,7 @@
 #include "platform/gfx/compositor.h"
 
 #if defined(__x86_64__)  // SSE2 is part of the base instruction set
-#include <immintrin.h>
+#include "platform/gfx/x86_intrinsics.h"
 #define NARV_X86 1
 #endif
 

@@ -1,0 +1,34 @@
+// The return to the title and the end of the game.
+#include "commands/families.h"
+#include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
+#include "state/game_state.h"
+
+namespace narv::commands {
+namespace {
+namespace Code = EventCommandCode;
+
+bool ReturnToTitle(EventInterpreter& in) {
+  g_GameStateBlock.RunState = 0;
+  *g_InterpreterHost.resetHistory = 2;
+  in.EndEvent();
+  return true;
+}
+
+// Ends the program: the shell's shut-down does not return.
+bool EndGame(EventInterpreter& in) {
+  g_GameStateBlock.RunState = -1;
+  in.EndEvent();
+  g_InterpreterHost.shutDown();
+  return true;
+}
+}  // namespace
+
+void RegisterGameCommands() {
+  RegisterFamily({
+      {Code::ReturnToTitle, &ReturnToTitle, CommandExit::kYield},
+      {Code::EndGame, &EndGame, CommandExit::kYield},
+  });
+}
+
+}  // namespace narv::commands
