@@ -76,9 +76,7 @@ void PutRunningGameBackToNew() {
   g_VariableDb = Database();
   SaveHost& host = CurrentSaveHost();
   if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
-  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
-  g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
+  g_SystemState.SetFrameSkip(g_SystemState.frameSkip);
   if (host.adoptFrameSkip) host.adoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();
