@@ -86,7 +86,9 @@ class VariableStore {
   void WriteSystemString(int n, const std::string& value);
 
   bool WriteSave(SaveWriter& out);
-  bool ReadSave(SaveReader& in, bool restoreSeed);
+  // Read with `live` set (into the running game) the saved seed also becomes
+  // the seed of the random source.
+  bool ReadSave(SaveReader& in, bool live);
 
   void AttachSystemState(SystemState* s) { LinkedSystemState = s; }
   // Rewrites the common events into their faster form, once after loading.

@@ -67,7 +67,7 @@ bool AreaFields(S& s, Area& area, int countBytes) {
 // keeps what the running game needs beyond the save: every set the IDs
 // address, at least one self-variable area per common event now loaded.
 template <typename S, typename Store>
-bool StoreFields(S& s, Store& store, bool restoreSeed) {
+bool StoreFields(S& s, Store& store, bool live) {
   constexpr bool kReading = S::kReading;
   // Saves from format 111 on count their strings in int32, older ones in
   // int16.
@@ -75,7 +75,7 @@ bool StoreFields(S& s, Store& store, bool restoreSeed) {
   if constexpr (kReading) {
     int32_t seed = 0;
     if (!s.I32(seed)) return false;
-    if (restoreSeed && CurrentVariableServices().random) CurrentVariableServices().random(2, seed);
+    if (live && CurrentVariableServices().random) CurrentVariableServices().random(2, seed);
   } else {
     // Mode 1 answers the seed and sets a seed of 0 from the tick count first.
     const VariableServices& services = CurrentVariableServices();
@@ -165,10 +165,10 @@ bool VariableStore::WriteSave(SaveWriter& out) {
   return StoreFields(s, *this, false);
 }
 
-bool VariableStore::ReadSave(SaveReader& in, bool restoreSeed) {
+bool VariableStore::ReadSave(SaveReader& in, bool live) {
   RaiseStorageGeneration();
   SaveFieldReader s(in);
-  if (!StoreFields(s, *this, restoreSeed)) return false;
+  if (!StoreFields(s, *this, live)) return false;
   RaiseStorageGeneration();
   return true;
 }

@@ -30,10 +30,10 @@ constexpr size_t kOldAutotileWords = 16;
 constexpr int kMinCharacterRecord = 40;
 
 // Every field of the map's part in the order of the file. Into the running
-// game (`reload`) the saved map is loaded from its file as soon as its ID is
+// game (`live`) the saved map is loaded from its file as soon as its ID is
 // read, and the rest of the part goes over it.
 template <typename S, typename Map>
-bool MapFields(S& s, Map& m, bool reload, bool skipLayers) {
+bool MapFields(S& s, Map& m, bool live, bool skipLayers) {
   constexpr bool kReading = S::kReading;
   const auto fail = [&s] {
     if constexpr (kReading) s.Stream().Fail();
@@ -43,7 +43,7 @@ bool MapFields(S& s, Map& m, bool reload, bool skipLayers) {
   if constexpr (kReading) {
     // A save made before the first transfer names no map: the game goes on
     // without one until the next transfer, as a new game does.
-    if (reload && m.currentMapId >= 0) m.LoadMap(m.currentMapId);
+    if (live && m.currentMapId >= 0) m.LoadMap(m.currentMapId);
   }
   if (!s.I32(m.displayX) || !s.I32(m.displayY)) return false;
 
@@ -74,7 +74,7 @@ bool MapFields(S& s, Map& m, bool reload, bool skipLayers) {
       }
       // The request belongs to the running game: a snapshot's copy leaves
       // the live map's restart alone.
-      if (reload) g_GameStateBlock.tileReload = leftOut ? 1 : 0;
+      if (live) g_GameStateBlock.tileReload = leftOut ? 1 : 0;
     } else if (leftOut) {
       s.I32(kLayersLeftOut);
     }
@@ -130,7 +130,7 @@ bool MapFields(S& s, Map& m, bool reload, bool skipLayers) {
   if constexpr (kReading) {
     if (m.events.size() < static_cast<size_t>(eventCount)) {
       m.events.resize(static_cast<size_t>(eventCount));
-      if (reload) {
+      if (live) {
         ReportError(true,
                     LocalizeMessage("【警告】エディットにより、これから表示しようとしているマップのイベント数が、"
                                     "セーブ時より少なくなっています！"),
@@ -180,9 +180,9 @@ bool MapState::WriteSave(SaveWriter& out, const SystemState& system) const {
   return MapFields(s, *this, false, system.skipTileLayersInSave != 0);
 }
 
-bool MapState::RestoreFromSave(SaveReader& in, bool reload) {
+bool MapState::RestoreFromSave(SaveReader& in, bool live) {
   SaveFieldReader s(in);
-  return MapFields(s, *this, reload, false);
+  return MapFields(s, *this, live, false);
 }
 
 }  // namespace narv

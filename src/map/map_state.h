@@ -70,12 +70,12 @@ struct MapState {
   // values. The writer always writes the current form.
   bool WriteSave(SaveWriter& out, const SystemState& system) const;
   // Reads the part back, switching on the reader's format version. With
-  // `reload` set the saved map is loaded from its file first and the saved
+  // `live` set the saved map is loaded from its file first and the saved
   // state laid over it (the live game); into a snapshot's copy the caller
   // resets it first and passes false. False when the data ends early or
   // holds impossible sizes: the reader has failed, and what was read before
   // stays.
-  bool RestoreFromSave(SaveReader& in, bool reload);
+  bool RestoreFromSave(SaveReader& in, bool live);
   // Writes the tile of attribute index `chip` into a rectangle of a tile
   // layer (0-2), cut at the map's right and bottom edges, and works out the
   // autotile shapes on the rectangle's border and the ring around it again.

@@ -246,7 +246,7 @@ void DrawPictureLayer(int layer) {
   if (g_MaskLayer.created == 1) DxSetUseMaskScreen(0);
 }
 
-bool PictureList::ReadSave(SaveReader& in, bool reload) {
+bool PictureList::ReadSave(SaveReader& in, bool live) {
   int16_t count = 0;
   if (!in.ReadInt16(&count)) return false;
   if (count < 0) {
@@ -258,7 +258,7 @@ bool PictureList::ReadSave(SaveReader& in, bool reload) {
   Records.resize(static_cast<size_t>(count));
   for (PictureRecord& record : Records) {
     record = PictureRecord();
-    ReadPictureSave(record, in, reload);
+    ReadPictureSave(record, in, live);
   }
   std::erase_if(Records, [](const PictureRecord& r) { return r.Erased != 0; });
   RebuildIndex();

@@ -30,7 +30,7 @@ struct PictureList {
   void Clear(bool alsoImages);
   void RebuildIndex();
   // The list part of a save: an int16 count, then the records.
-  bool ReadSave(SaveReader& in, bool reload);
+  bool ReadSave(SaveReader& in, bool live);
   void WriteSave(SaveWriter& out) const;
 };
 

@@ -93,10 +93,10 @@ void LoadReadSource(PictureRecord& r) {
 }
 
 // Every field of the record in the order of the file, each group from the
-// format that brought it in. Read into the running game (`reload`), the
+// format that brought it in. Read into the running game (`live`), the
 // record also loads what it shows and applies its filters as it is read.
 template <typename S, typename Record>
-bool PictureFields(S& s, Record& r, bool reload) {
+bool PictureFields(S& s, Record& r, bool live) {
   const auto all = [&s](std::initializer_list<decltype(&r.Number)> fields) {
     for (auto* v : fields) {
       if (!s.I32(*v)) return false;
@@ -133,7 +133,7 @@ bool PictureFields(S& s, Record& r, bool reload) {
 
   if constexpr (S::kReading) {
     // An erased picture leaves the list once read: it loads no image.
-    if (reload && !r.Erased) LoadReadSource(r);
+    if (live && !r.Erased) LoadReadSource(r);
   }
 
   if (!all({&r.Pattern, &r.Opacity, &r.Blend, &r.MoveFramesLeft, &r.MoveFrames}) || !whole(r.ZoomX) ||
@@ -228,9 +228,9 @@ bool WritePictureSave(const PictureRecord& r, SaveWriter& out) {
   return PictureFields(s, r, false);
 }
 
-bool ReadPictureSave(PictureRecord& r, SaveReader& in, bool reload) {
+bool ReadPictureSave(PictureRecord& r, SaveReader& in, bool live) {
   SaveFieldReader s(in);
-  if (!PictureFields(s, r, reload)) return false;
+  if (!PictureFields(s, r, live)) return false;
   // Nothing to show, or a screen capture, which belongs to the screen of the
   // game that was saved.
   if ((!r.IsText && r.Name.empty()) || r.CaptureKind >= 1) ReleasePictureImage(r);

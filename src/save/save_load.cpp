@@ -76,9 +76,7 @@ void PutRunningGameBackToNew() {
   g_VariableDb = Database();
   SaveHost& host = CurrentSaveHost();
   if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
-  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
-  g_SystemState.drawStep = kDrawSteps[g_SystemState.frameSkip];
+  g_SystemState.SetFrameSkip(g_SystemState.frameSkip);
   if (host.adoptFrameSkip) host.adoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();
@@ -87,6 +85,79 @@ void PutRunningGameBackToNew() {
 // Why a load was refused; each has its own report and rename.
 enum class LoadOutcome { kGood, kShort, kDamaged, kDamagedEnd, kHeaderRefused, kCheckByte, kNoVariableDb, kNoMapFile };
 
+// What a live load does beyond reading the parts, once they are in, in the
+// order of its steps. The replay record stands last in the file and is read
+// last, into the shell's live record.
+void TakeOverLoadedGame(SaveReader& in) {
+  g_VariableStore.AttachSystemState(&g_SystemState);
+  if (g_Player.ExtraBytes.empty()) g_Player.ExtraBytes.resize(1);
+  g_Player.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber & 0xFF);
+  g_MapState.refreshPending = 1;
+  SetTransitionImage(g_GameStateBlock.transition, g_SystemState.TransitionSettingIndex, g_SystemState.TransitionSettingFrames,
+                                      g_SystemState.TransitionSettingWait);
+  const auto& fonts = g_SystemState.message.FontRequests;
+  for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);
+  if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
+  SaveHost& host = CurrentSaveHost();
+  if (host.readLiveReplay) host.readLiveReplay(in);
+}
+
+// A file that has passed whole goes into the running game: put back to new,
+// the parts read into it, then what the load adds beyond them. The parts are
+// read from the file again rather than assigned from the checked snapshot,
+// since three of them do running-game work in the middle of their fields
+// that an assignment afterwards would not give back:
+// - the map loads the saved map's file as soon as its ID is read and lays
+//   the saved fields over it: events keep the file's values for fields an
+//   older save lacks, those beyond the save's count stay, and a save older
+//   than format 115 takes the loaded tile set's attribute words;
+// - each picture loads its image between its fields (after its name,
+//   position and split) and applies its filters as they are read, which
+//   can change the filter list;
+// - the variables part pads the self-variable areas to the common events
+//   now loaded, which test play has just read again. It also puts the saved
+//   seed into the random source as it reads it; nothing later in the load
+//   draws from the source, so the seed is left there.
+void ReadIntoRunningGame(SaveReader& in) {
+  PutRunningGameBackToNew();
+  SaveParts parts;
+  parts.map = &g_MapState;
+  parts.system = &g_SystemState;
+  parts.variables = &g_VariableStore;
+  parts.player = &g_Player;
+  parts.pictures = &g_PictureList;
+  parts.variableDb = &g_VariableDb;
+  // The replay record is read by the take-over, as its last step.
+  ReadSaveParts(in, parts, true);
+  TakeOverLoadedGame(in);
+}
+
+// The parts into a snapshot of the cache: fields only, the replay record
+// kept as its bytes.
+void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot) {
+  snapshot.Map.Reset();
+  snapshot.Pictures.Clear(false);
+  SaveParts parts = PartsOf(snapshot);
+  std::vector<uint8_t>* replay = &snapshot.Replay;
+  parts.readReplay = [replay](SaveReader& r) {
+    // The record's type is the shell's: its reader steps over it and
+    // the snapshot keeps the bytes. A flag other than 1 keeps what the
+    // snapshot had.
+    const int start = r.Position();
+    uint8_t flag = 0;
+    if (!r.ReadByte(&flag)) return false;
+    if (flag != 1) return true;
+    r.Seek(start);
+    SaveHost& host = CurrentSaveHost();
+    if (!host.skipReplay || !host.skipReplay(r)) {
+      r.Fail();
+      return false;
+    }
+    replay->assign(r.Data() + start, r.Data() + r.Position());
+    return true;
+  };
+  ReadSaveParts(in, parts, false);
+}
 
 }  // namespace
 
@@ -145,54 +216,11 @@ bool SaveManager::CheckSaveHeader(SaveReader& in) {
 }
 
 void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
-  if (!live) {
-    snapshot.Map.Reset();
-    snapshot.Pictures.Clear(false);
-    SaveParts parts = PartsOf(snapshot);
-    std::vector<uint8_t>* replay = &snapshot.Replay;
-    parts.readReplay = [replay](SaveReader& r) {
-      // The record's type is the shell's: its reader steps over it and
-      // the snapshot keeps the bytes. A flag other than 1 keeps what the
-      // snapshot had.
-      const int start = r.Position();
-      uint8_t flag = 0;
-      if (!r.ReadByte(&flag)) return false;
-      if (flag != 1) return true;
-      r.Seek(start);
-      SaveHost& host = CurrentSaveHost();
-      if (!host.skipReplay || !host.skipReplay(r)) {
-        r.Fail();
-        return false;
-      }
-      replay->assign(r.Data() + start, r.Data() + r.Position());
-      return true;
-    };
-    ReadSaveParts(in, parts, false);
-    return;
+  if (live) {
+    ReadIntoRunningGame(in);
+  } else {
+    ReadIntoSnapshot(in, snapshot);
   }
-
-  PutRunningGameBackToNew();
-  SaveHost& host = CurrentSaveHost();
-
-  SaveParts parts;
-  parts.map = &g_MapState;
-  parts.system = &g_SystemState;
-  parts.variables = &g_VariableStore;
-  parts.player = &g_Player;
-  parts.pictures = &g_PictureList;
-  parts.variableDb = &g_VariableDb;
-  parts.readReplay = host.readLiveReplay;
-  ReadSaveParts(in, parts, true);
-  g_VariableStore.AttachSystemState(&g_SystemState);
-
-  if (g_Player.ExtraBytes.empty()) g_Player.ExtraBytes.resize(1);
-  g_Player.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber & 0xFF);
-  g_MapState.refreshPending = 1;
-  SetTransitionImage(g_GameStateBlock.transition, g_SystemState.TransitionSettingIndex, g_SystemState.TransitionSettingFrames,
-                                      g_SystemState.TransitionSettingWait);
-  const auto& fonts = g_SystemState.message.FontRequests;
-  for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);
-  if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
 }
 
 bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseName) {

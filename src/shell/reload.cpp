@@ -1,7 +1,5 @@
 #include "shell/reload.h"
 
-#include <algorithm>
-
 #include "data/basic_data.h"
 #include "data/game_database.h"
 #include "interpreter/event_interpreter.h"
@@ -100,10 +98,8 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_Player.ApplyBasicSettings();
 
-  g_GameIni.frameSkip = std::clamp(g_GameIni.frameSkip, 0, 2);
-  g_SystemState.frameSkip = g_GameIni.frameSkip;
-  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-  g_SystemState.drawStep = kDrawSteps[g_GameIni.frameSkip];
+  g_SystemState.SetFrameSkip(g_GameIni.frameSkip);
+  g_GameIni.frameSkip = g_SystemState.frameSkip;
 
   g_SaveManager = SaveManager();
 

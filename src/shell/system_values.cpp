@@ -433,11 +433,8 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
     case 30: s.playTimeMs = value; break;
     case 33: {
       s.frameSkip = value;
-      const int level = std::clamp(value, 0, 2);
-      static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
-      live.frameSkip = level;
-      live.drawStep = kDrawSteps[level];
-      g_GameIni.frameSkip = level;
+      live.SetFrameSkip(value);
+      g_GameIni.frameSkip = live.frameSkip;
       break;
     }
     case 48:

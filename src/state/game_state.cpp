@@ -31,6 +31,12 @@ void CaptureHandle::Reset(int handle) noexcept {
 
 SystemState::SystemState() { ResetDefaults(); }
 
+void SystemState::SetFrameSkip(int level) {
+  static constexpr float kDrawSteps[] = {1.0f, 0.5f, 0.25f};
+  frameSkip = std::clamp(level, 0, 2);
+  drawStep = kDrawSteps[frameSkip];
+}
+
 void SystemState::ResetDefaults() {
   const RunSettings& run = g_RunSettings;
   const int wg = run.screenWidth / std::max(1, run.screenScale);  // game pixels, before the display scale

@@ -132,6 +132,8 @@ struct SystemState {
   // The defaults that depend on the screen, the tile size and the data
   // version (as the run settings give them), and those every start resets.
   void ResetDefaults();
+  // The frame-skip level, held to 0..2, and the draw step that goes with it.
+  void SetFrameSkip(int level);
 };
 
 extern GameStateBlock g_GameStateBlock;

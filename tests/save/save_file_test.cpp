@@ -563,6 +563,42 @@ TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
   EXPECT_FALSE(g_SaveManager.LoadSaveFile(2, LoadMode::kCache, "Save/SaveData"));
 }
 
+TEST_F(SaveFileTest, ALiveLoadReadsTheSavedRecordIntoTheShellOnceTheRestIsIn) {
+  // The stand-in record of the replay test: its flag, a count, the bytes.
+  const auto skip = [](SaveReader& in) {
+    uint8_t flag = 0, b = 0;
+    int32_t n = 0;
+    if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!in.ReadByte(&b)) return false;
+    }
+    return true;
+  };
+  std::vector<uint8_t> read;
+  int reads = 0;
+  bool restIn = false;
+  SaveHost host;
+  host.skipReplay = skip;
+  host.readLiveReplay = [&](SaveReader& in) {
+    ++reads;
+    restIn = g_VariableStore.VariableSets[1] == std::vector<int32_t>{7, 8} && g_MapState.refreshPending == 1 &&
+             g_GameStateBlock.statusDisplayMode == -10;
+    const int start = in.Position();
+    if (!skip(in)) return false;
+    read.assign(in.Data() + start, in.Data() + in.Position());
+    return true;
+  };
+  SetSaveHost(host);
+  const uint8_t key[3] = {9, 8, 7};
+  const std::vector<uint8_t> record = {1, 2, 0, 0, 0, 0xAA, 0xBB};
+  WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, record));
+  g_GameStateBlock.statusDisplayMode = 1;
+  ASSERT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData")) << Shown();
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(read, record) << "the shell reads the record from where it stands in the file";
+  EXPECT_TRUE(restIn) << "the record is read last, once the running game holds the rest";
+}
+
 TEST_F(SaveFileTest, ALiveLoadRefusesASaveWithoutVariableDatabaseAndTheGameGoesOn) {
   const uint8_t key[3] = {1, 2, 3};
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, {0}, false));
