@@ -161,7 +161,9 @@ TEST(GameFonts, AFontLeftLooseBesideAPackedDataFolderDrawsItsText) {
           << error;
       ASSERT_FALSE(fs::exists(game.PathOf("Data")));
     }
-    if (c.font) ASSERT_TRUE(game.Bytes("Data/Loose.ttf", FontBytes()));
+    if (c.font) {
+      ASSERT_TRUE(game.Bytes("Data/Loose.ttf", FontBytes()));
+    }
     const NoInstalledFonts hidden(dir.Path());
     const fs::path shot = dir.Path() / "shot.png";
     const RunResult r = RunHeadless("--frames 10 --capture 8:" + shot.string() + " " + game.Root().string(), dir);
