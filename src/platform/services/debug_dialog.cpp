@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_dialog.h"

@@ -14,7 +14,7 @@
 #include "platform/gfx/front_buffer.h"
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/input/devices.h"
-#include "platform/masks/mask_layer.h"
+#include "platform/masks/masking.h"
 #include "platform/state/recorded_window.h"
 
 namespace narv::platform {

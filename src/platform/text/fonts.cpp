@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx_text.h"
 #include "platform/text/font_resolver.h"
 #include "platform/text/font_api.h"
