@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/dx.h"
-#include "platform/masks/masking.h"
+#include "platform/gfx/masking.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

@@ -8,12 +8,12 @@
 #include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
-#include "platform/masks/masking.h"
+#include "platform/gfx/masking.h"
 #include "platform/movies/movie.h"
 #include "platform/services.h"
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 #include "platform/state/state.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 using narv::platform::State;
 

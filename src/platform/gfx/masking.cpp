@@ -1,4 +1,4 @@
-#include "platform/masks/masking.h"
+#include "platform/gfx/masking.h"
 
 #include <algorithm>
 #include <cstring>
