@@ -155,3 +155,15 @@ function(narv_link_checks)
               -P ${PROJECT_SOURCE_DIR}/cmake/include_check.cmake)
   endforeach()
 endfunction()
+
+# The floors inside the platform, bottom-up (src/README.md describes them): a
+# file of a sub-folder includes only its own folder and folders on lower
+# floors, so folders on one floor never use each other.
+set(NARV_PLATFORM_FLOORS
+  core=0 files=1 state=2 gfx=3 audio=3 text=4 movies=4 input=5 backend=6 services=7 runtime=8 testing=8)
+
+function(narv_platform_floors_check)
+  add_test(NAME link_check.platform_floors
+    COMMAND ${CMAKE_COMMAND} -DDIR=${PROJECT_SOURCE_DIR}/src/platform "-DFLOORS=${NARV_PLATFORM_FLOORS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/platform_floors_check.cmake)
+endfunction()

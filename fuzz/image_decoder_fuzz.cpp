@@ -10,7 +10,7 @@
 #include "memory_file.h"
 #include "platform/dx.h"
 #include "platform/dx_images.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 namespace {
 constexpr const char* kPath = "Data/Picture/fuzz.png";

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   narv::platform::InputScript script;

@@ -15,7 +15,7 @@
 #include "save/save_manager.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "state/run_settings.h"
 
 namespace narv {

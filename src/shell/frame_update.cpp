@@ -22,7 +22,7 @@
 #include "shell/reload.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"

@@ -26,7 +26,7 @@
 #include "shell/input_state.h"
 #include "shell/play_viewers.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "shell/startup.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"

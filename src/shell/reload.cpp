@@ -20,7 +20,7 @@
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "shell/startup.h"
 #include "sound/music_settings.h"
 #include "sound/sound_manager.h"

@@ -6,7 +6,7 @@
 #include "shell/game_ini.h"
 #include "shell/private_fonts.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "state/game_state.h"
 
 namespace narv {

@@ -12,7 +12,7 @@
 #include "shell/input_state.h"
 #include "shell/message_graphics.h"
 #include "shell/random_source.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "shell/restart.h"
 #include "shell/startup.h"
 

@@ -10,7 +10,7 @@
 #include "shell/midi_player_loader.h"
 #include "shell/private_fonts.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "shell/startup.h"
 #include "state/run_settings.h"
 

@@ -18,7 +18,7 @@
 #include "pictures/picture_record.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 #include "platform/state/state.h"
 #include "screen/mask_layer.h"
 #include "state/game_state.h"

@@ -16,7 +16,7 @@
 #include "pictures/picture_show.h"
 #include "pictures_fixture.h"
 #include "platform/dx.h"
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "platform/testing_movie.h"

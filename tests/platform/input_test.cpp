@@ -8,7 +8,7 @@
 #include "platform/services.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 #include "support/test_support.h"
 
 namespace narv::platform {

@@ -16,7 +16,7 @@
 #include "platform/backend/sdl_backend.h"
 #include "platform/dx.h"
 #include "platform/dx_text.h"
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/services.h"
 #include "platform/services_dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/state/state.h"

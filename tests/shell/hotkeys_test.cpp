@@ -20,7 +20,7 @@
 #include "screen/transitions.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_test_support.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 

@@ -19,7 +19,7 @@
 #include "platform/dx.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 #include "shell/input_state.h"
 #include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"

@@ -11,7 +11,7 @@
 #include "shell/frame_rate.h"
 #include "shell/input_state.h"
 #include "shell/shell_globals.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 
 namespace narv::test {
 namespace {

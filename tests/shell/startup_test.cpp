@@ -18,7 +18,7 @@
 #include "platform/testing.h"
 #include "shell/shell_globals.h"
 #include "shell/entry.h"
-#include "shell/start_services.h"
+#include "shell/debug_window.h"
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "fixture/data_file_writer.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/testing.h"
 
 namespace narv::test {

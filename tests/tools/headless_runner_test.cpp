@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fixture/game_folder_writer.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 

@@ -6,7 +6,7 @@
 
 #include "description_error.h"
 #include "fixture/game_folder_writer.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "support/test_support.h"
 
 namespace narv::fixture {

@@ -7,7 +7,7 @@
 
 #include "fixture/database_writer.h"
 #include "fixture/game_folder_writer.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/backend/backend.h"
 #include "platform/services.h"
-#include "platform/services/headless_text.h"
+#include "platform/backend/headless_text.h"
 #include "platform/state/state.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 namespace narv::platform {
 namespace {

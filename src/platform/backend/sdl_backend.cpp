@@ -23,7 +23,7 @@
 #include "platform/input/dik_map.h"
 #include "platform/input/pads.h"
 #include "platform/services.h"
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

@@ -11,7 +11,7 @@
 
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/sdl_canvas.h"
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 #include "platform/text/fonts.h"
 
 namespace narv::platform {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/handles.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx_files.h"
 
 namespace narv::platform {

@@ -6,7 +6,7 @@
 
 #include "platform/dx.h"
 #include "platform/gfx/compositor.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/gfx/images.h"
 
 using namespace narv::platform;

@@ -8,7 +8,7 @@
 #include "platform/gfx/convex_spans.h"
 #include "platform/gfx/lit_spans.h"
 #include "platform/gfx/span_loops.h"
-#include "platform/masks/mask_layer.h"
+#include "platform/gfx/masking.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 namespace narv::platform {
 namespace {

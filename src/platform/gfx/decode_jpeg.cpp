@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/gfx/jpeg_errors.h"
 
 namespace narv::platform {

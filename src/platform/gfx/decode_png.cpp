@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 namespace narv::platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/core/loaded_library.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 // X(LIBRARY, NAME).
 #define NARV_SDL_IMAGE_ENTRY_POINTS(X) X(sdlImage, IMG_LoadTGA_RW)

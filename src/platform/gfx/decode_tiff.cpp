@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 namespace narv::platform {
 namespace {

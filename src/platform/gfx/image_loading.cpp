@@ -6,7 +6,7 @@
 
 #include "platform/dx.h"
 #include "platform/files/stream_provider.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/state/state.h"

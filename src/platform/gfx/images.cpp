@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/dx.h"
-#include "platform/masks/mask_layer.h"
+#include "platform/gfx/masking.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

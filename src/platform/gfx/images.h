@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/handles.h"
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 
 namespace narv::platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 
 namespace narv::platform {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/handles.h"
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 
 namespace narv::platform {
 

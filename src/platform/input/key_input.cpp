@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/handles.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/dx_key_input.h"
 #include "platform/dx_keys.h"

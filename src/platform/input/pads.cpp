@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/input/devices.h"
+#include "platform/state/devices.h"
 
 namespace narv::platform {
 namespace {

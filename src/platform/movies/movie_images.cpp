@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/files/stream_provider.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/gfx/images.h"
 #include "platform/movies/movie.h"
 

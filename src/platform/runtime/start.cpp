@@ -5,15 +5,15 @@
 #include "platform/audio/mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/gfx/images.h"
-#include "platform/masks/mask_layer.h"
+#include "platform/gfx/masking.h"
 #include "platform/movies/movie.h"
 #include "platform/services.h"
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 #include "platform/state/state.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 using narv::platform::State;
 

@@ -16,7 +16,7 @@
 
 #include "platform/audio/fluidsynth_api.h"
 #include "platform/audio/midi_sequencer.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

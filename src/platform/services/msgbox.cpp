@@ -3,7 +3,7 @@
 
 #include "platform/state/backend_interface.h"
 #include "platform/services.h"
-#include "platform/services/headless_text.h"
+#include "platform/backend/headless_text.h"
 #include "platform/state/state.h"
 
 namespace narv::platform {

@@ -11,10 +11,10 @@
 #include "platform/core/clock.h"
 #include "platform/core/config.h"
 #include "platform/dx.h"
-#include "platform/gfx/front_buffer.h"
-#include "platform/gfx/pixel_buffer.h"
-#include "platform/input/devices.h"
-#include "platform/masks/mask_layer.h"
+#include "platform/state/devices.h"
+#include "platform/state/front_buffer.h"
+#include "platform/state/mask_screen.h"
+#include "platform/state/pixel_buffer.h"
 #include "platform/state/recorded_window.h"
 
 namespace narv::platform {

@@ -1,4 +1,4 @@
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 #include "platform/testing_dialog.h"
 
 using namespace narv::platform;

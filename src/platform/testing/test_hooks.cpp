@@ -6,7 +6,7 @@
 #include "platform/gfx/images.h"
 #include "platform/gfx/png_writer.h"
 #include "platform/state/state.h"
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 using namespace narv::platform;
 

@@ -16,7 +16,6 @@
 #include "platform/services.h"
 #include "platform/services_fonts.h"
 #include "platform/state/state.h"
-#include "platform/text/fonts.h"
 #include "platform/text/font_api.h"
 #include "platform/text/freetype.h"
 
@@ -414,23 +413,3 @@ void ShutDownFontResolver() {
 }
 
 }  // namespace narv::platform
-
-// A pending choice of the default face is made with the fonts it was asked
-// among.
-bool SvcAddPrivateFont(const char* path) noexcept {
-  try {
-    narv::platform::SettleDefaultFace();
-    return narv::platform::AddPrivateFontFile(path);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool SvcRemovePrivateFont(const char* path) noexcept {
-  try {
-    narv::platform::SettleDefaultFace();
-    return narv::platform::RemovePrivateFontFile(path);
-  } catch (...) {
-    return false;
-  }
-}

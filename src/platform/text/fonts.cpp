@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx_text.h"
+#include "platform/services_fonts.h"
 #include "platform/text/font_resolver.h"
 #include "platform/text/font_api.h"
 #include "platform/text/freetype.h"
@@ -375,4 +376,24 @@ int DxFontUsesGlyphCache(int font) noexcept { return FontOf(font) ? 1 : 0; }
 int DxDeleteAllFonts() noexcept {
   Fonts().Clear();
   return 0;
+}
+
+// A pending choice of the default face is made with the fonts it was asked
+// among.
+bool SvcAddPrivateFont(const char* path) noexcept {
+  try {
+    narv::platform::SettleDefaultFace();
+    return narv::platform::AddPrivateFontFile(path);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SvcRemovePrivateFont(const char* path) noexcept {
+  try {
+    narv::platform::SettleDefaultFace();
+    return narv::platform::RemovePrivateFontFile(path);
+  } catch (...) {
+    return false;
+  }
 }

@@ -1,4 +1,4 @@
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 
 #include <algorithm>
 #include <vector>

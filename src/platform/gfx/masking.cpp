@@ -1,11 +1,11 @@
-#include "platform/masks/mask_layer.h"
+#include "platform/gfx/masking.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/dx.h"
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 #include "platform/gfx/images.h"
 #include "platform/state/state.h"
 

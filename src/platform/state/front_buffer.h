@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 
 namespace narv::platform {
 

@@ -1,10 +1,7 @@
-// The window hook that start-up installs, and the debug window it opens when
-// the command line asks for it.
+// The window hook that start-up installs.
 #pragma once
 
 #include <cstdint>
-
-#include "shell/debug_window.h"
 
 namespace narv {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/decoders.h"
+#include "platform/gfx/image_decoders.h"
 
 #include <algorithm>
 #include <cstring>

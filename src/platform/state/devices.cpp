@@ -1,4 +1,4 @@
-#include "platform/input/devices.h"
+#include "platform/state/devices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/gfx/pixel_buffer.h"
+#include "platform/state/pixel_buffer.h"
 
 #include <new>
 

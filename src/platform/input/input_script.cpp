@@ -1,4 +1,4 @@
-#include "platform/testing/input_script.h"
+#include "platform/input/input_script.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The debug dialog's record and services. The record is the dialog in a
 // headless run; with a window the windowed backend shows it in a second
 // window and turns its close box and button into posted messages.
-#include "platform/services/debug_dialog.h"
+#include "platform/backend/debug_dialog.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/backend/sdl_backend.h"
-#include "platform/core/shutdown.h"
+#include "platform/core/shutdown_hooks.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/services_dialog.h"

@@ -1,4 +1,4 @@
-#include "shell/start_services.h"
+#include "shell/window_hook.h"
 
 #include "platform/dx.h"
 #include "shell/shell_globals.h"
