@@ -23,6 +23,7 @@
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
+#include "support/desktop.h"
 #include "support/xvfb_display.h"
 
 namespace narv::platform {
@@ -119,20 +120,14 @@ class MessageBoxOnX : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(x_.Ok()) << x_.Error();
     ASSERT_EQ(Shell("command -v xdotool"), 0) << "xdotool answers the box (scripts/deps.sh installs it)";
-    setenv("NARV_BACKEND", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    PlatformTest_Reset();
+    test::UseSdlOnX();
     g_answer = Answer();
     g_shownCount = 0;
     sdl_probe::SetBoxShownHook(&AnswerTheBox);
   }
   void TearDown() override {
     sdl_probe::SetBoxShownHook(nullptr);
-    PlatformTest_Reset();
-    setenv("NARV_BACKEND", "headless", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    PlatformTest_Reset();
+    test::UseHeadless();
   }
   test::XvfbDisplay x_;
   test::TempDir dir_;

@@ -15,6 +15,7 @@
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/test_support.h"
+#include "support/desktop.h"
 #include "support/xvfb_display.h"
 
 namespace narv::platform {
@@ -485,16 +486,10 @@ class SdlOnX : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.Ok()) << x_.Error();
-    setenv("NARV_BACKEND", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    PlatformTest_Reset();
+    test::UseSdlOnX();
   }
   void TearDown() override {
-    PlatformTest_Reset();
-    setenv("NARV_BACKEND", "headless", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    PlatformTest_Reset();
+    test::UseHeadless();
   }
   // Lets the server's answers come in: a few pumps a little apart.
   static void Settle() {

@@ -27,16 +27,10 @@ class SdlDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.Ok()) << x_.Error();
-    setenv("NARV_BACKEND", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    PlatformTest_Reset();
+    test::UseSdlOnX();
   }
   void TearDown() override {
-    PlatformTest_Reset();
-    setenv("NARV_BACKEND", "headless", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    PlatformTest_Reset();
+    test::UseHeadless();
     wm_.reset();
   }
   void StartWindowManager() {

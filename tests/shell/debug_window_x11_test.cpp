@@ -19,6 +19,7 @@
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
 #include "state/game_state.h"
+#include "support/desktop.h"
 #include "support/xvfb_display.h"
 
 namespace narv {
@@ -34,10 +35,7 @@ class DebugWindowOnX : public test::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     ASSERT_TRUE(x_.Ok()) << x_.Error();
-    setenv("NARV_BACKEND", "sdl", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    PlatformTest_Reset();
+    test::UseSdlOnX();
     // The saved log is opened with the desktop's opener: none here.
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
@@ -55,9 +53,7 @@ class DebugWindowOnX : public test::ShellTest {
     PlatformTest_SetPresentHook(nullptr);
     DebugWindow::Close();
     setenv("PATH", savedPath_.c_str(), 1);
-    setenv("NARV_BACKEND", "headless", 1);
-    unsetenv("SDL_VIDEODRIVER");
-    PlatformTest_Reset();
+    test::UseHeadless();
     ShellTest::TearDown();
   }
   // Lets the server's answers come in: a few pumps a little apart.

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "platform/testing.h"
+
 extern char** environ;
 
 namespace narv::test {
@@ -78,6 +80,20 @@ std::string Xdotool(const std::string& args, bool* ok) {
   if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+void UseSdlOnX() {
+  setenv("NARV_BACKEND", "sdl", 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  PlatformTest_Reset();
+}
+
+void UseHeadless() {
+  PlatformTest_Reset();
+  setenv("NARV_BACKEND", "headless", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  PlatformTest_Reset();
 }
 
 }  // namespace narv::test

@@ -32,4 +32,10 @@ class WindowManager {
 // (the package xdotool installs it).
 std::string Xdotool(const std::string& args, bool* ok = nullptr);
 
+// The platform put back to new on the windowed backend, on the X server
+// DISPLAY names, with no sound device.
+void UseSdlOnX();
+// The platform put back to new on the headless backend the other tests use.
+void UseHeadless();
+
 }  // namespace narv::test
