@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "data/basic_data.h"
 #include "fixture/common_event_writer.h"
@@ -19,6 +20,16 @@
 namespace {
 
 uint32_t g_Seed = 12345;
+
+// Map 1 and a fixed sequence of draws.
+class BenchServices : public narv::VariableServices {
+ public:
+  int32_t CurrentMapId() override { return 1; }
+  std::optional<int32_t> Random(int32_t, int32_t) override {
+    g_Seed = g_Seed * 1'103'515'245u + 12'345u;
+    return static_cast<int32_t>((g_Seed >> 1) % 2'000'000'000u) + 1;
+  }
+};
 
 // `events` walkers on a side x side map; with `parallel` each runs a page
 // of its own commands, else each stands on its own spot of a grid three
@@ -40,12 +51,8 @@ void BuildMap(int events, int side, bool parallel) {
     g_BasicData.settings[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(1 << i);
     g_BasicData.settings[static_cast<size_t>(2 * i + 2)] = static_cast<int16_t>(1 << i);
   }
-  VariableServices& s = CurrentVariableServices();
-  s.currentMapId = [] { return 1; };
-  s.random = [](int32_t, int32_t) {
-    g_Seed = g_Seed * 1'103'515'245u + 12'345u;
-    return static_cast<int32_t>((g_Seed >> 1) % 2'000'000'000u) + 1;
-  };
+  static BenchServices services;
+  SetVariableServices(&services);
   ResetMapGlobals();
   g_SystemState = SystemState();
   g_MainInterpreter = EventInterpreter();

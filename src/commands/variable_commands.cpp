@@ -40,9 +40,8 @@ int32_t ReadOperand(EventInterpreter& in, int32_t id) {
 }
 
 int32_t Draw(int32_t a, int32_t b) {
-  const auto& random = CurrentVariableServices().random;
   const int64_t span = std::llabs(int64_t{a} - b) + 1;
-  const int64_t next = random ? random(0, 0) : 0;
+  const int64_t next = CurrentVariableServices().Random(0, 0).value_or(0);
   return static_cast<int32_t>(next % span + (a < b ? a : b));
 }
 

@@ -260,12 +260,20 @@ void WriteCharacterField(VariableCharacters& c, const Who& w, int32_t value) {
 
 VariableCharacters g_NoCharacters;
 VariableCharacters* g_Characters = &g_NoCharacters;
+VariableServices g_NoServices;
+VariableServices* g_Services = &g_NoServices;
 }  // namespace
 
-VariableServices& CurrentVariableServices() {
-  static VariableServices services;
-  return services;
-}
+int32_t VariableServices::CurrentMapId() { return -1; }
+std::optional<int32_t> VariableServices::Random(int32_t, int32_t) { return std::nullopt; }
+SystemState* VariableServices::StateToLink() { return nullptr; }
+int32_t VariableServices::ReadSystemValue(VariableStore&, int) { return 0; }
+void VariableServices::WriteSystemValue(VariableStore&, int, int32_t) {}
+std::string VariableServices::ReadSystemString(VariableStore&, int) { return {}; }
+void VariableServices::WriteSystemString(VariableStore&, int, const std::string&) {}
+
+VariableServices& CurrentVariableServices() { return *g_Services; }
+void SetVariableServices(VariableServices* services) { g_Services = services ? services : &g_NoServices; }
 
 bool VariableCharacters::Exists(bool, int32_t) const { return false; }
 int32_t VariableCharacters::Get(bool, int32_t, CharacterAttr) const { return 0; }
@@ -283,7 +291,7 @@ void SetVariableCharacters(VariableCharacters* characters) {
 }
 
 VariableStore::VariableStore() {
-  if (CurrentVariableServices().systemState) LinkedSystemState = CurrentVariableServices().systemState();
+  LinkedSystemState = CurrentVariableServices().StateToLink();
   Reset();
 }
 
@@ -310,7 +318,7 @@ void VariableStore::Reset() {
 
 int32_t VariableStore::TakeSelfMap() {
   int32_t map = SelfMapOverride;
-  if (map < 0) map = CurrentVariableServices().currentMapId ? CurrentVariableServices().currentMapId() : -1;
+  if (map < 0) map = CurrentVariableServices().CurrentMapId();
   SelfMapOverride = -1;
   return map;
 }
@@ -356,8 +364,7 @@ int32_t VariableStore::ReadInt(int32_t id, Database* variableDb) {
       return -1;
     case Range::kRandom: {
       const int64_t span = static_cast<int64_t>(id) - 8'000'000 + 1;
-      const VariableServices& s = CurrentVariableServices();
-      const int32_t draw = s.random ? s.random(0, 0) : 0;
+      const int32_t draw = CurrentVariableServices().Random(0, 0).value_or(0);
       return static_cast<int32_t>(draw % span);
     }
     case Range::kSystemValue:
@@ -575,23 +582,19 @@ std::string* VariableStore::StringAddressOf(int32_t id) {
 }
 
 int32_t VariableStore::ReadSystemValue(int n) {
-  const VariableServices& s = CurrentVariableServices();
-  return s.readSystemValue ? s.readSystemValue(*this, n) : 0;
+  return CurrentVariableServices().ReadSystemValue(*this, n);
 }
 
 void VariableStore::WriteSystemValue(int n, int32_t value) {
-  const VariableServices& s = CurrentVariableServices();
-  if (s.writeSystemValue) s.writeSystemValue(*this, n, value);
+  CurrentVariableServices().WriteSystemValue(*this, n, value);
 }
 
 std::string VariableStore::ReadSystemString(int n) {
-  const VariableServices& s = CurrentVariableServices();
-  return s.readSystemString ? s.readSystemString(*this, n) : std::string();
+  return CurrentVariableServices().ReadSystemString(*this, n);
 }
 
 void VariableStore::WriteSystemString(int n, const std::string& value) {
-  const VariableServices& s = CurrentVariableServices();
-  if (s.writeSystemString) s.writeSystemString(*this, n, value);
+  CurrentVariableServices().WriteSystemString(*this, n, value);
 }
 
 bool IsNumericVariable(int32_t id) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,20 +19,26 @@ struct SystemState;
 class Database;
 class VariableStore;
 
-// The facts the store needs from subsystems above it. Each owner installs
-// its part; a part left empty answers its default (no map, no character,
-// system values 0 and empty texts).
-struct VariableServices {
-  std::function<int32_t()> currentMapId;                      // default -1
-  std::function<int32_t(int32_t mode, int32_t value)> random;  // the game's one generator
-  std::function<SystemState*()> systemState;                  // the state a new store links
+// The facts the store needs from subsystems above it. The shell installs
+// its own; the default answers no map, no generator, no state to link,
+// system values 0 and empty texts, and takes no writes.
+class VariableServices {
+ public:
+  virtual ~VariableServices() = default;
+  virtual int32_t CurrentMapId();  // -1: none
+  // The game's one generator; no value when there is none.
+  virtual std::optional<int32_t> Random(int32_t mode, int32_t value);
+  virtual SystemState* StateToLink();  // the state a new store links
   // System values and system strings n of a store.
-  std::function<int32_t(VariableStore&, int n)> readSystemValue;
-  std::function<void(VariableStore&, int n, int32_t value)> writeSystemValue;
-  std::function<std::string(VariableStore&, int n)> readSystemString;
-  std::function<void(VariableStore&, int n, const std::string& value)> writeSystemString;
+  virtual int32_t ReadSystemValue(VariableStore& store, int n);
+  virtual void WriteSystemValue(VariableStore& store, int n, int32_t value);
+  virtual std::string ReadSystemString(VariableStore& store, int n);
+  virtual void WriteSystemString(VariableStore& store, int n, const std::string& value);
 };
 VariableServices& CurrentVariableServices();
+// Installs the services (null puts the default back); the caller keeps
+// them alive while they are installed.
+void SetVariableServices(VariableServices* services);
 
 // The characters the information ranges name: map events of the current
 // map by id, or party members (0 the hero, 1 to 5 the followers). The map

@@ -75,11 +75,10 @@ bool StoreFields(S& s, Store& store, bool live) {
   if constexpr (kReading) {
     int32_t seed = 0;
     if (!s.I32(seed)) return false;
-    if (live && CurrentVariableServices().random) CurrentVariableServices().random(2, seed);
+    if (live) CurrentVariableServices().Random(2, seed);
   } else {
     // Mode 1 answers the seed and sets a seed of 0 from the tick count first.
-    const VariableServices& services = CurrentVariableServices();
-    s.I32(services.random ? services.random(1, 0) : 0);
+    s.I32(CurrentVariableServices().Random(1, 0).value_or(0));
   }
 
   // Map self variables: exactly those of the save.

@@ -101,8 +101,7 @@ Game_Character* FollowerAt(int index) {
 }
 
 int32_t NextRandomValue() {
-  const VariableServices& s = CurrentVariableServices();
-  return s.random ? s.random(0, 0) : 1;
+  return CurrentVariableServices().Random(0, 0).value_or(1);
 }
 
 int32_t ShortestDelta(int32_t d, bool loops, int32_t period) {

@@ -151,8 +151,7 @@ bool SaveManager::WriteSaveFile(bool reportErrors, const std::string& fullPath) 
 }
 
 bool SaveGame(int slot, const std::string& baseName) {
-  SaveHost& host = CurrentSaveHost();
-  if (host.replayActive && host.replayActive()) return true;
+  if (CurrentSaveHost().ReplayActive()) return true;
 
   const std::string relative = SavePath(slot, baseName).substr(GetExeFolder().size());
   if (RefusedName(relative) || !SaveNameIsContained(relative)) {

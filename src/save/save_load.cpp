@@ -75,9 +75,9 @@ void PutRunningGameBackToNew() {
   // The save holds the variable database; the title reload loads it.
   g_VariableDb = Database();
   SaveHost& host = CurrentSaveHost();
-  if (g_RunSettings.testPlay && host.reloadCommonEvents) host.reloadCommonEvents();
+  if (g_RunSettings.testPlay) host.ReloadCommonEvents();
   g_SystemState.SetFrameSkip(g_SystemState.frameSkip);
-  if (host.adoptFrameSkip) host.adoptFrameSkip();
+  host.AdoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();
 }
@@ -98,8 +98,7 @@ void TakeOverLoadedGame(SaveReader& in) {
   const auto& fonts = g_SystemState.message.FontRequests;
   for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);
   if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
-  SaveHost& host = CurrentSaveHost();
-  if (host.readLiveReplay) host.readLiveReplay(in);
+  CurrentSaveHost().ReadLiveReplay(in);
 }
 
 // A file that has passed whole goes into the running game: put back to new,
@@ -148,8 +147,7 @@ void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot) {
     if (!r.ReadByte(&flag)) return false;
     if (flag != 1) return true;
     r.Seek(start);
-    SaveHost& host = CurrentSaveHost();
-    if (!host.skipReplay || !host.skipReplay(r)) {
+    if (!CurrentSaveHost().SkipReplay(r)) {
       r.Fail();
       return false;
     }
@@ -372,8 +370,7 @@ bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseN
   CachedValid[path] = true;
   if (mode == LoadMode::kReplay) {
     g_GameStateBlock.RunState = 0;
-    SaveHost& host = CurrentSaveHost();
-    if (host.startReplay) host.startReplay(snapshot.Replay);
+    CurrentSaveHost().StartReplay(snapshot.Replay);
   }
   return true;
 }

@@ -11,7 +11,8 @@ namespace narv {
 SaveManager g_SaveManager;
 
 namespace {
-SaveHost g_SaveHost;
+SaveHost g_NoSaveHost;
+SaveHost* g_SaveHost = &g_NoSaveHost;
 }  // namespace
 
 SaveSnapshot::SaveSnapshot() {
@@ -74,8 +75,15 @@ bool SaveNameIsContained(const std::string& relativeName) {
   return SvcPathStaysInside(GetExeFolder().c_str(), relativeName.c_str());
 }
 
-void SetSaveHost(SaveHost host) { g_SaveHost = std::move(host); }
-SaveHost& CurrentSaveHost() { return g_SaveHost; }
+bool SaveHost::SkipReplay(SaveReader&) { return false; }
+void SaveHost::StartReplay(const std::vector<uint8_t>&) {}
+bool SaveHost::ReplayActive() { return false; }
+bool SaveHost::ReadLiveReplay(SaveReader&) { return true; }
+void SaveHost::ReloadCommonEvents() {}
+void SaveHost::AdoptFrameSkip() {}
+
+SaveHost& CurrentSaveHost() { return *g_SaveHost; }
+void SetSaveHost(SaveHost* host) { g_SaveHost = host ? host : &g_NoSaveHost; }
 
 void RemoveStaleSaveTemporaries() {
   // The game folder and the folder of the default save names; a write into

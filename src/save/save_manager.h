@@ -121,27 +121,31 @@ bool WriteSaveHeader(SaveWriter& out);
 // data shows only in the reader's error flag.
 void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live);
 
-// What the saves need of the shell above them; the shell installs it. An
-// empty member does nothing.
-struct SaveHost {
+// What the saves need of the shell above them; the shell installs its
+// own. The default has no replay record and does nothing.
+class SaveHost {
+ public:
+  virtual ~SaveHost() = default;
   // Reads a replay part (flag byte and record) into a record of the
   // shell's own and steps over it; false when the save ran short.
-  std::function<bool(SaveReader&)> skipReplay;
+  virtual bool SkipReplay(SaveReader& in);
   // A replay-mode load: the saved replay part (empty: a new record) becomes
   // the live record, playback starts and the game goes back to the title.
-  std::function<void(const std::vector<uint8_t>& replayPart)> startReplay;
+  virtual void StartReplay(const std::vector<uint8_t>& replayPart);
   // Whether an input replay plays back: saving then writes nothing.
-  std::function<bool()> replayActive;
+  virtual bool ReplayActive();
   // A live load reads the save's replay part into the live record.
-  std::function<bool(SaveReader&)> readLiveReplay;
+  virtual bool ReadLiveReplay(SaveReader& in);
   // Before a live load: the common events read again (test play).
-  std::function<void()> reloadCommonEvents;
+  virtual void ReloadCommonEvents();
   // A live load took a new system state: the run's frame-skip setting
   // follows it (already clamped to 0..2).
-  std::function<void()> adoptFrameSkip;
+  virtual void AdoptFrameSkip();
 };
-void SetSaveHost(SaveHost host);
 SaveHost& CurrentSaveHost();
+// Installs the host (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetSaveHost(SaveHost* host);
 
 // Removes the temporary files that writes cut short (a crash, a kill) left
 // in the folders saves are written to. Called once at start-up.

@@ -13,14 +13,16 @@
 
 namespace narv {
 
-void ConnectSaves() {
-  SaveHost host;
-  host.skipReplay = [](SaveReader& in) {
+namespace {
+
+class ShellSaveHost : public SaveHost {
+ public:
+  bool SkipReplay(SaveReader& in) override {
     ReplayRecord scratch(ReplayRecord::NoEntries{});
     return scratch.ReadSave(in);
-  };
-  host.readLiveReplay = [](SaveReader& in) { return g_Shell.replay.record.ReadSave(in); };
-  host.startReplay = [](const std::vector<uint8_t>& part) {
+  }
+  bool ReadLiveReplay(SaveReader& in) override { return g_Shell.replay.record.ReadSave(in); }
+  void StartReplay(const std::vector<uint8_t>& part) override {
     // A save without a record of its own replays a new one.
     ReplayRecord record;
     if (!part.empty()) {
@@ -30,21 +32,26 @@ void ConnectSaves() {
     g_Shell.replay.record = std::move(record);
     g_Shell.replay.active = 1;
     g_Shell.replay.finished = 0;
-  };
-  host.replayActive = [] { return g_Shell.replay.active != 0; };
-  host.reloadCommonEvents = [] {
+  }
+  bool ReplayActive() override { return g_Shell.replay.active != 0; }
+  void ReloadCommonEvents() override {
     g_CommonEventNameIndex.clear();
     g_ImportedCommonFiles.clear();
     if (g_CommonEvents.empty()) g_CommonEvents.resize(1);
     LoadCommonEvents(CommonEventFilePath());
     RebuildCommonEventNameIndex();
     g_VariableStore.SpeedUpCommonEvents();
-  };
-  host.adoptFrameSkip = [] {
+  }
+  void AdoptFrameSkip() override {
     g_GameIni.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
     g_SystemState.frameSkip = g_GameIni.frameSkip;
-  };
-  SetSaveHost(std::move(host));
-}
+  }
+};
+
+ShellSaveHost g_ShellSaveHost;
+
+}  // namespace
+
+void ConnectSaves() { SetSaveHost(&g_ShellSaveHost); }
 
 }  // namespace narv

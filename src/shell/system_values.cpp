@@ -546,12 +546,4 @@ void WriteSystemString(VariableStore&, int n, const std::string& value) {
   }
 }
 
-void InstallSystemValues() {
-  VariableServices& s = CurrentVariableServices();
-  s.readSystemValue = &ReadSystemValue;
-  s.writeSystemValue = &WriteSystemValue;
-  s.readSystemString = &ReadSystemString;
-  s.writeSystemString = &WriteSystemString;
-}
-
 }  // namespace narv

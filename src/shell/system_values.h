@@ -14,7 +14,4 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value);
 std::string ReadSystemString(VariableStore& store, int n);
 void WriteSystemString(VariableStore& store, int n, const std::string& value);
 
-// Connects them to the variable store.
-void InstallSystemValues();
-
 }  // namespace narv

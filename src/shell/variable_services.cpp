@@ -10,12 +10,29 @@
 
 namespace narv {
 
+namespace {
+
+class ShellVariableServices : public VariableServices {
+ public:
+  int32_t CurrentMapId() override { return g_MapState.currentMapId; }
+  std::optional<int32_t> Random(int32_t mode, int32_t value) override { return RandomSource(mode, value); }
+  SystemState* StateToLink() override { return &g_SystemState; }
+  int32_t ReadSystemValue(VariableStore& store, int n) override { return narv::ReadSystemValue(store, n); }
+  void WriteSystemValue(VariableStore& store, int n, int32_t value) override {
+    narv::WriteSystemValue(store, n, value);
+  }
+  std::string ReadSystemString(VariableStore& store, int n) override { return narv::ReadSystemString(store, n); }
+  void WriteSystemString(VariableStore& store, int n, const std::string& value) override {
+    narv::WriteSystemString(store, n, value);
+  }
+};
+
+ShellVariableServices g_ShellServices;
+
+}  // namespace
+
 void InstallVariableServices() {
-  VariableServices& s = CurrentVariableServices();
-  s.currentMapId = [] { return g_MapState.currentMapId; };
-  s.random = [](int32_t mode, int32_t value) { return RandomSource(mode, value); };
-  s.systemState = [] { return &g_SystemState; };
-  InstallSystemValues();
+  SetVariableServices(&g_ShellServices);
   SetLegacyEscapeUpgrade([](const std::string& text) { return UpgradeLegacyEscapes(text); });
 }
 

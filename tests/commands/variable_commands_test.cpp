@@ -108,15 +108,20 @@ TEST_F(VariableOperationTest, ARunAppliesToEveryDestinationWithItsOwnDraw) {
   EXPECT_EQ(V(12), 5);
   EXPECT_EQ(V(13), 0);
 
-  std::vector<int32_t> draws{100, 101, 102};
-  size_t next = 0;
-  CurrentVariableServices().random = [&](int32_t, int32_t) { return draws[next++ % draws.size()]; };
+  // Draws 100, 101, 102 in turn.
+  class Draws : public VariableServices {
+   public:
+    std::optional<int32_t> Random(int32_t, int32_t) override { return draws[next++ % draws.size()]; }
+    std::vector<int32_t> draws{100, 101, 102};
+    size_t next = 0;
+  } draws;
+  SetVariableServices(&draws);
   RunCommon(VarOp(Var(20), 10, 3, 0, 6, kRun, "2"));
   // 8 values from 3 to 10: draw mod 8 + 3.
   EXPECT_EQ(V(20), 100 % 8 + 3);
   EXPECT_EQ(V(21), 101 % 8 + 3);
   EXPECT_EQ(V(22), 102 % 8 + 3);
-  CurrentVariableServices().random = nullptr;
+  SetVariableServices(nullptr);
 }
 
 TEST_F(VariableOperationTest, IndirectIdsAndTheDatabaseForm) {

@@ -24,10 +24,17 @@ struct IdCase {
 
 class VariableIdTest : public test::VariableTest {
  protected:
+  // The fixture's map and draws, system value n reads n * 10.
+  class IdServices : public Services {
+   public:
+    using Services::Services;
+    int32_t ReadSystemValue(VariableStore&, int n) override { return n * 10; }
+    std::string ReadSystemString(VariableStore&, int n) override { return "system " + std::to_string(n); }
+  };
+
   void SetUp() override {
     VariableTest::SetUp();
-    CurrentVariableServices().readSystemValue = [](VariableStore&, int n) { return n * 10; };
-    CurrentVariableServices().readSystemString = [](VariableStore&, int n) { return "system " + std::to_string(n); };
+    SetVariableServices(&idServices_);
     characters_.all[{false, 12}] = {7, -3, 16, 4, 2, 0, 0, true, false, "event.png"};
     characters_.all[{true, 0}] = {10, 20, 0, 1, 2, 0, 0, true, false, "hero.png"};
     characters_.all[{true, 1}] = {};
@@ -57,6 +64,8 @@ class VariableIdTest : public test::VariableTest {
     ASSERT_GT(reports_.size(), before) << c.what;
     EXPECT_NE(reports_.back().All().find(c.report), std::string::npos) << c.what << ": " << reports_.back().All();
   }
+
+  IdServices idServices_{*this};
 };
 
 // Each case runs after the ones before it, on one store.

@@ -89,6 +89,15 @@ void VariableTest::BuildDatabases() {
   g_VariableDb.types[3].fieldDefaults = {5, 0};
 }
 
+std::optional<int32_t> VariableTest::Services::Random(int32_t mode, int32_t value) {
+  if (mode == 2) test_.seed_ = value;
+  if (mode == 0 && !test_.draws_.empty()) {
+    test_.seed_ = test_.draws_.front();
+    test_.draws_.erase(test_.draws_.begin());
+  }
+  return test_.seed_;
+}
+
 void VariableTest::SetUp() {
   ResetDataGlobals();
   ResetInterpreterGlobals();
@@ -97,17 +106,7 @@ void VariableTest::SetUp() {
                       reports_.push_back({std::move(m), std::move(l), std::move(d)});
                     },
                     [] { return true; }});
-  VariableServices& s = CurrentVariableServices();
-  s = VariableServices();
-  s.currentMapId = [this] { return currentMap_; };
-  s.random = [this](int32_t mode, int32_t value) {
-    if (mode == 2) seed_ = value;
-    if (mode == 0 && !draws_.empty()) {
-      seed_ = draws_.front();
-      draws_.erase(draws_.begin());
-    }
-    return seed_;
-  };
+  SetVariableServices(&services_);
   SetVariableCharacters(&characters_);
   BuildDatabases();
   ResizeCommonEvents(4);
@@ -116,7 +115,7 @@ void VariableTest::SetUp() {
 
 void VariableTest::TearDown() {
   SetVariableCharacters(nullptr);
-  CurrentVariableServices() = VariableServices();
+  SetVariableServices(nullptr);
   SetErrorReporter({});
   ResetDataGlobals();
   ResetInterpreterGlobals();

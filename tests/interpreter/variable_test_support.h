@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,11 +56,24 @@ class VariableTest : public ::testing::Test {
   // field (default 5) and a string field, 3 and 10 rows.
   static void BuildDatabases();
 
+  // Map currentMap_; draws from draws_ while it lasts, else seed_ (mode 2
+  // sets it). A test that needs more derives its own.
+  class Services : public VariableServices {
+   public:
+    explicit Services(VariableTest& test) : test_(test) {}
+    int32_t CurrentMapId() override { return test_.currentMap_; }
+    std::optional<int32_t> Random(int32_t mode, int32_t value) override;
+
+   private:
+    VariableTest& test_;
+  };
+
   std::vector<SeenReport> reports_;
   int32_t currentMap_ = 5;
   std::vector<int32_t> draws_;
   int32_t seed_ = 0;
   FakeCharacters characters_;
+  Services services_{*this};
 };
 
 }  // namespace narv::test

@@ -14,20 +14,26 @@ class CompoundMovesTest : public test::CharacterMapTest {
  protected:
   void SetUp() override {
     CharacterMapTest::SetUp();
-    saved_ = CurrentVariableServices();
+    saved_ = &CurrentVariableServices();
+    SetVariableServices(&draws_);
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
     g_BasicData.optionBytes[kOptionMoveDirections] = 4;
     Random(0);
   }
   void TearDown() override {
-    CurrentVariableServices() = saved_;
+    SetVariableServices(saved_);
     CharacterMapTest::TearDown();
   }
-  static void Random(int32_t value) {
-    CurrentVariableServices().random = [value](int32_t, int32_t) { return value; };
-  }
-  VariableServices saved_;
+  // A generator that draws one value again and again.
+  class Draws : public VariableServices {
+   public:
+    std::optional<int32_t> Random(int32_t, int32_t) override { return value; }
+    int32_t value = 0;
+  };
+  void Random(int32_t value) { draws_.value = value; }
+  VariableServices* saved_ = nullptr;
+  Draws draws_;
 };
 
 TEST_F(CompoundMovesTest, TurnsFollowTheTable) {

@@ -2,6 +2,9 @@
 // erase fade and the moves by move type.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "data/basic_data.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/variable_store.h"
@@ -21,15 +24,15 @@ class GameEventTest : public test::CharacterMapTest {
  protected:
   void SetUp() override {
     CharacterMapTest::SetUp();
-    saved_ = CurrentVariableServices();
-    CurrentVariableServices().currentMapId = [] { return 1; };
+    saved_ = &CurrentVariableServices();
+    SetVariableServices(&services_);
     g_VariableStore = VariableStore();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
     g_BasicData.optionBytes[kOptionMoveDirections] = 4;
   }
   void TearDown() override {
-    CurrentVariableServices() = saved_;
+    SetVariableServices(saved_);
     ResetInterpreterGlobals();
     CharacterMapTest::TearDown();
   }
@@ -67,7 +70,19 @@ class GameEventTest : public test::CharacterMapTest {
     return g_MapState.events.back();
   }
 
-  VariableServices saved_;
+  // Map 1; draws come from `draw` when a test gives one, else there is no
+  // generator.
+  class Services : public VariableServices {
+   public:
+    int32_t CurrentMapId() override { return 1; }
+    std::optional<int32_t> Random(int32_t, int32_t) override {
+      if (!draw) return std::nullopt;
+      return draw();
+    }
+    std::function<int32_t()> draw;
+  };
+  VariableServices* saved_ = nullptr;
+  Services services_;
 };
 
 TEST_F(GameEventTest, TheLastPageWhoseConditionsHoldIsActive) {
@@ -330,7 +345,7 @@ TEST_F(GameEventTest, AnEraseFadeRunsDownAndLeavesNoPage) {
 
 TEST_F(GameEventTest, RandomMovesWaitForTheFrequencyInterval) {
   int32_t draws = 0;
-  CurrentVariableServices().random = [&draws](int32_t, int32_t) { return ++draws, 0; };  // 0: step down
+  services_.draw = [&draws] { return ++draws, 0; };  // 0: step down
   EventPage p = Always();
   p.route.moveType = 2;
   p.route.moveFrequency = 3;
@@ -348,7 +363,7 @@ TEST_F(GameEventTest, RandomMovesWaitForTheFrequencyInterval) {
 TEST_F(GameEventTest, AnApproachingEventTakesTheShortWayRoundALoopingMap) {
   MapSize(40, 15);
   g_MapState.loopX = 1;
-  CurrentVariableServices().random = [](int32_t, int32_t) { return 0; };
+  services_.draw = [] { return 0; };
   EventPage p = Always();
   p.route.moveType = 3;
   p.route.moveFrequency = 1;

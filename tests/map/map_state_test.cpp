@@ -29,15 +29,21 @@ EventPage PageWith(int op, int32_t variable, int32_t value) {
 class PageConditionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = CurrentVariableServices();
-    CurrentVariableServices().currentMapId = [] { return 0; };
+    saved_ = &CurrentVariableServices();
+    SetVariableServices(&services_);
     g_VariableStore = VariableStore();
   }
   void TearDown() override {
-    CurrentVariableServices() = saved_;
+    SetVariableServices(saved_);
     ResetInterpreterGlobals();
   }
-  VariableServices saved_;
+  // Map 0.
+  class Services : public VariableServices {
+   public:
+    int32_t CurrentMapId() override { return 0; }
+  };
+  VariableServices* saved_ = nullptr;
+  Services services_;
 };
 
 TEST_F(PageConditionTest, OperatorsOnLiterals) {

@@ -30,16 +30,21 @@ std::map<int, std::string>& SystemStrings() {
   return strings;
 }
 
+// Map 0 and system values and strings kept in the tables above.
+class TableServices : public VariableServices {
+ public:
+  int32_t CurrentMapId() override { return 0; }
+  int32_t ReadSystemValue(VariableStore&, int n) override { return SystemValues()[n]; }
+  void WriteSystemValue(VariableStore&, int n, int32_t v) override { SystemValues()[n] = v; }
+  std::string ReadSystemString(VariableStore&, int n) override { return SystemStrings()[n]; }
+  void WriteSystemString(VariableStore&, int n, const std::string& v) override { SystemStrings()[n] = v; }
+};
+
 void InstallServices() {
   SystemValues().clear();
   SystemStrings().clear();
-  VariableServices& s = CurrentVariableServices();
-  s = VariableServices();
-  s.currentMapId = [] { return 0; };
-  s.readSystemValue = [](VariableStore&, int n) { return SystemValues()[n]; };
-  s.writeSystemValue = [](VariableStore&, int n, int32_t v) { SystemValues()[n] = v; };
-  s.readSystemString = [](VariableStore&, int n) { return SystemStrings()[n]; };
-  s.writeSystemString = [](VariableStore&, int n, const std::string& v) { SystemStrings()[n] = v; };
+  static TableServices services;
+  SetVariableServices(&services);
 }
 
 void ResetAll() {
@@ -66,7 +71,7 @@ void ExpansionTest::SetUp() {
 void ExpansionTest::TearDown() {
   ResetAll();
   SetErrorReporter({});
-  CurrentVariableServices() = VariableServices();
+  SetVariableServices(nullptr);
   ResetMessageLanguage();
   PlatformTest::TearDown();
 }

@@ -110,12 +110,12 @@ class SaveFileTest : public test::PlatformTest {
     ASSERT_TRUE(LoadDatabases(false));
     g_VariableStore = VariableStore();
     g_VariableStore.AttachSystemState(&g_SystemState);
-    SetSaveHost({});
+    SetSaveHost(nullptr);
   }
   void TearDown() override {
     SetErrorReporter({});
     SetSaveFreeSpaceProbe({});
-    SetSaveHost({});
+    SetSaveHost(nullptr);
     ResetSaveGlobals();
     g_VariableStore = VariableStore();
     g_SystemState = SystemState();
@@ -526,23 +526,27 @@ TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverW
 
 TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
   // A stand-in for the shell's record: its flag, a count, that many bytes.
-  std::vector<uint8_t> started;
-  int starts = 0;
-  SaveHost host;
-  host.skipReplay = [](SaveReader& in) {
-    uint8_t flag = 0, b = 0;
-    int32_t n = 0;
-    if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
-    for (int32_t i = 0; i < n; ++i) {
-      if (!in.ReadByte(&b)) return false;
+  class Host : public SaveHost {
+   public:
+    bool SkipReplay(SaveReader& in) override {
+      uint8_t flag = 0, b = 0;
+      int32_t n = 0;
+      if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
+      for (int32_t i = 0; i < n; ++i) {
+        if (!in.ReadByte(&b)) return false;
+      }
+      return true;
     }
-    return true;
-  };
-  host.startReplay = [&](const std::vector<uint8_t>& part) {
-    started = part;
-    ++starts;
-  };
-  SetSaveHost(host);
+    void StartReplay(const std::vector<uint8_t>& part) override {
+      started = part;
+      ++starts;
+    }
+    std::vector<uint8_t> started;
+    int starts = 0;
+  } host;
+  const std::vector<uint8_t>& started = host.started;
+  const int& starts = host.starts;
+  SetSaveHost(&host);
   const uint8_t key[3] = {9, 8, 7};
   const std::vector<uint8_t> record = {1, 2, 0, 0, 0, 0xAA, 0xBB};
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, record));
@@ -558,37 +562,41 @@ TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
   EXPECT_EQ(started, record);
 
   // Without a reader of the record the file cannot be taken whole.
-  SetSaveHost({});
+  SetSaveHost(nullptr);
   WriteBytes(game_ / "Save/SaveData02.sav", HandBuiltFile(kTitle, 140, key, record));
   EXPECT_FALSE(g_SaveManager.LoadSaveFile(2, LoadMode::kCache, "Save/SaveData"));
 }
 
 TEST_F(SaveFileTest, ALiveLoadReadsTheSavedRecordIntoTheShellOnceTheRestIsIn) {
   // The stand-in record of the replay test: its flag, a count, the bytes.
-  const auto skip = [](SaveReader& in) {
-    uint8_t flag = 0, b = 0;
-    int32_t n = 0;
-    if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
-    for (int32_t i = 0; i < n; ++i) {
-      if (!in.ReadByte(&b)) return false;
+  class Host : public SaveHost {
+   public:
+    bool SkipReplay(SaveReader& in) override {
+      uint8_t flag = 0, b = 0;
+      int32_t n = 0;
+      if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
+      for (int32_t i = 0; i < n; ++i) {
+        if (!in.ReadByte(&b)) return false;
+      }
+      return true;
     }
-    return true;
-  };
-  std::vector<uint8_t> read;
-  int reads = 0;
-  bool restIn = false;
-  SaveHost host;
-  host.skipReplay = skip;
-  host.readLiveReplay = [&](SaveReader& in) {
-    ++reads;
-    restIn = g_VariableStore.VariableSets[1] == std::vector<int32_t>{7, 8} && g_MapState.refreshPending == 1 &&
-             g_GameStateBlock.statusDisplayMode == -10;
-    const int start = in.Position();
-    if (!skip(in)) return false;
-    read.assign(in.Data() + start, in.Data() + in.Position());
-    return true;
-  };
-  SetSaveHost(host);
+    bool ReadLiveReplay(SaveReader& in) override {
+      ++reads;
+      restIn = g_VariableStore.VariableSets[1] == std::vector<int32_t>{7, 8} && g_MapState.refreshPending == 1 &&
+               g_GameStateBlock.statusDisplayMode == -10;
+      const int start = in.Position();
+      if (!SkipReplay(in)) return false;
+      read.assign(in.Data() + start, in.Data() + in.Position());
+      return true;
+    }
+    std::vector<uint8_t> read;
+    int reads = 0;
+    bool restIn = false;
+  } host;
+  const std::vector<uint8_t>& read = host.read;
+  const int& reads = host.reads;
+  const bool& restIn = host.restIn;
+  SetSaveHost(&host);
   const uint8_t key[3] = {9, 8, 7};
   const std::vector<uint8_t> record = {1, 2, 0, 0, 0, 0xAA, 0xBB};
   WriteBytes(game_ / "Save/SaveData01.sav", HandBuiltFile(kTitle, 140, key, record));
@@ -687,9 +695,11 @@ TEST_F(SaveFileTest, AWriteThatCannotHappenKeepsTheOldSaveAndReports) {
 }
 
 TEST_F(SaveFileTest, DuringAReplaySavingWritesNothing) {
-  SaveHost host;
-  host.replayActive = [] { return true; };
-  SetSaveHost(host);
+  class Host : public SaveHost {
+   public:
+    bool ReplayActive() override { return true; }
+  } host;
+  SetSaveHost(&host);
   EXPECT_TRUE(SaveGame(1, "Save/SaveData"));
   EXPECT_FALSE(fs::exists(game_ / "Save"));
   EXPECT_TRUE(g_SaveManager.Snapshots.empty());

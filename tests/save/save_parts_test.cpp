@@ -40,10 +40,7 @@ class SavePartsTest : public ::testing::Test {
     ASSERT_TRUE(fixture::WriteDatabase(game, "BasicData/CDataBase", definitions));
     g_DatabaseFolder = dir_.Str() + "/";
 
-    CurrentVariableServices().random = [this](int32_t mode, int32_t value) {
-      if (mode == 2) restoredSeeds_.push_back(value);
-      return kSeed;
-    };
+    SetVariableServices(&services_);
     variables_.VariableSets[1] = {7, 8};
     variables_.StringVariables = {"text"};
     player_.X = 3;
@@ -62,7 +59,7 @@ class SavePartsTest : public ::testing::Test {
     db_.tables = {table};
   }
   void TearDown() override {
-    CurrentVariableServices() = VariableServices();
+    SetVariableServices(nullptr);
     g_DatabaseFolder = "Data/";
     ResetDataGlobals();
   }
@@ -97,8 +94,22 @@ class SavePartsTest : public ::testing::Test {
     return out.TakeBytes();
   }
 
+  // A generator that always draws kSeed and keeps the seeds it is given.
+  class Seeds : public VariableServices {
+   public:
+    explicit Seeds(std::vector<int32_t>& restored) : restored_(restored) {}
+    std::optional<int32_t> Random(int32_t mode, int32_t value) override {
+      if (mode == 2) restored_.push_back(value);
+      return kSeed;
+    }
+
+   private:
+    std::vector<int32_t>& restored_;
+  };
+
   test::TempDir dir_;
   std::vector<int32_t> restoredSeeds_;
+  Seeds services_{restoredSeeds_};
   VariableStore variables_{VariableStore::EmptyTag{}};
   MapState map_;
   SystemState system_;

@@ -52,17 +52,11 @@ class SaveValuesTest : public test::PlatformTest {
                         reports_.push_back({flush, m, l, d});
                       },
                       [] { return true; }});
-    VariableServices& s = CurrentVariableServices();
-    s.currentMapId = [this] { return mapId_; };
-    // System value 24 as the system values read it: from the store's own
-    // linked state.
-    s.readSystemValue = [](VariableStore& store, int n) {
-      return n == 24 && store.LinkedSystemState ? store.LinkedSystemState->saveLoadResult : 0;
-    };
+    SetVariableServices(&services_);
   }
   void TearDown() override {
     SetSaveFreeSpaceProbe({});
-    CurrentVariableServices() = VariableServices();
+    SetVariableServices(nullptr);
     g_DatabaseFolder = "Data/";
     SetErrorReporter({});
     ResetSaveGlobals();
@@ -83,6 +77,21 @@ class SaveValuesTest : public test::PlatformTest {
   test::TempDir dir_;
   std::vector<Report> reports_;
   int32_t mapId_ = 1;
+
+  // Map mapId_; system value 24 as the system values read it: from the
+  // store's own linked state.
+  class Services : public VariableServices {
+   public:
+    explicit Services(const int32_t& mapId) : mapId_(mapId) {}
+    int32_t CurrentMapId() override { return mapId_; }
+    int32_t ReadSystemValue(VariableStore& store, int n) override {
+      return n == 24 && store.LinkedSystemState ? store.LinkedSystemState->saveLoadResult : 0;
+    }
+
+   private:
+    const int32_t& mapId_;
+  };
+  Services services_{mapId_};
 };
 
 TEST_F(SaveValuesTest, AWrittenValueIsReadBackAtOnceAndReachesTheFileOnlyAtTheFlush) {

@@ -232,7 +232,7 @@ TEST_F(EditedDataReloadTest, ASaveLoadedInTestPlayReadsTheCommonEventsAgainAndFo
     during = g_CommonEvents.size();
     ASSERT_TRUE(fixture::WriteDescription(CommonEvents(true), game_, &error)) << error;
     // What loading a save into the running game does in test play.
-    CurrentSaveHost().reloadCommonEvents();
+    CurrentSaveHost().ReloadCommonEvents();
     afterLoad = g_CommonEvents.size();
     importsKept = !g_ImportedCommonFiles.empty();
   };
