@@ -80,7 +80,7 @@ void WriteSeeds(const std::string& dir) {
 SaveSnapshot* Load(const std::string& path) {
   g_SaveManager.ClearCache();
   try {
-    if (!g_SaveManager.LoadSaveFile(1, false, false, kBase)) return nullptr;
+    if (!g_SaveManager.LoadSaveFile(1, LoadMode::kCache, kBase)) return nullptr;
   } catch (const fuzz::Exited&) {
     return nullptr;
   }
