@@ -524,19 +524,24 @@ TEST_F(SaveFileTest, ARefusedSaveThatCannotBeRenamedAsideKeepsItsNameAndIsNeverW
   }
 }
 
-TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
-  // A stand-in for the shell's record: its flag, a count, that many bytes.
-  class Host : public SaveHost {
-   public:
-    bool SkipReplay(SaveReader& in) override {
-      uint8_t flag = 0, b = 0;
-      int32_t n = 0;
-      if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
-      for (int32_t i = 0; i < n; ++i) {
-        if (!in.ReadByte(&b)) return false;
-      }
-      return true;
+// A stand-in for the shell's replay record: its flag, a count, that many
+// bytes.
+class StandInRecordHost : public SaveHost {
+ public:
+  bool SkipReplay(SaveReader& in) override {
+    uint8_t flag = 0, b = 0;
+    int32_t n = 0;
+    if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!in.ReadByte(&b)) return false;
     }
+    return true;
+  }
+};
+
+TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
+  class Host : public StandInRecordHost {
+   public:
     void StartReplay(const std::vector<uint8_t>& part) override {
       started = part;
       ++starts;
@@ -568,18 +573,8 @@ TEST_F(SaveFileTest, AReplayLoadHandsTheSavedRecordToTheShell) {
 }
 
 TEST_F(SaveFileTest, ALiveLoadReadsTheSavedRecordIntoTheShellOnceTheRestIsIn) {
-  // The stand-in record of the replay test: its flag, a count, the bytes.
-  class Host : public SaveHost {
+  class Host : public StandInRecordHost {
    public:
-    bool SkipReplay(SaveReader& in) override {
-      uint8_t flag = 0, b = 0;
-      int32_t n = 0;
-      if (!in.ReadByte(&flag) || !in.ReadInt32(&n)) return false;
-      for (int32_t i = 0; i < n; ++i) {
-        if (!in.ReadByte(&b)) return false;
-      }
-      return true;
-    }
     bool ReadLiveReplay(SaveReader& in) override {
       ++reads;
       restIn = g_VariableStore.VariableSets[1] == std::vector<int32_t>{7, 8} && g_MapState.refreshPending == 1 &&
