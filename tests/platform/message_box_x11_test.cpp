@@ -195,6 +195,20 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
   EXPECT_EQ(keys[156], 0) << "keypad Enter";
 }
 
+// A close signal while a box shows before the game window exists is not
+// lost with the box's display: the game window's first pump closes the
+// game, as it would have closed a game already showing.
+TEST_F(MessageBoxOnX, ACloseSignalBeforeTheGameWindowClosesItsFirstPump) {
+  g_answer = Answer{"", -1, "", true};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SvcMessageBox(nullptr, "text", "Box", kSvcButtonsOkCancel), kSvcCancel);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(g_shownCount, 1);
+  DxSetGraphMode(640, 480, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  EXPECT_EQ(DxProcessMessages(), -1) << "the signal reaches the game";
+}
+
 // The text of a Japanese game's box, on the screen as the game's own text
 // routine draws it with the same face, not as the X server's core fonts
 // would.
