@@ -710,7 +710,13 @@ bool StartSdlVideo() {
 }
 
 bool SdlHasDisplay() {
-  if (DisplayNamed() && StartSdlVideo() && OnADisplay()) return true;
+  if (DisplayNamed() && StartSdlVideo() && OnADisplay()) {
+    // From here on the close signals are the player's: one that comes while
+    // the start-up runs, before the window shows, is kept for the window's
+    // first pump, so the shut-down still puts back what the start-up wrote.
+    TakeCloseSignals();
+    return true;
+  }
   SayNoDisplay();
   return false;
 }
