@@ -14,6 +14,7 @@
 namespace narv {
 
 class DataFileReader;
+class SaveFieldReader;
 
 // What a database carries.
 enum DbKind : int { kDbKindUser = 0, kDbKindVariable = 1, kDbKindSystem = 2 };
@@ -138,6 +139,7 @@ class Database {
   // The variable-database part of a save, then the current game's type
   // definitions; false when the save was too short for the head.
   bool ReadVariableDbFromSave(SaveReader& in);
+  bool ReadVariableDbFromSave(SaveFieldReader& s);
   void ReconcileFields(int type, const uint8_t* kinds, int count, const int32_t* defaults);
 
   // The database's name in messages.

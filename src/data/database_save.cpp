@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/database.h"
+#include "data/save_fields.h"
 
 namespace narv {
 namespace {
@@ -26,21 +27,26 @@ void DbTable::WriteSave(SaveWriter& out) {
 }
 
 bool Database::ReadVariableDbFromSave(SaveReader& in) {
+  SaveFieldReader s(in);
+  return ReadVariableDbFromSave(s);
+}
+
+bool Database::ReadVariableDbFromSave(SaveFieldReader& s) {
   uint8_t marker = 0;
   int32_t n = 0;
-  if (in.Remaining() < 5 || !in.ReadByte(&marker) || !in.ReadInt32(&n)) {
-    in.Fail();
+  if (!s.Holds(5) || !s.U8(marker) || !s.I32(n)) {
+    s.Fail();
     return false;
   }
   // Every table takes at least its lead, source, field count and row count.
-  if (n < 0 || n > in.Remaining() / 16) {
-    in.Fail();
+  if (n < 0 || !s.Holds(int64_t{n} * 16)) {
+    s.Fail();
     return false;
   }
   tables.assign(static_cast<size_t>(n), DbTable());
   BeginDbTableFile();
   for (DbTable& table : tables) {
-    if (!table.Read(in)) break;
+    if (!s.Whole(table, [](SaveReader& in, DbTable& t) { return t.Read(in); })) break;
   }
   RaiseStorageGeneration();
 

@@ -19,20 +19,43 @@ bool ReadStored(SaveReader& in, std::string& text, int countBytes) {
 
 }  // namespace
 
-bool SaveFieldReader::Text(std::string& text, int countBytes) {
-  std::string stored;
-  if (!ReadStored(in_, stored, countBytes)) return false;
-  text = in_.TextIsUtf8() ? std::move(stored) : CodePageToUtf8KeepEscapes(stored.c_str(), CurrentLocaleName());
+bool SaveFieldReader::TextFrom(std::string& text, bool (*read)(SaveReader&, std::string&, int), int countBytes) {
+  if (kept_) {
+    text = kept_->texts_[kept_->nextText_++];
+    return true;
+  }
+  if (!read(*in_, text, countBytes)) return false;
+  if (keep_) keep_->texts_.push_back(text);
   return true;
 }
 
-bool SaveFieldReader::UpgradedText(std::string& text, int countBytes) { return ReadSaveText(in_, &text, countBytes); }
+bool SaveFieldReader::Text(std::string& text, int countBytes) {
+  return TextFrom(
+      text,
+      [](SaveReader& in, std::string& out, int n) {
+        std::string stored;
+        if (!ReadStored(in, stored, n)) return false;
+        out = in.TextIsUtf8() ? std::move(stored) : CodePageToUtf8KeepEscapes(stored.c_str(), CurrentLocaleName());
+        return true;
+      },
+      countBytes);
+}
+
+bool SaveFieldReader::UpgradedText(std::string& text, int countBytes) {
+  return TextFrom(
+      text, [](SaveReader& in, std::string& out, int n) { return ReadSaveText(in, &out, n); }, countBytes);
+}
 
 bool SaveFieldReader::FileName(std::string& text, int countBytes) {
-  std::string stored;
-  if (!ReadStored(in_, stored, countBytes)) return false;
-  text = in_.TextIsUtf8() ? std::move(stored) : CodePageToUtf8(stored.c_str(), CurrentLocaleName());
-  return true;
+  return TextFrom(
+      text,
+      [](SaveReader& in, std::string& out, int n) {
+        std::string stored;
+        if (!ReadStored(in, stored, n)) return false;
+        out = in.TextIsUtf8() ? std::move(stored) : CodePageToUtf8(stored.c_str(), CurrentLocaleName());
+        return true;
+      },
+      countBytes);
 }
 
 }  // namespace narv

@@ -1,13 +1,16 @@
 // The two directions of a save part's field list. A part lists its fields
 // once, in a function template that takes either stream and the record
 // (const for the writer): the writer stores each field in the current form,
-// the reader takes it from the format being read. Every call answers whether
-// the field fitted; the writer's always do, and the field list stops at the
-// first that did not, so a short save leaves the later fields as they were.
+// the reader takes it from the format being read, from the file or from the
+// fields it kept of one. Every call answers whether the field fitted; the
+// writer's always do, and the field list stops at the first that did not, so
+// a short save leaves the later fields as they were.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/save_stream.h"
 
@@ -57,45 +60,104 @@ class SaveFieldWriter {
   SaveWriter& out_;
 };
 
+// The fields a reader took from a save, kept in the order it took them: a
+// live load reads the file once into a snapshot and then lays these over
+// the running game with the same field lists, without reading, converting
+// or checking the file's bytes again.
+class SavedFields {
+ public:
+  explicit SavedFields(int version = kSaveFormatVersion) : version_(version) {}
+  int Version() const { return version_; }
+
+ private:
+  friend class SaveFieldReader;
+  int version_;
+  std::vector<int32_t> numbers_;  // every integer as it was stored
+  std::vector<std::string> texts_;  // every text as the reader gave it
+  std::vector<std::any> records_;  // records read whole by their own reader
+  size_t nextNumber_ = 0, nextText_ = 0, nextRecord_ = 0;
+};
+
 class SaveFieldReader {
  public:
   static constexpr bool kReading = true;
 
-  explicit SaveFieldReader(SaveReader& in) : in_(in) {}
+  // Reads the file; fields taken are also kept in `keep` when one is given.
+  explicit SaveFieldReader(SaveReader& in, SavedFields* keep = nullptr) : in_(&in), keep_(keep) {}
+  // Gives back the fields kept from a file that has passed whole, in the
+  // order they were kept; such a reader never fails.
+  explicit SaveFieldReader(SavedFields& kept) : kept_(&kept) {}
 
-  int Version() const { return in_.FormatVersion(); }
+  int Version() const { return kept_ ? kept_->version_ : in_->FormatVersion(); }
   // Whether the format being read has the fields that came in with
   // `firstVersion`.
-  bool From(int firstVersion) const { return in_.FormatVersion() >= firstVersion; }
+  bool From(int firstVersion) const { return Version() >= firstVersion; }
 
   // A field kept in another integer type than the stored one takes the
   // stored value converted; a short read stores nothing.
   template <typename T>
   bool I32(T& v) {
     int32_t stored = 0;
-    if (!in_.ReadInt32(&stored)) return false;
+    if (!Number(stored, [this](int32_t* out) { return in_->ReadInt32(out); })) return false;
     v = static_cast<T>(stored);
     return true;
   }
   template <typename T>
   bool I16(T& v) {
-    int16_t stored = 0;
-    if (!in_.ReadInt16(&stored)) return false;
-    v = static_cast<T>(stored);
+    int32_t stored = 0;
+    if (!Number(stored, [this](int32_t* out) {
+          int16_t n = 0;
+          if (!in_->ReadInt16(&n)) return false;
+          *out = n;
+          return true;
+        })) {
+      return false;
+    }
+    v = static_cast<T>(static_cast<int16_t>(stored));
     return true;
   }
   template <typename T>
   bool U8(T& v) {
-    uint8_t stored = 0;
-    if (!in_.ReadByte(&stored)) return false;
-    v = static_cast<T>(stored);
+    int32_t stored = 0;
+    if (!Number(stored, [this](int32_t* out) {
+          uint8_t n = 0;
+          if (!in_->ReadByte(&n)) return false;
+          *out = n;
+          return true;
+        })) {
+      return false;
+    }
+    v = static_cast<T>(static_cast<uint8_t>(stored));
     return true;
   }
   bool Unread32(int32_t /*v*/) {
+    if (kept_) return true;
     int32_t skipped = 0;
-    return in_.ReadInt32(&skipped);
+    return in_->ReadInt32(&skipped);
   }
-  bool Count(int32_t& n, int minBytes) { return in_.ReadCount(&n, minBytes); }
+  bool Count(int32_t& n, int minBytes) {
+    return Number(n, [this, minBytes](int32_t* out) { return in_->ReadCount(out, minBytes); });
+  }
+  // Takes the next int32 when it is `marker` (`taken` then set); any other
+  // value stays to be read as the next field.
+  bool TakeIf32(int32_t marker, bool& taken) {
+    int32_t was = 0;
+    if (kept_) {
+      Next(was);
+      taken = was != 0;
+      return true;
+    }
+    const int at = in_->Position();
+    int32_t v = 0;
+    if (!in_->ReadInt32(&v)) return false;
+    taken = v == marker;
+    if (!taken) in_->Seek(at);
+    if (keep_) keep_->numbers_.push_back(taken ? 1 : 0);
+    return true;
+  }
+  // Whether the rest of the save can hold `bytes` more: a count of items
+  // that cannot be there is refused before anything is made for them.
+  bool Holds(int64_t bytes) const { return kept_ || bytes <= in_->Remaining(); }
   // From the locale row's code page when the save is not UTF-8, control
   // escapes kept byte for byte.
   bool Text(std::string& text, int countBytes);
@@ -103,11 +165,47 @@ class SaveFieldReader {
   bool UpgradedText(std::string& text, int countBytes);
   // A file name holds no control escapes: converted plainly.
   bool FileName(std::string& text, int countBytes);
+  // A record with a reader of its own, taken whole; kept as the reader left
+  // it, with the reader's answer.
+  template <typename Record, typename Read>
+  bool Whole(Record& record, Read read) {
+    if (kept_) {
+      record = std::any_cast<const Record&>(kept_->records_[kept_->nextRecord_++]);
+      int32_t ok = 0;
+      Next(ok);
+      return ok != 0;
+    }
+    const bool ok = read(*in_, record);
+    if (keep_) {
+      keep_->records_.emplace_back(record);
+      keep_->numbers_.push_back(ok ? 1 : 0);
+    }
+    return ok;
+  }
 
-  SaveReader& Stream() { return in_; }
+  // A record that cannot be taken stops the reader and the parts after it.
+  void Fail() {
+    if (in_) in_->Fail();
+  }
+  bool Failed() const { return in_ && in_->Failed(); }
 
  private:
-  SaveReader& in_;
+  template <typename Read>
+  bool Number(int32_t& v, Read read) {
+    if (kept_) return Next(v);
+    if (!read(&v)) return false;
+    if (keep_) keep_->numbers_.push_back(v);
+    return true;
+  }
+  bool Next(int32_t& v) {
+    v = kept_->numbers_[kept_->nextNumber_++];
+    return true;
+  }
+  bool TextFrom(std::string& text, bool (*read)(SaveReader&, std::string&, int), int countBytes);
+
+  SaveReader* in_ = nullptr;
+  SavedFields* keep_ = nullptr;
+  SavedFields* kept_ = nullptr;
 };
 
 }  // namespace narv

@@ -15,6 +15,7 @@
 namespace narv {
 
 struct SystemState;
+class SaveFieldReader;
 class Database;
 class VariableStore;
 
@@ -95,6 +96,7 @@ class VariableStore {
   // Read with `live` set (into the running game) the saved seed also becomes
   // the seed of the random source.
   bool ReadSave(SaveReader& in, bool live);
+  bool ReadSave(SaveFieldReader& s, bool live);
 
   void AttachSystemState(SystemState* s) { LinkedSystemState = s; }
   // Rewrites the common events into their faster form, once after loading.

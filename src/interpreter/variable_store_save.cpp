@@ -20,30 +20,23 @@ constexpr int32_t kMaxCommonAreas = 10'000;
 constexpr int kCommonSelfIntCount = 100;
 constexpr int kCommonSelfStringCount = 5;
 
-// A count of items of at least `itemSize` bytes each. Refused (false, the
-// reader's error untouched) when negative or above `max`; false with the
-// error raised when it or its items cannot fit into the rest of the save, so
-// nothing is allocated for a damaged count.
-bool ReadSaveCount(SaveReader& in, int32_t* out, int64_t itemSize, int32_t max = INT32_MAX) {
-  if (!in.ReadInt32(out)) return false;
-  if (*out < 0 || *out > max) return false;
-  if (static_cast<int64_t>(*out) * itemSize > in.Remaining()) {
-    in.Fail();
-    return false;
-  }
-  return true;
-}
-
 int32_t Size(size_t n) { return static_cast<int32_t>(n); }
 
-// A count of the store's lists: the reader refuses it as ReadSaveCount does.
+// A count of the store's lists, of items of at least `itemSize` bytes each.
+// Read, it is refused (false, the reader's error untouched) when negative or
+// above `max`, and fails the reader when it or its items cannot fit into the
+// rest of the save, so nothing is allocated for a damaged count.
 template <typename S>
 bool StoreCount(S& s, int32_t& n, int64_t itemSize, int32_t max = INT32_MAX) {
+  if (!s.I32(n)) return false;
   if constexpr (S::kReading) {
-    return ReadSaveCount(s.Stream(), &n, itemSize, max);
-  } else {
-    return s.I32(n);
+    if (n < 0 || n > max) return false;
+    if (!s.Holds(static_cast<int64_t>(n) * itemSize)) {
+      s.Fail();
+      return false;
+    }
   }
+  return true;
 }
 
 // The values of one self-variable area or map event: a byte count, then the
@@ -165,8 +158,12 @@ bool VariableStore::WriteSave(SaveWriter& out) {
 }
 
 bool VariableStore::ReadSave(SaveReader& in, bool live) {
-  RaiseStorageGeneration();
   SaveFieldReader s(in);
+  return ReadSave(s, live);
+}
+
+bool VariableStore::ReadSave(SaveFieldReader& s, bool live) {
+  RaiseStorageGeneration();
   if (!StoreFields(s, *this, live)) return false;
   RaiseStorageGeneration();
   return true;

@@ -106,8 +106,9 @@ bool CharacterFields(S& s, Character& c) {
   if (!all16({&c.Opacity, &c.BlendMode, &c.Direction, &c.Pattern})) return false;
   if (!s.U8(c.ForcedRouteActive) || !s.U8(c.Through)) return false;
   if constexpr (S::kReading) {
-    if (!c.Route.Read(s.Stream()) || !c.SavedRoute.Read(s.Stream())) {
-      s.Stream().Fail();
+    const auto read = [](SaveReader& in, MoveRoute& route) { return route.Read(in); };
+    if (!s.Whole(c.Route, read) || !s.Whole(c.SavedRoute, read)) {
+      s.Fail();
       return false;
     }
   } else {
@@ -139,10 +140,9 @@ bool CharacterFields(S& s, Character& c) {
     int16_t overlays = static_cast<int16_t>(std::min(c.OverlayChipFileNames.size(), static_cast<size_t>(kMaxOverlayChips)));
     if (!s.I16(overlays)) return false;
     if constexpr (S::kReading) {
-      SaveReader& in = s.Stream();
       // Each overlay takes at least its count and its zero.
-      if (overlays < 0 || int64_t{overlays} * 3 > in.Remaining()) {
-        in.Fail();
+      if (overlays < 0 || !s.Holds(int64_t{overlays} * 3)) {
+        s.Fail();
         return false;
       }
       c.OverlayChipFileNames.clear();
@@ -181,8 +181,10 @@ void Game_Character::WriteSave(SaveWriter& out) const {
 
 bool Game_Character::ReadSave(SaveReader& in) {
   SaveFieldReader s(in);
-  return CharacterFields(s, *this);
+  return ReadSave(s);
 }
+
+bool Game_Character::ReadSave(SaveFieldReader& s) { return CharacterFields(s, *this); }
 
 int32_t CharacterSpeed(int speedIndex, bool heroOrFollower) {
   const int i = std::clamp(speedIndex, 0, kSpeedCount - 1);

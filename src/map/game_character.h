@@ -13,6 +13,7 @@
 namespace narv {
 
 class CharacterSprite;
+class SaveFieldReader;
 
 // Option bytes of the basic data the characters read.
 inline constexpr size_t kOptionEightDirectionChips = 1;  // 8: chips hold eight directions
@@ -54,6 +55,7 @@ class Game_Character {
   // that keep their new values).
   void WriteSave(SaveWriter& out) const;
   bool ReadSave(SaveReader& in);
+  bool ReadSave(SaveFieldReader& s);
 
   // ---- Steps --------------------------------------------------------------
   // Whether a character at half tile (x, y) may take one step of StepSize in

@@ -340,7 +340,7 @@ namespace {
 template <typename S, typename Player>
 bool PlayerFields(S& s, Player& p) {
   if constexpr (S::kReading) {
-    if (!p.Game_Character::ReadSave(s.Stream())) return false;
+    if (!p.Game_Character::ReadSave(s)) return false;
   } else {
     p.Game_Character::WriteSave(s.Stream());
   }
@@ -351,7 +351,7 @@ bool PlayerFields(S& s, Player& p) {
     p.Followers.resize(static_cast<size_t>(count));
     for (size_t i = kept; i < p.Followers.size(); ++i) p.Followers[i] = MakeFollower(static_cast<int>(i));
     for (Game_Character& f : p.Followers) {
-      if (!f.ReadSave(s.Stream())) return false;
+      if (!f.ReadSave(s)) return false;
     }
   } else {
     for (const Game_Character& f : p.Followers) f.WriteSave(s.Stream());
@@ -385,7 +385,9 @@ void Game_Player::WriteSave(SaveWriter& out) const {
 
 bool Game_Player::ReadSave(SaveReader& in) {
   SaveFieldReader s(in);
-  return PlayerFields(s, *this);
+  return ReadSave(s);
 }
+
+bool Game_Player::ReadSave(SaveFieldReader& s) { return PlayerFields(s, *this); }
 
 }  // namespace narv

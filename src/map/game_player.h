@@ -76,6 +76,7 @@ class Game_Player : public Game_Character {
   // The hero part of a save: the hero, its followers and their trails.
   void WriteSave(SaveWriter& out) const;
   bool ReadSave(SaveReader& in);
+  bool ReadSave(SaveFieldReader& s);
 
   uint8_t MovedByInput = 0;
   uint8_t FollowInStep = 0;

@@ -36,7 +36,7 @@ template <typename S, typename Map>
 bool MapFields(S& s, Map& m, bool live, bool skipLayers) {
   constexpr bool kReading = S::kReading;
   const auto fail = [&s] {
-    if constexpr (kReading) s.Stream().Fail();
+    if constexpr (kReading) s.Fail();
     return false;
   };
   if (!s.I32(m.currentMapId)) return false;
@@ -52,21 +52,14 @@ bool MapFields(S& s, Map& m, bool live, bool skipLayers) {
     if (!s.I32(width) || !s.I32(height)) return false;
     bool leftOut = skipLayers;
     if constexpr (kReading) {
-      SaveReader& in = s.Stream();
       // No map of this size can be loaded either.
       if (width < 0 || height < 0 || width > MapData::kMaxSide || height > MapData::kMaxSide ||
           int64_t{width} * height > MapData::kMaxCells) {
         return fail();
       }
       const int64_t cells = int64_t{width} * height;
-      const int before = in.Position();
-      int32_t first = 0;
-      if (!in.ReadInt32(&first)) return false;
-      leftOut = first == kLayersLeftOut;
-      if (!leftOut) {
-        in.Seek(before);
-        if (3 * cells * 4 > in.Remaining()) return fail();
-      }
+      if (!s.TakeIf32(kLayersLeftOut, leftOut)) return false;
+      if (!leftOut && !s.Holds(3 * cells * 4)) return fail();
       m.map.info.width = width;
       m.map.info.height = height;
       for (auto& layer : m.map.layers) {
@@ -139,7 +132,7 @@ bool MapFields(S& s, Map& m, bool live, bool skipLayers) {
       }
     }
     for (int32_t i = 0; i < eventCount; ++i) {
-      if (!m.events[static_cast<size_t>(i)].ReadSave(s.Stream())) return fail();
+      if (!m.events[static_cast<size_t>(i)].ReadSave(s)) return fail();
     }
   } else {
     for (const Game_Event& e : m.events) e.WriteSave(s.Stream());
@@ -168,7 +161,7 @@ bool MapFields(S& s, Map& m, bool live, bool skipLayers) {
       }
       m.tileAttributes = m.tileSet.attributes;
     }
-    return !s.Stream().Failed();
+    return !s.Failed();
   }
   return true;
 }
@@ -180,9 +173,11 @@ bool MapState::WriteSave(SaveWriter& out, const SystemState& system) const {
   return MapFields(s, *this, false, system.skipTileLayersInSave != 0);
 }
 
+bool MapState::RestoreFromSave(SaveFieldReader& s, bool live) { return MapFields(s, *this, live, false); }
+
 bool MapState::RestoreFromSave(SaveReader& in, bool live) {
   SaveFieldReader s(in);
-  return MapFields(s, *this, live, false);
+  return RestoreFromSave(s, live);
 }
 
 }  // namespace narv

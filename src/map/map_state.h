@@ -25,6 +25,7 @@ namespace narv {
 class SaveReader;
 class SaveWriter;
 struct SystemState;
+class SaveFieldReader;
 
 // Attribute-word bits of a tile.
 enum TileAttributeBit : int32_t {
@@ -76,6 +77,9 @@ struct MapState {
   // holds impossible sizes: the reader has failed, and what was read before
   // stays.
   bool RestoreFromSave(SaveReader& in, bool live);
+  // The same from a field reader: the file's, or the fields a live load
+  // kept from it.
+  bool RestoreFromSave(SaveFieldReader& s, bool live);
   // Writes the tile of attribute index `chip` into a rectangle of a tile
   // layer (0-2), cut at the map's right and bottom edges, and works out the
   // autotile shapes on the rectangle's border and the ring around it again.

@@ -1,11 +1,14 @@
 #include "pictures/picture_list.h"
 
+#include "data/save_fields.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "data/save_fields.h"
 #include "interpreter/event_location.h"
 #include "map/map_state.h"
 #include "pictures/picture_draw.h"
@@ -247,18 +250,23 @@ void DrawPictureLayer(int layer) {
 }
 
 bool PictureList::ReadSave(SaveReader& in, bool live) {
+  SaveFieldReader s(in);
+  return ReadSave(s, live);
+}
+
+bool PictureList::ReadSave(SaveFieldReader& s, bool live) {
   int16_t count = 0;
-  if (!in.ReadInt16(&count)) return false;
+  if (!s.I16(count)) return false;
   if (count < 0) {
     // Only a list too long for its count leaves a negative one; the records
     // that follow cannot be found, so the rest of the save cannot be read.
-    in.Fail();
+    s.Fail();
     return false;
   }
   Records.resize(static_cast<size_t>(count));
   for (PictureRecord& record : Records) {
     record = PictureRecord();
-    ReadPictureSave(record, in, live);
+    ReadPictureSave(record, s, live);
   }
   std::erase_if(Records, [](const PictureRecord& r) { return r.Erased != 0; });
   RebuildIndex();

@@ -17,6 +17,8 @@ namespace narv {
 // the map), -1 for -99,999 to -1, 0 for 0 to 99,999, 1 for 100,000 and up.
 inline constexpr int32_t PICTURE_LAYER_BOUND = 100'000;
 
+class SaveFieldReader;
+
 struct PictureList {
   // Ascending Number; apart from a copy onto a picture whose delayed
   // commands still wait, no two records share a number.
@@ -31,6 +33,7 @@ struct PictureList {
   void RebuildIndex();
   // The list part of a save: an int16 count, then the records.
   bool ReadSave(SaveReader& in, bool live);
+  bool ReadSave(SaveFieldReader& s, bool live);
   void WriteSave(SaveWriter& out) const;
 };
 

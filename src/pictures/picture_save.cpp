@@ -230,6 +230,10 @@ bool WritePictureSave(const PictureRecord& r, SaveWriter& out) {
 
 bool ReadPictureSave(PictureRecord& r, SaveReader& in, bool live) {
   SaveFieldReader s(in);
+  return ReadPictureSave(r, s, live);
+}
+
+bool ReadPictureSave(PictureRecord& r, SaveFieldReader& s, bool live) {
   if (!PictureFields(s, r, live)) return false;
   // Nothing to show, or a screen capture, which belongs to the screen of the
   // game that was saved.

@@ -5,6 +5,7 @@
 
 namespace narv {
 
+class SaveFieldReader;
 struct PictureRecord;
 
 // The record's save record at the writer's position (a measuring writer
@@ -15,5 +16,6 @@ bool WritePictureSave(const PictureRecord& record, SaveWriter& out);
 // snapshot) only fills fields. False when the record is cut short; the
 // reader's error is raised then and the fields read so far stay.
 bool ReadPictureSave(PictureRecord& record, SaveReader& in, bool live);
+bool ReadPictureSave(PictureRecord& record, SaveFieldReader& s, bool live);
 
 }  // namespace narv

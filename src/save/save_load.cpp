@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/dx.h"
 #include "platform/services_files.h"
 #include "save/save_file.h"
+#include "save/save_parts.h"
 #include "screen/transitions.h"
 #include "sound/sound_manager.h"
 #include "state/run_settings.h"
@@ -85,10 +87,21 @@ void PutRunningGameBackToNew() {
 // Why a load was refused; each has its own report and rename.
 enum class LoadOutcome { kGood, kShort, kDamaged, kDamagedEnd, kHeaderRefused, kCheckByte, kNoVariableDb, kNoMapFile };
 
-// What a live load does beyond reading the parts, once they are in, in the
-// order of its steps. The replay record stands last in the file and is read
-// last, into the shell's live record.
-void TakeOverLoadedGame(SaveReader& in) {
+// A file that has passed whole goes into the running game: put back to
+// new, the parts' kept fields laid over it, then what the load adds beyond
+// them. The replay record stands last in the file and is taken last, into
+// the shell's live record; a save without one leaves that record as it is.
+void TakeOverLoadedGame(KeptSaveParts& kept, const std::vector<uint8_t>& replayPart) {
+  PutRunningGameBackToNew();
+  SaveParts parts;
+  parts.map = &g_MapState;
+  parts.system = &g_SystemState;
+  parts.variables = &g_VariableStore;
+  parts.player = &g_Player;
+  parts.pictures = &g_PictureList;
+  parts.variableDb = &g_VariableDb;
+  LaySavedParts(kept, parts);
+
   g_VariableStore.AttachSystemState(&g_SystemState);
   if (g_Player.ExtraBytes.empty()) g_Player.ExtraBytes.resize(1);
   g_Player.ExtraBytes[0] = static_cast<uint8_t>(g_SystemState.party.partyShadowNumber & 0xFF);
@@ -98,45 +111,19 @@ void TakeOverLoadedGame(SaveReader& in) {
   const auto& fonts = g_SystemState.message.FontRequests;
   for (size_t i = 0; i < fonts.size(); ++i) SetFontSlot(static_cast<int>(i), fonts[i]);
   if (!g_RunSettings.testPlay) g_GameStateBlock.statusDisplayMode = -10;
-  CurrentSaveHost().ReadLiveReplay(in);
+  const std::vector<uint8_t> noRecord{kNoReplayRecord};
+  SaveReader replay(replayPart.empty() ? noRecord : replayPart);
+  CurrentSaveHost().ReadLiveReplay(replay);
 }
 
-// A file that has passed whole goes into the running game: put back to new,
-// the parts read into it, then what the load adds beyond them. The parts are
-// read from the file again rather than assigned from the checked snapshot,
-// since three of them do running-game work in the middle of their fields
-// that an assignment afterwards would not give back:
-// - the map loads the saved map's file as soon as its ID is read and lays
-//   the saved fields over it: events keep the file's values for fields an
-//   older save lacks, those beyond the save's count stay, and a save older
-//   than format 115 takes the loaded tile set's attribute words;
-// - each picture loads its image between its fields (after its name,
-//   position and split) and applies its filters as they are read, which
-//   can change the filter list;
-// - the variables part pads the self-variable areas to the common events
-//   now loaded, which test play has just read again. It also puts the saved
-//   seed into the random source as it reads it; nothing later in the load
-//   draws from the source, so the seed is left there.
-void ReadIntoRunningGame(SaveReader& in) {
-  PutRunningGameBackToNew();
-  SaveParts parts;
-  parts.map = &g_MapState;
-  parts.system = &g_SystemState;
-  parts.variables = &g_VariableStore;
-  parts.player = &g_Player;
-  parts.pictures = &g_PictureList;
-  parts.variableDb = &g_VariableDb;
-  // The replay record is read by the take-over, as its last step.
-  ReadSaveParts(in, parts, true);
-  TakeOverLoadedGame(in);
-}
-
-// The parts into a snapshot of the cache: fields only, the replay record
-// kept as its bytes.
-void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot) {
+// The parts into a snapshot: fields only, the replay record kept as its
+// bytes, and the fields kept too where a live load will lay them over the
+// running game.
+void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep) {
   snapshot.Map.Reset();
   snapshot.Pictures.Clear(false);
   SaveParts parts = PartsOf(snapshot);
+  parts.keep = keep;
   std::vector<uint8_t>* replay = &snapshot.Replay;
   parts.readReplay = [replay](SaveReader& r) {
     // The record's type is the shell's: its reader steps over it and
@@ -154,7 +141,7 @@ void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot) {
     replay->assign(r.Data() + start, r.Data() + r.Position());
     return true;
   };
-  ReadSaveParts(in, parts, false);
+  ReadSaveParts(in, parts);
 }
 
 }  // namespace
@@ -213,13 +200,7 @@ bool SaveManager::CheckSaveHeader(SaveReader& in) {
   return false;
 }
 
-void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live) {
-  if (live) {
-    ReadIntoRunningGame(in);
-  } else {
-    ReadIntoSnapshot(in, snapshot);
-  }
-}
+void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep) { ReadIntoSnapshot(in, snapshot, keep); }
 
 bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseName) {
   if (slot < 0) return false;
@@ -247,19 +228,19 @@ bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseN
   // of the cache or of the running game changes before the whole file has
   // passed.
   SaveSnapshot scratch;
-  if (auto old = Snapshots.find(path); old != Snapshots.end()) scratch.Replay = old->second.Replay;
+  // A cached snapshot keeps its replay record when the file holds none; a
+  // live load takes the file's own, or none.
+  if (auto old = Snapshots.find(path); !live && old != Snapshots.end()) scratch.Replay = old->second.Replay;
+  std::optional<KeptSaveParts> kept;
   LoadOutcome outcome = LoadOutcome::kGood;
   std::string damagedLocation;
-  int bodyStart = 0;
-  bool utf8 = true;
-  int16_t version = kSaveFormatVersion;
   if (file.size() < static_cast<size_t>(kSaveHeaderSize) + 1) {
     outcome = LoadOutcome::kShort;
   } else {
     const uint8_t key[3] = {file[kSaveKeyAt[0]], file[kSaveKeyAt[1]], file[kSaveKeyAt[2]]};
     const uint8_t check = file[kSaveCheckAt];
     const bool plain = key[0] == 0 && key[1] == 0 && key[2] == 0;
-    utf8 = file[kSaveTextFormAt] == kSaveTextIsUtf8;
+    const bool utf8 = file[kSaveTextFormAt] == kSaveTextIsUtf8;
     if (!plain) ScramblePasses(file.data(), kSaveHeaderSize, file.size(), 3, key);
     SaveReader in(file);
     in.SetTextIsUtf8(utf8);
@@ -271,9 +252,8 @@ bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseN
     } else if (!CheckSaveHeader(in)) {
       outcome = in.Failed() ? LoadOutcome::kShort : LoadOutcome::kHeaderRefused;
     } else {
-      version = in.FormatVersion();
-      bodyStart = in.Position();
-      ReadSaveBody(in, scratch, false);
+      if (live) kept.emplace(in.FormatVersion());
+      ReadSaveBody(in, scratch, kept ? &*kept : nullptr);
       uint8_t end = 0;
       if (in.Failed() || in.Position() < in.Size() - kSaveTrailingSlack) {
         outcome = LoadOutcome::kDamaged;
@@ -353,11 +333,8 @@ bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseN
 
   if (live) {
     // The file has passed whole: now the running game takes it over.
-    SaveReader in(file);
-    in.SetTextIsUtf8(utf8);
-    in.SetFormatVersion(version);
-    in.Seek(bodyStart);
-    ReadSaveBody(in, scratch, true);
+    std::vector<uint8_t>().swap(file);
+    TakeOverLoadedGame(*kept, scratch.Replay);
     g_SystemState.saveLoadResult = 1;
     g_SystemState.currentSaveNumber = slot;
     ClearCache();

@@ -20,6 +20,8 @@
 
 namespace narv {
 
+struct KeptSaveParts;
+
 struct SaveSnapshot {
   MapState Map;
   SystemState System;
@@ -115,10 +117,10 @@ bool SaveGame(int slot, const std::string& baseName);
 // The game title and the format version at the writer's position.
 bool WriteSaveHeader(SaveWriter& out);
 
-// Reads the parts after the format version into the snapshot (`live`
-// clear) or into the running game (`live` set, the snapshot unused). Short
-// data shows only in the reader's error flag.
-void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, bool live);
+// Reads the parts after the format version into the snapshot, keeping
+// their fields in `keep` when a live load will lay them over the running
+// game. Short data shows only in the reader's error flag.
+void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep);
 
 // What the saves need of the shell above them; the shell installs its
 // own. The default has no replay record and does nothing.

@@ -17,9 +17,6 @@ void WriteVariableDbPart(SaveWriter& out, Database& db) {
   out.WriteInt32(static_cast<int32_t>(db.tables.size()));
   for (DbTable& table : db.tables) table.WriteSave(out);
 }
-
-// No replay record follows: the only replay flag this system writes.
-constexpr uint8_t kNoReplayRecord = 0;
 }  // namespace
 
 void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
@@ -41,26 +38,56 @@ void WriteSaveParts(SaveWriter& out, SaveParts& parts) {
   out.WriteByte(kNoReplayRecord);
 }
 
-void ReadSaveParts(SaveReader& in, SaveParts& parts, bool live) {
-  parts.map->RestoreFromSave(in, live);
-  ReadSystemStateSave(*parts.system, in);
-  // Into the running game the state also sets the pointer, the filter
-  // screen and the message language it names.
-  if (live) ApplyLoadedSystemState(*parts.system);
-
-  parts.variables->ReadSave(in, live);
-  parts.player->ReadSave(in);
-
-  // The picture part: the count and the records, which load their images
-  // when live.
-  if (parts.pictures) {
-    parts.pictures->ReadSave(in, live);
-  } else {
-    PictureList().ReadSave(in, false);
+namespace {
+// The one walk of the parts in file order, for the read of a file and for
+// the fields kept from one laid over the running game (`live`). `reader`
+// gives the field reader of each part.
+template <typename ReaderOf>
+void WalkSaveParts(SaveParts& parts, bool live, ReaderOf reader) {
+  {
+    SaveFieldReader s = reader(&KeptSaveParts::map);
+    parts.map->RestoreFromSave(s, live);
   }
+  {
+    SaveFieldReader s = reader(&KeptSaveParts::system);
+    ReadSystemStateSave(*parts.system, s);
+  }
+  if (live) ApplyLoadedSystemState(*parts.system);
+  {
+    SaveFieldReader s = reader(&KeptSaveParts::variables);
+    parts.variables->ReadSave(s, live);
+  }
+  {
+    SaveFieldReader s = reader(&KeptSaveParts::player);
+    parts.player->ReadSave(s);
+  }
+  {
+    // The count and the records; without a list they go into one that is
+    // then dropped.
+    SaveFieldReader s = reader(&KeptSaveParts::pictures);
+    if (parts.pictures) {
+      parts.pictures->ReadSave(s, live);
+    } else {
+      PictureList().ReadSave(s, false);
+    }
+  }
+  {
+    SaveFieldReader s = reader(&KeptSaveParts::variableDb);
+    parts.variableDb->ReadVariableDbFromSave(s);
+  }
+}
+}  // namespace
 
-  parts.variableDb->ReadVariableDbFromSave(in);
+void ReadSaveParts(SaveReader& in, SaveParts& parts) {
+  KeptSaveParts* keep = parts.keep;
+  WalkSaveParts(parts, false, [&in, keep](SavedFields KeptSaveParts::*part) {
+    return SaveFieldReader(in, keep ? &(keep->*part) : nullptr);
+  });
   if (parts.readReplay) parts.readReplay(in);
+}
+
+void LaySavedParts(KeptSaveParts& kept, SaveParts& live) {
+  WalkSaveParts(live, true, [&kept](SavedFields KeptSaveParts::*part) { return SaveFieldReader(kept.*part); });
 }
 
 }  // namespace narv

@@ -218,8 +218,10 @@ bool WriteSystemStateSave(const SystemState& sys, SaveWriter& out) {
 
 bool ReadSystemStateSave(SystemState& sys, SaveReader& in) {
   SaveFieldReader s(in);
-  return SystemStateFields(s, sys);
+  return ReadSystemStateSave(sys, s);
 }
+
+bool ReadSystemStateSave(SystemState& sys, SaveFieldReader& s) { return SystemStateFields(s, sys); }
 
 void ApplyLoadedSystemState(SystemState& sys) {
   DxSetMouseVisible(DxIsWindowActive() && g_SystemState.cursorAlwaysShown == 0 ? sys.mouseCursorVisible : 1);

@@ -2,6 +2,7 @@
 // windows, the party, the input and the music, in the order saves hold them.
 #pragma once
 
+#include "data/save_fields.h"
 #include "data/save_stream.h"
 #include "state/game_state.h"
 
@@ -15,6 +16,7 @@ bool WriteSystemStateSave(const SystemState& state, SaveWriter& out);
 // fields read before keep their new values; the draw step and the frame
 // skip are never read.
 bool ReadSystemStateSave(SystemState& state, SaveReader& in);
+bool ReadSystemStateSave(SystemState& state, SaveFieldReader& s);
 // What a state read from a save changes in the running game beyond the
 // record: the mouse pointer shown or hidden, the filter screen made when the
 // filters are on, the message language when the save overrides it.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,23 @@ class SavePartsTest : public ::testing::Test {
   }
 
   SaveParts Parts() { return SaveParts{&map_, &system_, &variables_, &player_, &db_, {}, &pictures_}; }
+
+  // A live load's read: the body once into owners of its own, its fields
+  // kept and then laid over the owners of `live`. `beforeLaying` runs
+  // between the two.
+  static void ReadLive(SaveReader& in, SaveParts& live, const std::function<void()>& beforeLaying = {}) {
+    VariableStore variables{VariableStore::EmptyTag{}};
+    Game_Player player;
+    Database db;
+    PictureList pictures;
+    MapState map;
+    SystemState system;
+    KeptSaveParts kept(in.FormatVersion());
+    SaveParts read{&map, &system, &variables, &player, &db, live.readReplay, &pictures, &kept};
+    ReadSaveParts(in, read);
+    if (beforeLaying) beforeLaying();
+    LaySavedParts(kept, live);
+  }
 
   // The variable store's record as set up, laid out field by field.
   static std::vector<uint8_t> VariablesRecord() {
@@ -167,7 +186,11 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
       uint8_t flag = 0xFF;
       return r.ReadByte(&flag) && flag == 0;
     };
-    ReadSaveParts(in, parts, live);
+    if (live) {
+      ReadLive(in, parts);
+    } else {
+      ReadSaveParts(in, parts);
+    }
 
     EXPECT_FALSE(in.Failed());
     EXPECT_EQ(in.Position(), in.Size()) << "every part read";
@@ -194,9 +217,40 @@ TEST_F(SavePartsTest, TheBodyReadsBackIntoTheOwnersOfItsParts) {
   WriteSaveParts(out2, bare);
   const std::vector<uint8_t> bareBody = out2.TakeBytes();
   SaveReader in2(bareBody);
-  ReadSaveParts(in2, bare, false);
+  ReadSaveParts(in2, bare);
   EXPECT_FALSE(in2.Failed());
   EXPECT_EQ(in2.Position(), in2.Size() - 1) << "all but the replay flag, which no reader took";
+}
+
+TEST_F(SavePartsTest, ALiveLoadLaysTheKeptFieldsOverWithoutTheFilesBytes) {
+  SaveParts source = Parts();
+  SaveWriter out;
+  WriteSaveParts(out, source);
+  std::vector<uint8_t> body = out.TakeBytes();
+
+  VariableStore variables{VariableStore::EmptyTag{}};
+  Game_Player player;
+  Database db;
+  PictureList pictures;
+  MapState map;
+  SystemState system;
+  SaveParts parts{&map, &system, &variables, &player, &db, {}, &pictures};
+  SaveReader in(body);
+  // The file is read once: by the time its fields are laid over the
+  // running game its bytes may be anything.
+  ReadLive(in, parts, [&body] { std::fill(body.begin(), body.end(), uint8_t{0xFF}); });
+
+  EXPECT_EQ(restoredSeeds_, std::vector<int32_t>{kSeed});
+  EXPECT_EQ(map.displayX, 640);
+  EXPECT_EQ(system.playTimeSeconds, 77);
+  EXPECT_EQ(variables.VariableSets[1], (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"});
+  EXPECT_EQ(player.X, 3);
+  EXPECT_EQ(player.Y, 4);
+  EXPECT_EQ(db.GetInt(0, 0, 0), 42);
+  ASSERT_EQ(pictures.Records.size(), 1u);
+  EXPECT_EQ(pictures.Records[0].X, 12);
+  EXPECT_EQ(pictures.Records[0].NoImage, 0);
 }
 
 TEST_F(SavePartsTest, ALiveReadLoadsTheSavedMapAndLaysTheSavedStateOverIt) {
@@ -244,7 +298,7 @@ TEST_F(SavePartsTest, ALiveReadLoadsTheSavedMapAndLaysTheSavedStateOverIt) {
   PictureList pictures;
   SaveParts parts{&map, &system, &variables, &player, &db, {}, &pictures};
   SaveReader in(body);
-  ReadSaveParts(in, parts, true);
+  ReadLive(in, parts);
   ASSERT_FALSE(in.Failed());
   EXPECT_EQ(map.currentMapId, 1);
   ASSERT_EQ(map.events.size(), 3u);
@@ -282,7 +336,7 @@ TEST_F(SavePartsTest, ABodyCutShortFailsAndTheLaterPartsReadNothing) {
                     return false;
                   }};
   SaveReader in(body.data(), keep);
-  ReadSaveParts(in, parts, false);
+  ReadSaveParts(in, parts);
   EXPECT_TRUE(in.Failed());
   EXPECT_LE(in.Position(), in.Size());
   EXPECT_EQ(variables.StringVariables, std::vector<std::string>{"text"}) << "the parts before the cut stay read";
