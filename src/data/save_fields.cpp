@@ -21,6 +21,7 @@ bool ReadStored(SaveReader& in, std::string& text, int countBytes) {
 
 bool SaveFieldReader::TextFrom(std::string& text, bool (*read)(SaveReader&, std::string&, int), int countBytes) {
   if (kept_) {
+    if (kept_->nextText_ >= kept_->texts_.size()) return false;
     text = kept_->texts_[kept_->nextText_++];
     return true;
   }

@@ -143,7 +143,7 @@ class SaveFieldReader {
   bool TakeIf32(int32_t marker, bool& taken) {
     int32_t was = 0;
     if (kept_) {
-      Next(was);
+      if (!Next(was)) return false;
       taken = was != 0;
       return true;
     }
@@ -170,9 +170,9 @@ class SaveFieldReader {
   template <typename Record, typename Read>
   bool Whole(Record& record, Read read) {
     if (kept_) {
-      record = std::any_cast<const Record&>(kept_->records_[kept_->nextRecord_++]);
       int32_t ok = 0;
-      Next(ok);
+      if (kept_->nextRecord_ >= kept_->records_.size() || !Next(ok)) return false;
+      record = std::any_cast<const Record&>(kept_->records_[kept_->nextRecord_++]);
       return ok != 0;
     }
     const bool ok = read(*in_, record);
@@ -197,7 +197,10 @@ class SaveFieldReader {
     if (keep_) keep_->numbers_.push_back(v);
     return true;
   }
+  // The kept fields end where the file's did; a list that asked for more
+  // would stop as at the end of a short save.
   bool Next(int32_t& v) {
+    if (kept_->nextNumber_ >= kept_->numbers_.size()) return false;
     v = kept_->numbers_[kept_->nextNumber_++];
     return true;
   }
