@@ -23,6 +23,7 @@
 #include "map/move_route.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv::commands {
@@ -250,7 +251,7 @@ bool SetChip(EventInterpreter& in) {
       m.tileAttributes[static_cast<size_t>(chip)] = Arg(c, 2);
     }
   }
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
   return true;
 }
 
@@ -263,7 +264,7 @@ bool ChangeTileset(EventInterpreter& in) {
   m.UseTileSet(m.tileSets.sets[static_cast<size_t>(t)]);
   // The tile drawer sees the new base image by its name and, when tiles are
   // drawn from the images, loads them again on the refresh.
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
   return true;
 }
 
@@ -310,7 +311,7 @@ bool OverwriteMapChips(EventInterpreter& in) {
   }
   if (layer < 1 || layer > 3) return true;
   if (!g_MapState.OverwriteChips(layer - 1, x, y, width, height, chip)) return true;
-  if (g_SystemState.mapView.tileImageMode == 1) g_GameStateBlock.tileRefresh = 1;
+  if (g_SystemState.mapView.tileImageMode == 1) RequestTileRefresh();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "interpreter/event_interpreter.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 
 namespace narv::commands {
 namespace {
@@ -16,10 +17,9 @@ namespace Code = EventCommandCode;
 bool SetTransition(EventInterpreter& in) {
   const EventCommand* c = in.currentCommand;
   if (!c) return true;
-  SystemState& s = g_SystemState;
-  s.TransitionSettingIndex = Arg(*c, 1);
-  s.TransitionSettingFrames = c->arguments.size() >= 4 ? in.ReadInt(Arg(*c, 3)) : (Arg(*c, 2) & 0xFFFF);
-  s.TransitionSettingWait = static_cast<uint8_t>((Arg(*c, 2) >> 16) & 1);
+  const int32_t frames = c->arguments.size() >= 4 ? in.ReadInt(Arg(*c, 3)) : (Arg(*c, 2) & 0xFFFF);
+  RememberTransitionSetting(Arg(*c, 1), frames, static_cast<uint8_t>((Arg(*c, 2) >> 16) & 1));
+  const SystemState& s = g_SystemState;
   SetTransitionImage(g_GameStateBlock.transition, s.TransitionSettingIndex, s.TransitionSettingFrames, s.TransitionSettingWait);
   return true;
 }
@@ -37,13 +37,13 @@ bool PrepareTransition(EventInterpreter&) {
 bool RunTransition(EventInterpreter&) { return ExecuteTransition(); }
 
 bool FreezeScreen(EventInterpreter&) {
-  g_SystemState.MapSceneLive = 0;
+  FreezeMapScene();
   FreezeScreen(g_GameStateBlock.transition);
   return true;
 }
 
 bool UnfreezeScreen(EventInterpreter&) {
-  g_SystemState.MapSceneLive = 1;
+  ResumeMapScene();
   return true;
 }
 
