@@ -77,21 +77,20 @@ bool TransferCharacter(EventInterpreter& in) {
     return true;
   }
 
-  TransferRequest& transfer = g_GameStateBlock.transfer;
-  if (transfer.pending || TransitionRunning()) return false;
+  if (g_GameStateBlock.transfer.pending || TransitionRunning()) return false;
   const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   if (hero) {
     const int32_t map = Arg(c, 4);
     const int32_t toMap = heroByValue || map == -1 ? g_MapState.currentMapId : in.ReadInt(map);
     const int64_t unit = 2 - halfTiles;
-    transfer.Request(toMap, held(x * unit), held(y * unit));
+    g_GameStateBlock.transfer.Request(toMap, held(x * unit), held(y * unit));
   } else {
     const int32_t row = x;
     const auto field = [&](int f) { return in.ReadInt(g_SystemDb.GetInt(kRegisteredPositionType, row, f)); };
     const int32_t toMap = field(0);
     const int32_t toX = field(1);
     const int32_t toY = field(2);
-    transfer.Request(toMap, held(int64_t{toX} * 2), held(int64_t{toY} * 2));
+    g_GameStateBlock.transfer.Request(toMap, held(int64_t{toX} * 2), held(int64_t{toY} * 2));
   }
   in.waitFrames = 1;
   TransitionStep(c);

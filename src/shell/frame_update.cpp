@@ -60,13 +60,12 @@ bool RunInterpreters(ShellSteps& steps) {
 // Everything after the hero: the transfer, windows, pictures, fades, timers,
 // cursor clip and screen effects.
 void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
-  GameStateBlock& b = g_GameStateBlock;
-  if (b.transfer.pending) steps.ApplyTransfer(scene);
+  if (g_GameStateBlock.transfer.pending) steps.ApplyTransfer(scene);
   steps.UpdateChoiceWindow(scene.choiceWindow);
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  StepTransition(b.transition, g_RunSettings.frameStep);
+  StepTransition(g_GameStateBlock.transition, g_RunSettings.frameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -85,7 +84,7 @@ void EndUpdateTiming() {
 }  // namespace
 
 void GameScene::UpdateFrame() {
-  GameStateBlock& b = g_GameStateBlock;
+  const GameStateBlock& b = g_GameStateBlock;
   SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
 
@@ -120,7 +119,7 @@ void GameScene::UpdateFrame() {
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) steps.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);
-    EndHoldingTransition(b.transition);
+    EndHoldingTransition(g_GameStateBlock.transition);
     g_RefreshKeepsEventSettings = 1;
     steps.UpdateMap();
     g_RefreshKeepsEventSettings = 0;
