@@ -2,14 +2,14 @@
 #include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
-#include "state/game_state.h"
+#include "state/run_requests.h"
 
 namespace narv::commands {
 namespace {
 namespace Code = EventCommandCode;
 
 bool ReturnToTitle(EventInterpreter& in) {
-  g_GameStateBlock.RunState = 0;
+  RequestReturnToTitle();
   *g_InterpreterHost.resetHistory = 2;
   in.EndEvent();
   return true;
@@ -17,7 +17,7 @@ bool ReturnToTitle(EventInterpreter& in) {
 
 // Ends the program: the shell's shut-down does not return.
 bool EndGame(EventInterpreter& in) {
-  g_GameStateBlock.RunState = -1;
+  EndTheGame();
   in.EndEvent();
   g_InterpreterHost.shutDown();
   return true;

@@ -23,6 +23,7 @@
 #include "map/move_route.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv::commands {
@@ -76,21 +77,20 @@ bool TransferCharacter(EventInterpreter& in) {
     return true;
   }
 
-  TransferRequest& transfer = g_GameStateBlock.transfer;
-  if (transfer.pending || TransitionRunning()) return false;
+  if (g_GameStateBlock.transfer.pending || TransitionRunning()) return false;
   const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   if (hero) {
     const int32_t map = Arg(c, 4);
     const int32_t toMap = heroByValue || map == -1 ? g_MapState.currentMapId : in.ReadInt(map);
     const int64_t unit = 2 - halfTiles;
-    transfer.Request(toMap, held(x * unit), held(y * unit));
+    g_GameStateBlock.transfer.Request(toMap, held(x * unit), held(y * unit));
   } else {
     const int32_t row = x;
     const auto field = [&](int f) { return in.ReadInt(g_SystemDb.GetInt(kRegisteredPositionType, row, f)); };
     const int32_t toMap = field(0);
     const int32_t toX = field(1);
     const int32_t toY = field(2);
-    transfer.Request(toMap, held(int64_t{toX} * 2), held(int64_t{toY} * 2));
+    g_GameStateBlock.transfer.Request(toMap, held(int64_t{toX} * 2), held(int64_t{toY} * 2));
   }
   in.waitFrames = 1;
   TransitionStep(c);
@@ -250,7 +250,7 @@ bool SetChip(EventInterpreter& in) {
       m.tileAttributes[static_cast<size_t>(chip)] = Arg(c, 2);
     }
   }
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
   return true;
 }
 
@@ -263,7 +263,7 @@ bool ChangeTileset(EventInterpreter& in) {
   m.UseTileSet(m.tileSets.sets[static_cast<size_t>(t)]);
   // The tile drawer sees the new base image by its name and, when tiles are
   // drawn from the images, loads them again on the refresh.
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
   return true;
 }
 
@@ -310,7 +310,7 @@ bool OverwriteMapChips(EventInterpreter& in) {
   }
   if (layer < 1 || layer > 3) return true;
   if (!g_MapState.OverwriteChips(layer - 1, x, y, width, height, chip)) return true;
-  if (g_SystemState.mapView.tileImageMode == 1) g_GameStateBlock.tileRefresh = 1;
+  if (g_SystemState.mapView.tileImageMode == 1) RequestTileRefresh();
   return true;
 }
 

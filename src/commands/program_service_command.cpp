@@ -16,7 +16,7 @@
 #include "message/control_expansion.h"
 #include "platform/dx.h"
 #include "platform/services.h"
-#include "state/game_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv::commands {
@@ -100,7 +100,7 @@ void ChangeMapSettingList(EventInterpreter& it, const EventCommand& c) {
   const std::string text = FileOperand(it, c);
   if (text == "RESET") {
     ClearMapSettingList();
-    g_GameStateBlock.tileRefresh = 1;
+    RequestTileRefresh();
     return;
   }
   const size_t arrow = text.find("=>");
@@ -119,7 +119,7 @@ void ChangeMapSettingList(EventInterpreter& it, const EventCommand& c) {
   SetMapSettingEntry(static_cast<size_t>(entry) + 1, image, offsetX, offsetY, frames, wait);
   // The next frame refreshes the tile drawer, which loads the list's images
   // again in tile-image mode.
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "commands/command_operands.h"
 #include "commands/families.h"
 #include "interpreter/event_interpreter.h"
+#include "screen/screen_effects.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 
 namespace narv::commands {
 namespace {
@@ -16,10 +18,9 @@ namespace Code = EventCommandCode;
 bool SetTransition(EventInterpreter& in) {
   const EventCommand* c = in.currentCommand;
   if (!c) return true;
-  SystemState& s = g_SystemState;
-  s.TransitionSettingIndex = Arg(*c, 1);
-  s.TransitionSettingFrames = c->arguments.size() >= 4 ? in.ReadInt(Arg(*c, 3)) : (Arg(*c, 2) & 0xFFFF);
-  s.TransitionSettingWait = static_cast<uint8_t>((Arg(*c, 2) >> 16) & 1);
+  const int32_t frames = c->arguments.size() >= 4 ? in.ReadInt(Arg(*c, 3)) : (Arg(*c, 2) & 0xFFFF);
+  RememberTransitionSetting(Arg(*c, 1), frames, static_cast<uint8_t>((Arg(*c, 2) >> 16) & 1));
+  const SystemState& s = g_SystemState;
   SetTransitionImage(g_GameStateBlock.transition, s.TransitionSettingIndex, s.TransitionSettingFrames, s.TransitionSettingWait);
   return true;
 }
@@ -27,23 +28,22 @@ bool SetTransition(EventInterpreter& in) {
 // Waits while a window is shown or a transition runs; then the last drawn
 // frame is held until the transition starts.
 bool PrepareTransition(EventInterpreter&) {
-  GameStateBlock& b = g_GameStateBlock;
+  const GameStateBlock& b = g_GameStateBlock;
   if (b.message.WindowOpen || b.transition.TransitionActive) return false;
-  b.transition.TransitionScreenHeld = 1;
-  CaptureTransitionScreen(b.transition);
+  HoldTransitionScreen(g_GameStateBlock.transition);
   return true;
 }
 
 bool RunTransition(EventInterpreter&) { return ExecuteTransition(); }
 
 bool FreezeScreen(EventInterpreter&) {
-  g_SystemState.MapSceneLive = 0;
+  FreezeMapScene();
   FreezeScreen(g_GameStateBlock.transition);
   return true;
 }
 
 bool UnfreezeScreen(EventInterpreter&) {
-  g_SystemState.MapSceneLive = 1;
+  ResumeMapScene();
   return true;
 }
 
@@ -64,29 +64,27 @@ bool ChangeScreenTone(EventInterpreter& in) {
   if (c->arguments.size() >= 6) percent = {in.ReadInt(Arg(*c, 3)), in.ReadInt(Arg(*c, 4)), in.ReadInt(Arg(*c, 5))};
   // The counters are 16-bit: a longer change is cut to the longest they hold.
   const auto length = static_cast<int16_t>(std::clamp<int64_t>(int64_t{frames} + 1, INT16_MIN, INT16_MAX));
-  ScreenEffects& e = g_SystemState.effects;
-  if (word & (1 << 24)) {
-    for (size_t i = 0; i < 3; ++i) e.flash.colour[i] = ToneValue(percent[i], 255);
-    e.flash.framesLeft = e.flash.frames = length;
+  const bool flash = (word & (1 << 24)) != 0;
+  std::array<int16_t, 3> values{};
+  for (size_t i = 0; i < 3; ++i) values[i] = ToneValue(percent[i], flash ? 255 : 0);
+  if (flash) {
+    StartFlash(g_SystemState.effects, values, length);
   } else {
-    e.toneStart = e.tone;
-    for (size_t i = 0; i < 3; ++i) e.toneTarget[i] = ToneValue(percent[i], 0);
-    e.toneFramesLeft = e.toneFrames = length;
+    StartToneChange(g_SystemState.effects, values, length);
   }
   return true;
 }
 }  // namespace
 
 bool ExecuteTransition() {
-  GameStateBlock& b = g_GameStateBlock;
+  const GameStateBlock& b = g_GameStateBlock;
   // Without a prepared screen the transition starts from the frame shown now.
   if (!b.transition.TransitionScreenHeld && !b.message.WindowOpen) {
     if (b.transition.TransitionActive) return false;
-    b.transition.TransitionScreenHeld = 1;
-    CaptureTransitionScreen(b.transition);
+    HoldTransitionScreen(g_GameStateBlock.transition);
   }
   if (b.transition.TransitionActive) return false;
-  StartTransition(b.transition);
+  StartTransition(g_GameStateBlock.transition);
   return true;
 }
 

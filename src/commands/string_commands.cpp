@@ -40,6 +40,7 @@
 #include "pictures/picture_images.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv::commands {
@@ -314,8 +315,7 @@ void UseMessageFontForInput() {
 // player types, once the runner sees the input finished.
 bool OpenStringInput(EventInterpreter& it, int32_t option, int32_t dest, int32_t maxLength, std::string prefix) {
   if (g_GameStateBlock.StringInputOpen) return false;
-  g_GameStateBlock.StringInputOpen = 1;
-  g_SystemState.textInputResult = 1;
+  OpenTextInput();
   UseMessageFontForInput();
   DxSetUseIme(1);
   int32_t length = maxLength;
@@ -448,17 +448,16 @@ bool StringInputWaits(EventInterpreter& it) {
   const bool ends = (esc && (g_BasicData.DataVersion() <= kOldInputVersion || it.textInputNoCancel == 0)) ||
                     g_Input.forcedEnterCopy != 0 || status != 0;
   if (!ends) return true;
-  g_GameStateBlock.StringInputOpen = 0;
+  const bool cancelled = esc || status == 2;
+  EndTextInput(cancelled ? TextInputEnd::kCancelled : TextInputEnd::kEntered);
   const int handle = it.textInputHandle;
   it.textInputHandle = 0;
-  if (esc || status == 2) {
+  if (cancelled) {
     DxDeleteKeyInput(handle);
-    g_SystemState.textInputResult = -1;
     it.WriteString(it.textInputTarget, it.textInputPrefix);
     it.textInputNoCancel = 0;
     return false;
   }
-  g_SystemState.textInputResult = 0;
   std::string typed(kMaxInputLength * 4 + 1, '\0');
   const bool read = DxGetKeyInputText(typed.data(), static_cast<int>(typed.size()), handle) >= 0;
   typed.resize(read ? std::strlen(typed.c_str()) : 0);
@@ -470,8 +469,7 @@ bool StringInputWaits(EventInterpreter& it) {
 
 void CloseStringInput(EventInterpreter& it) {
   DxDeleteKeyInput(it.textInputHandle);
-  g_GameStateBlock.StringInputOpen = 0;
-  g_SystemState.textInputResult = -1;
+  EndTextInput(TextInputEnd::kCancelled);
   it.textInputNoCancel = 0;
 }
 

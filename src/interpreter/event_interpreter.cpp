@@ -40,14 +40,6 @@ int32_t MapEventSlot(int32_t base, int32_t mapEventId, int32_t id) {
   return static_cast<int32_t>(std::clamp<int64_t>(slot, INT32_MIN, INT32_MAX));
 }
 
-// Whatever waits for a window on an interpreter's behalf follows it when it
-// moves, or forgets it when it goes away (`to` null).
-void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
-  GameStateBlock& b = g_GameStateBlock;
-  if (b.message.MessageWaiter == from) b.message.MessageWaiter = to;
-  if (b.message.ChoiceWaiter == from) b.message.ChoiceWaiter = to;
-}
-
 const char* kNoMapEventMessage = "マップEvのセルフ変数に格納しようとしましたが、呼出元マップEvがありませんでした => %d";
 }  // namespace
 
@@ -86,7 +78,7 @@ EventInterpreter::EventInterpreter(EventInterpreter&& other) noexcept { *this = 
 
 EventInterpreter::~EventInterpreter() {
   if (textInputHandle != 0) CancelStringInput();
-  RelinkWaiters(this, nullptr);
+  g_GameStateBlock.message.RelinkWaiters(this, nullptr);
 }
 
 void EventInterpreter::CancelStringInput() {
@@ -174,7 +166,7 @@ EventInterpreter& EventInterpreter::operator=(EventInterpreter&& other) noexcept
   parent = other.parent;
   children = std::move(other.children);
   for (auto& c : children) c->parent = this;
-  RelinkWaiters(&other, this);
+  g_GameStateBlock.message.RelinkWaiters(&other, this);
   return *this;
 }
 

@@ -6,6 +6,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 
 namespace narv {
 namespace {
@@ -94,7 +95,7 @@ class MapCharacters final : public VariableCharacters {
     if (c == nullptr) return;
     c->SetGraphic(fileName);
     // The sprites load their chip images again at the next frame.
-    g_GameStateBlock.eventSpriteReload = 1;
+    RequestEventSpriteReload();
   }
 
   void SetPartyShadowRecord(int32_t member, int32_t value) override {

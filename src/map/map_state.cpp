@@ -8,6 +8,7 @@
 #include "interpreter/variable_store.h"
 #include "map/map_host.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "sound/music_settings.h"
 #include "sound/sound_manager.h"
 
@@ -115,8 +116,7 @@ bool MapState::MapFileExists(int mapId) {
 void MapState::LoadMap(int mapId) {
   currentMapId = mapId;
   if (!map.Load(MapFileName(mapId))) {
-    g_GameStateBlock.RunState = -1;
-    g_GameStateBlock.QuitAfterFailedLoad = 1;
+    EndAfterFailedLoad();
     return;
   }
   const int32_t index = map.info.tileSetIndex;
@@ -210,8 +210,7 @@ void MapState::ReloadTileLayers(int mapId) {
   currentMapId = mapId;
   MapData fresh;
   if (!fresh.Load(MapFileName(mapId))) {
-    g_GameStateBlock.RunState = -1;
-    g_GameStateBlock.QuitAfterFailedLoad = 1;
+    EndAfterFailedLoad();
     return;
   }
   map.layers = std::move(fresh.layers);

@@ -394,4 +394,6 @@ int32_t TileLayerDrawer::QueryTile(int kind, int32_t passValue, int32_t x, int32
   }
 }
 
+void MarkVisibleTilesStale() { g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale; }
+
 }  // namespace narv

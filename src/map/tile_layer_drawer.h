@@ -89,4 +89,8 @@ class TileLayerDrawer {
   std::vector<const std::vector<int>*> settingCells_;
 };
 
+// The next lower pass works out again which screen cells this frame's tile
+// passes cover, as the scene asks before it draws the map.
+void MarkVisibleTilesStale();
+
 }  // namespace narv

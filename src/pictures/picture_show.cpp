@@ -273,8 +273,7 @@ bool LoadFirstFormSource(PictureRecord& r, std::string& name, int32_t splitX, in
   }
   if (StartsWith(name, "<SCREENSHOT>")) {
     r.CaptureKind = 2;
-    g_SystemState.effects.screenCaptureRequest = 1;
-    if (CaptureScreen(g_SystemState.effects, 2) == 1) ReloadPictureImagesByName(name);
+    if (RecaptureScreen(g_SystemState.effects) == 1) ReloadPictureImagesByName(name);
     LoadPictureImage(r, name, splitX, splitY);
   } else if (!LoadPictureImage(r, name, splitX, splitY)) {
     r.Erased = 1;

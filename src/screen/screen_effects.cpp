@@ -186,6 +186,22 @@ void ApplyScreenFilter(const ScreenEffects& effects, int stage) {
   }
 }
 
+void StartToneChange(ScreenEffects& effects, const std::array<int16_t, 3>& target, int16_t frames) {
+  effects.toneStart = effects.tone;
+  effects.toneTarget = target;
+  effects.toneFramesLeft = effects.toneFrames = frames;
+}
+
+void StartFlash(ScreenEffects& effects, const std::array<int16_t, 3>& colour, int16_t frames) {
+  effects.flash.colour = colour;
+  effects.flash.framesLeft = effects.flash.frames = frames;
+}
+
+int RecaptureScreen(ScreenEffects& effects) {
+  effects.screenCaptureRequest = 1;
+  return CaptureScreen(effects, 2);
+}
+
 int CaptureScreen(ScreenEffects& effects, int kind) {
   switch (kind) {
     case 1:

@@ -87,6 +87,11 @@ void SetTransitionImage(TransitionState& transition, int index, int frames, int 
 
 void CaptureTransitionScreen(TransitionState& transition) { CaptureInto(transition.TransitionScreen); }
 
+void HoldTransitionScreen(TransitionState& transition) {
+  transition.TransitionScreenHeld = 1;
+  CaptureTransitionScreen(transition);
+}
+
 void StartTransition(TransitionState& transition) {
   transition.TransitionScreenHeld = 0;
   transition.TransitionActive = 1;

@@ -29,6 +29,9 @@ void RemakeTransitionScreens(TransitionState& transition);
 void SetTransitionImage(TransitionState& transition, int index, int frames, int wait);
 // Copies the last drawn frame into TransitionScreen.
 void CaptureTransitionScreen(TransitionState& transition);
+// The same for the transition the event commands prepare: the frame is held
+// (no new frame is drawn) until the transition starts.
+void HoldTransitionScreen(TransitionState& transition);
 // Starts the prepared transition from the captured screen.
 void StartTransition(TransitionState& transition);
 // A transfer's transition: option 2 runs it in two phases. Nothing happens

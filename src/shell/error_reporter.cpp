@@ -9,6 +9,7 @@
 #include "data/text_helpers.h"
 #include "interpreter/event_interpreter.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "screen/mask_layer.h"
 #include "platform/dx.h"
 #include "platform/services.h"
@@ -67,7 +68,7 @@ void AppendDebugLine(const std::string& utf8) { AppendToDebugLog((utf8 + "\r\n")
 
 void EndBecauseTheWindowIsGone() {
   g_CommandStepCounter = kCommandStepLimit;
-  g_GameStateBlock.RunState = -1;
+  EndTheGame();
 }
 
 ModalWait::ModalWait(const char* name) { SvcModalWaitBegins(name); }

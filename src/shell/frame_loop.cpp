@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "platform/dx.h"
 #include "shell/entry.h"
 #include "shell/frame_rate.h"
@@ -147,7 +148,7 @@ void FrameLoop(GameScene& scene) {
     if (g_Shell.replay.active && g_Shell.replay.finished) {
       g_Shell.replay.active = 0;
       g_Shell.replay.finished = 0;
-      b.RunState = 0;
+      RequestReturnToTitle();
       CloseWindows(scene, steps);
       return;
     }

@@ -11,6 +11,7 @@
 #include "screen/screen_effects.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "screen/mask_layer.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_list.h"
@@ -59,13 +60,12 @@ bool RunInterpreters(ShellSteps& steps) {
 // Everything after the hero: the transfer, windows, pictures, fades, timers,
 // cursor clip and screen effects.
 void UpdateAfterHero(GameScene& scene, ShellSteps& steps) {
-  GameStateBlock& b = g_GameStateBlock;
-  if (b.transfer.pending) steps.ApplyTransfer(scene);
+  if (g_GameStateBlock.transfer.pending) steps.ApplyTransfer(scene);
   steps.UpdateChoiceWindow(scene.choiceWindow);
   steps.UpdateMessageWindow(scene.messageWindow);
   steps.UpdatePictures();
   steps.UpdateSoundFades();
-  StepTransition(b.transition, g_RunSettings.frameStep);
+  StepTransition(g_GameStateBlock.transition, g_RunSettings.frameStep);
   if (DxIsWindowActive()) steps.UpdateCursorClip(-1);
   steps.StepEffects();
 }
@@ -84,7 +84,7 @@ void EndUpdateTiming() {
 }  // namespace
 
 void GameScene::UpdateFrame() {
-  GameStateBlock& b = g_GameStateBlock;
+  const GameStateBlock& b = g_GameStateBlock;
   SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
 
@@ -92,15 +92,14 @@ void GameScene::UpdateFrame() {
   if (b.RunState == -1) return;
 
   if (b.RestartPending) {
-    b.StringInputOpen = 0;
-    s.textInputResult = -1;
+    EndTextInput(TextInputEnd::kCancelled);
     steps.ResetChoiceWindow(choiceWindow);
     ClearGraphicCache();
     steps.RebuildCharacterSprites(*this);
     steps.LoadChoiceWindowImages(choiceWindow);
     steps.CloseMessageWindow(messageWindow);
     steps.LoadMessageWindowImages(messageWindow);
-    b.RestartPending = 0;
+    RestartDone();
     g_Shell.gameJustLoaded = 0;
 
     const int bgm = RefillSavedMusicRow(kSoundBgm);
@@ -114,28 +113,26 @@ void GameScene::UpdateFrame() {
     // the title load does; in test play it goes on with what was read, as
     // the test-play reload does, so the author can mend the file.
     if (LoadCommonEvents(CommonEventFilePath()) == 0 && !g_RunSettings.testPlay) {
-      b.RunState = -1;
-      b.QuitAfterFailedLoad = 1;
+      EndAfterFailedLoad();
       return;
     }
     g_VariableStore.SpeedUpCommonEvents();
     if (b.tileReload) steps.ReloadTileLayers(g_MapState.currentMapId);
     g_MainInterpreter.Reset(1);
-    EndHoldingTransition(b.transition);
+    EndHoldingTransition(g_GameStateBlock.transition);
     g_RefreshKeepsEventSettings = 1;
     steps.UpdateMap();
     g_RefreshKeepsEventSettings = 0;
     if (b.clearAndFlip) {
       DxClearDrawScreen();
       DxFlipScreen();
-      b.clearAndFlip = 0;
+      ClearAndFlipDone();
     }
   }
 
   s.frameCounter = (s.frameCounter + 1) % kFrameCounterWrap;
 
-  if (b.tileRefresh) {
-    b.tileRefresh = 0;
+  if (TakeTileRefresh()) {
     tileDrawer.Refresh();
     if (s.mapView.tileImageMode == 1) tileDrawer.LoadTilesetImages();
   }
@@ -235,7 +232,7 @@ void GameScene::UpdateFrame() {
   // between changes.
   if (DebugWindow::IsOpen() && g_Shell.debugLogChanged) DebugWindow::Refresh();
 
-  b.eventSpriteReload = 0;
+  EventSpritesReloaded();
   g_Shell.clock.drawMicros = DxGetTickMicros() - drawStart;
 }
 

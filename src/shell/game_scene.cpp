@@ -4,6 +4,7 @@
 
 #include "data/basic_data.h"
 #include "map/map_state.h"
+#include "map/tile_layer_drawer.h"
 #include "pictures/picture_draw.h"
 #include "screen/screen_effects.h"
 #include "state/game_state.h"
@@ -111,7 +112,7 @@ int DrawOffsetY(const DrawOrderView& v) {
 }  // namespace
 
 void GameScene::Draw() {
-  SystemState& s = g_SystemState;
+  const SystemState& s = g_SystemState;
   ShellSteps& steps = CurrentShellSteps();
   ToneBrightness(s.effects);
   // The layers leave their blend behind; what follows starts from none.
@@ -128,7 +129,7 @@ void GameScene::Draw() {
   if (s.mapView.tileSampling == 1) DxSetDrawMode(2);
   tileDrawer.originX = g_MapState.displayX / 4;
   tileDrawer.originY = g_MapState.displayY / 4;
-  g_GameStateBlock.mapDraw.VisibleTileRange[0] = kVisibleRangeStale;
+  MarkVisibleTilesStale();
   tileDrawer.DrawLayers(0, -1);
   DxSetDrawMode(g_RunSettings.drawSampling);
   steps.DrawPictureLayer(-1);

@@ -4,6 +4,7 @@
 #include "pictures/picture_list.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "platform/services.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
@@ -24,7 +25,7 @@ void Restore(int flag) {
   // what the game asked for.
   RemakeTransitionScreens(g_GameStateBlock.transition);
   SetTransitionImage(g_GameStateBlock.transition, -2, 0, 0);
-  g_GameStateBlock.tileRefresh = 1;
+  RequestTileRefresh();
 }
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "shell/debug_window.h"
 #include "shell/startup.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -141,8 +142,8 @@ void ReloadEditedFiles() {
   for (const Line& line : kLines) DxDrawString(50, line.y, LocalizeMessage(line.key), colour, 0);
   DxFlipScreen();
   ReloadEditedData();
-  g_GameStateBlock.RestartPending = 1;
-  g_GameStateBlock.clearAndFlip = 1;
+  RequestRestart();
+  RequestClearAndFlip();
   DxSetDefaultFontSize(g_SystemState.defaultFontSize);
 }
 
@@ -159,8 +160,8 @@ void ReturnToTitle() {
   g_MessageResources.ClearFontHandles();
   g_PictureList.Clear(true);
   LoadMessageIcons();
-  g_GameStateBlock.RunState = 0;
-  g_GameStateBlock.RestartPending = 1;
+  RequestReturnToTitle();
+  RequestRestart();
 }
 
 // A full screen left through the Windows key is put back once the window

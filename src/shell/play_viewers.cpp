@@ -22,6 +22,7 @@
 #include "shell/play_viewer_layout.h"
 #include "shell/shell_globals.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -84,7 +85,7 @@ void ReleaseCapture(int image) {
 // program is quitting.
 bool PumpAndPoll() {
   if (DxProcessMessages() != 0) {
-    g_GameStateBlock.RunState = -1;
+    EndTheGame();
     return false;
   }
   g_Shell.inputPoller.Poll(g_Input);

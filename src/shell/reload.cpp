@@ -10,6 +10,7 @@
 #include "screen/graphic_cache.h"
 #include "screen/transitions.h"
 #include "state/game_state.h"
+#include "state/run_requests.h"
 #include "screen/mask_layer.h"
 #include "pictures/picture_list.h"
 #include "platform/dx.h"
@@ -103,7 +104,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_SaveManager = SaveManager();
 
-  g_GameStateBlock.RunState = 1;
+  MarkGameRunning();
   g_MapState.currentMapId = -1;
   // The game's start position, not yet asked for.
   g_GameStateBlock.transfer = TransferRequest{
@@ -148,7 +149,7 @@ int RunGame(std::unique_ptr<GameScene> scene, bool databasesJustLoaded) {
     if (g_GameStateBlock.RunState == 0) {
       // Back to the title. A running download goes on: only the F12 return,
       // the shut-down and the game's own stop abandon one.
-      g_GameStateBlock.RestartPending = 1;
+      RequestRestart();
       if (!ReloadTitleAndData(*scene, false)) {
         ShutDown(1);
         return -1;

@@ -331,7 +331,7 @@ int32_t ReadSystemValue(VariableStore& store, int n) {
   if (!link) return 0;
   SystemState& s = *link;
   SystemState& live = g_SystemState;
-  GameStateBlock& b = g_GameStateBlock;
+  const GameStateBlock& b = g_GameStateBlock;
   if (const Field* f = FindField(n)) return ReadField(*f, f->live ? live : s);
   switch (n) {
     case 1: return s.message.messageWindowX;
@@ -490,7 +490,7 @@ void WriteSystemValue(VariableStore& store, int n, int32_t value) {
 }
 
 std::string ReadSystemString(VariableStore&, int n) {
-  SystemState& live = g_SystemState;
+  const SystemState& live = g_SystemState;
   switch (n) {
     case 1: case 2: case 3: return GetKeyAssignmentName(n - 1, true);
     case 4: case 5: case 6: return GetKeyAssignmentName(n - 4, false);

@@ -8,7 +8,8 @@
 // drawing of the block; the screen effects, the map view, the party, the
 // message settings, the sound settings and the save's reserved values of the
 // system state); the fields left at the top are shared by the shell's loops,
-// the commands and the system values. The transitions, the cursor clip and
+// the commands and the system values, which ask for what they want of the
+// run through state/run_requests.h. The transitions, the cursor clip and
 // the screen effects (tone, flash, filters, captures) are run and drawn by
 // the screen library (narv_screen, screen/transitions.h and
 // screen/screen_effects.h), functions that take the slice they work on; the

@@ -43,6 +43,14 @@ struct MessageHandover {
   // which draws size differences with the old offsets.
   int32_t ChoiceCount = 0;
   uint8_t OldTextOffsets = 0;
+
+  // Whatever waits for a window on an interpreter's behalf follows it when
+  // it moves, or forgets it when it goes away (`to` null). The interpreters
+  // call this from below the message library.
+  void RelinkWaiters(const EventInterpreter* from, EventInterpreter* to) {
+    if (MessageWaiter == from) MessageWaiter = to;
+    if (ChoiceWaiter == from) ChoiceWaiter = to;
+  }
 };
 
 }  // namespace narv

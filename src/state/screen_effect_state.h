@@ -1,7 +1,8 @@
 // The screen effects of SystemState: the colour tone with its change, the
 // flash, the screen filters and the two screen captures. The screen library
 // (narv_screen) owns them: the functions of screen/screen_effects.h step,
-// draw and capture them; commands and system values only set their targets.
+// draw and capture them, and start the tone changes and flashes that the
+// commands ask for.
 // The images of the captures and the filter screen are freed with the record
 // that holds them (CaptureHandle, defined with the records' resets).
 #pragma once
