@@ -114,7 +114,7 @@ class SaveFileTest : public test::PlatformTest {
   }
   void TearDown() override {
     SetErrorReporter({});
-    SetSaveFreeSpaceProbe({});
+    SetSaveFreeSpaceProbe(nullptr);
     SetSaveHost(nullptr);
     ResetSaveGlobals();
     g_VariableStore = VariableStore();
@@ -667,14 +667,22 @@ TEST_F(SaveFileTest, AWriteThatCannotHappenKeepsTheOldSaveAndReports) {
 
   // Free space exactly the length less 200 passes; one byte less does not.
   long long free = length - 200;
-  SetSaveFreeSpaceProbe([&](const std::string&) { return free; });
+  class FixedProbe : public SaveFreeSpaceProbe {
+   public:
+    explicit FixedProbe(const long long& free) : free_(free) {}
+    long long FreeBytes(const std::string&) override { return free_; }
+
+   private:
+    const long long& free_;
+  } probe(free);
+  SetSaveFreeSpaceProbe(&probe);
   EXPECT_TRUE(SaveGame(1, "Save/SaveData"));
   free = length - 201;
   reports_.clear();
   EXPECT_FALSE(SaveGame(1, "Save/SaveData"));
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].message, "Save error: not enough disk space");
-  SetSaveFreeSpaceProbe({});
+  SetSaveFreeSpaceProbe(nullptr);
 
   // A save that may not be replaced: the old bytes stay, the report names it.
   const std::vector<uint8_t> before = ReadBytes(file);

@@ -55,7 +55,7 @@ class SaveValuesTest : public test::PlatformTest {
     SetVariableServices(&services_);
   }
   void TearDown() override {
-    SetSaveFreeSpaceProbe({});
+    SetSaveFreeSpaceProbe(nullptr);
     SetVariableServices(nullptr);
     g_DatabaseFolder = "Data/";
     SetErrorReporter({});
@@ -226,10 +226,18 @@ TEST_F(SaveValuesTest, AWriteThatCannotReachItsFileIsReportedOnceAndGoesWithTheN
   // Every write of a save file asks for the free space first: the probe
   // counts the attempts.
   int attempts = 0;
-  SetSaveFreeSpaceProbe([&attempts](const std::string&) {
-    ++attempts;
-    return -1LL;
-  });
+  class CountedProbe : public SaveFreeSpaceProbe {
+   public:
+    explicit CountedProbe(int& attempts) : attempts_(attempts) {}
+    long long FreeBytes(const std::string&) override {
+      ++attempts_;
+      return -1LL;
+    }
+
+   private:
+    int& attempts_;
+  } probe(attempts);
+  SetSaveFreeSpaceProbe(&probe);
   // A folder stands where the file would be: neither the empty file nor
   // the save can be written.
   fs::create_directories(File("Save/SaveData09.sav"));
