@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/data_report.h"
 #include "interpreter/event_interpreter.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
@@ -16,6 +18,19 @@ namespace narv::test {
 struct Report {
   bool flushSaves;
   std::string message, location, detail;
+};
+
+// Records every report; the gate is open.
+class RecordingReporter : public ErrorReporter {
+ public:
+  explicit RecordingReporter(std::vector<test::Report>& into) : into_(into) {}
+  void Report(bool flush, std::string m, std::string l, std::string d) override {
+    into_.push_back({flush, std::move(m), std::move(l), std::move(d)});
+  }
+  bool GateOpen() override { return true; }
+
+ private:
+  std::vector<test::Report>& into_;
 };
 
 class InterpreterTest : public PlatformTest {
@@ -36,6 +51,7 @@ class InterpreterTest : public PlatformTest {
   EventInterpreter main_;
   std::vector<Report> reports_;
   int gameJustLoaded_ = 0;
+  RecordingReporter reporter_{reports_};
   int& frameStep_ = g_RunSettings.frameStep;  // 1 from SetUp
 };
 

@@ -40,13 +40,12 @@ class PictureShowTest : public test::PlatformTest {
     ResetGameStateGlobals();
     ResetPictureListGlobals();
     g_MapState.displayX = g_MapState.displayY = 0;
-    SetErrorReporter({[this](bool, std::string m, std::string, std::string) { reports_.push_back(std::move(m)); },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     WriteImage("a.png", 64, 32);
     WriteImage("b.png", 40, 40);
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ResetPictureListGlobals();
     ResetGameStateGlobals();
     g_RunSettings = RunSettings();
@@ -86,6 +85,17 @@ class PictureShowTest : public test::PlatformTest {
 
   test::TempDir dir_;
   std::vector<std::string> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(PictureShowTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string, std::string) override { test_.reports_.push_back(std::move(m)); }
+    bool GateOpen() override { return true; }
+
+   private:
+    PictureShowTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 TEST_F(PictureShowTest, AFreshPictureFadesInAtItsPlaceAVisibleOneTweensFromWhereItIs) {

@@ -103,17 +103,14 @@ class SaveFileTest : public test::PlatformTest {
     g_RunSettings.testPlay = 0;
     g_GameStateBlock = GameStateBlock();
     reports_.clear();
-    SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                        reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     ASSERT_TRUE(LoadDatabases(false));
     g_VariableStore = VariableStore();
     g_VariableStore.AttachSystemState(&g_SystemState);
     SetSaveHost(nullptr);
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     SetSaveFreeSpaceProbe(nullptr);
     SetSaveHost(nullptr);
     ResetSaveGlobals();
@@ -202,6 +199,19 @@ class SaveFileTest : public test::PlatformTest {
   test::TempDir dir_;
   fs::path game_;
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(SaveFileTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    SaveFileTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 TEST_F(SaveFileTest, SavePathsFollowTheSlotAndBaseName) {
