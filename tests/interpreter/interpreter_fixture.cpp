@@ -24,8 +24,7 @@ void InterpreterTest::SetUp() {
   g_GameStateBlock = GameStateBlock();
   g_GameStateBlock.RunState = 1;
   g_RunSettings = RunSettings();
-  InterpreterHost& h = g_InterpreterHost;
-  h.gameJustLoaded = &gameJustLoaded_;
+  SetInterpreterShellHost(&shellHost_);
   SetErrorReporter(&reporter_);
 }
 

@@ -10,6 +10,7 @@
 #include "data/common_event.h"
 #include "data/data_report.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/interpreter_host.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
 
@@ -33,6 +34,16 @@ class RecordingReporter : public ErrorReporter {
   std::vector<test::Report>& into_;
 };
 
+// The shell's host of these tests: the just-loaded flag is the test's.
+class TestShellHost : public InterpreterShellHost {
+ public:
+  explicit TestShellHost(const int& gameJustLoaded) : gameJustLoaded_(gameJustLoaded) {}
+  bool GameJustLoaded() override { return gameJustLoaded_ != 0; }
+
+ private:
+  const int& gameJustLoaded_;
+};
+
 class InterpreterTest : public PlatformTest {
  protected:
   void SetUp() override;
@@ -52,6 +63,7 @@ class InterpreterTest : public PlatformTest {
   std::vector<Report> reports_;
   int gameJustLoaded_ = 0;
   RecordingReporter reporter_{reports_};
+  TestShellHost shellHost_{gameJustLoaded_};
   int& frameStep_ = g_RunSettings.frameStep;  // 1 from SetUp
 };
 

@@ -348,7 +348,11 @@ TEST_F(PictureShowTest, DelayedShowOnlyQueuesItsArguments) {
 
   // In test play with the debug window open the entry carries a watch line.
   g_RunSettings.testPlay = 1;
-  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  struct OpenDebugWindow : InterpreterShellHost {
+    bool DebugWindowOpen() override { return true; }
+  };
+  static OpenDebugWindow s_open;
+  SetInterpreterShellHost(&s_open);
   g_WatchedPictures = {r.Number};
   Run(r, {.delay = 1});
   g_WatchedPictures.clear();
