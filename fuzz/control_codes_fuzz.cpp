@@ -19,11 +19,17 @@
 
 namespace {
 
+// Drops every report; the gate stands open.
+struct QuietReporter : narv::ErrorReporter {
+  bool GateOpen() override { return true; }
+};
+
 void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  narv::SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
+  static QuietReporter reporter;
+  narv::SetErrorReporter(&reporter);
   narv::SetControlCodeHost({[](int n) { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); }});
   narv::g_RunSettings.screenWidth = 640;
   narv::g_RunSettings.testPlay = 1;

@@ -14,10 +14,16 @@ namespace narv::fuzz {
 
 struct Exited {};
 
+// Drops every report; the gate stands open.
+struct SilentReporter : ErrorReporter {
+  bool GateOpen() override { return true; }
+};
+
 inline void PrepareOnce() {
   static const bool once = [] {
     PlatformTest_SetExitHook([](int) { throw Exited{}; });
-    SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
+    static SilentReporter reporter;
+    SetErrorReporter(&reporter);
     return true;
   }();
   (void)once;

@@ -10,9 +10,14 @@
 
 namespace narv::fuzz {
 struct Exited {};
+// Drops every report; the gate stands open.
+struct QuietReporter : ErrorReporter {
+  bool GateOpen() override { return true; }
+};
 inline void QuietReportsAndThrowOnExit() {
   static const bool once = [] {
-    SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
+    static QuietReporter reporter;
+    SetErrorReporter(&reporter);
     PlatformTest_SetExitHook([](int) { throw Exited{}; });
     return true;
   }();

@@ -27,9 +27,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 // A watch line goes to the debug log only while the debug window is open.
 void WriteWatchLine(const char* format, int32_t n) {
-  if (!g_InterpreterHost.debugWindowOpen()) return;
+  if (!CurrentInterpreterShellHost().DebugWindowOpen()) return;
   const std::string line = FormatMessageText(LocalizeMessage(format), n) + "\r\n";
-  g_InterpreterHost.appendDebugText(line.c_str());
+  CurrentInterpreterShellHost().AppendDebugText(line.c_str());
 }
 
 struct WatchTexts {
@@ -81,19 +81,19 @@ bool RunDebugText(EventInterpreter& in) {
                 {"# 開始 ﾋﾟｸﾁｬ番号監視 %d", "# 終了 ﾋﾟｸﾁｬ番号監視 %d"});
   } else if (StartsWith(view, "ValWatch:")) {
     SwitchWatch(in, view.substr(9), g_WatchedVariables, true, {"# 開始 変数監視=> %d", "# 停止 変数監視=> %d"});
-  } else if (g_InterpreterHost.debugWindowOpen()) {
+  } else if (CurrentInterpreterShellHost().DebugWindowOpen()) {
     std::string line = StripControlEscapes(CrLfLines(Expand(in, text)));
     line += " -->[";
     if (g_RunningMapEventId != -1) line += "MapEv" + std::to_string(g_RunningMapEventId) + "/";
     if (g_RunningCommonEventId != -1) line += "ｺﾓﾝ" + std::to_string(g_RunningCommonEventId) + "/";
     line += std::to_string(g_RunningLine) + "行]\r\n";
-    g_InterpreterHost.appendDebugText(line.c_str());
+    CurrentInterpreterShellHost().AppendDebugText(line.c_str());
   }
   return true;
 }
 
 bool ClearDebugText(EventInterpreter&) {
-  if (g_InterpreterHost.debugWindowOpen()) g_InterpreterHost.clearDebugText();
+  if (CurrentInterpreterShellHost().DebugWindowOpen()) CurrentInterpreterShellHost().ClearDebugText();
   return true;
 }
 }  // namespace

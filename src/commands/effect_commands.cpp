@@ -50,11 +50,11 @@ int32_t PackCharacterColour(int32_t r, int32_t g, int32_t b) {
 // The watch trace of the debug window: one line per watched picture of the
 // range, in the order of the watch list.
 void TraceEffect(int32_t first, int32_t last) {
-  if (g_WatchedPictures.empty() || !g_InterpreterHost.debugWindowOpen()) return;
+  if (g_WatchedPictures.empty() || !CurrentInterpreterShellHost().DebugWindowOpen()) return;
   const std::string word = LocalizeMessage("Effect");
   for (int32_t number : g_WatchedPictures) {
     if (number < first || number > last) continue;
-    g_InterpreterHost.appendDebugText((FormatPictureWatchLine(number, word) + "\r\n").c_str());
+    CurrentInterpreterShellHost().AppendDebugText((FormatPictureWatchLine(number, word) + "\r\n").c_str());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "commands/event_commands.h"
 
 #include "commands/families.h"
+#include "interpreter/event_interpreter.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
 #include "net/download.h"
@@ -10,16 +11,25 @@
 namespace narv {
 
 namespace commands {
-void ConnectInterpreterHost() {
-  InterpreterHost& h = g_InterpreterHost;
-  h.currentMapId = [] { return static_cast<int32_t>(g_MapState.currentMapId); };
-  h.transitionHolds = [] { return TransitionHoldsEvents(g_GameStateBlock.transition); };
-  h.downloadWaitHolds = &DownloadWaitHolds;
-  h.stringInputWaits = &StringInputWaits;
-  h.cancelStringInput = &CloseStringInput;
-  h.transferHolds = [] {
+namespace {
+class GameHooks : public InterpreterGameHost {
+ public:
+  int32_t CurrentMapId() override { return static_cast<int32_t>(g_MapState.currentMapId); }
+  bool StringInputWaits(EventInterpreter& in) override { return commands::StringInputWaits(in); }
+  void CancelStringInput(EventInterpreter& in) override { CloseStringInput(in); }
+  bool TransitionHolds() override { return TransitionHoldsEvents(g_GameStateBlock.transition); }
+  bool DownloadWaitHolds(int32_t ticket) override { return narv::DownloadWaitHolds(ticket); }
+  void PollKeyInput(EventInterpreter& in) override { commands::PollKeyInput(in); }
+  bool TransferHolds() override {
     return g_GameStateBlock.transfer.pending != 0 && g_GameStateBlock.transfer.mapId != g_MapState.currentMapId;
-  };
+  }
+};
+// Never destroyed: interpreters that go as the program ends still ask it.
+GameHooks& g_GameHooks = *new GameHooks;
+}  // namespace
+
+void ConnectInterpreterHost() {
+  SetInterpreterGameHost(&g_GameHooks);
   ConnectMapHooks();
 }
 }  // namespace commands

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "interpreter/dispatcher.h"
+#include "interpreter/interpreter_host.h"
 
 namespace narv::commands {
 
@@ -54,9 +55,26 @@ bool StringInputWaits(EventInterpreter& in);
 // Closes an open string input of an interpreter that goes away.
 void CloseStringInput(EventInterpreter& in);
 
-// Connects the runner's hooks to the game state, the map and the input.
+// Reads the device of a key input command into its variable; while the
+// command waits, only a press does, and it ends the wait.
+void PollKeyInput(EventInterpreter& in);
+
+// Connects the runner's hosts to the game state, the map and the input.
 void ConnectInterpreterHost();
-// The hooks that reach the map and its characters.
+
+// The runner's host that reaches the map and its characters.
+class MapHooks : public InterpreterMapHost {
+ public:
+  Game_Character* FindCharacter(EventInterpreter& in, int32_t reference) override;
+  bool RouteWaitHolds(EventInterpreter& in) override;
+  bool AnyForcedRoute() override;
+  bool ScrollRemains() override;
+  void MarkEventRefresh() override;
+  void RefreshEventsIfPending() override;
+  bool StartRequestedMapEvent(EventInterpreter& main) override;
+  void RestoreEventFacing(int32_t mapEventId) override;
+};
+// Installs the map's hooks and its characters.
 void ConnectMapHooks();
 
 }  // namespace narv::commands

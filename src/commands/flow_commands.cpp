@@ -313,7 +313,7 @@ void CallMapEvent(EventInterpreter& in, int32_t t) {
   }
   EventInterpreter& child = in.AddChild();
   child.Clear();
-  child.selfMapId = g_InterpreterHost.currentMapId();
+  child.selfMapId = CurrentInterpreterGameHost().CurrentMapId();
   child.mapEventId = id;
   child.commonEventId = -1;
   child.StartOwnCommands(std::move(list));
@@ -372,7 +372,7 @@ bool CallCommonEvent(EventInterpreter& in) {
 
   EventInterpreter& child = in.AddChild();
   child.Clear();
-  child.selfMapId = g_InterpreterHost.currentMapId();
+  child.selfMapId = CurrentInterpreterGameHost().CurrentMapId();
   child.StartCommonEvent(d);
   child.commonEventId = d;
   child.mapEventId = in.mapEventId;

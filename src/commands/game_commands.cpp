@@ -10,7 +10,7 @@ namespace Code = EventCommandCode;
 
 bool ReturnToTitle(EventInterpreter& in) {
   RequestReturnToTitle();
-  *g_InterpreterHost.resetHistory = 2;
+  CurrentInterpreterShellHost().SetResetHistory(2);
   in.EndEvent();
   return true;
 }
@@ -19,7 +19,7 @@ bool ReturnToTitle(EventInterpreter& in) {
 bool EndGame(EventInterpreter& in) {
   EndTheGame();
   in.EndEvent();
-  g_InterpreterHost.shutDown();
+  CurrentInterpreterShellHost().ShutDown();
   return true;
 }
 }  // namespace

@@ -110,8 +110,8 @@ bool InsertCommonFile(EventInterpreter& in) {
 
   std::string name = Text(c, 0);
   if (w >> 8 & 1) {
-    name = ExpandControlCodes(in.mapEventId, in.commonEventId, g_InterpreterHost.currentMapId(), std::move(name),
-                              {.valuesOnly = true});
+    name = ExpandControlCodes(in.mapEventId, in.commonEventId, CurrentInterpreterGameHost().CurrentMapId(),
+                              std::move(name), {.valuesOnly = true});
   }
 
   int32_t id = -1;
@@ -150,7 +150,7 @@ bool InsertCommonFile(EventInterpreter& in) {
 
   EventInterpreter& child = in.AddChild();
   child.Clear();
-  child.selfMapId = g_InterpreterHost.currentMapId();
+  child.selfMapId = CurrentInterpreterGameHost().CurrentMapId();
   child.commonEventId = id;
   child.mapEventId = in.mapEventId;
   child.StartCommonEvent(id);

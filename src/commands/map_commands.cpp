@@ -69,8 +69,8 @@ bool TransferCharacter(EventInterpreter& in) {
   const int32_t y = in.ReadInt(Arg(c, 3));
   if (!hero && stored != kTransferRegistered) {
     Game_Character* target =
-        character == -1 ? (in.mapEventId == -1 ? nullptr : g_InterpreterHost.findCharacter(in, in.mapEventId))
-                        : g_InterpreterHost.findCharacter(in, character);
+        character == -1 ? (in.mapEventId == -1 ? nullptr : CurrentInterpreterMapHost().FindCharacter(in, in.mapEventId))
+                        : CurrentInterpreterMapHost().FindCharacter(in, character);
     if (target == nullptr) return true;
     target->SetPosition(x, y, halfTiles);
     TransitionStep(c);
@@ -517,19 +517,27 @@ void RestoreEventFacing(int32_t mapEventId) {
 }
 }  // namespace
 
+Game_Character* MapHooks::FindCharacter(EventInterpreter& in, int32_t reference) {
+  return FindMapCharacter(in, reference);
+}
+bool MapHooks::RouteWaitHolds(EventInterpreter& in) { return commands::RouteWaitHolds(in); }
+bool MapHooks::AnyForcedRoute() { return commands::AnyForcedRoute(); }
+bool MapHooks::ScrollRemains() { return g_MapState.ScrollRemains(); }
+void MapHooks::MarkEventRefresh() { g_MapState.refreshPending = 1; }
+void MapHooks::RefreshEventsIfPending() {
+  if (g_MapState.refreshPending) g_MapState.RefreshEvents();
+}
+bool MapHooks::StartRequestedMapEvent(EventInterpreter& main) { return commands::StartRequestedMapEvent(main); }
+void MapHooks::RestoreEventFacing(int32_t mapEventId) { commands::RestoreEventFacing(mapEventId); }
+
+namespace {
+// Never destroyed: interpreters that go as the program ends still ask it.
+MapHooks& g_MapHooks = *new MapHooks;
+}  // namespace
+
 void ConnectMapHooks() {
   InstallMapCharacters();
-  InterpreterHost& h = g_InterpreterHost;
-  h.findCharacter = &FindMapCharacter;
-  h.anyForcedRoute = &AnyForcedRoute;
-  h.routeWaitHolds = &RouteWaitHolds;
-  h.scrollRemains = [] { return g_MapState.ScrollRemains(); };
-  h.markEventRefresh = [] { g_MapState.refreshPending = 1; };
-  h.refreshEventsIfPending = [] {
-    if (g_MapState.refreshPending) g_MapState.RefreshEvents();
-  };
-  h.startRequestedMapEvent = &StartRequestedMapEvent;
-  h.restoreEventFacing = &RestoreEventFacing;
+  SetInterpreterMapHost(&g_MapHooks);
 }
 
 void RegisterMapCommands() {

@@ -232,8 +232,10 @@ int32_t ReadTouch(int32_t i, int32_t sub) {
   }
 }
 
+}  // namespace
+
 void PollKeyInput(EventInterpreter& in) {
-  if (*g_InterpreterHost.gameJustLoaded || g_SystemState.textInputResult == 1) return;
+  if (CurrentInterpreterShellHost().GameJustLoaded() || g_SystemState.textInputResult == 1) return;
   const EventCommandList* list = in.Commands();
   const int32_t at = in.keyWait ? in.line - 1 : in.line;
   if (!list || at < 0 || static_cast<size_t>(at) >= list->size()) return;
@@ -261,6 +263,7 @@ void PollKeyInput(EventInterpreter& in) {
   }
 }
 
+namespace {
 bool InputKey(EventInterpreter& in) {
   const EventCommand& c = *in.currentCommand;
   const int32_t w = Arg(c, 2);
@@ -363,10 +366,7 @@ bool SetKeyPermission(EventInterpreter& in) {
 }
 }  // namespace
 
-void ConnectMessageHost();
-
 void RegisterMessageCommands() {
-  ConnectMessageHost();
   RegisterFamily({
       {Code::Message, &ShowMessage, CommandExit::kResult},
       {Code::Choices, &ShowChoices, CommandExit::kResult},
@@ -376,12 +376,6 @@ void RegisterMessageCommands() {
       {Code::AutoKeyInput, &PressKeysAutomatically, CommandExit::kNext},
       {Code::KeyInputPermission, &SetKeyPermission, CommandExit::kNext},
   });
-}
-
-// The runner polls a waiting key input through the host.
-void ConnectMessageHost() {
-  InterpreterHost& h = g_InterpreterHost;
-  h.pollKeyInput = &PollKeyInput;
 }
 
 }  // namespace narv::commands

@@ -37,13 +37,13 @@ constexpr int32_t kColourChannelsBit = 1 << 25;
 // The watch trace of the debug window: one line per watched picture of the
 // range, in the order of the watch list.
 void TracePictureOperation(int operation, int32_t delay, int32_t first, int32_t last) {
-  if (g_WatchedPictures.empty() || !g_InterpreterHost.debugWindowOpen()) return;
+  if (g_WatchedPictures.empty() || !CurrentInterpreterShellHost().DebugWindowOpen()) return;
   static constexpr const char* kWords[] = {"New", "Move", "Delete", "Delay Reset"};
   std::string word = operation >= 0 && operation <= 3 ? LocalizeMessage(kWords[operation]) : "";
   if (operation <= kErase && delay >= 1) word += std::string("(") + LocalizeMessage("D") + std::to_string(delay) + ")";
   for (int32_t number : g_WatchedPictures) {
     if (number < first || number > last) continue;
-    g_InterpreterHost.appendDebugText((FormatPictureWatchLine(number, word) + "\r\n").c_str());
+    CurrentInterpreterShellHost().AppendDebugText((FormatPictureWatchLine(number, word) + "\r\n").c_str());
   }
 }
 

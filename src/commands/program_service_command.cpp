@@ -130,7 +130,7 @@ bool RunSpecialCommand(EventInterpreter& it) {
   switch (Arg(*c, 1)) {
     case kRestart:
       // Ends the process; returns only where no shell is connected.
-      g_InterpreterHost.restartProgram();
+      CurrentInterpreterShellHost().RestartProgram();
       break;
     case kCreateFolder: CreateFolder(*c); break;
     case kScreenshot: SaveScreenshot(it, *c); break;

@@ -80,12 +80,14 @@ bool SaveOrLoad(EventInterpreter& it) {
       }
       if (g_SaveManager.LoadSaveFile(name.slot, LoadMode::kLive, name.baseName)) {
         ExecuteTransition();
-        g_InterpreterHost.markGameJustLoaded();
+        CurrentInterpreterShellHost().MarkGameJustLoaded();
         EndMainInterpreterRun();
       }
       break;
     case kReplay:
-      if (g_SaveManager.LoadSaveFile(name.slot, LoadMode::kReplay, name.baseName)) g_InterpreterHost.markGameJustLoaded();
+      if (g_SaveManager.LoadSaveFile(name.slot, LoadMode::kReplay, name.baseName)) {
+        CurrentInterpreterShellHost().MarkGameJustLoaded();
+      }
       break;
     default:
       break;

@@ -194,7 +194,7 @@ bool OperateVariableSlow(EventInterpreter& in, const EventCommand& c) {
       if (target < kLiteralLimit) return ReportBelowLimit("変数操作エラーD：999999以下の場所に格納しようとしました > %d", target), true;
       v = in.ReadInt(target);
     }
-    g_InterpreterHost.markEventRefresh();
+    CurrentInterpreterMapHost().MarkEventRefresh();
     if (assign >= kNoStore) continue;
     if (assign == 9 && (calc == 3 || calc == 4) && b == 0) b = 1;
     int32_t value = (option & kDecimal) ? AssignDecimal(assign, v, calc, a, b) : Assign(assign, v, Calculate(calc, a, b), a, b);

@@ -150,7 +150,7 @@ int32_t CharacterField(EventInterpreter& in, int32_t reference, int32_t field) {
 // ---- Map positions --------------------------------------------------------------
 
 void WarnOutsideMap(int32_t x, int32_t y, bool precise) {
-  if (!g_PositionWarningArmed || !TestPlay() || (*g_InterpreterHost.posErrorStop & 1)) return;
+  if (!g_PositionWarningArmed || !TestPlay() || (CurrentInterpreterShellHost().PosErrorStop() & 1)) return;
   const MapState& m = g_MapState;
   const int64_t limitX = int64_t{m.Width()} * (precise ? 2 : 1), limitY = int64_t{m.Height()} * (precise ? 2 : 1);
   if (x >= 0 && y >= 0 && x < limitX && y < limitY) return;
@@ -368,7 +368,7 @@ bool OperateVariablePlus(EventInterpreter& in) {
     case kModePicture: v = PictureQuery(in.ReadInt(Arg(c, 3)), Arg(c, 4)); break;
     default: return true;
   }
-  g_InterpreterHost.markEventRefresh();
+  CurrentInterpreterMapHost().MarkEventRefresh();
   const int op = (options >> 8) & 0xF;
   if (op > 8) return true;
   int32_t result = Combine(op, d, v);

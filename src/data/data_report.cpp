@@ -2,23 +2,25 @@
 
 namespace narv {
 namespace {
-ErrorReporter& Installed() {
-  static ErrorReporter reporter;
-  return reporter;
-}
+ErrorReporter g_DroppingReporter;
+ErrorReporter* g_Reporter = &g_DroppingReporter;
 std::function<std::string()>& LocationSource() {
   static std::function<std::string()> source;
   return source;
 }
 }  // namespace
 
-void SetErrorReporter(ErrorReporter reporter) { Installed() = std::move(reporter); }
+void ErrorReporter::Report(bool, std::string, std::string, std::string) {}
+bool ErrorReporter::GateOpen() { return false; }
+
+ErrorReporter& CurrentErrorReporter() { return *g_Reporter; }
+void SetErrorReporter(ErrorReporter* reporter) { g_Reporter = reporter ? reporter : &g_DroppingReporter; }
 
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
-  if (Installed().report) Installed().report(flushSaves, std::move(message), std::move(location), std::move(detail));
+  CurrentErrorReporter().Report(flushSaves, std::move(message), std::move(location), std::move(detail));
 }
 
-bool ReportErrorGateOpen() { return Installed().gateOpen && Installed().gateOpen(); }
+bool ReportErrorGateOpen() { return CurrentErrorReporter().GateOpen(); }
 
 void SetEventLocationSource(std::function<std::string()> source) { LocationSource() = std::move(source); }
 

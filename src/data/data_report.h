@@ -9,13 +9,17 @@
 
 namespace narv {
 
-struct ErrorReporter {
-  std::function<void(bool flushSaves, std::string message, std::string location, std::string detail)> report;
+class ErrorReporter {
+ public:
+  virtual ~ErrorReporter() = default;
+  virtual void Report(bool flushSaves, std::string message, std::string location, std::string detail);
   // Whether a report would be shown now.
-  std::function<bool()> gateOpen;
+  virtual bool GateOpen();
 };
-
-void SetErrorReporter(ErrorReporter reporter);
+ErrorReporter& CurrentErrorReporter();
+// Installs the reporter (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetErrorReporter(ErrorReporter* reporter);
 
 // Logs a report, draws its box over the game and waits for the player.
 // Dropped while the game is not running or a restart is pending; with

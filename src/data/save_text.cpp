@@ -5,15 +5,14 @@
 
 namespace narv {
 namespace {
-std::function<std::string(const std::string&)>& Upgrade() {
-  static std::function<std::string(const std::string&)> upgrade;
-  return upgrade;
-}
+LegacyEscapeUpgrade g_NoUpgrade;
+LegacyEscapeUpgrade* g_Upgrade = &g_NoUpgrade;
 }  // namespace
 
-void SetLegacyEscapeUpgrade(std::function<std::string(const std::string&)> upgrade) {
-  Upgrade() = std::move(upgrade);
-}
+std::string LegacyEscapeUpgrade::Upgrade(const std::string& text) { return text; }
+
+LegacyEscapeUpgrade& CurrentLegacyEscapeUpgrade() { return *g_Upgrade; }
+void SetLegacyEscapeUpgrade(LegacyEscapeUpgrade* upgrade) { g_Upgrade = upgrade ? upgrade : &g_NoUpgrade; }
 
 bool ReadSaveText(SaveReader& in, std::string* out, int countBytes) {
   std::string text;
@@ -22,7 +21,7 @@ bool ReadSaveText(SaveReader& in, std::string* out, int countBytes) {
     return false;
   }
   if (!in.TextIsUtf8()) text = CodePageToUtf8KeepEscapes(text.c_str(), CurrentLocaleName());
-  if (in.FormatVersion() < kSaveFormatCurrentEscapes && Upgrade()) text = Upgrade()(text);
+  if (in.FormatVersion() < kSaveFormatCurrentEscapes) text = CurrentLegacyEscapeUpgrade().Upgrade(text);
   *out = std::move(text);
   return true;
 }

@@ -1,7 +1,6 @@
 // Strings of save data as the current game reads them.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "data/save_stream.h"
@@ -20,6 +19,14 @@ inline constexpr int kSaveFormatCurrentEscapes = 125;
 
 // The rewrite of older control escapes into the current form; the message
 // subsystem installs it. Without one, texts pass unchanged.
-void SetLegacyEscapeUpgrade(std::function<std::string(const std::string&)> upgrade);
+class LegacyEscapeUpgrade {
+ public:
+  virtual ~LegacyEscapeUpgrade() = default;
+  virtual std::string Upgrade(const std::string& text);
+};
+LegacyEscapeUpgrade& CurrentLegacyEscapeUpgrade();
+// Installs the upgrade (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetLegacyEscapeUpgrade(LegacyEscapeUpgrade* upgrade);
 
 }  // namespace narv

@@ -82,7 +82,7 @@ EventInterpreter::~EventInterpreter() {
 }
 
 void EventInterpreter::CancelStringInput() {
-  if (g_InterpreterHost.cancelStringInput) g_InterpreterHost.cancelStringInput(*this);
+  CurrentInterpreterGameHost().CancelStringInput(*this);
   textInputHandle = 0;
 }
 
@@ -210,7 +210,7 @@ void EventInterpreter::EndEvent() {
   loopCounts.clear();
   if (g_GameStateBlock.RestartPending) return;
   if (isMain && callDepth == 0 && mapEventId != -1) {
-    g_InterpreterHost.restoreEventFacing(mapEventId);
+    CurrentInterpreterMapHost().RestoreEventFacing(mapEventId);
     mapEventId = -1;
   }
 }
@@ -261,7 +261,7 @@ void TraceWrite(int32_t id, const std::string& valueText) {
   std::string line = FormatMessageText(LocalizeMessage("# ValWatch=>  %d = %s"), id, valueText.c_str());
   line += "\r\n    ";
   line += RunningEventTag();
-  g_InterpreterHost.appendDebugLine(line.c_str());
+  CurrentInterpreterShellHost().AppendDebugLine(line.c_str());
 }
 }  // namespace
 
@@ -293,7 +293,7 @@ void EventInterpreter::WriteInt(int32_t id, int32_t value) {
   if (id == -1) return;
   SetMapOverride(*this);
   g_VariableStore.WriteInt(id, value);
-  if (g_InterpreterHost.watchesVariable(id)) TraceWrite(id, std::to_string(value));
+  if (CurrentInterpreterShellHost().WatchesVariable(id)) TraceWrite(id, std::to_string(value));
 }
 
 namespace {
@@ -316,14 +316,14 @@ void EventInterpreter::WriteString(int32_t id, const std::string& value) {
   id = StringId(*this, id);
   SetMapOverride(*this);
   g_VariableStore.WriteString(id, nullptr, value);
-  if (g_InterpreterHost.watchesVariable(id)) TraceWrite(id, value);
+  if (CurrentInterpreterShellHost().WatchesVariable(id)) TraceWrite(id, value);
 }
 
 Game_Character* EventInterpreter::FindCharacter(int32_t operand) {
   const int32_t r = ReadInt(operand);
   if (r < -7) return nullptr;
   if (r == -1 && mapEventId == -1) return nullptr;
-  return g_InterpreterHost.findCharacter(*this, r == -1 ? mapEventId : r);
+  return CurrentInterpreterMapHost().FindCharacter(*this, r == -1 ? mapEventId : r);
 }
 
 }  // namespace narv

@@ -2,49 +2,58 @@
 
 namespace narv {
 namespace {
-const int kNotJustLoaded = 0;
-int g_UnconnectedResetHistory = 0;
-const int kNoPosErrorStop = 0;
-
-bool Never() { return false; }
-bool NeverFor(EventInterpreter&) { return false; }
-void Nothing() {}
-void NothingFor(EventInterpreter&) {}
-
-// The hooks unconnected, fixed at compile time: every program holds them
-// before anything runs, also one that never installs the command families.
-constexpr InterpreterHost kUnconnectedHost{
-    .gameJustLoaded = &kNotJustLoaded,
-    .markGameJustLoaded = &Nothing,
-    .stringInputWaits = &NeverFor,
-    .cancelStringInput = &NothingFor,
-    .transitionHolds = &Never,
-    .downloadWaitHolds = [](int32_t) { return false; },
-    .routeWaitHolds = &NeverFor,
-    .anyForcedRoute = &Never,
-    .scrollRemains = &Never,
-    .pollKeyInput = &NothingFor,
-    .transferHolds = &Never,
-    .currentMapId = [] { return int32_t{0}; },
-    .markEventRefresh = &Nothing,
-    .refreshEventsIfPending = &Nothing,
-    .startRequestedMapEvent = &NeverFor,
-    .restoreEventFacing = [](int32_t) {},
-    .findCharacter = [](EventInterpreter&, int32_t) -> Game_Character* { return nullptr; },
-    .watchesVariable = [](int32_t) { return false; },
-    .appendDebugLine = [](const char*) {},
-    .debugWindowOpen = &Never,
-    .appendDebugText = [](const char*) {},
-    .clearDebugText = &Nothing,
-    .shutDown = &Nothing,
-    .restartProgram = &Nothing,
-    .resetHistory = &g_UnconnectedResetHistory,
-    .posErrorStop = &kNoPosErrorStop,
-};
+// The hosts unconnected: every program holds them before anything runs,
+// also one that never installs the command families.
+InterpreterMapHost g_UnconnectedMap;
+InterpreterGameHost g_UnconnectedGame;
+InterpreterShellHost g_UnconnectedShell;
+InterpreterMapHost* g_InstalledMap = &g_UnconnectedMap;
+InterpreterGameHost* g_InstalledGame = &g_UnconnectedGame;
+InterpreterShellHost* g_InstalledShell = &g_UnconnectedShell;
 }  // namespace
 
-InterpreterHost g_InterpreterHost = kUnconnectedHost;
+Game_Character* InterpreterMapHost::FindCharacter(EventInterpreter&, int32_t) { return nullptr; }
+bool InterpreterMapHost::RouteWaitHolds(EventInterpreter&) { return false; }
+bool InterpreterMapHost::AnyForcedRoute() { return false; }
+bool InterpreterMapHost::ScrollRemains() { return false; }
+void InterpreterMapHost::MarkEventRefresh() {}
+void InterpreterMapHost::RefreshEventsIfPending() {}
+bool InterpreterMapHost::StartRequestedMapEvent(EventInterpreter&) { return false; }
+void InterpreterMapHost::RestoreEventFacing(int32_t) {}
 
-void ResetInterpreterHost() { g_InterpreterHost = kUnconnectedHost; }
+InterpreterMapHost& CurrentInterpreterMapHost() { return *g_InstalledMap; }
+void SetInterpreterMapHost(InterpreterMapHost* host) { g_InstalledMap = host ? host : &g_UnconnectedMap; }
+
+int32_t InterpreterGameHost::CurrentMapId() { return 0; }
+bool InterpreterGameHost::StringInputWaits(EventInterpreter&) { return false; }
+void InterpreterGameHost::CancelStringInput(EventInterpreter&) {}
+bool InterpreterGameHost::TransitionHolds() { return false; }
+bool InterpreterGameHost::DownloadWaitHolds(int32_t) { return false; }
+void InterpreterGameHost::PollKeyInput(EventInterpreter&) {}
+bool InterpreterGameHost::TransferHolds() { return false; }
+
+InterpreterGameHost& CurrentInterpreterGameHost() { return *g_InstalledGame; }
+void SetInterpreterGameHost(InterpreterGameHost* host) { g_InstalledGame = host ? host : &g_UnconnectedGame; }
+
+bool InterpreterShellHost::GameJustLoaded() { return false; }
+void InterpreterShellHost::MarkGameJustLoaded() {}
+bool InterpreterShellHost::WatchesVariable(int32_t) { return false; }
+void InterpreterShellHost::AppendDebugLine(const char*) {}
+bool InterpreterShellHost::DebugWindowOpen() { return false; }
+void InterpreterShellHost::AppendDebugText(const char*) {}
+void InterpreterShellHost::ClearDebugText() {}
+void InterpreterShellHost::ShutDown() {}
+void InterpreterShellHost::RestartProgram() {}
+void InterpreterShellHost::SetResetHistory(int) {}
+int InterpreterShellHost::PosErrorStop() { return 0; }
+
+InterpreterShellHost& CurrentInterpreterShellHost() { return *g_InstalledShell; }
+void SetInterpreterShellHost(InterpreterShellHost* host) { g_InstalledShell = host ? host : &g_UnconnectedShell; }
+
+void ResetInterpreterHost() {
+  SetInterpreterMapHost(nullptr);
+  SetInterpreterGameHost(nullptr);
+  SetInterpreterShellHost(nullptr);
+}
 
 }  // namespace narv

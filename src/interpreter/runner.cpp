@@ -37,7 +37,7 @@ void ReportStepLimit() {
   ReportError(true, LocalizeMessage(kStepLimitMessage), slow, FormatEventLocation());
 }
 
-bool Stopped() { return *g_InterpreterHost.gameJustLoaded || g_GameStateBlock.RunState <= 0; }
+bool Stopped() { return CurrentInterpreterShellHost().GameJustLoaded() || g_GameStateBlock.RunState <= 0; }
 
 // The slots 5 to 9 of a common event's self variables hold texts.
 bool IsCommonSelfStringSlot(int32_t id) {
@@ -54,8 +54,7 @@ void ReportFailedDbAccess(const EventInterpreter& in) {
 }
 
 void EventInterpreter::RunFrame() {
-  const InterpreterHost& host = g_InterpreterHost;
-  if (*host.gameJustLoaded) return;
+  if (CurrentInterpreterShellHost().GameJustLoaded()) return;
   NoteRunning(*this);
   for (;;) {
     if (++g_CommandStepCounter > kCommandStepLimit) {
@@ -82,34 +81,34 @@ void EventInterpreter::RunFrame() {
       if (!children.empty()) return;
     }
 
-    if (textInputHandle != 0 && host.stringInputWaits(*this)) return;
+    if (textInputHandle != 0 && CurrentInterpreterGameHost().StringInputWaits(*this)) return;
     if (downloadWait != 0) {
-      if (host.downloadWaitHolds(downloadWait)) return;
+      if (CurrentInterpreterGameHost().DownloadWaitHolds(downloadWait)) return;
       downloadWait = 0;
     }
     if (messageWait) return;
-    if (host.transitionHolds()) return;
+    if (CurrentInterpreterGameHost().TransitionHolds()) return;
     if (routeWaitCharacter != kNoRouteWait) {
-      if (host.routeWaitHolds(*this)) return;
+      if (CurrentInterpreterMapHost().RouteWaitHolds(*this)) return;
       routeWaitCharacter = kNoRouteWait;
     }
     if (movesWait) {
-      if (host.anyForcedRoute()) return;
+      if (CurrentInterpreterMapHost().AnyForcedRoute()) return;
       movesWait = 0;
     }
     if (scrollWait) {
-      if (host.scrollRemains()) return;
+      if (CurrentInterpreterMapHost().ScrollRemains()) return;
       scrollWait = 0;
     }
     if (keyWait) {
-      host.pollKeyInput(*this);
+      CurrentInterpreterGameHost().PollKeyInput(*this);
       return;
     }
     if (waitFrames > 0) {
       waitFrames -= g_RunSettings.frameStep;
       return;
     }
-    if (host.transferHolds()) return;
+    if (CurrentInterpreterGameHost().TransferHolds()) return;
     if (g_GameStateBlock.RunState == 0) return;
 
     if (commands == nullptr && isMain && callDepth == 0) PickAutoStartEvent();
@@ -122,20 +121,19 @@ void EventInterpreter::RunFrame() {
     }
 
     NoteRunning(*this);
-    host.markEventRefresh();
+    CurrentInterpreterMapHost().MarkEventRefresh();
     g_RunningInterpreter = this;
     const bool finished = ExecuteCommands();
     if (!finished) return;
     if (g_GameStateBlock.RunState <= 0) return;
     ReportFailedDbAccess(*this);
-    if (*host.gameJustLoaded) return;
+    if (CurrentInterpreterShellHost().GameJustLoaded()) return;
     ++line;
   }
 }
 
 void EventInterpreter::PickAutoStartEvent() {
-  const InterpreterHost& host = g_InterpreterHost;
-  host.refreshEventsIfPending();
+  CurrentInterpreterMapHost().RefreshEventsIfPending();
   if (g_ReservedCommonEvent >= 0) {
     const int32_t id = g_ReservedCommonEvent;
     g_ReservedCommonEvent = -1;
@@ -144,18 +142,18 @@ void EventInterpreter::PickAutoStartEvent() {
     EventCommandList list = g_CommonEvents[static_cast<size_t>(id)].commands;
     Clear();
     mapEventId = keptMapEvent;
-    selfMapId = host.currentMapId();
+    selfMapId = CurrentInterpreterGameHost().CurrentMapId();
     commonEventId = id;
     StartOwnCommands(std::move(list));
     return;
   }
-  if (host.startRequestedMapEvent(*this)) return;
+  if (CurrentInterpreterMapHost().StartRequestedMapEvent(*this)) return;
   for (const CommonEvent& e : autoRunEvents) {
     if (!CommonEventConditionHolds(e)) continue;
     EventCommandList list = e.commands;
     const int32_t id = e.id;
     Clear();
-    selfMapId = host.currentMapId();
+    selfMapId = CurrentInterpreterGameHost().CurrentMapId();
     mapEventId = -1;
     commonEventId = id;
     StartOwnCommands(std::move(list));

@@ -385,7 +385,7 @@ void Game_Event::Update() {
     }
     in.RunFrame();
     // A game loaded by the page replaced the map's events, this one with them.
-    if (*g_InterpreterHost.gameJustLoaded) return;
+    if (CurrentInterpreterShellHost().GameJustLoaded()) return;
   }
 
   // 8. The per-frame pixel-move record starts over.

@@ -115,7 +115,7 @@ void MapState::Update() {
   eventCells.Begin(events, map.events, int64_t{2} * Width(), int64_t{2} * Height());
   for (size_t i = 0; i < events.size(); ++i) {
     events[i].Update();
-    if (*g_InterpreterHost.gameJustLoaded) {
+    if (CurrentInterpreterShellHost().GameJustLoaded()) {
       eventCells.End();
       return;
     }

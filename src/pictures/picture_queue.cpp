@@ -15,7 +15,7 @@ namespace {
 template <typename Command>
 void Queue(PictureRecord& r, int32_t delay, Command command, int watch) {
   QueuedPictureCommand entry{delay, std::move(command), std::string()};
-  if (g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
+  if (g_RunSettings.testPlay && CurrentInterpreterShellHost().DebugWindowOpen()) {
     entry.watchLine = DescribePictureForWatch(r, watch);
   }
   r.DelayedCommands.push_back(std::move(entry));

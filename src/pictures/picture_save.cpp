@@ -31,7 +31,7 @@ constexpr int kSinceBlink = 115;       // blink, and the show and move locations
 constexpr int kSinceSwell = 116;
 constexpr int kSinceAnimation = 117;
 constexpr int kSinceFigures = 118;
-constexpr int kSinceExtraPlacement = 129;  // pivot, scale, turn, sampling, fade
+constexpr int kSinceTransformEffects = 129;  // pivot, scale, turn, sampling, fade
 constexpr int kSinceMovies = 135;
 constexpr int kSinceFilters = 137;  // filters, mask, capture kind, cut-out
 constexpr int kSinceCurrentEscapes = 125;
@@ -177,7 +177,7 @@ bool PictureFields(S& s, Record& r, bool live) {
     }
   }
   if (s.From(kSinceFigures) && !all({&r.FigureKind, &r.FigureParam, &r.FigureFilled})) return false;
-  if (s.From(kSinceExtraPlacement) &&
+  if (s.From(kSinceTransformEffects) &&
       !all({&r.PivotX, &r.PivotXStart, &r.PivotY, &r.PivotYStart, &r.PivotFrames, &r.PivotLeft, &r.ScaleX,
             &r.ScaleXStart, &r.ScaleY, &r.ScaleYStart, &r.ScaleFrames, &r.ScaleLeft, &r.TurnAngle, &r.TurnAngleStart,
             &r.TurnFrames, &r.TurnLeft, &r.SamplingOption, &r.FadeOffset, &r.FadeOffsetStart, &r.FadeFrames,

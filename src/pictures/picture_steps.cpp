@@ -207,8 +207,8 @@ void UpdatePicture(PictureRecord& r) {
     QueuedPictureCommand entry = std::move(r.DelayedCommands[i]);
     r.DelayedCommands.erase(r.DelayedCommands.begin() + static_cast<std::ptrdiff_t>(i));
     RunDelayedCommand(r, entry);
-    if (!entry.watchLine.empty() && g_RunSettings.testPlay && g_InterpreterHost.debugWindowOpen()) {
-      g_InterpreterHost.appendDebugText((entry.watchLine + "\r\n").c_str());
+    if (!entry.watchLine.empty() && g_RunSettings.testPlay && CurrentInterpreterShellHost().DebugWindowOpen()) {
+      CurrentInterpreterShellHost().AppendDebugText((entry.watchLine + "\r\n").c_str());
     }
   }
 

@@ -19,7 +19,7 @@ std::string FormatPictureWatchLine(int32_t number, const std::string& word) {
 }
 
 std::string DescribePictureForWatch(const PictureRecord& r, int kind) {
-  if (!g_InterpreterHost.debugWindowOpen || !g_InterpreterHost.debugWindowOpen()) return {};
+  if (!CurrentInterpreterShellHost().DebugWindowOpen()) return {};
   if (g_WatchedPictures.empty() || g_WatchedPictures.count(r.Number) == 0) return {};
   static constexpr const char* kWords[] = {"New", "Move", "Delete"};
   std::string word = kind >= 0 && kind <= 2 ? LocalizeMessage(kWords[kind]) : std::string();

@@ -15,11 +15,10 @@
 namespace narv {
 namespace {
 
-std::function<long long(const std::string&)> g_FreeSpaceProbe;
+SaveFreeSpaceProbe g_DiskFreeSpace;
+SaveFreeSpaceProbe* g_FreeSpaceProbe = &g_DiskFreeSpace;
 
-long long FreeSpaceAt(const std::string& path) {
-  return g_FreeSpaceProbe ? g_FreeSpaceProbe(path) : SvcFreeDiskSpace(path.c_str());
-}
+long long FreeSpaceAt(const std::string& path) { return CurrentSaveFreeSpaceProbe().FreeBytes(path); }
 
 constexpr const char* kWriteOverKeptFile = "エラー：読み込めずに残したセーブデータ「%s」には書き込めません";
 
@@ -177,8 +176,9 @@ bool SaveGame(int slot, const std::string& baseName) {
   return g_SaveManager.WriteSaveFile(true, path);
 }
 
-void SetSaveFreeSpaceProbe(std::function<long long(const std::string& path)> probe) {
-  g_FreeSpaceProbe = std::move(probe);
-}
+long long SaveFreeSpaceProbe::FreeBytes(const std::string& path) { return SvcFreeDiskSpace(path.c_str()); }
+
+SaveFreeSpaceProbe& CurrentSaveFreeSpaceProbe() { return *g_FreeSpaceProbe; }
+void SetSaveFreeSpaceProbe(SaveFreeSpaceProbe* probe) { g_FreeSpaceProbe = probe ? probe : &g_DiskFreeSpace; }
 
 }  // namespace narv

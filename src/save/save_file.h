@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,16 @@ void ScrambleSaveFile(std::vector<uint8_t>& file, const std::string& pathForMess
 // path, or empty when the file could not be moved.
 std::string RenameRefusedSave(const std::string& path, const std::string& suffix);
 
-// The free bytes on the volume of a path; tests put their own in (an empty
-// function puts the disk's back).
-void SetSaveFreeSpaceProbe(std::function<long long(const std::string& path)> probe);
+// The free bytes on the volume of a path; the default asks the disk, and
+// tests put their own in.
+class SaveFreeSpaceProbe {
+ public:
+  virtual ~SaveFreeSpaceProbe() = default;
+  virtual long long FreeBytes(const std::string& path);
+};
+SaveFreeSpaceProbe& CurrentSaveFreeSpaceProbe();
+// Installs the probe (null puts the disk's back); the caller keeps it alive
+// while it is installed.
+void SetSaveFreeSpaceProbe(SaveFreeSpaceProbe* probe);
 
 }  // namespace narv

@@ -100,7 +100,19 @@ bool WaitForReportDismissal() {
   }
 }
 
-void InstallErrorReporter() { SetErrorReporter({&ShowErrorReport, &ErrorReportGateOpen}); }
+namespace {
+class ShellErrorReporter : public ErrorReporter {
+ public:
+  void Report(bool flushSaves, std::string message, std::string location, std::string detail) override {
+    ShowErrorReport(flushSaves, std::move(message), std::move(location), std::move(detail));
+  }
+  bool GateOpen() override { return ErrorReportGateOpen(); }
+};
+// Never destroyed: what goes as the program ends may still report.
+ShellErrorReporter& g_ShellReporter = *new ShellErrorReporter;
+}  // namespace
+
+void InstallErrorReporter() { SetErrorReporter(&g_ShellReporter); }
 
 bool ErrorReportGateOpen() { return !g_GameStateBlock.RestartPending && g_GameStateBlock.RunState > 0; }
 

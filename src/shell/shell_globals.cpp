@@ -60,25 +60,31 @@ void ConnectShellGraphics() {
   g_MapHost.escapesToSource = [](std::string_view text) { return EscapesToSourceCodes(text); };
 }
 
-void ConnectShellToInterpreter() {
-  InterpreterHost& h = g_InterpreterHost;
-  h.gameJustLoaded = &g_Shell.gameJustLoaded;
-  h.markGameJustLoaded = [] { g_Shell.gameJustLoaded = 1; };
-  h.debugWindowOpen = [] { return DebugWindow::IsOpen(); };
-  h.appendDebugText = &AppendToDebugLog;
-  h.clearDebugText = [] {
-    g_Shell.debugLogText.clear();
-    g_Shell.debugLogChanged = 1;
-  };
-  h.watchesVariable = [](int32_t id) { return DebugWindow::IsOpen() && g_WatchedVariables.count(id) != 0; };
-  h.appendDebugLine = [](const char* utf8) {
+namespace {
+class ShellInterpreterHost : public InterpreterShellHost {
+ public:
+  bool GameJustLoaded() override { return g_Shell.gameJustLoaded != 0; }
+  void MarkGameJustLoaded() override { g_Shell.gameJustLoaded = 1; }
+  bool WatchesVariable(int32_t id) override { return DebugWindow::IsOpen() && g_WatchedVariables.count(id) != 0; }
+  void AppendDebugLine(const char* utf8) override {
     AppendToDebugLog(utf8);
     AppendToDebugLog("\r\n");
-  };
-  h.shutDown = [] { ShutDown(0); };
-  h.restartProgram = &RestartProgram;
-  h.resetHistory = &g_Shell.resetHistory;
-  h.posErrorStop = &g_Shell.posErrorStop;
-}
+  }
+  bool DebugWindowOpen() override { return DebugWindow::IsOpen(); }
+  void AppendDebugText(const char* utf8) override { AppendToDebugLog(utf8); }
+  void ClearDebugText() override {
+    g_Shell.debugLogText.clear();
+    g_Shell.debugLogChanged = 1;
+  }
+  void ShutDown() override { narv::ShutDown(0); }
+  void RestartProgram() override { narv::RestartProgram(); }
+  void SetResetHistory(int how) override { g_Shell.resetHistory = how; }
+  int PosErrorStop() override { return g_Shell.posErrorStop; }
+};
+// Never destroyed: interpreters that go as the program ends still ask it.
+ShellInterpreterHost& g_ShellInterpreterHost = *new ShellInterpreterHost;
+}  // namespace
+
+void ConnectShellToInterpreter() { SetInterpreterShellHost(&g_ShellInterpreterHost); }
 
 }  // namespace narv

@@ -29,11 +29,18 @@ class ShellVariableServices : public VariableServices {
 
 ShellVariableServices g_ShellServices;
 
+class MessageEscapeUpgrade : public LegacyEscapeUpgrade {
+ public:
+  std::string Upgrade(const std::string& text) override { return UpgradeLegacyEscapes(text); }
+};
+// Never destroyed, so what runs as the program ends still finds it.
+MessageEscapeUpgrade& g_EscapeUpgrade = *new MessageEscapeUpgrade;
+
 }  // namespace
 
 void InstallVariableServices() {
   SetVariableServices(&g_ShellServices);
-  SetLegacyEscapeUpgrade([](const std::string& text) { return UpgradeLegacyEscapes(text); });
+  SetLegacyEscapeUpgrade(&g_EscapeUpgrade);
 }
 
 }  // namespace narv

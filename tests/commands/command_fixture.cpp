@@ -12,7 +12,6 @@ struct Databases : VariableTest {
   using VariableTest::BuildDatabases;
   void TestBody() override {}
 };
-CommandTest* g_Running = nullptr;
 }  // namespace
 
 void CommandTest::SetUp() {
@@ -20,13 +19,11 @@ void CommandTest::SetUp() {
   Databases::BuildDatabases();
   commands::RegisterFlowCommands();
   commands::RegisterVariableCommands();
-  g_Running = this;
-  g_InterpreterHost.markEventRefresh = [] { ++g_Running->refreshes_; };
+  SetInterpreterMapHost(&mapHost_);
   g_VariableStore = VariableStore();
 }
 
 void CommandTest::TearDown() {
-  g_Running = nullptr;
   InterpreterTest::TearDown();
   ResetDataGlobals();
 }

@@ -10,6 +10,16 @@
 
 namespace narv::test {
 
+// The map's host of these tests: it only counts the event refreshes asked for.
+class CountingRefresh : public InterpreterMapHost {
+ public:
+  explicit CountingRefresh(int& count) : count_(count) {}
+  void MarkEventRefresh() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
 class CommandTest : public InterpreterTest {
  protected:
   void SetUp() override;
@@ -26,6 +36,7 @@ class CommandTest : public InterpreterTest {
 
   int& testPlay_ = g_RunSettings.testPlay;  // 0 from the core fixture's SetUp
   int refreshes_ = 0;
+  CountingRefresh mapHost_{refreshes_};
 };
 
 // "121 DEST A B OPTION": a variable operation; the option word from its

@@ -56,13 +56,19 @@ EventCommand Download(int32_t flags, int32_t variable, std::optional<int32_t> op
 // "Variable 1 = 1", the mark that the event went on.
 EventCommand Mark() { return Command({121, Var(1), 1, 0, 0}, {}); }
 
+// The downloads hold their waiters as the game's do.
+class DownloadWaits : public InterpreterGameHost {
+ public:
+  bool DownloadWaitHolds(int32_t ticket) override { return narv::DownloadWaitHolds(ticket); }
+};
+
 class DownloadCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     ResetNetGlobals();
     commands::RegisterDownloadCommands();
-    g_InterpreterHost.downloadWaitHolds = &DownloadWaitHolds;
+    SetInterpreterGameHost(&gameHost_);
     SvcSetExeFolder(dir_.Str());
     g_BasicData.textIsUtf8 = 1;
     ASSERT_TRUE(server_.Running());
@@ -104,6 +110,7 @@ class DownloadCommandTest : public test::CommandTest {
 
   test::TempDir dir_;
   test::HttpTestServer server_;
+  DownloadWaits gameHost_;
 };
 
 TEST_F(DownloadCommandTest, AWaitingEventGoesOnOnceItsTextHasArrived) {

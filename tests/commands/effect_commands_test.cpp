@@ -51,16 +51,29 @@ struct DebugLog {
 };
 DebugLog* g_Log = nullptr;
 
+// The debug window is the test's log.
+class LoggingShell : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  bool DebugWindowOpen() override { return g_Log->open; }
+  void AppendDebugText(const char* utf8) override { g_Log->text += utf8; }
+};
+
+// The map's hooks, with no event refresh asked for.
+class QuietMapHooks : public commands::MapHooks {
+ public:
+  void MarkEventRefresh() override {}
+};
+
 class EffectCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     commands::RegisterEffectCommands();
     commands::ConnectMapHooks();
-    g_InterpreterHost.markEventRefresh = [] {};
+    SetInterpreterMapHost(&mapHooks_);
     g_Log = &log_;
-    g_InterpreterHost.debugWindowOpen = [] { return g_Log->open; };
-    g_InterpreterHost.appendDebugText = [](const char* utf8) { g_Log->text += utf8; };
+    SetInterpreterShellHost(&shell_);
     g_BasicData = BasicDataRecord();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
@@ -130,6 +143,8 @@ class EffectCommandTest : public test::CommandTest {
     return none;
   }
   DebugLog log_;
+  LoggingShell shell_{gameJustLoaded_};
+  QuietMapHooks mapHooks_;
 };
 
 TEST_F(EffectCommandTest, APictureEffectReachesEveryPictureOfTheRangeInEitherOrder) {

@@ -21,13 +21,19 @@ namespace {
 
 constexpr int32_t kEvent = 3;
 
+// The map's hooks, with no event refresh asked for.
+class QuietMapHooks : public commands::MapHooks {
+ public:
+  void MarkEventRefresh() override {}
+};
+
 class MapCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     commands::RegisterMapCommands();
     commands::ConnectMapHooks();
-    g_InterpreterHost.markEventRefresh = [] {};
+    SetInterpreterMapHost(&mapHooks_);
     g_BasicData = BasicDataRecord();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
@@ -85,6 +91,8 @@ class MapCommandTest : public test::CommandTest {
     main_.selfMapId = 1;
     for (int f = 0; f < frames && main_.Running(); ++f) Frame(main_);
   }
+
+  QuietMapHooks mapHooks_;
 };
 
 TEST_F(MapCommandTest, TransfersRecordTheHerosTargetAndPlaceOthersAtOnce) {
@@ -256,6 +264,12 @@ TEST_F(MapCommandTest, AScrollWithWaitHoldsTheEventUntilItEnds) {
 
 // Event 3 with two pages: page 0 adds 1 to V[0] and sets the event's self
 // variable 0, page 1, the active one, adds 10.
+// The current map is the live map's.
+class LiveMapId : public InterpreterGameHost {
+ public:
+  int32_t CurrentMapId() override { return g_MapState.currentMapId; }
+};
+
 class PageCallTest : public MapCommandTest {
  protected:
   void SetUp() override {
@@ -270,9 +284,11 @@ class PageCallTest : public MapCommandTest {
     g_MapState.events.clear();
     g_MapState.events.emplace_back(1, def);
     ASSERT_EQ(Event().ActivePage, 1);
-    g_InterpreterHost.currentMapId = [] { return g_MapState.currentMapId; };
+    SetInterpreterGameHost(&gameHost_);
     testPlay_ = 1;
   }
+
+  LiveMapId gameHost_;
 };
 
 TEST_F(PageCallTest, ACalledPageRunsAsAChildOfItsCaller) {

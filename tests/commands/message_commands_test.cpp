@@ -6,6 +6,7 @@
 
 #include "commands/command_fixture.h"
 #include "commands/families.h"
+#include "interpreter/interpreter_host.h"
 #include "state/game_state.h"
 #include "state/input_state.h"
 #include "state/run_settings.h"
@@ -25,11 +26,18 @@ std::string Set(int n, int32_t k, int indent = 0) {
 // The option word of a choice: row count, cancel code, side-key bits.
 int32_t ChoiceWord(int count, int cancel, int flags = 0) { return count | (cancel << 4) | (flags << 8); }
 
+// A waiting key input is polled as the game's is.
+class KeyInputPolls : public InterpreterGameHost {
+ public:
+  void PollKeyInput(EventInterpreter& in) override { commands::PollKeyInput(in); }
+};
+
 class MessageCommandTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     commands::RegisterMessageCommands();
+    SetInterpreterGameHost(&gameHost_);
     ResetGameStateGlobals();
     g_GameStateBlock.RunState = 1;
     g_Input = InputState();
@@ -62,6 +70,7 @@ class MessageCommandTest : public CommandTest {
     main_.StartCommonEvent(0);
     main_.commonEventId = 0;
   }
+  KeyInputPolls gameHost_;
 };
 
 TEST_F(MessageCommandTest, AMessageWaitsForItsWindowAndTheEventGoesOnAfter) {

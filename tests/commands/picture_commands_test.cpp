@@ -40,6 +40,14 @@ struct DebugLog {
 };
 DebugLog* g_Log = nullptr;
 
+// The debug window is the test's log.
+class LoggingShell : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  bool DebugWindowOpen() override { return g_Log->open; }
+  void AppendDebugText(const char* utf8) override { g_Log->text += utf8; }
+};
+
 class PictureCommandTest : public CommandTest {
  protected:
   void SetUp() override {
@@ -50,8 +58,7 @@ class PictureCommandTest : public CommandTest {
     g_MapState.displayX = g_MapState.displayY = 0;
     commands::RegisterPictureCommands();
     g_Log = &log_;
-    g_InterpreterHost.debugWindowOpen = [] { return g_Log->open; };
-    g_InterpreterHost.appendDebugText = [](const char* utf8) { g_Log->text += utf8; };
+    SetInterpreterShellHost(&shell_);
   }
   void TearDown() override {
     g_Log = nullptr;
@@ -72,6 +79,7 @@ class PictureCommandTest : public CommandTest {
     return out;
   }
   DebugLog log_;
+  LoggingShell shell_{gameJustLoaded_};
 };
 
 // The option word of the picture command from its fields.

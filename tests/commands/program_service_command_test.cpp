@@ -29,6 +29,14 @@ std::string Special(int sub, const std::string& operand = "") {
   return "10001 " + std::to_string(sub) + (operand.empty() ? "" : " : " + operand);
 }
 
+// Counts the restarts asked of the shell where the test points.
+class CountedRestarts : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  void RestartProgram() override { ++*restarts; }
+  int* restarts = nullptr;
+};
+
 class SpecialCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
@@ -67,6 +75,7 @@ class SpecialCommandTest : public test::CommandTest {
 
   test::TempDir dir_;
   char oldCwd_[4096] = {};
+  CountedRestarts restartShell_{gameJustLoaded_};
 };
 
 // Slot n of the five columns, as "image x y count wait".
@@ -275,7 +284,8 @@ TEST_F(SpecialCommandTest, AScreenshotIsAJpegOfTheDrawingScreen) {
 TEST_F(SpecialCommandTest, TheRestartGoesToTheShellAndOtherCodesDoNothing) {
   static int restarts = 0;
   restarts = 0;
-  g_InterpreterHost.restartProgram = [] { ++restarts; };
+  restartShell_.restarts = &restarts;
+  SetInterpreterShellHost(&restartShell_);
   Run(Special(14));
   EXPECT_EQ(restarts, 1);
   for (const int sub : {19, 0, 15, 21, -1}) {

@@ -53,6 +53,16 @@ EventCommand Set(int n, int32_t value) { return Command({121, Var(n), value, 0, 
 int g_JustLoadedMarks = 0;
 int* g_JustLoadedFlag = nullptr;
 
+// Counts the marks of a load and raises the test's flag.
+class MarkingShell : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  void MarkGameJustLoaded() override {
+    ++g_JustLoadedMarks;
+    *g_JustLoadedFlag = 1;
+  }
+};
+
 class SaveCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
@@ -61,10 +71,7 @@ class SaveCommandTest : public test::CommandTest {
     commands::RegisterSaveCommands();
     g_JustLoadedMarks = 0;
     g_JustLoadedFlag = &gameJustLoaded_;
-    g_InterpreterHost.markGameJustLoaded = [] {
-      ++g_JustLoadedMarks;
-      *g_JustLoadedFlag = 1;
-    };
+    SetInterpreterShellHost(&shell_);
     SvcSetExeFolder(dir_.Str());
     // The databases a save's variable database and a load into the
     // running game take from the game.
@@ -109,6 +116,7 @@ class SaveCommandTest : public test::CommandTest {
   }
 
   test::TempDir dir_;
+  MarkingShell shell_{gameJustLoaded_};
 };
 
 TEST_F(SaveCommandTest, AValueWrittenIntoASaveIsReadBackAndReachesTheFileAtTheFlush) {

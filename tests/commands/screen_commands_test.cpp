@@ -39,6 +39,27 @@ struct DebugLog {
 };
 DebugLog* g_Log = nullptr;
 
+// The debug window and the program's end are the test's log; the return
+// to the title is noted where the test points.
+class LoggingShell : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  bool DebugWindowOpen() override { return g_Log->open; }
+  void AppendDebugText(const char* utf8) override { g_Log->text += utf8; }
+  void ClearDebugText() override { g_Log->text.clear(); }
+  void ShutDown() override { ++g_Log->shutDowns; }
+  void SetResetHistory(int how) override {
+    if (resetHistory != nullptr) *resetHistory = how;
+  }
+  int* resetHistory = nullptr;
+};
+
+// Transitions hold the events as the game's do.
+class TransitionsHold : public InterpreterGameHost {
+ public:
+  bool TransitionHolds() override { return TransitionHoldsEvents(g_GameStateBlock.transition); }
+};
+
 class ScreenCommandTest : public CommandTest {
  protected:
   void SetUp() override {
@@ -49,12 +70,8 @@ class ScreenCommandTest : public CommandTest {
     commands::RegisterDebugCommands();
     commands::RegisterGameCommands();
     g_Log = &log_;
-    InterpreterHost& h = g_InterpreterHost;
-    h.transitionHolds = [] { return TransitionHoldsEvents(g_GameStateBlock.transition); };
-    h.debugWindowOpen = [] { return g_Log->open; };
-    h.appendDebugText = [](const char* utf8) { g_Log->text += utf8; };
-    h.clearDebugText = [] { g_Log->text.clear(); };
-    h.shutDown = [] { ++g_Log->shutDowns; };
+    SetInterpreterGameHost(&gameHost_);
+    SetInterpreterShellHost(&shell_);
   }
   void TearDown() override {
     g_Log = nullptr;
@@ -75,6 +92,8 @@ class ScreenCommandTest : public CommandTest {
     main_.commonEventId = 0;
   }
   DebugLog log_;
+  LoggingShell shell_{gameJustLoaded_};
+  TransitionsHold gameHost_;
   GameStateBlock& b = g_GameStateBlock;
 };
 
@@ -159,7 +178,7 @@ TEST_F(ScreenCommandTest, FreezeUnfreezeAndEndOfGame) {
   RunCommon("178");
   EXPECT_EQ(g_SystemState.MapSceneLive, 1);
   int resetHistory = 0;
-  g_InterpreterHost.resetHistory = &resetHistory;
+  shell_.resetHistory = &resetHistory;
   RunCommon("174\n" + Set(0, 1));
   EXPECT_EQ(b.RunState, 0);
   EXPECT_EQ(resetHistory, 2) << "returned to the title by the command";

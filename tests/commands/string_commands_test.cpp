@@ -53,6 +53,13 @@ Folder/sub/
 Out/keep.txt = old contents
 )";
 
+// The string inputs wait and close as the game's do.
+class StringInputs : public InterpreterGameHost {
+ public:
+  bool StringInputWaits(EventInterpreter& in) override { return commands::StringInputWaits(in); }
+  void CancelStringInput(EventInterpreter& in) override { commands::CloseStringInput(in); }
+};
+
 class StringCommandTest : public test::CommandTest {
  protected:
   void SetUp() override {
@@ -97,6 +104,7 @@ class StringCommandTest : public test::CommandTest {
 
   test::TempDir dir_;
   char oldCwd_[4096] = {};
+  StringInputs stringInputs_;
 };
 
 // A map with a tile event (3, "Door") and a character event (5, "Guard"),
@@ -286,8 +294,7 @@ TEST_F(StringCommandTest, PathsOutOfTheGameFolderAreRefused) {
 }
 
 TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
-  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
-  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  SetInterpreterGameHost(&stringInputs_);
   constexpr int32_t kMayCancel = 1 << 12, kStartsWithOld = 1 << 13;
   struct Case {
     const char* what;
@@ -347,8 +354,7 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
 }
 
 TEST_F(StringCommandTest, StringInputTakesItsMaximumLengthThroughTheVariable) {
-  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
-  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  SetInterpreterGameHost(&stringInputs_);
   g_BasicData.settings[kSettingDataVersion] = 231;
   g_BasicData.textIsUtf8 = 1;
   SetV(1, 5);
@@ -366,8 +372,7 @@ TEST_F(StringCommandTest, StringInputTakesItsMaximumLengthThroughTheVariable) {
 // The typed text is drawn with the default font, which takes the message
 // font's size while an input is open: a larger message font gives wider text.
 TEST_F(StringCommandTest, StringInputDrawsWithTheMessageFontSize) {
-  g_InterpreterHost.stringInputWaits = &commands::StringInputWaits;
-  g_InterpreterHost.cancelStringInput = &commands::CloseStringInput;
+  SetInterpreterGameHost(&stringInputs_);
   auto widthWhileOpenAt = [&](int32_t fontSize) {
     g_GameStateBlock.StringInputOpen = 0;
     g_SystemState.defaultFontSize = fontSize;

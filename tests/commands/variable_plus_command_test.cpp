@@ -32,15 +32,21 @@ std::string Plus(int32_t dest, int mode, int op, int32_t a, int32_t b, int32_t f
          std::to_string(b);
 }
 
+// The map's hooks, its refreshes counted, and no page is chosen again
+// behind the test's back.
+class CountedMapHooks : public commands::MapHooks {
+ public:
+  void MarkEventRefresh() override { ++g_RefreshRequests; }
+  void RefreshEventsIfPending() override {}
+};
+
 class VariablePlusTest : public test::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     commands::RegisterMapCommands();
     commands::ConnectMapHooks();
-    // Counted, and no page is chosen again behind the test's back.
-    g_InterpreterHost.markEventRefresh = [] { ++g_RefreshRequests; };
-    g_InterpreterHost.refreshEventsIfPending = [] {};
+    SetInterpreterMapHost(&mapHooks_);
     g_BasicData = BasicDataRecord();
     g_BasicData.optionBytes.assign(40, 0);
     g_BasicData.optionBytes[kOptionTileSize] = 32;
@@ -97,6 +103,8 @@ class VariablePlusTest : public test::CommandTest {
     RunCommon(line);
     return V(0);
   }
+
+  CountedMapHooks mapHooks_;
 };
 
 TEST_F(VariablePlusTest, OperatorsCombineClampAndLimitTheResult) {

@@ -14,11 +14,7 @@ FakeReporter& Reporter() {
 namespace {
 void ResetAll() {
   Reporter() = FakeReporter();
-  SetErrorReporter({[](bool flushSaves, std::string message, std::string location, std::string detail) {
-                      Reporter().reports.push_back(
-                          {flushSaves, std::move(message), std::move(location), std::move(detail)});
-                    },
-                    [] { return Reporter().gateOpen; }});
+  SetErrorReporter(&Reporter());
   ResetMessageCatalogue();
   ResetDataGlobals();
 }

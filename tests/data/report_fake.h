@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/data_report.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -14,7 +16,13 @@ struct RecordedReport {
   std::string message, location, detail;
 };
 
-struct FakeReporter {
+class FakeReporter : public ErrorReporter {
+ public:
+  void Report(bool flushSaves, std::string message, std::string location, std::string detail) override {
+    reports.push_back({flushSaves, std::move(message), std::move(location), std::move(detail)});
+  }
+  bool GateOpen() override { return gateOpen; }
+
   bool gateOpen = false;
   std::vector<RecordedReport> reports;
 };

@@ -17,15 +17,24 @@ using test::InterpreterTest;
 
 std::vector<std::string> g_trace;
 
+// Traces the watched writes into g_trace: every variable, or the one named.
+class TracingShell : public test::TestShellHost {
+ public:
+  using TestShellHost::TestShellHost;
+  bool WatchesVariable(int32_t id) override { return watchedOnly < 0 || id == watchedOnly; }
+  void AppendDebugLine(const char* line) override { g_trace.emplace_back(line); }
+  int32_t watchedOnly = -1;
+};
+
 class EventInterpreterTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
     g_trace.clear();
     // Every write is traced, so the trace shows the IDs the store is given.
-    g_InterpreterHost.watchesVariable = [](int32_t) { return true; };
-    g_InterpreterHost.appendDebugLine = [](const char* line) { g_trace.emplace_back(line); };
+    SetInterpreterShellHost(&shell_);
   }
+  TracingShell shell_{gameJustLoaded_};
   static std::string TracedId() {
     if (g_trace.empty()) return "none";
     const std::string& t = g_trace.back();
@@ -90,7 +99,7 @@ TEST_F(EventInterpreterTest, TheWatchTraceNamesTheRunningEvent) {
   in.WriteString(3'000'010, "abc");
   ASSERT_EQ(g_trace.size(), 1u);
   EXPECT_EQ(g_trace[0], "# ValWatch=>  3000010 = abc\r\n     -->[MapEv4/ｺﾓﾝ9/17行]");
-  g_InterpreterHost.watchesVariable = [](int32_t id) { return id == 5; };
+  shell_.watchedOnly = 5;
   in.WriteInt(6, 1);
   EXPECT_EQ(g_trace.size(), 1u) << "an unwatched variable is not traced";
 }
@@ -98,10 +107,14 @@ TEST_F(EventInterpreterTest, TheWatchTraceNamesTheRunningEvent) {
 TEST_F(EventInterpreterTest, CharacterReferences) {
   static std::vector<int32_t> s_asked;
   s_asked.clear();
-  g_InterpreterHost.findCharacter = [](EventInterpreter&, int32_t r) {
-    s_asked.push_back(r);
-    return reinterpret_cast<Game_Character*>(static_cast<intptr_t>(0x1000 + r));
+  struct AskedCharacters : InterpreterMapHost {
+    Game_Character* FindCharacter(EventInterpreter&, int32_t r) override {
+      s_asked.push_back(r);
+      return reinterpret_cast<Game_Character*>(static_cast<intptr_t>(0x1000 + r));
+    }
   };
+  static AskedCharacters s_characters;
+  SetInterpreterMapHost(&s_characters);
   EventInterpreter in;
   EXPECT_EQ(in.FindCharacter(-8), nullptr);
   EXPECT_EQ(in.FindCharacter(-1), nullptr) << "no map event in this run";
@@ -118,7 +131,11 @@ TEST_F(EventInterpreterTest, CharacterReferences) {
 TEST_F(EventInterpreterTest, EndingAMapEventRunOfTheMainInterpreterRestoresItsFacing) {
   static std::vector<int32_t> s_restored;
   s_restored.clear();
-  g_InterpreterHost.restoreEventFacing = [](int32_t id) { s_restored.push_back(id); };
+  struct Facings : InterpreterMapHost {
+    void RestoreEventFacing(int32_t id) override { s_restored.push_back(id); }
+  };
+  static Facings s_facings;
+  SetInterpreterMapHost(&s_facings);
   EventInterpreter mainRun;
   mainRun.isMain = 1;
   mainRun.mapEventId = 4;

@@ -24,12 +24,8 @@ void InterpreterTest::SetUp() {
   g_GameStateBlock = GameStateBlock();
   g_GameStateBlock.RunState = 1;
   g_RunSettings = RunSettings();
-  InterpreterHost& h = g_InterpreterHost;
-  h.gameJustLoaded = &gameJustLoaded_;
-  SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
-                      reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
-                    },
-                    [] { return true; }});
+  SetInterpreterShellHost(&shellHost_);
+  SetErrorReporter(&reporter_);
 }
 
 void InterpreterTest::TearDown() {
@@ -37,7 +33,7 @@ void InterpreterTest::TearDown() {
   g_GameStateBlock = GameStateBlock();
   g_RunSettings = RunSettings();
   g_CommonEvents.clear();
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   ResetInterpreterHost();
   ResetCommandTable();
   ResetInterpreterGlobals();

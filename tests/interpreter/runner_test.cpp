@@ -148,11 +148,15 @@ TEST_F(RunnerTest, WaitsHoldTheEventUntilTheyAreOver) {
     std::function<void()> raise, lower;
   };
   static bool s_keyPolled = false;
-  g_InterpreterHost.pollKeyInput = [](EventInterpreter&) { s_keyPolled = true; };
   // The download's ticket is held while the download runs; the interpreter
   // lets go of it itself once it ends.
   static bool s_downloadRuns = false;
-  g_InterpreterHost.downloadWaitHolds = [](int32_t ticket) { return s_downloadRuns && ticket == 7; };
+  struct Waits : InterpreterGameHost {
+    void PollKeyInput(EventInterpreter&) override { s_keyPolled = true; }
+    bool DownloadWaitHolds(int32_t ticket) override { return s_downloadRuns && ticket == 7; }
+  };
+  static Waits s_waits;
+  SetInterpreterGameHost(&s_waits);
   const Flag flags[] = {
       {"message", [&] { main_.messageWait = 1; }, [&] { main_.messageWait = 0; }},
       {"download", [&] { main_.downloadWait = 7, s_downloadRuns = true; }, [&] { s_downloadRuns = false; }},
@@ -174,7 +178,11 @@ TEST_F(RunnerTest, WaitsHoldTheEventUntilTheyAreOver) {
 
   // Moves and scrolling are waited for while the map reports them.
   static bool s_moving = true;
-  g_InterpreterHost.anyForcedRoute = [] { return s_moving; };
+  struct Moves : InterpreterMapHost {
+    bool AnyForcedRoute() override { return s_moving; }
+  };
+  static Moves s_moves;
+  SetInterpreterMapHost(&s_moves);
   main_.StartOwnCommands(fixture::CommandsFromLines("202\n0\n-1"));
   Frame(main_);
   EXPECT_EQ(main_.line, 1);
@@ -192,15 +200,23 @@ TEST_F(RunnerTest, TheIdleMainInterpreterStartsTheReservedEventFirst) {
   g_CommonEvents[5].conditionValue = 1;
   ResetMain();
   static bool s_mapEventWaiting = true;
-  g_InterpreterHost.startRequestedMapEvent = [](EventInterpreter& in) {
-    if (!s_mapEventWaiting) return false;
-    s_mapEventWaiting = false;
-    in.Clear();
-    in.mapEventId = 8;
-    in.StartOwnCommands(fixture::CommandsFromLines("180 30\n-1"));
-    return true;
+  struct RequestedEvent : InterpreterMapHost {
+    bool StartRequestedMapEvent(EventInterpreter& in) override {
+      if (!s_mapEventWaiting) return false;
+      s_mapEventWaiting = false;
+      in.Clear();
+      in.mapEventId = 8;
+      in.StartOwnCommands(fixture::CommandsFromLines("180 30\n-1"));
+      return true;
+    }
   };
-  g_InterpreterHost.currentMapId = [] { return int32_t{12}; };
+  struct Map12 : InterpreterGameHost {
+    int32_t CurrentMapId() override { return int32_t{12}; }
+  };
+  static RequestedEvent s_mapEvent;
+  static Map12 s_map12;
+  SetInterpreterMapHost(&s_mapEvent);
+  SetInterpreterGameHost(&s_map12);
   main_.mapEventId = 6;
   g_ReservedCommonEvent = 2;
   Frame(main_);

@@ -24,10 +24,10 @@ class VariableSaveTest : public test::VariableTest {
  protected:
   void SetUp() override {
     VariableTest::SetUp();
-    SetLegacyEscapeUpgrade([](const std::string& s) { return "upgraded:" + s; });
+    SetLegacyEscapeUpgrade(&upgrade_);
   }
   void TearDown() override {
-    SetLegacyEscapeUpgrade({});
+    SetLegacyEscapeUpgrade(nullptr);
     ResetDataStreams();
     g_DatabaseFolder = "Data/";
     VariableTest::TearDown();
@@ -55,6 +55,10 @@ class VariableSaveTest : public test::VariableTest {
     r.I32(77).I32(0).I32(1).I32(1).I32(5).I32(1).Text(text, width).I32(0).I32(1).U8(1).Text(text, width);
     return r.b;
   }
+  // Marks the texts it upgrades.
+  struct MarkedUpgrade : LegacyEscapeUpgrade {
+    std::string Upgrade(const std::string& s) override { return "upgraded:" + s; }
+  } upgrade_;
 };
 
 TEST_F(VariableSaveTest, AFreshStoreIsWrittenFieldByField) {

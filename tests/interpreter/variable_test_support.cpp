@@ -102,10 +102,7 @@ void VariableTest::SetUp() {
   ResetDataGlobals();
   ResetInterpreterGlobals();
   g_MessageLanguage = 0;
-  SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                      reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                    },
-                    [] { return true; }});
+  SetErrorReporter(&reporter_);
   SetVariableServices(&services_);
   SetVariableCharacters(&characters_);
   BuildDatabases();
@@ -116,7 +113,7 @@ void VariableTest::SetUp() {
 void VariableTest::TearDown() {
   SetVariableCharacters(nullptr);
   SetVariableServices(nullptr);
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   ResetDataGlobals();
   ResetInterpreterGlobals();
 }

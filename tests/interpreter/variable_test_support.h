@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/variable_store.h"
 
@@ -67,6 +68,18 @@ class VariableTest : public ::testing::Test {
    private:
     VariableTest& test_;
   };
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(VariableTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    VariableTest& test_;
+  };
 
   std::vector<SeenReport> reports_;
   int32_t currentMap_ = 5;
@@ -74,6 +87,7 @@ class VariableTest : public ::testing::Test {
   int32_t seed_ = 0;
   FakeCharacters characters_;
   Services services_{*this};
+  KeptReports reporter_{*this};
 };
 
 }  // namespace narv::test

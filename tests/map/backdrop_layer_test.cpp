@@ -46,14 +46,13 @@ class BackdropTest : public test::PlatformTest {
     g_GameStateBlock = GameStateBlock();
     g_SystemDb = Database();
     g_MapHost = MapHost{};
-    SetErrorReporter({[this](bool, std::string m, std::string l, std::string) { reports_.push_back(m + "|" + l); },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     // Four columns of 40 pixels: red, green, blue, white.
     WriteImage("pano.png", 160, 120, 40, {kRed, kGreen, kBlue, kWhite});
     WriteImage("small.png", 80, 60, 80, {kGreen});
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ClearGraphicCache();
     SetMapGraphics(nullptr);
     g_RunSettings = RunSettings();
@@ -93,6 +92,17 @@ class BackdropTest : public test::PlatformTest {
 
   test::TempDir dir_;
   std::vector<std::string> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(BackdropTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string) override { test_.reports_.push_back(m + "|" + l); }
+    bool GateOpen() override { return true; }
+
+   private:
+    BackdropTest& test_;
+  };
+  KeptReports reporter_{*this};
   BackdropLayer layer_;
   MapView& view_ = g_SystemState.mapView;
 };

@@ -40,11 +40,10 @@ class CharacterSpriteTest : public test::PlatformTest {
     Option(kOptionHeroPatterns, 3);
     Option(kOptionEightDirectionChips, 4);
     g_MapState = MapState();
-    SetErrorReporter({[this](bool, std::string m, std::string l, std::string) { reports_.push_back(m + "|" + l); },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ClearGraphicCache();
     SetMapGraphics(nullptr);
     g_RunSettings = RunSettings();
@@ -69,6 +68,17 @@ class CharacterSpriteTest : public test::PlatformTest {
 
   test::TempDir dir_;
   std::vector<std::string> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(CharacterSpriteTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string) override { test_.reports_.push_back(m + "|" + l); }
+    bool GateOpen() override { return true; }
+
+   private:
+    CharacterSpriteTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 TEST_F(CharacterSpriteTest, TheCellFollowsTheChipKindDirectionAndPattern) {

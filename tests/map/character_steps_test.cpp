@@ -249,10 +249,11 @@ TEST_F(CharacterStepTest, PlacingOutsideTheMapIsReportedAndClamped) {
   };
   static std::vector<Report> reports;
   reports.clear();
-  SetErrorReporter(ErrorReporter{[](bool, std::string a, std::string b, std::string) {
-                                   reports.push_back({a, b});
-                                 },
-                                 [] { return true; }});
+  struct Reports : ErrorReporter {
+    void Report(bool, std::string a, std::string b, std::string) override { reports.push_back({a, b}); }
+    bool GateOpen() override { return true; }
+  } reporter;
+  SetErrorReporter(&reporter);
   struct Case {
     const char* what;
     int32_t x, y;
@@ -292,7 +293,7 @@ TEST_F(CharacterStepTest, PlacingOutsideTheMapIsReportedAndClamped) {
       EXPECT_NE(reports[0].second.find("14"), std::string::npos) << reports[0].second;
     }
   }
-  SetErrorReporter(ErrorReporter{});
+  SetErrorReporter(nullptr);
 }
 
 TEST_F(CharacterStepTest, PixelMovesCrossHalfTilesAndStopAtWalls) {

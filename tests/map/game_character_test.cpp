@@ -294,14 +294,18 @@ TEST_F(CharacterRecordTest, ShortOrDamagedPartsFailWithoutPassingTheEnd) {
 }
 
 TEST_F(CharacterRecordTest, FileNamesComeFromTheLocaleCodePageUnchanged) {
-  SetLegacyEscapeUpgrade([](const std::string&) { return std::string("rewritten"); });
+  struct Rewrite : LegacyEscapeUpgrade {
+    std::string Upgrade(const std::string&) override { return std::string("rewritten"); }
+  };
+  static Rewrite s_rewrite;
+  SetLegacyEscapeUpgrade(&s_rewrite);
   CharacterSavePart s = Busy(111);
   s.chip = Utf8ToCodePage("キャラ\\勇者.png", "jpn_jpn.932");
   Over(fixture::EncodeCharacterSave(s), 111);
   in_->SetTextIsUtf8(false);
   Game_Character c;
   ASSERT_TRUE(c.ReadSave(*in_));
-  SetLegacyEscapeUpgrade({});
+  SetLegacyEscapeUpgrade(nullptr);
   EXPECT_EQ(c.ChipFileName, "キャラ\\勇者.png") << "converted, and not taken for a message text";
 }
 

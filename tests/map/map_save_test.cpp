@@ -97,7 +97,7 @@ class MapSaveTest : public ::testing::Test {
     g_GameStateBlock = GameStateBlock();
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ResetMapGlobals();
     g_GameStateBlock = GameStateBlock();
     g_SystemDb = Database();
@@ -289,11 +289,19 @@ TEST_F(MapSaveTest, ASaveWithMoreEventsThanTheMapWarnsWhenTheMapIsReloaded) {
   g_SystemDb.tables[0].rows.resize(4);
   g_SystemDb.tables[0].rows[3].strings[0] = "Map003.mps";
   std::vector<std::string> reports;
-  SetErrorReporter({[&](bool flush, std::string m, std::string l, std::string d) {
-                      EXPECT_TRUE(flush);
-                      reports.push_back(m + "|" + l + "|" + d);
-                    },
-                    [] { return true; }});
+  class Reports : public ErrorReporter {
+   public:
+    explicit Reports(std::vector<std::string>& into) : into_(into) {}
+    void Report(bool flush, std::string m, std::string l, std::string d) override {
+      EXPECT_TRUE(flush);
+      into_.push_back(m + "|" + l + "|" + d);
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    std::vector<std::string>& into_;
+  } reporter(reports);
+  SetErrorReporter(&reporter);
   const std::string warning =
       std::string(LocalizeMessage("【警告】エディットにより、これから表示しようとしているマップのイベント数が、セーブ時より"
                                   "少なくなっています！")) +

@@ -58,7 +58,7 @@ class MapSound : public test::PlatformTest {
     ResetSoundGlobals();
     g_BasicData.settings[15] = 250;
     g_RunSettings.dataFolder = g_RunSettings.dataFolderPath = "Data/";
-    SetErrorReporter({[](bool, std::string, std::string, std::string) {}, [] { return true; }});
+    SetErrorReporter(&reporter_);
     g_SystemDb.kind = kDbKindSystem;
     // Type 0, the map settings: field 1 BGM, 2 BGS, 5 and 6 their names.
     const std::vector<int32_t> mapSlots = {2000, 1000, 1001, 1002, 1003, 2001, 2002};
@@ -81,7 +81,7 @@ class MapSound : public test::PlatformTest {
     ResetMapGlobals();
     ResetGameStateGlobals();
     ResetDataGlobals();
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     if (::chdir(old_.c_str()) != 0) ADD_FAILURE();
     PlatformTest::TearDown();
   }
@@ -91,6 +91,10 @@ class MapSound : public test::PlatformTest {
   }
   test::TempDir dir_;
   std::string old_;
+  // Drops every report; the gate is open.
+  struct QuietReports : ErrorReporter {
+    bool GateOpen() override { return true; }
+  } reporter_;
 };
 
 TEST_F(MapSound, ListRowsPlayAtTheirVolumeAtOnce) {

@@ -47,12 +47,19 @@ void InstallServices() {
   SetVariableServices(&services);
 }
 
+// Keeps every report in Reports(); the gate is open.
+class KeptReports : public ErrorReporter {
+ public:
+  void Report(bool flushSaves, std::string message, std::string location, std::string detail) override {
+    Reports().push_back({flushSaves, std::move(message), std::move(location), std::move(detail)});
+  }
+  bool GateOpen() override { return true; }
+};
+
 void ResetAll() {
   Reports().clear();
-  SetErrorReporter({[](bool flushSaves, std::string message, std::string location, std::string detail) {
-                      Reports().push_back({flushSaves, std::move(message), std::move(location), std::move(detail)});
-                    },
-                    [] { return true; }});
+  static KeptReports reporter;
+  SetErrorReporter(&reporter);
   ResetMessageCatalogue();
   g_MessageLanguage = 0;
   ResetDataGlobals();
@@ -70,7 +77,7 @@ void ExpansionTest::SetUp() {
 
 void ExpansionTest::TearDown() {
   ResetAll();
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   SetVariableServices(nullptr);
   ResetMessageLanguage();
   PlatformTest::TearDown();

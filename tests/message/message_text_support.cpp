@@ -10,10 +10,24 @@
 
 namespace narv::test {
 
-std::vector<TextReport>& MessageTextTest::TextReports() {
+namespace {
+std::vector<TextReport>& Kept() {
   static std::vector<TextReport> reports;
   return reports;
 }
+
+// Keeps every report; the gate is open.
+class KeptReports : public ErrorReporter {
+ public:
+  void Report(bool, std::string message, std::string location, std::string detail) override {
+    Kept().push_back({std::move(message), std::move(location), std::move(detail)});
+  }
+  bool GateOpen() override { return true; }
+};
+KeptReports g_Reporter;
+}  // namespace
+
+std::vector<TextReport>& MessageTextTest::TextReports() { return Kept(); }
 
 void MessageTextTest::SetUp() {
   PlatformTest::SetUp();
@@ -23,10 +37,7 @@ void MessageTextTest::SetUp() {
   ResetGameStateGlobals();
   ResetMessageGlobals();
   TextReports().clear();
-  SetErrorReporter({[](bool, std::string message, std::string location, std::string detail) {
-                      TextReports().push_back({std::move(message), std::move(location), std::move(detail)});
-                    },
-                    [] { return true; }});
+  SetErrorReporter(&g_Reporter);
   screenScale_ = 1, frameStep_ = 1, width_ = 320, height_ = 240, tile_ = 16;
   SetDataVersion(230);
   SetOption(kOptionTileSize, 16);

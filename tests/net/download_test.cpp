@@ -46,10 +46,7 @@ class DownloadTest : public test::PlatformTest {
     g_RunSettings.testPlay = 0;
     g_SystemState.playTimeSeconds = 0;
     reports_.clear();
-    SetErrorReporter({[](bool, std::string m, std::string l, std::string d) {
-                        reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     game_ = dir_.Path() / "game";
     fs::create_directories(game_);
     SvcSetExeFolder(game_.string());
@@ -58,7 +55,7 @@ class DownloadTest : public test::PlatformTest {
   void TearDown() override {
     ResetNetGlobals();
     g_VariableStore = VariableStore();
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     SvcSetExeFolder("");
     unsetenv("NARV_HTTP_MAX_BYTES");
     PlatformTest::TearDown();
@@ -96,6 +93,13 @@ class DownloadTest : public test::PlatformTest {
   }
 
   static inline std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  struct KeptReports : ErrorReporter {
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+  } reporter_;
   test::TempDir dir_;
   fs::path game_;
   test::HttpTestServer server_;

@@ -372,8 +372,7 @@ class PictureWatchTest : public PictureEffectsTest {
     g_MessageLanguage = 0;  // the catalogue's Japanese texts
     g_Open = false;
     g_Log.clear();
-    g_InterpreterHost.debugWindowOpen = [] { return g_Open; };
-    g_InterpreterHost.appendDebugText = [](const char* utf8) { g_Log += utf8; };
+    SetInterpreterShellHost(&debugWindow_);
     g_RunningMapEventId = 3;
     g_RunningCommonEventId = -1;
     g_RunningLine = 5;
@@ -388,6 +387,11 @@ class PictureWatchTest : public PictureEffectsTest {
   }
   static inline bool g_Open = false;
   static inline std::string g_Log;
+  // The debug window: open while g_Open is, its log g_Log.
+  struct WatchWindow : InterpreterShellHost {
+    bool DebugWindowOpen() override { return g_Open; }
+    void AppendDebugText(const char* utf8) override { g_Log += utf8; }
+  } debugWindow_;
 };
 
 TEST_F(PictureWatchTest, ALineIsWrittenOnlyForWatchedPicturesWhileTheWindowIsOpen) {

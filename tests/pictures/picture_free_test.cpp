@@ -329,7 +329,11 @@ TEST_F(PictureFreeTest, DelayedFreeShowsAndMovesQueueTheirArgumentsAndRunWhenDue
 
 TEST_F(PictureFreeTest, InTestPlayADelayedFreeShowOrMoveKeepsTheWatchLineOfItsKind) {
   g_RunSettings.testPlay = 1;
-  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  struct OpenDebugWindow : InterpreterShellHost {
+    bool DebugWindowOpen() override { return true; }
+  };
+  static OpenDebugWindow s_open;
+  SetInterpreterShellHost(&s_open);
   g_WatchedPictures = {1};
   PictureRecord r;
   r.Number = 1;

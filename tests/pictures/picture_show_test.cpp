@@ -40,13 +40,12 @@ class PictureShowTest : public test::PlatformTest {
     ResetGameStateGlobals();
     ResetPictureListGlobals();
     g_MapState.displayX = g_MapState.displayY = 0;
-    SetErrorReporter({[this](bool, std::string m, std::string, std::string) { reports_.push_back(std::move(m)); },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     WriteImage("a.png", 64, 32);
     WriteImage("b.png", 40, 40);
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ResetPictureListGlobals();
     ResetGameStateGlobals();
     g_RunSettings = RunSettings();
@@ -86,6 +85,17 @@ class PictureShowTest : public test::PlatformTest {
 
   test::TempDir dir_;
   std::vector<std::string> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(PictureShowTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string, std::string) override { test_.reports_.push_back(std::move(m)); }
+    bool GateOpen() override { return true; }
+
+   private:
+    PictureShowTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 TEST_F(PictureShowTest, AFreshPictureFadesInAtItsPlaceAVisibleOneTweensFromWhereItIs) {
@@ -338,7 +348,11 @@ TEST_F(PictureShowTest, DelayedShowOnlyQueuesItsArguments) {
 
   // In test play with the debug window open the entry carries a watch line.
   g_RunSettings.testPlay = 1;
-  g_InterpreterHost.debugWindowOpen = [] { return true; };
+  struct OpenDebugWindow : InterpreterShellHost {
+    bool DebugWindowOpen() override { return true; }
+  };
+  static OpenDebugWindow s_open;
+  SetInterpreterShellHost(&s_open);
   g_WatchedPictures = {r.Number};
   Run(r, {.delay = 1});
   g_WatchedPictures.clear();

@@ -263,8 +263,12 @@ TEST_F(PictureStepsTest, PatternAnimationsByMode) {
 TEST_F(PictureStepsTest, ADueEntrysWatchLineGoesToTheDebugLog) {
   static std::string log;
   log.clear();
-  g_InterpreterHost.debugWindowOpen = [] { return true; };
-  g_InterpreterHost.appendDebugText = [](const char* utf8) { log += utf8; };
+  struct OpenDebugWindow : InterpreterShellHost {
+    bool DebugWindowOpen() override { return true; }
+    void AppendDebugText(const char* utf8) override { log += utf8; }
+  };
+  static OpenDebugWindow s_open;
+  SetInterpreterShellHost(&s_open);
   PictureRecord p;
   p.DelayedCommands = {{0, PictureErase{0, kPictureKeepColour}, "# PictureWatch=> 1 <Delete(D2)>"},
                        {0, PictureErase{0, kPictureKeepColour}, ""},

@@ -103,18 +103,15 @@ class SaveFileTest : public test::PlatformTest {
     g_RunSettings.testPlay = 0;
     g_GameStateBlock = GameStateBlock();
     reports_.clear();
-    SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                        reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     ASSERT_TRUE(LoadDatabases(false));
     g_VariableStore = VariableStore();
     g_VariableStore.AttachSystemState(&g_SystemState);
     SetSaveHost(nullptr);
   }
   void TearDown() override {
-    SetErrorReporter({});
-    SetSaveFreeSpaceProbe({});
+    SetErrorReporter(nullptr);
+    SetSaveFreeSpaceProbe(nullptr);
     SetSaveHost(nullptr);
     ResetSaveGlobals();
     g_VariableStore = VariableStore();
@@ -202,6 +199,19 @@ class SaveFileTest : public test::PlatformTest {
   test::TempDir dir_;
   fs::path game_;
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(SaveFileTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    SaveFileTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 TEST_F(SaveFileTest, SavePathsFollowTheSlotAndBaseName) {
@@ -667,14 +677,22 @@ TEST_F(SaveFileTest, AWriteThatCannotHappenKeepsTheOldSaveAndReports) {
 
   // Free space exactly the length less 200 passes; one byte less does not.
   long long free = length - 200;
-  SetSaveFreeSpaceProbe([&](const std::string&) { return free; });
+  class FixedProbe : public SaveFreeSpaceProbe {
+   public:
+    explicit FixedProbe(const long long& free) : free_(free) {}
+    long long FreeBytes(const std::string&) override { return free_; }
+
+   private:
+    const long long& free_;
+  } probe(free);
+  SetSaveFreeSpaceProbe(&probe);
   EXPECT_TRUE(SaveGame(1, "Save/SaveData"));
   free = length - 201;
   reports_.clear();
   EXPECT_FALSE(SaveGame(1, "Save/SaveData"));
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_EQ(reports_[0].message, "Save error: not enough disk space");
-  SetSaveFreeSpaceProbe({});
+  SetSaveFreeSpaceProbe(nullptr);
 
   // A save that may not be replaced: the old bytes stay, the report names it.
   const std::vector<uint8_t> before = ReadBytes(file);

@@ -48,17 +48,14 @@ class SaveValuesTest : public test::PlatformTest {
     definitions.types[0].fields = {{"count", false, 0, {}}};
     ASSERT_TRUE(fixture::WriteDatabase(game, "BasicData/CDataBase", definitions));
     g_DatabaseFolder = dir_.Str() + "/";
-    SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
-                        reports_.push_back({flush, m, l, d});
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     SetVariableServices(&services_);
   }
   void TearDown() override {
-    SetSaveFreeSpaceProbe({});
+    SetSaveFreeSpaceProbe(nullptr);
     SetVariableServices(nullptr);
     g_DatabaseFolder = "Data/";
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ResetSaveGlobals();
     ResetDataGlobals();
     SvcSetExeFolder("");
@@ -76,6 +73,19 @@ class SaveValuesTest : public test::PlatformTest {
   };
   test::TempDir dir_;
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(SaveValuesTest& test) : test_(test) {}
+    void Report(bool flush, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({flush, m, l, d});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    SaveValuesTest& test_;
+  };
+  KeptReports reporter_{*this};
   int32_t mapId_ = 1;
 
   // Map mapId_; system value 24 as the system values read it: from the
@@ -226,10 +236,18 @@ TEST_F(SaveValuesTest, AWriteThatCannotReachItsFileIsReportedOnceAndGoesWithTheN
   // Every write of a save file asks for the free space first: the probe
   // counts the attempts.
   int attempts = 0;
-  SetSaveFreeSpaceProbe([&attempts](const std::string&) {
-    ++attempts;
-    return -1LL;
-  });
+  class CountedProbe : public SaveFreeSpaceProbe {
+   public:
+    explicit CountedProbe(int& attempts) : attempts_(attempts) {}
+    long long FreeBytes(const std::string&) override {
+      ++attempts_;
+      return -1LL;
+    }
+
+   private:
+    int& attempts_;
+  } probe(attempts);
+  SetSaveFreeSpaceProbe(&probe);
   // A folder stands where the file would be: neither the empty file nor
   // the save can be written.
   fs::create_directories(File("Save/SaveData09.sav"));

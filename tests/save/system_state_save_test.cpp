@@ -118,7 +118,7 @@ class SystemStateSaveTest : public ::testing::Test {
   }
   void TearDown() override {
     g_SystemDb = Database();
-    SetLegacyEscapeUpgrade({});
+    SetLegacyEscapeUpgrade(nullptr);
     ResetMessageLanguage();
   }
 
@@ -413,7 +413,11 @@ TEST_F(SystemStateSaveTest, ListsLongerThanFiveAreReadWholeAndSavedWhole) {
 }
 
 TEST_F(SystemStateSaveTest, OnlyTheBackdropNamesAndReservedTextsOfOlderSavesGetTheirEscapesUpgraded) {
-  SetLegacyEscapeUpgrade([](const std::string& text) { return "[" + text + "]"; });
+  struct Bracketed : LegacyEscapeUpgrade {
+    std::string Upgrade(const std::string& text) override { return "[" + text + "]"; }
+  };
+  static Bracketed s_bracketed;
+  SetLegacyEscapeUpgrade(&s_bracketed);
   Lists l;
   l.panorama = "pano.png";
   l.prefix = "pre";

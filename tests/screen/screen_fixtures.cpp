@@ -20,14 +20,11 @@ void ScreenTest::SetUp() {
   ASSERT_EQ(DxSetGraphMode(screenW_, screenH_, 32, 60), 0);
   ASSERT_EQ(DxInit(), 0);
   ResetLibraries();
-  SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                      reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                    },
-                    [] { return true; }});
+  SetErrorReporter(&reporter_);
 }
 
 void ScreenTest::TearDown() {
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   ResetLibraries();
   g_RunSettings = RunSettings();
   PlatformTest::TearDown();

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/data_report.h"
 #include "state/run_settings.h"
 #include "support/test_support.h"
 
@@ -38,6 +40,19 @@ class ScreenTest : public PlatformTest {
   int& screenH_ = g_RunSettings.screenHeight;
   int& frameStep_ = g_RunSettings.frameStep;
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(ScreenTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    ScreenTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 // The stored pixel of an image (0xAARRGGBB; 0xDEADBEEF for no image), and

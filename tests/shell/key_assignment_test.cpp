@@ -25,17 +25,27 @@ class KeyAssignment : public ::testing::Test {
   void SetUp() override {
     g_SystemState = SystemState();
     g_RunSettings.testPlay = 0;
-    SetErrorReporter({[this](bool flush, std::string m, std::string l, std::string d) {
-                        reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
   }
   void TearDown() override {
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     g_RunSettings.testPlay = 0;
     g_SystemState = SystemState();
   }
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(KeyAssignment& test) : test_(test) {}
+    void Report(bool flush, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({flush, std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    KeyAssignment& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 using Codes = std::array<int32_t, 3>;

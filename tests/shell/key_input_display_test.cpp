@@ -179,7 +179,16 @@ TEST_F(KeyInputDisplay, EveryKindOfInterpreterShowsItsInput) {
 
 TEST_F(KeyInputDisplay, AColourListWithoutTheInputsRowsIsNotReportedEveryFrame) {
   int reports = 0;
-  SetErrorReporter({[&reports](bool, std::string, std::string, std::string) { ++reports; }, [] { return true; }});
+  class Counted : public ErrorReporter {
+   public:
+    explicit Counted(int& count) : count_(count) {}
+    void Report(bool, std::string, std::string, std::string) override { ++count_; }
+    bool GateOpen() override { return true; }
+
+   private:
+    int& count_;
+  } reporter(reports);
+  SetErrorReporter(&reporter);
   EventInterpreter it;
   it.textInputHandle = input_;
   struct Case {
@@ -195,7 +204,7 @@ TEST_F(KeyInputDisplay, AColourListWithoutTheInputsRowsIsNotReportedEveryFrame) 
     for (int frame = 0; frame < 3; ++frame) DrawFor(it);
     EXPECT_EQ(reports, 0);
   }
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   it.textInputHandle = 0;
 }
 

@@ -81,7 +81,7 @@ TEST_F(RestartTest, ARestartWritesTheSettingsAndStartsTheProgramAgain) {
 
   int code = -1;
   try {
-    g_InterpreterHost.restartProgram();
+    CurrentInterpreterShellHost().RestartProgram();
   } catch (const test::ExitCalled& e) {
     code = e.code;
   }

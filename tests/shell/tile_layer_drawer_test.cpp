@@ -72,10 +72,7 @@ class TileDrawTest : public test::PlatformTest {
     g_RunSettings.tileSize = kTile;
     g_BasicData.optionBytes.assign(35, 0);
     g_BasicData.optionBytes[kOptionTileSize] = kTile;
-    SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                        reports_.push_back(m + "|" + l + "|" + d);
-                      },
-                      [] { return true; }});
+    SetErrorReporter(&reporter_);
     StartScreen(64, 48, 1);
     // Tiles 4 and 6 lie level with their row, tile 5 over the characters.
     MapState& m = g_MapState;
@@ -90,7 +87,7 @@ class TileDrawTest : public test::PlatformTest {
   }
   void TearDown() override {
     scene_.reset();
-    SetErrorReporter({});
+    SetErrorReporter(nullptr);
     ResetAllSubsystems();
     test::PlatformTest::TearDown();
   }
@@ -150,6 +147,19 @@ class TileDrawTest : public test::PlatformTest {
   test::TempDir dir_;
   std::unique_ptr<GameScene> scene_;
   std::vector<std::string> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(TileDrawTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back(m + "|" + l + "|" + d);
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    TileDrawTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 // Each cell's layers in bottom-to-top order, stopped by a priority above

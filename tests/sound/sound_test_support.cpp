@@ -29,10 +29,7 @@ void SoundTest::SetUp() {
   g_BasicData.settings[15] = 250;
   g_RunSettings = RunSettings();
   dataFolderPath_ = "Data/";
-  SetErrorReporter({[this](bool, std::string m, std::string l, std::string d) {
-                      reports_.push_back({std::move(m), std::move(l), std::move(d)});
-                    },
-                    [] { return true; }});
+  SetErrorReporter(&reporter_);
   g_MidiPlayerApi = MidiPlayerApi();
   SetSoundLists(&lists_);
   SetLists({}, {}, {});
@@ -42,7 +39,7 @@ void SoundTest::TearDown() {
   ResetSoundGlobals();
   g_RunSettings = RunSettings();
   g_MidiPlayerApi = MidiPlayerApi();
-  SetErrorReporter({});
+  SetErrorReporter(nullptr);
   ResetDataGlobals();
   ResetGameStateGlobals();
   if (::chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << oldCwd_;

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/data_report.h"
 #include "fixture/sound_writer.h"
 #include "state/run_settings.h"
 #include "sound/sound_manager.h"
@@ -73,6 +75,19 @@ class SoundTest : public PlatformTest {
   std::string& dataFolder_ = g_RunSettings.dataFolder;
   std::string& dataFolderPath_ = g_RunSettings.dataFolderPath;
   std::vector<Report> reports_;
+  // Keeps every report; the gate is open.
+  class KeptReports : public ErrorReporter {
+   public:
+    explicit KeptReports(SoundTest& test) : test_(test) {}
+    void Report(bool, std::string m, std::string l, std::string d) override {
+      test_.reports_.push_back({std::move(m), std::move(l), std::move(d)});
+    }
+    bool GateOpen() override { return true; }
+
+   private:
+    SoundTest& test_;
+  };
+  KeptReports reporter_{*this};
 };
 
 // A stereo float WAV holding one value on each channel for `frames` frames.
