@@ -37,7 +37,7 @@ class BenchServices : public narv::VariableServices {
 void BuildMap(int events, int side, bool parallel) {
   using namespace narv;
   InstallEventCommands();
-  g_MapHost = MapHost{};
+  SetMapHost(nullptr);
   g_RunSettings = RunSettings();  // 32-pixel tiles
   g_BasicData = BasicDataRecord();
   g_BasicData.optionBytes.assign(40, 0);

@@ -30,7 +30,12 @@ void SetUpOnce() {
   done = true;
   static QuietReporter reporter;
   narv::SetErrorReporter(&reporter);
-  narv::SetControlCodeHost({[](int n) { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); }});
+  class PictureTexts : public narv::ControlCodeHost {
+   public:
+    std::string PictureText(int n) override { return n == 1 ? std::string("\\pic[1]\\v[1]") : std::string("p"); }
+  };
+  static PictureTexts texts;
+  narv::SetControlCodeHost(&texts);
   narv::g_RunSettings.screenWidth = 640;
   narv::g_RunSettings.testPlay = 1;
   narv::g_VariableStore.VariableSets[0].resize(16);

@@ -4,8 +4,14 @@ namespace narv {
 namespace {
 ErrorReporter g_DroppingReporter;
 ErrorReporter* g_Reporter = &g_DroppingReporter;
-std::function<std::string()>& LocationSource() {
-  static std::function<std::string()> source;
+// Function-local, so the interpreter may install its source while the
+// program's globals are still being made.
+EventLocationSource& EmptyLocation() {
+  static EventLocationSource empty;
+  return empty;
+}
+EventLocationSource*& LocationSource() {
+  static EventLocationSource* source = &EmptyLocation();
   return source;
 }
 }  // namespace
@@ -22,8 +28,11 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
 
 bool ReportErrorGateOpen() { return CurrentErrorReporter().GateOpen(); }
 
-void SetEventLocationSource(std::function<std::string()> source) { LocationSource() = std::move(source); }
+std::string EventLocationSource::Location() { return {}; }
 
-std::string CurrentEventLocation() { return LocationSource() ? LocationSource()() : std::string(); }
+EventLocationSource& CurrentEventLocationSource() { return *LocationSource(); }
+void SetEventLocationSource(EventLocationSource* source) { LocationSource() = source ? source : &EmptyLocation(); }
+
+std::string CurrentEventLocation() { return CurrentEventLocationSource().Location(); }
 
 }  // namespace narv

@@ -4,7 +4,6 @@
 // counts as closed, so data-file problems go to message boxes.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace narv {
@@ -32,8 +31,17 @@ bool ReportErrorGateOpen();
 
 // The location text of the running event command, for reports made below
 // the interpreter (database cells, variables). The interpreter installs its
-// own; without one the location is empty.
-void SetEventLocationSource(std::function<std::string()> source);
+// own; the default answers an empty location.
+class EventLocationSource {
+ public:
+  virtual ~EventLocationSource() = default;
+  virtual std::string Location();
+};
+EventLocationSource& CurrentEventLocationSource();
+// Installs the source (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetEventLocationSource(EventLocationSource* source);
+// The current source's location.
 std::string CurrentEventLocation();
 
 }  // namespace narv

@@ -16,7 +16,12 @@ VariableStore g_VariableStore{VariableStore::EmptyTag{}};
 
 namespace {
 // Reports of database cells and variables name the running event command.
-const bool g_LocationInstalled = (SetEventLocationSource(&FormatEventLocation), true);
+class RunningCommandLocation : public EventLocationSource {
+ public:
+  std::string Location() override { return FormatEventLocation(); }
+};
+RunningCommandLocation g_RunningCommandLocation;
+const bool g_LocationInstalled = (SetEventLocationSource(&g_RunningCommandLocation), true);
 }  // namespace
 
 namespace {

@@ -65,9 +65,7 @@ Backdrop Fog() {
 
 constexpr const char* kEnlarge = "このままでは正常に表示されません、画像のサイズを１画面分に増やしてください";
 
-std::string SourceText(const std::string& text) {
-  return g_MapHost.escapesToSource ? g_MapHost.escapesToSource(text) : text;
-}
+std::string SourceText(const std::string& text) { return CurrentMapHost().EscapesToSource(text); }
 
 // Digits after an optional sign, up to the first other character; 0
 // without digits.

@@ -48,7 +48,7 @@ int32_t RaiseTo(int32_t y, int32_t low, int32_t full) {
 // mode draws from rows above the screen.
 int32_t LowerLimit() {
   if (g_SystemState.mapView.tileImageMode != 1) return 0;
-  return std::min(0, 4 * g_RunSettings.tileSize * (MapFirstVisibleTileRow() + 1));
+  return std::min(0, 4 * g_RunSettings.tileSize * (CurrentMapHost().FirstVisibleTileRow() + 1));
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 // What the map and its characters read of the layers above: the first tile
-// row of the tile drawer and the images of the graphic cache (the run
-// settings sit below the map and are read directly). The shell installs the
-// drawer's row and the images at start-up; until then no image loads.
+// row of the tile drawer, the source form of display escapes and the images
+// of the graphic cache (the run settings sit below the map and are read
+// directly). The shell installs them at start-up; until then no image loads.
 #pragma once
 
 #include <string>
@@ -10,17 +10,21 @@
 
 namespace narv {
 
-struct MapHost {
-  // The first tile row the tile drawer draws in its image-list mode; unset,
-  // characters are placed as if it drew from row -1.
-  int (*firstVisibleTileRow)() = nullptr;
+class MapHost {
+ public:
+  virtual ~MapHost() = default;
+  // The first tile row the tile drawer draws in its image-list mode; by
+  // default characters are placed as if it drew from row -1.
+  virtual int FirstVisibleTileRow();
   // A text's display escapes back in their source form (the backdrops'
-  // file names come from system strings); unset, names are used as stored.
-  std::string (*escapesToSource)(std::string_view text) = nullptr;
+  // file names come from system strings); by default names are used as
+  // stored.
+  virtual std::string EscapesToSource(std::string_view text);
 };
-extern MapHost g_MapHost;
-
-int MapFirstVisibleTileRow();
+MapHost& CurrentMapHost();
+// Installs the host (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetMapHost(MapHost* host);
 
 // The images tiles and character chips are drawn from. The default loads
 // nothing.

@@ -18,10 +18,8 @@
 namespace narv {
 namespace {
 
-ControlCodeHost& Host() {
-  static ControlCodeHost host;
-  return host;
-}
+ControlCodeHost g_NoControlCodeHost;
+ControlCodeHost* g_ControlCodeHost = &g_NoControlCodeHost;
 
 constexpr int32_t kNumberLineVariable = 9'000'000;
 constexpr std::string_view kCellHoldsNumber = "<<ERROR>>";
@@ -348,7 +346,7 @@ class Expander {
         scratch_ = ReadStringId(int64_t{9'900'000} + n);
         return;
       case kCodePicture:
-        scratch_ = Host().pictureText ? Host().pictureText(n) : std::string();
+        scratch_ = CurrentControlCodeHost().PictureText(n);
         return;
       default: {  // "\v[" and "\v1[" .. "\v9["
         const int set = code - kCodeVariable;
@@ -456,8 +454,10 @@ void TakeLeadingNumberLine(std::string& text) {
 
 }  // namespace
 
-void SetControlCodeHost(ControlCodeHost host) { Host() = std::move(host); }
-void ResetControlCodeHost() { Host() = ControlCodeHost(); }
+std::string ControlCodeHost::PictureText(int) { return {}; }
+ControlCodeHost& CurrentControlCodeHost() { return *g_ControlCodeHost; }
+void SetControlCodeHost(ControlCodeHost* host) { g_ControlCodeHost = host ? host : &g_NoControlCodeHost; }
+void ResetControlCodeHost() { SetControlCodeHost(nullptr); }
 
 std::string ExpandControlCodes(int mapEventId, int commonEventId, int mapId, std::string text,
                                const ExpansionOptions& options) {

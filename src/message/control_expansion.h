@@ -2,7 +2,6 @@
 // codes become the current values, display codes become control escapes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +9,18 @@ namespace narv {
 
 // What the expansion asks of owners that sit above the message library (the
 // screen width and the test-play flag come from the run settings). The
-// shell installs them at start-up; an unset member answers its default.
-struct ControlCodeHost {
-  std::function<std::string(int)> pictureText;  // the text of picture n; "" by default
+// shell installs it at start-up; the default answers as if none were there.
+class ControlCodeHost {
+ public:
+  virtual ~ControlCodeHost() = default;
+  // The text of picture n; "" by default.
+  virtual std::string PictureText(int number);
 };
-void SetControlCodeHost(ControlCodeHost host);
-// Every member back to its default.
+ControlCodeHost& CurrentControlCodeHost();
+// Installs the host (null puts the default back); the caller keeps it
+// alive while it is installed.
+void SetControlCodeHost(ControlCodeHost* host);
+// The default back.
 void ResetControlCodeHost();
 
 // A text longer than this after a replacement stops the expansion with a

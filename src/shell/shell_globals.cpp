@@ -54,10 +54,21 @@ void AppendToDebugLog(const char* utf8) {
   g_Shell.debugLogChanged = 1;
 }
 
+namespace {
+// The backdrops' file names come from system strings, whose display escapes
+// go back to their source form.
+class ShellMapHost : public MapHost {
+ public:
+  std::string EscapesToSource(std::string_view text) override { return EscapesToSourceCodes(text); }
+};
+// Never destroyed, as the shell's other hosts.
+ShellMapHost& g_ShellMapHost = *new ShellMapHost;
+}  // namespace
+
 void ConnectShellGraphics() {
   SetBaseMessageGraphics(&CachedMessageImages());
   SetMapGraphics(&CachedMapImages());
-  g_MapHost.escapesToSource = [](std::string_view text) { return EscapesToSourceCodes(text); };
+  SetMapHost(&g_ShellMapHost);
 }
 
 namespace {

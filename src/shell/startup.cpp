@@ -40,6 +40,14 @@ void LogInTestPlay(const char* key) {
 }
 
 std::string BasicDataPath() { return g_Shell.exeFolder + g_RunSettings.dataFolder + "BasicData/Game.dat"; }
+
+// "\pic[n]" inserts the text or name of picture n.
+class PictureTexts : public ControlCodeHost {
+ public:
+  std::string PictureText(int number) override { return GetPictureText(number); }
+};
+// Never destroyed: texts expanded while the program ends still find it.
+PictureTexts& g_PictureTexts = *new PictureTexts;
 }  // namespace
 
 int StartUp(const std::string& commandLine) {
@@ -50,8 +58,7 @@ int StartUp(const std::string& commandLine) {
   ConnectShellToInterpreter();
   ConnectShellGraphics();
   ConnectSaves();
-  // "\pic[n]" inserts the text or name of picture n.
-  SetControlCodeHost({[](int number) { return GetPictureText(number); }});
+  SetControlCodeHost(&g_PictureTexts);
   g_RunSettings.testPlay = 0;
 
   // First scan of the command line: test play and the data folder.

@@ -85,7 +85,7 @@ class EffectCommandTest : public test::CommandTest {
     g_GameStateBlock = GameStateBlock();
     g_GameStateBlock.RunState = 1;
     g_SystemState = SystemState();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();
     g_MapState.map.info.width = 30;
     g_MapState.map.info.height = 20;
@@ -110,7 +110,7 @@ class EffectCommandTest : public test::CommandTest {
     g_WatchedPictures.clear();
     ResetPictureListGlobals();
     ResetMapGlobals();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();
     g_GameStateBlock = GameStateBlock();
     g_SystemState = SystemState();

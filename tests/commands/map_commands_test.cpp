@@ -45,7 +45,7 @@ class MapCommandTest : public test::CommandTest {
     g_GameStateBlock.RunState = 1;
     g_SystemState = SystemState();
     g_MainInterpreter = EventInterpreter();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();  // 32-pixel tiles
     MapSize(30, 20);
     g_MapState.currentMapId = 1;
@@ -65,7 +65,7 @@ class MapCommandTest : public test::CommandTest {
   }
   void TearDown() override {
     ResetMapGlobals();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();
     g_GameStateBlock = GameStateBlock();
     g_SystemState = SystemState();

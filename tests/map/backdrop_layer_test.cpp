@@ -45,7 +45,7 @@ class BackdropTest : public test::PlatformTest {
     g_SystemState = SystemState();
     g_GameStateBlock = GameStateBlock();
     g_SystemDb = Database();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     SetErrorReporter(&reporter_);
     // Four columns of 40 pixels: red, green, blue, white.
     WriteImage("pano.png", 160, 120, 40, {kRed, kGreen, kBlue, kWhite});

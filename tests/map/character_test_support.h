@@ -23,7 +23,7 @@ class CharacterMapTest : public ::testing::Test {
     ResetMapGlobals();
     g_SystemState = SystemState();
     g_MainInterpreter = EventInterpreter();
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();  // a 640 x 480 screen of 32-pixel tiles
     MapSize(20, 15);
     g_MapState.currentMapId = 1;
@@ -34,7 +34,7 @@ class CharacterMapTest : public ::testing::Test {
     g_Player.Y = 24;
   }
   void TearDown() override {
-    g_MapHost = MapHost{};
+    SetMapHost(nullptr);
     g_RunSettings = RunSettings();
     g_BasicData = BasicDataRecord();
     ResetMapGlobals();

@@ -182,11 +182,16 @@ TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {
   EXPECT_EQ(Expand("\\-[500]"), Esc({1, 3, 7, 220}));
   EXPECT_TRUE(Reports().empty()) << "out-of-range spacing is reported only in test play";
 
-  std::vector<int> asked;
-  SetControlCodeHost({[&](int n) {
-                        asked.push_back(n);
-                        return std::string("pic\\v[1]");
-                      }});
+  class AskedTexts : public ControlCodeHost {
+   public:
+    std::string PictureText(int n) override {
+      asked.push_back(n);
+      return "pic\\v[1]";
+    }
+    std::vector<int> asked;
+  } texts;
+  const std::vector<int>& asked = texts.asked;
+  SetControlCodeHost(&texts);
   g_RunSettings.screenWidth = 320;
   g_RunSettings.testPlay = 1;
   SetInt(2'000'001, 5);
@@ -195,9 +200,13 @@ TEST_F(ControlExpansion, HostAnswersPicturesScreenWidthAndTestPlay) {
   EXPECT_EQ(Expand("\\m[9999]"), Esc({1, 5, 4, 19, 14, 1}));
 
   // A host whose answer is itself expanded leaves the outer expansion whole.
-  SetControlCodeHost({[](int n) { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }});
+  class ExpandingTexts : public ControlCodeHost {
+   public:
+    std::string PictureText(int n) override { return Expand("<" + std::to_string(n) + "\\v[1]\\E>"); }
+  } expanding;
+  SetControlCodeHost(&expanding);
   EXPECT_EQ(Expand("a\\v[1]\\pic[2]\\v[1]\\N"), "a5<25" + Esc({1, 2, 5}) + ">5" + Esc({1, 2, 6}));
-  SetControlCodeHost({});  // the test play of the run settings alone
+  SetControlCodeHost(nullptr);  // the test play of the run settings alone
   EXPECT_EQ(Expand("\\-[-500]"), Esc({1, 3, 7, 20}));
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0].message, "エラー：\\-の数値が-100～100の範囲を超えています");
