@@ -17,6 +17,20 @@ bool ReadStored(SaveReader& in, std::string& text, int countBytes) {
   return false;
 }
 
+// A stored text in UTF-8: as stored in a UTF-8 save, otherwise from the
+// locale row's code page, its control escapes kept byte for byte or not.
+bool ConvertedText(SaveReader& in, std::string& out, int countBytes, bool keepEscapes) {
+  std::string stored;
+  if (!ReadStored(in, stored, countBytes)) return false;
+  if (in.TextIsUtf8()) {
+    out = std::move(stored);
+  } else {
+    out = keepEscapes ? CodePageToUtf8KeepEscapes(stored.c_str(), CurrentLocaleName())
+                      : CodePageToUtf8(stored.c_str(), CurrentLocaleName());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SaveFieldReader::TextFrom(std::string& text, bool (*read)(SaveReader&, std::string&, int), int countBytes) {
@@ -32,14 +46,7 @@ bool SaveFieldReader::TextFrom(std::string& text, bool (*read)(SaveReader&, std:
 
 bool SaveFieldReader::Text(std::string& text, int countBytes) {
   return TextFrom(
-      text,
-      [](SaveReader& in, std::string& out, int n) {
-        std::string stored;
-        if (!ReadStored(in, stored, n)) return false;
-        out = in.TextIsUtf8() ? std::move(stored) : CodePageToUtf8KeepEscapes(stored.c_str(), CurrentLocaleName());
-        return true;
-      },
-      countBytes);
+      text, [](SaveReader& in, std::string& out, int n) { return ConvertedText(in, out, n, true); }, countBytes);
 }
 
 bool SaveFieldReader::UpgradedText(std::string& text, int countBytes) {
@@ -49,14 +56,7 @@ bool SaveFieldReader::UpgradedText(std::string& text, int countBytes) {
 
 bool SaveFieldReader::FileName(std::string& text, int countBytes) {
   return TextFrom(
-      text,
-      [](SaveReader& in, std::string& out, int n) {
-        std::string stored;
-        if (!ReadStored(in, stored, n)) return false;
-        out = in.TextIsUtf8() ? std::move(stored) : CodePageToUtf8(stored.c_str(), CurrentLocaleName());
-        return true;
-      },
-      countBytes);
+      text, [](SaveReader& in, std::string& out, int n) { return ConvertedText(in, out, n, false); }, countBytes);
 }
 
 }  // namespace narv

@@ -97,38 +97,15 @@ class SaveFieldReader {
   // stored value converted; a short read stores nothing.
   template <typename T>
   bool I32(T& v) {
-    int32_t stored = 0;
-    if (!Number(stored, [this](int32_t* out) { return in_->ReadInt32(out); })) return false;
-    v = static_cast<T>(stored);
-    return true;
+    return Stored<int32_t>(v, &SaveReader::ReadInt32);
   }
   template <typename T>
   bool I16(T& v) {
-    int32_t stored = 0;
-    if (!Number(stored, [this](int32_t* out) {
-          int16_t n = 0;
-          if (!in_->ReadInt16(&n)) return false;
-          *out = n;
-          return true;
-        })) {
-      return false;
-    }
-    v = static_cast<T>(static_cast<int16_t>(stored));
-    return true;
+    return Stored<int16_t>(v, &SaveReader::ReadInt16);
   }
   template <typename T>
   bool U8(T& v) {
-    int32_t stored = 0;
-    if (!Number(stored, [this](int32_t* out) {
-          uint8_t n = 0;
-          if (!in_->ReadByte(&n)) return false;
-          *out = n;
-          return true;
-        })) {
-      return false;
-    }
-    v = static_cast<T>(static_cast<uint8_t>(stored));
-    return true;
+    return Stored<uint8_t>(v, &SaveReader::ReadByte);
   }
   bool Unread32(int32_t /*v*/) {
     if (kept_) return true;
@@ -190,6 +167,23 @@ class SaveFieldReader {
   bool Failed() const { return in_ && in_->Failed(); }
 
  private:
+  // A field stored as `Kept`, read by `read` from the file; kept as an
+  // int32 and given back in the stored type, so either source converts it
+  // alike.
+  template <typename Kept, typename T>
+  bool Stored(T& v, bool (SaveReader::*read)(Kept*)) {
+    int32_t stored = 0;
+    if (!Number(stored, [this, read](int32_t* out) {
+          Kept n = 0;
+          if (!(in_->*read)(&n)) return false;
+          *out = n;
+          return true;
+        })) {
+      return false;
+    }
+    v = static_cast<T>(static_cast<Kept>(stored));
+    return true;
+  }
   template <typename Read>
   bool Number(int32_t& v, Read read) {
     if (kept_) return Next(v);

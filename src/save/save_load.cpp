@@ -116,34 +116,6 @@ void TakeOverLoadedGame(KeptSaveParts& kept, const std::vector<uint8_t>& replayP
   CurrentSaveHost().ReadLiveReplay(replay);
 }
 
-// The parts into a snapshot: fields only, the replay record kept as its
-// bytes, and the fields kept too where a live load will lay them over the
-// running game.
-void ReadIntoSnapshot(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep) {
-  snapshot.Map.Reset();
-  snapshot.Pictures.Clear(false);
-  SaveParts parts = PartsOf(snapshot);
-  parts.keep = keep;
-  std::vector<uint8_t>* replay = &snapshot.Replay;
-  parts.readReplay = [replay](SaveReader& r) {
-    // The record's type is the shell's: its reader steps over it and
-    // the snapshot keeps the bytes. A flag other than 1 keeps what the
-    // snapshot had.
-    const int start = r.Position();
-    uint8_t flag = 0;
-    if (!r.ReadByte(&flag)) return false;
-    if (flag != 1) return true;
-    r.Seek(start);
-    if (!CurrentSaveHost().SkipReplay(r)) {
-      r.Fail();
-      return false;
-    }
-    replay->assign(r.Data() + start, r.Data() + r.Position());
-    return true;
-  };
-  ReadSaveParts(in, parts);
-}
-
 }  // namespace
 
 std::string RenameRefusedSave(const std::string& path, const std::string& suffix) {
@@ -200,7 +172,33 @@ bool SaveManager::CheckSaveHeader(SaveReader& in) {
   return false;
 }
 
-void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep) { ReadIntoSnapshot(in, snapshot, keep); }
+// The parts into a snapshot: fields only, the replay record kept as its
+// bytes, and the fields kept too where a live load will lay them over the
+// running game.
+void ReadSaveBody(SaveReader& in, SaveSnapshot& snapshot, KeptSaveParts* keep) {
+  snapshot.Map.Reset();
+  snapshot.Pictures.Clear(false);
+  SaveParts parts = PartsOf(snapshot);
+  parts.keep = keep;
+  std::vector<uint8_t>* replay = &snapshot.Replay;
+  parts.readReplay = [replay](SaveReader& r) {
+    // The record's type is the shell's: its reader steps over it and
+    // the snapshot keeps the bytes. A flag other than 1 keeps what the
+    // snapshot had.
+    const int start = r.Position();
+    uint8_t flag = 0;
+    if (!r.ReadByte(&flag)) return false;
+    if (flag != 1) return true;
+    r.Seek(start);
+    if (!CurrentSaveHost().SkipReplay(r)) {
+      r.Fail();
+      return false;
+    }
+    replay->assign(r.Data() + start, r.Data() + r.Position());
+    return true;
+  };
+  ReadSaveParts(in, parts);
+}
 
 bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseName) {
   if (slot < 0) return false;
