@@ -615,11 +615,11 @@ class SdlBackend final : public Backend {
         break;
       case SDL_MOUSEBUTTONDOWN:
         MouseAt(s, e.button.x, e.button.y);
-        in.mouseButtons |= MouseBit(e.button.button);
+        in.SetMouseButtons(in.mouseButtons | MouseBit(e.button.button));
         break;
       case SDL_MOUSEBUTTONUP:
         MouseAt(s, e.button.x, e.button.y);
-        in.mouseButtons &= ~MouseBit(e.button.button);
+        in.SetMouseButtons(in.mouseButtons & ~MouseBit(e.button.button));
         break;
       case SDL_MOUSEWHEEL:
         in.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
