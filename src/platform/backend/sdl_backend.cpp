@@ -18,6 +18,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
+#include "platform/backend/renderer_probe.h"
 #include "platform/backend/sdl_message_box.h"
 #include "platform/backend/x11_window.h"
 #include "platform/input/dik_map.h"
@@ -99,28 +100,6 @@ bool OnADisplay() {
   return !(driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0));
 }
 
-// The name OpenGL gives its renderer, for the context current now.
-std::string GlRendererName() {
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-// Mesa's rasterisers on the processor: presenting through them costs more
-// than SDL's software renderer and gains nothing.
-bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  const std::string name = GlRendererName();
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
-    if (name.find(soft) != std::string::npos) return true;
-  }
-  return false;
-}
-
 int MouseBit(int sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 1;
@@ -180,16 +159,19 @@ class SdlBackend final : public Backend {
       Close();
       return false;
     }
-    // The default mode tries the accelerated renderer; where that is a
-    // rasteriser on the processor, the window is made again without OpenGL
-    // and takes the software presentation of the software mode.
-    softPresent_ = !s.options.hardware;
+    // The default mode takes the accelerated renderer where OpenGL runs on
+    // a graphics card, else the software presentation of the software mode.
+    // Where that cannot be asked apart, the accelerated renderer made here
+    // is asked, and the window made again without OpenGL when it is a
+    // rasteriser on the processor.
+    const GlAnswer gl = s.options.hardware ? AskOpenGlApart() : GlAnswer::kPresentInSoftware;
+    softPresent_ = gl == GlAnswer::kPresentInSoftware;
     if (!MakeRenderer(s)) {
       std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
       Close();
       return false;
     }
-    if (!softPresent_ && RasterisesOnTheProcessor(renderer_)) {
+    if (gl == GlAnswer::kNoAnswer && RasterisesOnTheProcessor(renderer_)) {
       int x = 0, y = 0;
       SDL_GetWindowPosition(window_, &x, &y);
       DropWindow();
