@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,29 @@ TEST(PlayerDesktop, WithoutADisplayItEndsAtOnceWithItsLineAndTouchesNoGame) {
             "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
   EXPECT_EQ(test::ReadFile(game / "Game.ini"), before) << "the game folder is not touched";
   EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
+}
+
+TEST(PlayerDesktop, ADisplayThatDoesNotAnswerIsNamed) {
+  test::TempDir dir;
+  const fs::path game = dir.Path() / "game", err = dir.Path() / "stderr.txt";
+  WriteGame(game);
+  // A display number no server of this machine has.
+  int number = 4793;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  const char* kept = std::getenv("DISPLAY");
+  const std::string keptDisplay = kept ? kept : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  const pid_t pid = StartPlayer(game, err, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  if (kept) setenv("DISPLAY", keptDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForExit(pid, 30), 1);
+  EXPECT_NE(test::ReadFile(err).find("narv-player: the display " + display +
+                                     " that DISPLAY names could not be opened (no server answers there"),
+            std::string::npos)
+      << test::ReadFile(err);
+  EXPECT_EQ(test::ReadFile(err).find("set DISPLAY"), std::string::npos) << "it is set";
 }
 
 class PlayerOnX : public ::testing::Test {

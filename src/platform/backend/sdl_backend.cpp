@@ -75,10 +75,24 @@ void SetVideoHints() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+// A display named that could not be opened is named: the player set it,
+// and it is that one that does not answer.
 void SayNoDisplay() {
-  std::fprintf(stderr,
-               "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
-               "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+  std::vector<std::string> named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) named.push_back(std::string("the display ") + v + " that " + name + " names");
+  }
+  if (named.empty()) {
+    std::fprintf(stderr,
+                 "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
+                 "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+  } else if (named.size() == 1) {
+    std::fprintf(stderr, "narv-player: %s could not be opened (no server answers there, or it does not let "
+                 "this user in)\n", named[0].c_str());
+  } else {
+    std::fprintf(stderr, "narv-player: neither %s nor %s could be opened\n", named[0].c_str(), named[1].c_str());
+  }
 }
 
 // Whether a display is named at all. Without one SDL is not started: its
