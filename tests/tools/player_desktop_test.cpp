@@ -184,6 +184,27 @@ TEST_F(PlayerOnX, CloseSignalsEndThroughTheShutDownAndKeepTheSettings) {
   }
 }
 
+TEST_F(PlayerOnX, ACloseSignalItWasStartedWithIgnoredStaysIgnored) {
+  // As under nohup: the hang-up is ignored when the player starts.
+  struct sigaction ignore {}, kept {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &kept);
+  const pid_t pid = StartPlayer(game_, err_);
+  sigaction(SIGHUP, &kept, nullptr);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  kill(pid, SIGHUP);
+  usleep(1500000);
+  int status = 0;
+  const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+  EXPECT_FALSE(ended) << "a hang-up does not close it";
+  if (ended) return;
+  // The signals it was not started with ignored still close it.
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
+  EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2");
+}
+
 TEST_F(PlayerOnX, AWindowDestroyedFromOutsideIsTheWindowsClose) {
   const pid_t pid = StartPlayer(game_, err_);
   ASSERT_GT(pid, 0);

@@ -52,7 +52,11 @@ void TakeCloseSignals() {
   struct sigaction a {};
   a.sa_handler = &OnCloseSignal;
   sigemptyset(&a.sa_mask);
-  for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &a, &g_savedActions[i]);
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i) {
+    // One the player was started with ignored (as under nohup) stays so.
+    sigaction(kCloseSignals[i], nullptr, &g_savedActions[i]);
+    if (g_savedActions[i].sa_handler != SIG_IGN) sigaction(kCloseSignals[i], &a, nullptr);
+  }
   g_signalsTaken = true;
 }
 
