@@ -220,11 +220,7 @@ uint32_t LittleEndian32(const std::string& bytes, size_t at) {
 
 TEST(HeadlessRunner, ACloseSignalEndsTheRunThroughTheGamesShutDown) {
   namespace fs = std::filesystem;
-  struct Case {
-    int signal;
-    const char* name;
-  } cases[] = {{SIGTERM, "terminated"}, {SIGINT, "interrupted"}, {SIGHUP, "the terminal closed"}};
-  for (const auto& c : cases) {
+  for (const auto& c : narv::test::kCloseSignals) {
     SCOPED_TRACE(c.name);
     narv::test::TempDir dir;
     narv::fixture::GameFolderWriter game(dir.Path() / "game");

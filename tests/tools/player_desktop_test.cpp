@@ -22,6 +22,7 @@
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
 #include "tools/director_game.h"
+#include "tools/player_run.h"
 
 extern char** environ;
 
@@ -168,11 +169,7 @@ class PlayerOnX : public ::testing::Test {
 };
 
 TEST_F(PlayerOnX, CloseSignalsEndThroughTheShutDownAndKeepTheSettings) {
-  struct Case {
-    int signal;
-    const char* name;
-  } cases[] = {{SIGHUP, "the terminal closed"}, {SIGTERM, "terminated"}, {SIGINT, "interrupted"}};
-  for (const auto& c : cases) {
+  for (const auto& c : test::kCloseSignals) {
     SCOPED_TRACE(c.name);
     WriteText(game_ / "Game.ini", kPlayersIni);
     const pid_t pid = StartPlayer(game_, err_);

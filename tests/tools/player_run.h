@@ -20,6 +20,14 @@ extern char** environ;
 
 namespace narv::test {
 
+// The signals a terminal or the system closes a program with, named.
+struct CloseSignal {
+  int signal;
+  const char* name;
+};
+inline constexpr CloseSignal kCloseSignals[] = {
+    {SIGHUP, "the terminal closed"}, {SIGTERM, "terminated"}, {SIGINT, "interrupted"}};
+
 class PlayerRun {
  public:
   PlayerRun(const std::string& gameFolder, const std::filesystem::path& errFile)
