@@ -46,9 +46,9 @@ int Answer() {
   return RasterisesOnTheProcessor(renderer) ? kOnTheProcessor : kOnTheCard;
 }
 
-// Runs before main, so the copy starts nothing of the program; what it
-// opened goes with it.
-__attribute__((constructor)) void AnswerInPlaceOfTheProgram() {
+// Runs before main and before the program's own static objects are made,
+// so the copy starts nothing of the program; what it opened goes with it.
+__attribute__((constructor(101))) void AnswerInPlaceOfTheProgram() {
   const char* asked = std::getenv(kAskVariable);
   if (asked && std::strcmp(asked, "1") == 0) _exit(Answer());
 }
