@@ -104,12 +104,14 @@ std::string HeldOfMesa() {
 }
 
 TEST_F(SdlDesktop, TheDefaultModeKeepsNothingOfTheRasteriserItPresentsWithout) {
+  // What was there before (a library preloaded) is not the window's.
+  const std::string before = HeldOfMesa();
   DxSetUseHardwareRendering(1);
   DxSetGraphMode(320, 240, 32, 60);
   ASSERT_EQ(DxInit(), 0);
   ASSERT_EQ(DxFlipScreen(), 0);
   ASSERT_FALSE(sdl_probe::PresentsThroughOpenGl());
-  EXPECT_EQ(HeldOfMesa(), "");
+  EXPECT_EQ(HeldOfMesa(), before);
   DxEnd();
 }
 
