@@ -118,7 +118,9 @@ void InputPoller::ReadMouse(InputState& in, bool active) {
   if (in.forcedMouseX != kNoForcedValue) x = in.forcedMouseX;
   if (in.forcedMouseY != kNoForcedValue) y = in.forcedMouseY;
   const bool inside = x >= 0 && x <= g_RunSettings.screenWidth && y >= 0 && y <= g_RunSettings.screenHeight;
-  const int buttons = read ? DxGetMouseButtons() : 0;
+  // Read also when not taken: a click made meanwhile is not taken later.
+  const int latest = DxGetMouseButtons();
+  const int buttons = read ? latest : 0;
   struct Button {
     uint8_t& held;
     uint8_t& pressed;

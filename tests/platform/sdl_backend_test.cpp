@@ -136,6 +136,20 @@ TEST_F(SdlWindow, OpensAtTheScaledSizePresentsAndTakesInput) {
   EXPECT_EQ(my, 25);
   EXPECT_EQ(DxGetMouseButtons(), 2) << "right button";
   EXPECT_EQ(DxGetMouseWheel(), -2);
+  sdl_probe::PushMouseButton(3, false, 101, 51);
+  DxProcessMessages();
+  EXPECT_EQ(DxGetMouseButtons(), 0) << "let go after it was read";
+
+  // A click within one pump, as xdotool's click or a tap on a touch pad
+  // sends it, reads as pressed once.
+  for (int button : {1, 3, 2}) {
+    SCOPED_TRACE(button);
+    sdl_probe::PushMouseButton(button, true, 101, 51);
+    sdl_probe::PushMouseButton(button, false, 101, 51);
+    DxProcessMessages();
+    EXPECT_EQ(DxGetMouseButtons(), button == 1 ? 1 : button == 3 ? 2 : 4);
+    EXPECT_EQ(DxGetMouseButtons(), 0);
+  }
 
   sdl_probe::PushKey(kScUp, true);
   sdl_probe::PushFocus(false);

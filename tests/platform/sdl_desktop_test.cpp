@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "support/desktop.h"
+#include "support/test_support.h"
 #include "support/xvfb_display.h"
 
 namespace narv::platform {
@@ -81,6 +84,35 @@ TEST_F(SdlDesktop, BothModesPresentWithoutOpenGlOnASoftwareRasteriser) {
     EXPECT_EQ(px[239 * 320 + 319], 0x00FF00u);
     DxEnd();
   }
+}
+
+// What this process holds of Mesa's OpenGL: its driver libraries mapped and
+// the rasteriser's threads, one line each; empty when nothing.
+std::string HeldOfMesa() {
+  std::string held;
+  std::istringstream maps(test::ReadFile("/proc/self/maps"));
+  for (std::string line; std::getline(maps, line);) {
+    for (const char* part : {"_dri.so", "libgallium", "libLLVM"}) {
+      if (line.find(part) != std::string::npos) held += line.substr(line.find('/')) + "\n";
+    }
+  }
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string name = test::ReadFile(task.path() / "comm");
+    if (name.rfind("llvmpipe", 0) == 0) held += "thread " + name;
+  }
+  return held;
+}
+
+TEST_F(SdlDesktop, TheDefaultModeKeepsNothingOfTheRasteriserItPresentsWithout) {
+  // What was there before (a library preloaded) is not the window's.
+  const std::string before = HeldOfMesa();
+  DxSetUseHardwareRendering(1);
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  ASSERT_EQ(DxFlipScreen(), 0);
+  ASSERT_FALSE(sdl_probe::PresentsThroughOpenGl());
+  EXPECT_EQ(HeldOfMesa(), before);
+  DxEnd();
 }
 
 TEST_F(SdlDesktop, TheLegacyCaptionReadsRightInEveryLanguage) {

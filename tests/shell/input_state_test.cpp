@@ -313,6 +313,39 @@ TEST_F(InputPoll, MouseButtonsAndPosition) {
   EXPECT_EQ(g_Input.mouseRightPressed, 1);
 }
 
+TEST_F(InputPoll, AClickBetweenTwoPollsReadsAsPressedForThePollAfterIt) {
+  struct Case {
+    int bit;
+    uint8_t InputState::*held;
+    uint8_t InputState::*pressed;
+  } cases[] = {{1, &InputState::mouseLeftHeld, &InputState::mouseLeftPressed},
+               {2, &InputState::mouseRightHeld, &InputState::mouseRightPressed},
+               {4, &InputState::mouseMiddleHeld, &InputState::mouseMiddlePressed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bit);
+    // Pressed and let go again before the poll, as a tap on a touch pad is.
+    PlatformTest_Mouse(100, 100, c.bit);
+    PlatformTest_Mouse(100, 100, 0);
+    g_Shell.inputPoller.Poll(g_Input);
+    EXPECT_EQ(g_Input.*c.held, 1);
+    EXPECT_EQ(g_Input.*c.pressed, 1);
+    g_Shell.inputPoller.Poll(g_Input);
+    EXPECT_EQ(g_Input.*c.held, 0) << "one poll only";
+    EXPECT_EQ(g_Input.*c.pressed, 0);
+  }
+  // A click while the game does not read the mouse is not taken once it
+  // reads it again.
+  g_Input.mouseEnabled = 0;
+  PlatformTest_Mouse(100, 100, 1);
+  PlatformTest_Mouse(100, 100, 0);
+  g_Shell.inputPoller.Poll(g_Input);
+  EXPECT_EQ(g_Input.mouseLeftHeld, 0);
+  g_Input.mouseEnabled = 1;
+  g_Shell.inputPoller.Poll(g_Input);
+  EXPECT_EQ(g_Input.mouseLeftHeld, 0);
+  EXPECT_EQ(g_Input.mouseLeftPressed, 0);
+}
+
 TEST_F(InputPoll, HalfSizeGameKeepsThePositionWhileInactive) {
   g_RunSettings.screenScale = 2;
   PlatformTest_Mouse(200, 100, 0);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "platform/gfx/image_decoders.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
+#include "tools/player_run.h"
 
 namespace {
 
@@ -197,6 +201,54 @@ TEST(HeadlessRunner, TheDemoGameShowsItsMap) {
                         {10, 7, 0xD8C078}, {3, 3, 0x1B5E20}};
   for (const Spot& s : spots) {
     EXPECT_EQ(rgb(s.tileX * 32 + 16, s.tileY * 32 + 16), s.rgb) << s.tileX << "," << s.tileY;
+  }
+}
+
+// A game that saves into slot 1 on every frame.
+constexpr const char* kSavingGame = R"GAME(commonevents Data/BasicData/CommonEvent.dat <<END
+event saver
+start 3
+cmd 220 0 1
+END
+)GAME";
+
+uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+TEST(HeadlessRunner, ACloseSignalEndsTheRunThroughTheGamesShutDown) {
+  namespace fs = std::filesystem;
+  for (const auto& c : narv::test::kCloseSignals) {
+    SCOPED_TRACE(c.name);
+    narv::test::TempDir dir;
+    narv::fixture::GameFolderWriter game(dir.Path() / "game");
+    ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+    std::string error;
+    ASSERT_TRUE(narv::fixture::WriteDescription(kSavingGame, game, &error)) << error;
+    const fs::path first = dir.Path() / "first.png", never = dir.Path() / "never.png", wav = dir.Path() / "a.wav";
+    // On the real clock, so the signal comes while the game plays and saves.
+    narv::test::PlayerRun run({NARV_HEADLESS_BIN, "--realtime", "--frames", "100000000", "--capture",
+                               "1:" + first.string(), "--capture", "100000000:" + never.string(), "--audio",
+                               wav.string(), game.Root().string()},
+                              dir.Path() / "stderr.txt");
+    ASSERT_TRUE(run.Started());
+    const fs::path save = game.PathOf("Save/SaveData01.sav");
+    for (int i = 0; i < 3000 && !fs::exists(save) && run.Running(); ++i) usleep(20000);
+    ASSERT_TRUE(fs::exists(save)) << run.Err();
+    usleep(300000);
+    run.Signal(c.signal);
+    EXPECT_EQ(run.WaitForExit(), 0) << "the program's own exit code\n" << run.Err();
+    for (const auto& f : fs::directory_iterator(game.PathOf("Save"))) {
+      EXPECT_NE(f.path().filename().string().rfind(".narv-write-", 0), 0u) << "a save left half made: " << f.path();
+    }
+    EXPECT_TRUE(fs::exists(first)) << "the capture the run got to";
+    EXPECT_FALSE(fs::exists(never));
+    const std::string sound = narv::test::ReadFile(wav);
+    ASSERT_GT(sound.size(), 44u) << "the sound as far as it got";
+    EXPECT_EQ(sound.substr(0, 4), "RIFF");
+    EXPECT_EQ(LittleEndian32(sound, 40), sound.size() - 44) << "the data's length is what was written";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
 #include "tools/director_game.h"
+#include "tools/player_run.h"
 
 extern char** environ;
 
@@ -132,6 +134,29 @@ TEST(PlayerDesktop, WithoutADisplayItEndsAtOnceWithItsLineAndTouchesNoGame) {
   EXPECT_FALSE(fs::exists(game / "Game_ErrorLog.txt"));
 }
 
+TEST(PlayerDesktop, ADisplayThatDoesNotAnswerIsNamed) {
+  test::TempDir dir;
+  const fs::path game = dir.Path() / "game", err = dir.Path() / "stderr.txt";
+  WriteGame(game);
+  // A display number no server of this machine has.
+  int number = 4793;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  const char* kept = std::getenv("DISPLAY");
+  const std::string keptDisplay = kept ? kept : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  const pid_t pid = StartPlayer(game, err, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  if (kept) setenv("DISPLAY", keptDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForExit(pid, 30), 1);
+  EXPECT_NE(test::ReadFile(err).find("narv-player: the display " + display +
+                                     " that DISPLAY names could not be opened (no server answers there"),
+            std::string::npos)
+      << test::ReadFile(err);
+  EXPECT_EQ(test::ReadFile(err).find("set DISPLAY"), std::string::npos) << "it is set";
+}
+
 class PlayerOnX : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,11 +169,7 @@ class PlayerOnX : public ::testing::Test {
 };
 
 TEST_F(PlayerOnX, CloseSignalsEndThroughTheShutDownAndKeepTheSettings) {
-  struct Case {
-    int signal;
-    const char* name;
-  } cases[] = {{SIGHUP, "the terminal closed"}, {SIGTERM, "terminated"}, {SIGINT, "interrupted"}};
-  for (const auto& c : cases) {
+  for (const auto& c : test::kCloseSignals) {
     SCOPED_TRACE(c.name);
     WriteText(game_ / "Game.ini", kPlayersIni);
     const pid_t pid = StartPlayer(game_, err_);
@@ -158,6 +179,27 @@ TEST_F(PlayerOnX, CloseSignalsEndThroughTheShutDownAndKeepTheSettings) {
     EXPECT_EQ(WaitForExit(pid, 60), 0) << "ended as the window's close ends it\n" << test::ReadFile(err_);
     EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "the player's frame skip is put back";
   }
+}
+
+TEST_F(PlayerOnX, ACloseSignalItWasStartedWithIgnoredStaysIgnored) {
+  // As under nohup: the hang-up is ignored when the player starts.
+  struct sigaction ignore {}, kept {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &kept);
+  const pid_t pid = StartPlayer(game_, err_);
+  sigaction(SIGHUP, &kept, nullptr);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  kill(pid, SIGHUP);
+  usleep(1500000);
+  int status = 0;
+  const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+  EXPECT_FALSE(ended) << "a hang-up does not close it";
+  if (ended) return;
+  // The signals it was not started with ignored still close it.
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
+  EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2");
 }
 
 TEST_F(PlayerOnX, AWindowDestroyedFromOutsideIsTheWindowsClose) {

@@ -1,4 +1,6 @@
 // narv-headless: runs a game folder without a window, on the virtual clock.
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,25 @@ const char kUsage[] =
     "                      for screens that wait without presenting frames\n"
     "                      key names: ESC ENTER SPACE UP DOWN LEFT RIGHT SHIFT CTRL\n"
     "                      TAB BACK ALT PRINT A-Z 0-9 F1-F12; '#' starts a comment\n";
+
+// A hang-up, a termination or an interrupt closes the game as the end of
+// its frames does, so it ends through its shut-down: its saves whole, its
+// captures and sound written as far as they got. The handler only notes
+// it; the next pass or presented frame acts on it.
+volatile sig_atomic_t g_closeSignal = 0;
+
+void OnCloseSignal(int) { g_closeSignal = 1; }
+
+void CatchCloseSignals() {
+  struct sigaction a {};
+  a.sa_handler = &OnCloseSignal;
+  sigemptyset(&a.sa_mask);
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    // One the runner was started with ignored (as under nohup) stays so.
+    struct sigaction was {};
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN) sigaction(sig, &a, nullptr);
+  }
+}
 
 bool ParseCount(const char* s, int* out) {
   char* end = nullptr;
@@ -193,7 +214,11 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if (pass >= frames) PlatformTest_CloseWindow();
+    if (pass >= frames || g_closeSignal) PlatformTest_CloseWindow();
+  });
+  // A modal screen presents frames of its own between two passes.
+  PlatformTest_SetPresentHook([](int) {
+    if (g_closeSignal) PlatformTest_CloseWindow();
   });
   if (drawCaptured) {
     // A capture after pass N saves the frame presented at its start: that
@@ -213,6 +238,7 @@ int main(int argc, char** argv) {
     int code;
   };
   PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
+  CatchCloseSignals();
   int code;
   try {
     code = narv::RunPlayer(inv);

@@ -18,6 +18,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/present.h"
+#include "platform/backend/renderer_probe.h"
 #include "platform/backend/sdl_message_box.h"
 #include "platform/backend/x11_window.h"
 #include "platform/input/dik_map.h"
@@ -51,7 +52,11 @@ void TakeCloseSignals() {
   struct sigaction a {};
   a.sa_handler = &OnCloseSignal;
   sigemptyset(&a.sa_mask);
-  for (size_t i = 0; i < std::size(kCloseSignals); ++i) sigaction(kCloseSignals[i], &a, &g_savedActions[i]);
+  for (size_t i = 0; i < std::size(kCloseSignals); ++i) {
+    // One the player was started with ignored (as under nohup) stays so.
+    sigaction(kCloseSignals[i], nullptr, &g_savedActions[i]);
+    if (g_savedActions[i].sa_handler != SIG_IGN) sigaction(kCloseSignals[i], &a, nullptr);
+  }
   g_signalsTaken = true;
 }
 
@@ -74,10 +79,24 @@ void SetVideoHints() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+// A display named that could not be opened is named: the player set it,
+// and it is that one that does not answer.
 void SayNoDisplay() {
-  std::fprintf(stderr,
-               "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
-               "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+  std::vector<std::string> named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) named.push_back(std::string("the display ") + v + " that " + name + " names");
+  }
+  if (named.empty()) {
+    std::fprintf(stderr,
+                 "narv-player: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY, or "
+                 "SDL_VIDEODRIVER=offscreen for a window nobody sees)\n");
+  } else if (named.size() == 1) {
+    std::fprintf(stderr, "narv-player: %s could not be opened (no server answers there, or it does not let "
+                 "this user in)\n", named[0].c_str());
+  } else {
+    std::fprintf(stderr, "narv-player: neither %s nor %s could be opened\n", named[0].c_str(), named[1].c_str());
+  }
 }
 
 // Whether a display is named at all. Without one SDL is not started: its
@@ -97,28 +116,6 @@ bool OnADisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return !(driver && std::strcmp(driver, "offscreen") == 0 && !(asked && std::strcmp(asked, "offscreen") == 0));
-}
-
-// The name OpenGL gives its renderer, for the context current now.
-std::string GlRendererName() {
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-// Mesa's rasterisers on the processor: presenting through them costs more
-// than SDL's software renderer and gains nothing.
-bool RasterisesOnTheProcessor(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  const std::string name = GlRendererName();
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
-    if (name.find(soft) != std::string::npos) return true;
-  }
-  return false;
 }
 
 int MouseBit(int sdlButton) {
@@ -180,16 +177,19 @@ class SdlBackend final : public Backend {
       Close();
       return false;
     }
-    // The default mode tries the accelerated renderer; where that is a
-    // rasteriser on the processor, the window is made again without OpenGL
-    // and takes the software presentation of the software mode.
-    softPresent_ = !s.options.hardware;
+    // The default mode takes the accelerated renderer where OpenGL runs on
+    // a graphics card, else the software presentation of the software mode.
+    // Where that cannot be asked apart, the accelerated renderer made here
+    // is asked, and the window made again without OpenGL when it is a
+    // rasteriser on the processor.
+    const GlAnswer gl = s.options.hardware ? AskOpenGlApart() : GlAnswer::kPresentInSoftware;
+    softPresent_ = gl == GlAnswer::kPresentInSoftware;
     if (!MakeRenderer(s)) {
       std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
       Close();
       return false;
     }
-    if (!softPresent_ && RasterisesOnTheProcessor(renderer_)) {
+    if (gl == GlAnswer::kNoAnswer && RasterisesOnTheProcessor(renderer_)) {
       int x = 0, y = 0;
       SDL_GetWindowPosition(window_, &x, &y);
       DropWindow();
@@ -615,11 +615,11 @@ class SdlBackend final : public Backend {
         break;
       case SDL_MOUSEBUTTONDOWN:
         MouseAt(s, e.button.x, e.button.y);
-        in.mouseButtons |= MouseBit(e.button.button);
+        in.SetMouseButtons(in.mouseButtons | MouseBit(e.button.button));
         break;
       case SDL_MOUSEBUTTONUP:
         MouseAt(s, e.button.x, e.button.y);
-        in.mouseButtons &= ~MouseBit(e.button.button);
+        in.SetMouseButtons(in.mouseButtons & ~MouseBit(e.button.button));
         break;
       case SDL_MOUSEWHEEL:
         in.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;

@@ -206,7 +206,7 @@ bool InputScript::ApplyDue(PlatformState& s) {
       case ScriptEvent::kMouse:
         in.mouseX = e.a;
         in.mouseY = e.b;
-        in.mouseButtons = e.c;
+        in.SetMouseButtons(e.c);
         break;
       case ScriptEvent::kWheel: in.wheel += e.a; break;
       case ScriptEvent::kPad:

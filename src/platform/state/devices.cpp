@@ -43,6 +43,12 @@ void InputDevices::ReleaseAll() {
   latched.fill(0);
   keyPressedSinceRead = false;
   mouseButtons = 0;
+  mouseLatched = 0;
+}
+
+void InputDevices::SetMouseButtons(int buttons) {
+  mouseLatched |= buttons & ~mouseButtons;
+  mouseButtons = buttons;
 }
 
 void InputDevices::Compose(const std::string& text, int cursor, int selected) {
@@ -140,7 +146,12 @@ int DxSetMousePosition(int x, int y) noexcept {
   return 0;
 }
 
-int DxGetMouseButtons() noexcept { return State().input.mouseButtons; }
+int DxGetMouseButtons() noexcept {
+  auto& in = State().input;
+  const int buttons = in.mouseButtons | in.mouseLatched;
+  in.mouseLatched = 0;
+  return buttons;
+}
 
 int DxGetMouseWheel() noexcept {
   auto& in = State().input;

@@ -26,6 +26,7 @@ struct InputDevices {
   // A key other than a modifier went down since the last read.
   bool keyPressedSinceRead = false;
   int mouseX = 0, mouseY = 0, mouseButtons = 0;
+  int mouseLatched = 0;  // buttons pressed since the last read, so quick clicks are not lost
   int wheel = 0;
   int padBits = 0;
   bool padConnected = false;
@@ -57,6 +58,8 @@ struct InputDevices {
   void KeyDown(int dik);
   void KeyUp(int dik);
   void ReleaseAll();
+  // The mouse buttons held now (bit 0 left, 1 right, 2 middle).
+  void SetMouseButtons(int buttons);
   // The input method's composition now (empty: none); cursor and selected
   // count characters.
   void Compose(const std::string& text, int cursor, int selected);

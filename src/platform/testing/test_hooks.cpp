@@ -28,7 +28,7 @@ void PlatformTest_Mouse(int x, int y, int buttons) {
   auto& in = State().input;
   in.mouseX = x;
   in.mouseY = y;
-  in.mouseButtons = buttons;
+  in.SetMouseButtons(buttons);
 }
 
 void PlatformTest_Wheel(int notches) { State().input.wheel += notches; }
