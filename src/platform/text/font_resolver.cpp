@@ -513,6 +513,19 @@ int OpenGameFontFiles() {
 
 void ShutDownFontResolver() {
   PrivateFaces().clear();
+  // A font held past the shut-down (as the debug window holds its own)
+  // reads no game file after it: its glyphs not drawn yet fail.
+  {
+    auto& open = OpenFonts();
+    std::lock_guard<std::mutex> guard(open.lock);
+    for (auto& [path, weak] : open.byPath) {
+      if (auto file = weak.lock()) {
+        std::lock_guard<std::mutex> reading(file->lock);
+        file->source.Close();
+      }
+    }
+    open.byPath.clear();
+  }
   g_library.reset();
 }
 
