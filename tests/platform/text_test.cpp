@@ -641,6 +641,27 @@ TEST_F(ServedFonts, AFileThatIsNoFontIsNeverReadBeyondItsFirstBytes) {
   }
 }
 
+// Only files that begin as a TrueType or OpenType font or a collection are
+// opened for FreeType to read.
+TEST_F(ServedFonts, OnlyTheHeadsOfFontsAndCollectionsAreOpened) {
+  auto& served = CountedFiles::Served();
+  const struct {
+    std::string head;
+    int opens;
+  } cases[] = {
+      {std::string("\x00\x01\x00\x00", 4), 1}, {std::string("\x00\x02\x00\x00", 4), 1},
+      {"true", 1}, {"OTTO", 1}, {"ttcf", 1},
+      {"wOFF", 0}, {"typ1", 0}, {std::string(4, '\0'), 0}, {"<?xml", 0}, {"OTT", 0},
+  };
+  DxSetStreamProvider(&kCounted);
+  for (const auto& c : cases) {
+    served.files["f.ttf"] = {c.head, 4096};
+    served.opens = 0;
+    EXPECT_FALSE(SvcAddPrivateFont("f.ttf")) << c.head << ": zeros after the head";
+    EXPECT_EQ(served.opens, c.opens) << c.head;
+  }
+}
+
 // An archive's file is decoded whole to be read; one larger than any font
 // is refused by its size before it is opened, and a smaller one is opened.
 TEST_F(ServedFonts, AnArchivedFontLargerThanAnyFontIsRefusedBeforeItIsOpened) {

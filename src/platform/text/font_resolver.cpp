@@ -308,11 +308,15 @@ int OpenGameFace(FT_Library lib, const FaceFile& file, FT_Face* face) {
 }
 
 // The first bytes of the TrueType and OpenType forms FreeType reads: the
-// sfnt versions of TrueType outlines (Windows', and Apple's "true"),
-// OpenType with CFF outlines ("OTTO"), and collections ("ttcf").
+// sfnt versions of TrueType outlines (Windows', the 2.0 of some old Chinese
+// fonts, and Apple's "true"), OpenType with CFF outlines ("OTTO"), and
+// collections ("ttcf").
 bool StartsAsFontFile(const uint8_t* b) {
-  static constexpr uint8_t kTags[][4] = {
-      {0x00, 0x01, 0x00, 0x00}, {'t', 'r', 'u', 'e'}, {'O', 'T', 'T', 'O'}, {'t', 't', 'c', 'f'}};
+  static constexpr uint8_t kTags[][4] = {{0x00, 0x01, 0x00, 0x00},
+                                         {0x00, 0x02, 0x00, 0x00},
+                                         {'t', 'r', 'u', 'e'},
+                                         {'O', 'T', 'T', 'O'},
+                                         {'t', 't', 'c', 'f'}};
   return std::any_of(std::begin(kTags), std::end(kTags), [b](const uint8_t(&t)[4]) { return std::memcmp(b, t, 4) == 0; });
 }
 
