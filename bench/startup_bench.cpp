@@ -1,6 +1,8 @@
 // The start of a player process: narv-headless running one frame of the
-// smallest game, and of a game that shows a movie at once, against an empty
-// program linked with SDL2, pixman and the image and sound decoders alone.
+// smallest game, of a game that shows a movie at once, and of the smallest
+// game bringing 20 CJK fonts of 6 MB each, loose in its data folder or
+// packed in its data archive, against an empty program linked with SDL2,
+// pixman and the image and sound decoders alone.
 // Each iteration starts the program and waits for its end: the time is the
 // wall time of the whole run, `peak_rss_MB` the program's peak resident size
 // (ru_maxrss of its rusage as wait4 reports it to its parent) and `cpu_ms`
@@ -19,9 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fixture/archive_writer.h"
 #include "fixture/game_folder_writer.h"
 
 namespace {
@@ -48,12 +53,22 @@ cmd 180 600
 END
 )GAME";
 
-struct Games {
+// A folder of games, removed with them.
+struct GamesFolder {
   fs::path root;
+
+  explicit GamesFolder(const std::string& name)
+      : root(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {}
+  ~GamesFolder() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+struct Games : GamesFolder {
   bool ok = false;
 
-  Games() {
-    root = fs::temp_directory_path() / ("narv-startup-bench-" + std::to_string(getpid()));
+  Games() : GamesFolder("narv-startup-bench") {
     narv::fixture::GameFolderWriter small(root / "small"), movie(root / "movie");
     std::string error;
     ok = narv::fixture::WriteMinimalGame(small) && narv::fixture::WriteDescription(kSmallGame, small, &error) &&
@@ -61,14 +76,45 @@ struct Games {
          narv::fixture::WriteDescription(kMovieGame, movie, &error);
     if (!ok) std::fprintf(stderr, "startup_bench: the games could not be written: %s\n", error.c_str());
   }
-  ~Games() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
 };
 
 const Games& TheGames() {
   static Games games;
+  return games;
+}
+
+constexpr int kCjkFonts = 20;
+const char kCjkFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// The smallest game with the fonts loose in Data/, and with them in
+// Data.narv (coded as the editor codes by default) beside the loose rest;
+// written at the first of their benchmarks, as packing them takes seconds.
+struct FontGames : GamesFolder {
+  std::string error;
+
+  FontGames() : GamesFolder("narv-startup-fonts-bench") {
+    std::ifstream in(kCjkFont, std::ios::binary);
+    const std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (font.empty()) {
+      error = std::string(kCjkFont) + " is missing (Debian's fonts-ipafont-gothic)";
+      return;
+    }
+    narv::fixture::GameFolderWriter loose(root / "cjk-loose"), packed(root / "cjk-packed");
+    bool ok = narv::fixture::WriteMinimalGame(loose) && narv::fixture::WriteDescription(kSmallGame, loose, &error) &&
+              narv::fixture::WriteMinimalGame(packed) && narv::fixture::WriteDescription(kSmallGame, packed, &error);
+    std::vector<narv::fixture::ArchiveEntry> entries;
+    for (int i = 0; ok && i < kCjkFonts; ++i) {
+      const std::string name = "Font" + std::to_string(i) + ".ttf";
+      ok = loose.Bytes("Data/" + name, font);
+      entries.push_back({name, font, narv::fixture::ArchiveCoding::kBoth});
+    }
+    ok = ok && packed.Bytes("Data.narv", narv::fixture::EncodeArchive(entries, {}));
+    if (!ok && error.empty()) error = "the font games could not be written";
+  }
+};
+
+const FontGames& TheFontGames() {
+  static FontGames games;
   return games;
 }
 
@@ -121,9 +167,22 @@ void BM_StartSmallestGame(benchmark::State& state) { Run(state, Headless("small"
 void BM_StartMovieGame(benchmark::State& state) { Run(state, Headless("movie")); }
 void BM_LaunchFloor(benchmark::State& state) { Run(state, {"/bin/true"}); }
 
+void RunFontGame(benchmark::State& state, const char* game) {
+  const FontGames& games = TheFontGames();
+  if (!games.error.empty()) {
+    state.SkipWithError(games.error.c_str());
+    return;
+  }
+  Run(state, {NARV_HEADLESS_BIN, "--frames", "1", (games.root / game).string()});
+}
+void BM_StartWith20LooseCjkFonts(benchmark::State& state) { RunFontGame(state, "cjk-loose"); }
+void BM_StartWith20PackedCjkFonts(benchmark::State& state) { RunFontGame(state, "cjk-packed"); }
+
 BENCHMARK(BM_StartReferenceProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartSmallestGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartMovieGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartWith20LooseCjkFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartWith20PackedCjkFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaunchFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

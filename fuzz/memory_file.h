@@ -21,7 +21,7 @@ class MemoryFile {
     static MemoryFile* file = [] {
       auto* f = new MemoryFile;
       DxInit();
-      static const DxStreamProvider provider{&Open, &Read, &Close, &Seek};
+      static const DxStreamProvider provider{&Open, &Read, &Close, &Seek, nullptr};
       DxSetStreamProvider(&provider);
       return f;
     }();

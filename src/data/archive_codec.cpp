@@ -261,23 +261,30 @@ int64_t LzDecodedSize(const uint8_t* stream, size_t size) {
   return ReadU32(stream);
 }
 
-int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSize) {
-  if (!stream || size < 9) return -1;
+namespace {
+
+// Decodes the first `want` bytes of the `total` the stream promises (all of
+// them when `want` is `total`): a head stops once it has them, and only a
+// whole decode must find the stream ending where its output does.
+int64_t LzDecodeUpTo(const uint8_t* stream, size_t size, uint8_t* out, size_t want) {
   const size_t total = ReadU32(stream);
   const size_t stored = ReadU32(stream + 4);
   const uint8_t esc = stream[8];
-  if (stored < 9 || stored > size || total > outSize || (total > 0 && !out)) return -1;
+  if (stored < 9 || stored > size || want > total || (want > 0 && !out)) return -1;
+  const bool head = want < total;
   const uint8_t* p = stream + 9;
   const uint8_t* const end = stream + stored;
   size_t o = 0;
   while (p < end) {
+    if (head && o >= want) return static_cast<int64_t>(want);
     const auto* hit = static_cast<const uint8_t*>(std::memchr(p, esc, static_cast<size_t>(end - p)));
     const size_t run = static_cast<size_t>((hit ? hit : end) - p);
     if (run > total - o) return -1;
-    if (run > 0) std::memcpy(out + o, p, run);
+    if (run > 0 && o < want) std::memcpy(out + o, p, std::min(run, want - o));
     o += run;
     p += run;
     if (!hit) break;
+    if (head && o >= want) return static_cast<int64_t>(want);
     if (++p >= end) return -1;
     unsigned c = *p++;
     if (c == esc) {
@@ -299,6 +306,7 @@ int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSiz
     p += distanceBytes;
     distance += 1;
     if (distance > o || length > total - o) return -1;
+    if (head) length = std::min(length, want - o);
     uint8_t* dst = out + o;
     const uint8_t* src = dst - distance;
     o += length;
@@ -317,7 +325,22 @@ int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSiz
       }
     }
   }
+  if (head) return o >= want ? static_cast<int64_t>(want) : -1;
   return o == total ? static_cast<int64_t>(total) : -1;
+}
+
+}  // namespace
+
+int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSize) {
+  if (!stream || size < 9) return -1;
+  const size_t total = ReadU32(stream);
+  if (total > outSize) return -1;
+  return LzDecodeUpTo(stream, size, out, total);
+}
+
+int64_t LzDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n) {
+  if (!stream || size < 9) return -1;
+  return LzDecodeUpTo(stream, size, out, std::min<size_t>(n, ReadU32(stream)));
 }
 
 int64_t HuffmanDecodedSize(const uint8_t* stream, size_t size) {

@@ -38,5 +38,9 @@ int64_t HuffmanDecodedSize(const uint8_t* stream, size_t size);
 // or the promised size does not fit in the output.
 int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSize);
 int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSize);
+// The first `n` bytes an LZ stream decodes to (all of them when it promises
+// fewer), the rest of the stream left undecoded: the bytes written, or -1
+// when the stream is damaged before them.
+int64_t LzDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n);
 
 }  // namespace narv

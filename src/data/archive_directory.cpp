@@ -243,6 +243,39 @@ uintptr_t Open(const char* path, int useCache, int blocking, int backgroundRead)
   return kStreamMark | static_cast<uintptr_t>(slot);
 }
 
+}  // namespace
+
+int64_t PeekFile(const char* path, void* head, int64_t n, int64_t* size, bool* inArchive) {
+  if (!path || n < 0) return -1;
+  State& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  Initialise();
+  int64_t got = -1;
+  auto peekLoose = [&] {
+    LooseFileStream f;
+    if (!f.Open(ConvertFullPath(path).c_str())) return false;
+    *size = f.Size();
+    got = n == 0 ? 0 : static_cast<int64_t>(f.Read(head, 1, static_cast<size_t>(n)));
+    f.Close();
+    *inArchive = false;
+    return true;
+  };
+  auto peekArchived = [&] {
+    int slot;
+    std::string inside;
+    if (!ResolvePath(path, &slot, &inside)) return false;
+    got = ArchiveStream::PeekHead(&s.cache[slot]->reader, inside, head, static_cast<size_t>(n), size);
+    DropReference(slot);
+    *inArchive = true;
+    return got >= 0;
+  };
+  const bool looseFirst = FileLayer::GetArchiveSettings().priority == 1;
+  const bool ok = looseFirst ? (peekLoose() || peekArchived()) : (peekArchived() || peekLoose());
+  return ok ? got : -1;
+}
+
+namespace {
+
 int Close(uintptr_t stream) {
   State& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.lock);

@@ -20,6 +20,12 @@ inline constexpr size_t kMaxFullPathUnits = 1535;
 
 const StreamFunctionTable& Binding();
 
+// The size of the file at `path` as an open finds it, whether an archive
+// holds it, and its first `n` bytes, the rest neither read nor decoded
+// where the archive's coding allows (ArchiveStream::PeekHead): the bytes
+// got, or -1 when the file cannot be opened.
+int64_t PeekFile(const char* path, void* head, int64_t n, int64_t* size, bool* inArchive);
+
 // Reads the archive at `path` whole into memory and holds it in the cache
 // until released, also when it is already cached read from its file (the
 // copy in memory then takes that entry's place): 0 when it is cached in

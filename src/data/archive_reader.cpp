@@ -614,22 +614,40 @@ void ArchiveReader::FindClose(Search* search) { delete search; }
 
 // ---- ArchiveStream -------------------------------------------------------------------------
 
-int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int,
-                        std::span<const ArchiveStream* const> others) {
+bool ArchiveStream::Locate(const ArchiveReader* archive, std::string_view path, ArchiveLocation* at) {
   Close();
-  ArchiveLocation at;
-  if (!archive || !archive->FindFile(path, &at) || !archive->Head(at.head, &head_)) return -1;
+  if (!archive || !archive->FindFile(path, at) || !archive->Head(at->head, &head_)) return false;
   archive_ = archive;
-  headAt_ = at.head;
+  headAt_ = at->head;
   const uint64_t stored = archive->StoredSize(head_);
   dataStart_ = archive->Header().dataOffset + head_.dataOffset;
   if (stored == kArchiveNone || dataStart_ < head_.dataOffset ||
       !(dataStart_ <= uint64_t(archive->ArchiveSize()) && stored <= uint64_t(archive->ArchiveSize()) - dataStart_) ||
       head_.size > INT64_MAX) {
     Close();
-    return -1;
+    return false;
   }
-  const bool coded = head_.lzSize != kArchiveNone || head_.huffmanSize != kArchiveNone;
+  return true;
+}
+
+bool ArchiveStream::Coded() const { return head_.lzSize != kArchiveNone || head_.huffmanSize != kArchiveNone; }
+
+bool ArchiveStream::ReadyToRead(const ArchiveLocation& at) {
+  if (!archive_->MemoryResident()) {
+    int64_t size = 0;
+    file_ = DxFileOpenRead(archive_->Path().c_str(), &size);
+    if (!file_) return false;
+  }
+  decrypt_ = archive_->Encrypted() && !archive_->ImageDecrypted();
+  if (archive_->Encrypted()) key_ = archive_->FileKey(at);
+  return true;
+}
+
+int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int,
+                        std::span<const ArchiveStream* const> others) {
+  ArchiveLocation at;
+  if (!Locate(archive, path, &at)) return -1;
+  const bool coded = Coded();
   if (coded) {
     for (const ArchiveStream* o : others) {
       if (o && o != this && o->archive_ == archive && o->headAt_ == at.head && o->isDecoded_) {
@@ -639,24 +657,36 @@ int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int
       }
     }
   }
-  if (!archive->MemoryResident()) {
-    int64_t size = 0;
-    file_ = DxFileOpenRead(archive->Path().c_str(), &size);
-    if (!file_) {
-      Close();
-      return -1;
-    }
+  if (!ReadyToRead(at) || (coded && !Decode())) {
+    Close();
+    return -1;
   }
-  decrypt_ = archive->Encrypted() && !archive->ImageDecrypted();
-  if (archive->Encrypted()) key_ = archive->FileKey(at);
-  if (coded) {
-    if (!Decode()) {
-      Close();
-      return -1;
-    }
-    isDecoded_ = true;
-  }
+  isDecoded_ = coded;
   return 0;
+}
+
+int64_t ArchiveStream::PeekHead(const ArchiveReader* archive, std::string_view path, void* out, size_t n,
+                                int64_t* size) {
+  ArchiveStream s;
+  ArchiveLocation at;
+  if (!s.Locate(archive, path, &at) || !s.ReadyToRead(at)) return -1;
+  const uint64_t S = s.head_.size;
+  if (size) *size = static_cast<int64_t>(S);
+  n = static_cast<size_t>(std::min<uint64_t>(n, S));
+  if (n == 0) return 0;
+  if (!out) return -1;
+  if (!s.Coded()) return s.ReadStored(0, out, n) ? static_cast<int64_t>(n) : -1;
+  const bool lz = s.head_.lzSize != kArchiveNone;
+  ArchiveBuffer stage;
+  if (!s.Stage(&stage)) return -1;
+  if (!lz) {
+    std::memcpy(out, stage.data(), n);
+    return static_cast<int64_t>(n);
+  }
+  if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return -1;
+  return LzDecodeHead(stage.data(), stage.size(), static_cast<uint8_t*>(out), n) == static_cast<int64_t>(n)
+             ? static_cast<int64_t>(n)
+             : -1;
 }
 
 bool ArchiveStream::ReadStored(uint64_t offset, void* out, size_t n) {
@@ -674,17 +704,13 @@ bool ArchiveStream::ReadStored(uint64_t offset, void* out, size_t n) {
   return true;
 }
 
-bool ArchiveStream::Decode() {
+bool ArchiveStream::Stage(ArchiveBuffer* out) {
+  ArchiveBuffer& stage = *out;
   const uint64_t S = head_.size;
   const bool lz = head_.lzSize != kArchiveNone, huffman = head_.huffmanSize != kArchiveNone;
   const uint64_t staged = lz ? head_.lzSize : S;  // the bytes the Huffman stage stands for
   if (S > UINT32_MAX || staged > UINT32_MAX) return false;
   if (lz && (staged < 9 || S > staged * 2049)) return false;
-  // Without an LZ stage the Huffman output is the file itself.
-  auto decoded = std::make_shared<ArchiveBuffer>();
-  decoded_ = decoded;
-  ArchiveBuffer lzStream;
-  ArchiveBuffer& stage = lz ? lzStream : *decoded;
   const uint64_t H = head_.huffmanSize;
   const uint64_t K = archive_->Header().huffmanSpan;
   const uint64_t B = K * 2048;
@@ -713,7 +739,19 @@ bool ArchiveStream::Decode() {
   } else if (!ReadStored(0, stage.data(), stage.size())) {
     return false;
   }
+  return true;
+}
+
+bool ArchiveStream::Decode() {
+  const uint64_t S = head_.size;
+  const bool lz = head_.lzSize != kArchiveNone;
+  // Without an LZ stage the Huffman output is the file itself.
+  auto decoded = std::make_shared<ArchiveBuffer>();
+  decoded_ = decoded;
+  ArchiveBuffer lzStream;
+  if (!Stage(lz ? &lzStream : decoded.get())) return false;
   if (!lz) return true;
+  ArchiveBuffer& stage = lzStream;
   if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return false;
   if (!decoded->Allocate(static_cast<size_t>(S))) return false;
   return LzDecode(stage.data(), stage.size(), decoded->data(), decoded->size()) == static_cast<int64_t>(S);

@@ -204,8 +204,23 @@ class ArchiveStream {
   int Close();
   int64_t Size() const { return static_cast<int64_t>(head_.size); }
 
+  // The size of a file and its first `n` bytes (fewer when it is smaller),
+  // the rest neither read nor decoded where the coding allows: an LZ stage
+  // stops after them, while a Huffman stage is decoded whole. The bytes
+  // got, or -1 as Open fails.
+  static int64_t PeekHead(const ArchiveReader* archive, std::string_view path, void* out, size_t n,
+                          int64_t* size);
+
  private:
+  // Finds the file and checks its head against the archive.
+  bool Locate(const ArchiveReader* archive, std::string_view path, ArchiveLocation* at);
+  bool Coded() const;
+  // Opens what reads of stored bytes need: the archive's file, the key.
+  bool ReadyToRead(const ArchiveLocation& at);
   bool ReadStored(uint64_t offset, void* out, size_t n);
+  // The bytes below the LZ stage (the file itself without one), the
+  // Huffman stage decoded.
+  bool Stage(ArchiveBuffer* out);
   bool Decode();
 
   const ArchiveReader* archive_ = nullptr;

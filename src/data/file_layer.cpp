@@ -193,7 +193,14 @@ int ProviderClose(uintptr_t stream) { return DxDeleteHandle(static_cast<int>(str
 
 int ProviderSeek(uintptr_t stream, int64_t pos) { return FileLayer::SeekFile(static_cast<int>(stream), pos, 0); }
 
-constexpr DxStreamProvider kProvider = {&ProviderOpen, &ProviderRead, &ProviderClose, &ProviderSeek};
+int64_t ProviderPeek(const char* path, void* head, int64_t n, int64_t* size, int* inArchive) {
+  bool archived = false;
+  const int64_t got = FileLayer::PeekFile(path, head, n, size, &archived);
+  if (inArchive) *inArchive = archived ? 1 : 0;
+  return got;
+}
+
+constexpr DxStreamProvider kProvider = {&ProviderOpen, &ProviderRead, &ProviderClose, &ProviderSeek, &ProviderPeek};
 
 void Terminate() {
   Layer& l = L();
@@ -402,6 +409,27 @@ int64_t GetFileSize(const char* path) {
   if (table->seek(stream, 0, 2) == 0) size = table->tell(stream);
   table->close(stream);
   return size;
+}
+
+int64_t PeekFile(const char* path, void* head, int64_t n, int64_t* size, bool* inArchive) {
+  int64_t ignoredSize = 0;
+  bool ignoredPlace = false;
+  if (!size) size = &ignoredSize;
+  if (!inArchive) inArchive = &ignoredPlace;
+  if (!path || n < 0 || (n > 0 && !head) || !Initialise()) return -1;
+  const StreamFunctionTable* table = Table();
+  if (table == &ArchiveDirectory::Binding()) return ArchiveDirectory::PeekFile(path, head, n, size, inArchive);
+  // Another binding knows no way to the head alone: it opens the file.
+  const uintptr_t stream = table->open(path, 0, 1, 0);
+  if (stream == 0) return -1;
+  int64_t got = -1;
+  if (table->seek(stream, 0, 2) == 0) *size = table->tell(stream);
+  if (*size >= 0 && table->seek(stream, 0, 0) == 0) {
+    got = n == 0 ? 0 : static_cast<int64_t>(table->read(head, 1, static_cast<size_t>(n), stream));
+  }
+  *inArchive = table->isInArchive(stream) == 1;
+  table->close(stream);
+  return got;
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {

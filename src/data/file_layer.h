@@ -96,6 +96,11 @@ int64_t GetFileSize(const char* path);
 // handle that is not one. A file read whole once opened is sized by its
 // handle, so its path is not looked up a second time.
 int64_t SizeOfOpenFile(int handle);
+// The size of a file by path, whether an archive holds it, and its first
+// `n` bytes (fewer when it is smaller), the rest neither read nor, where
+// the archive's coding allows, decoded: the bytes got, or -1 when it cannot
+// be opened.
+int64_t PeekFile(const char* path, void* head, int64_t n, int64_t* size, bool* inArchive);
 // The whole file by path into `bytes`; false when it cannot be opened.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes);
 

@@ -93,5 +93,11 @@ struct DxStreamProvider {
   // Moves to an absolute byte position, 0 on success. May be null: a stream
   // that cannot seek is read again from its start to go back.
   int (*seek)(uintptr_t stream, int64_t pos);
+  // The file's size, whether an archive holds it (1) or not (0), and its
+  // first n bytes, without reading or decoding the rest where the file
+  // allows: the bytes got (fewer for a smaller file), or -1 when it cannot
+  // be opened. May be null: the file is then opened and read from its
+  // start.
+  int64_t (*peek)(const char* path, void* head, int64_t n, int64_t* size, int* inArchive);
 };
 void DxSetStreamProvider(const DxStreamProvider* provider) noexcept;

@@ -138,6 +138,36 @@ TEST(ArchiveCodecTest, DamagedLzStreamsFailWithinTheirBounds) {
   }
 }
 
+// A head decodes the bytes asked for and stops: damage after them goes
+// unseen, damage before them fails, and nothing is written past them.
+TEST(ArchiveCodecTest, AnLzHeadStopsAfterTheBytesAskedFor) {
+  // "AB", a match of length 6 at distance 2, then "C" and an escape with
+  // nothing after it.
+  const Bytes stream = LzStream(10, 0x7F, {0x41, 0x42, 0x7F, 0x10, 0x01, 0x43, 0x7F});
+  const struct {
+    size_t n;
+    int64_t answer;
+    const char* want;
+  } cases[] = {
+      {0, 0, ""},          {1, 1, "A"},          {2, 2, "AB"},         {5, 5, "ABABA"},
+      {8, 8, "ABABABAB"},  {9, 9, "ABABABABC"}, {10, -1, nullptr},   {64, -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    Bytes out(c.n + 8, 0xEE);
+    EXPECT_EQ(LzDecodeHead(stream.data(), stream.size(), out.data(), c.n), c.answer) << c.n;
+    if (c.want) {
+      EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(c.n)), c.want) << c.n;
+    }
+    for (size_t i = c.n; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.n << ": wrote past the head";
+  }
+  EXPECT_EQ(LzDecode(stream.data(), stream.size(), std::vector<uint8_t>(10).data(), 10), -1) << "whole, it fails";
+  const Bytes before = LzStream(6, 0xFF, {0x41, 0xFF, 0x00, 0x05});
+  Bytes out(6);
+  EXPECT_EQ(LzDecodeHead(before.data(), before.size(), out.data(), 3), -1) << "a match before the start";
+  const Bytes shortStream = LzStream(3, 0xFF, {0x41, 0x42, 0x43});
+  EXPECT_EQ(LzDecodeHead(shortStream.data(), shortStream.size(), out.data(), 6), 3) << "fewer promised than asked";
+}
+
 TEST(ArchiveCodecTest, EqualWeightsGiveEightBitCodes) {
   // Header: size 256 (c = 8, 9 bits), body size 256 (9 bits); then 256
   // weights: the first 5 (k 1, magnitude 4 bits), the rest +0 (k 0, 2 bits).

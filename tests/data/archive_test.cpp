@@ -597,6 +597,70 @@ TEST_F(ArchiveTest, AFileOpenTwiceIsReadFromOneDecoding) {
   }
 }
 
+// A file's size and first bytes come without its coding undone beyond
+// them, from the archive or from the loose file as an open would take it.
+TEST_F(ArchiveTest, AFilesHeadIsReadWithoutDecodingTheRest) {
+  const Bytes big = Mixed(300000, 5);
+  const std::pair<const char*, ArchiveCoding> codings[] = {
+      {"none", ArchiveCoding::kNone}, {"lz", ArchiveCoding::kLz},
+      {"huffman", ArchiveCoding::kHuffman}, {"both", ArchiveCoding::kBoth}};
+  WriteLoose("Data/loose.txt", "on disk");
+  for (uint8_t span : {uint8_t{255}, uint8_t{1}}) {
+    std::vector<ArchiveEntry> entries;
+    for (const auto& [name, coding] : codings) {
+      entries.push_back({std::string(name) + ".bin", big, coding});
+      entries.push_back({std::string("tiny_") + name + ".bin", B("abc"), coding});
+    }
+    ArchiveOptions o;
+    o.huffmanSpan = span;
+    ArchiveDirectory::CloseUnusedArchives(true);
+    WriteArchive("Data.narv", entries, o);
+    for (const auto& [name, coding] : codings) {
+      Bytes head(16, 0);
+      int64_t size = -1;
+      bool inArchive = false;
+      const std::string path = std::string("Data/") + name + ".bin";
+      ASSERT_EQ(FileLayer::PeekFile(path.c_str(), head.data(), 16, &size, &inArchive), 16) << name;
+      EXPECT_TRUE(std::equal(head.begin(), head.end(), big.begin())) << name << " span " << int(span);
+      EXPECT_EQ(size, 300000) << name;
+      EXPECT_TRUE(inArchive) << name;
+      const std::string tiny = std::string("Data/tiny_") + name + ".bin";
+      EXPECT_EQ(FileLayer::PeekFile(tiny.c_str(), head.data(), 16, &size, &inArchive), 3) << name;
+      EXPECT_EQ(std::string(head.begin(), head.begin() + 3), "abc") << name;
+      EXPECT_EQ(FileLayer::PeekFile(path.c_str(), nullptr, 0, &size, &inArchive), 0) << name << ": the size alone";
+      EXPECT_EQ(size, 300000) << name;
+    }
+  }
+  Bytes head(16, 0);
+  int64_t size = -1;
+  bool inArchive = true;
+  EXPECT_EQ(FileLayer::PeekFile("Data/loose.txt", head.data(), 16, &size, &inArchive), 7);
+  EXPECT_EQ(std::string(head.begin(), head.begin() + 7), "on disk");
+  EXPECT_EQ(size, 7);
+  EXPECT_FALSE(inArchive);
+  EXPECT_EQ(FileLayer::PeekFile("Data/missing.bin", head.data(), 16, &size, &inArchive), -1);
+
+  // An LZ stream damaged at its end: the whole file fails to open, while
+  // its head, decoded alone, is there.
+  Bytes content = Mixed(5000, 6);
+  for (int i = 0; i < 64; ++i) content.push_back(static_cast<uint8_t>(i * 37 + 11));
+  const Bytes lz = fixture::LzEncode(content);
+  ArchiveOptions plain;
+  plain.encrypt = false;
+  plain.compressTable = false;
+  Bytes archive = fixture::EncodeArchive({{"cut.bin", content, ArchiveCoding::kLz}}, plain);
+  const auto at = std::search(archive.begin(), archive.end(), lz.begin(), lz.end());
+  ASSERT_NE(at, archive.end());
+  at[static_cast<long>(lz.size() - 1)] = lz[8];  // the escape byte, with nothing after it
+  ArchiveDirectory::CloseUnusedArchives(true);
+  fixture::GameFolderWriter w(Root());
+  ASSERT_TRUE(w.Bytes("Data.narv", archive));
+  ASSERT_EQ(FileLayer::OpenFile("Data/cut.bin", 0), 0) << "the damage is there";
+  ASSERT_EQ(FileLayer::PeekFile("Data/cut.bin", head.data(), 16, &size, &inArchive), 16);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), content.begin()));
+  EXPECT_EQ(size, static_cast<int64_t>(content.size()));
+}
+
 // A coded file that does not decode fails every open, however often it is
 // asked for, so the loose file beside the archive serves, its size too.
 TEST_F(ArchiveTest, ACodedFileThatDoesNotDecodeLeavesTheLooseFileToServe) {

@@ -363,8 +363,8 @@ int ServedSeek(uintptr_t s, int64_t pos) {
   o->pos = static_cast<size_t>(pos);
   return 0;
 }
-constexpr DxStreamProvider kSeeking = {&ServedOpen, &ServedRead, &ServedClose, &ServedSeek};
-constexpr DxStreamProvider kForwardOnly = {&ServedOpen, &ServedRead, &ServedClose, nullptr};
+constexpr DxStreamProvider kSeeking = {&ServedOpen, &ServedRead, &ServedClose, &ServedSeek, nullptr};
+constexpr DxStreamProvider kForwardOnly = {&ServedOpen, &ServedRead, &ServedClose, nullptr, nullptr};
 
 TEST_F(Movies, AMovieIsReadThroughTheStreamProvider) {
   Served()["Data/Packed/m.ogv"] = Clip(Kind::kOggTheora, 10, true, 2);

@@ -40,7 +40,7 @@ int ServedClose(uintptr_t s) {
   delete reinterpret_cast<Open*>(s);
   return 0;
 }
-constexpr DxStreamProvider kServed = {&ServedOpen, &ServedRead, &ServedClose, nullptr};
+constexpr DxStreamProvider kServed = {&ServedOpen, &ServedRead, &ServedClose, nullptr, nullptr};
 
 class StreamProvider : public PlatformTest {
  protected:

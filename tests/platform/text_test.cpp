@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -516,13 +518,23 @@ TEST_F(Text, PrivateFontsAreFoundByEveryFamilyNameUntilRemoved) {
   ASSERT_TRUE(SvcAddPrivateFont("GAME Font.TTF")) << "registered by a name relative to the current folder, any case";
   EXPECT_TRUE(SvcAddPrivateFont("game font.ttf")) << "the same file again is no error";
   ASSERT_TRUE(SvcSetCurrentDirectory(before.c_str()));
+  EXPECT_EQ(OpenGameFontFiles(), 0) << "registration keeps the names, not the file";
 
   EXPECT_EQ(DxFontExists("NarvTestA", 7), 1);
   EXPECT_EQ(DxFontExists("narvtest a", -1), 1);
   EXPECT_EQ(DxFontExists("IPAテスト体", -1), 1) << "the localised family name from the name table";
+  EXPECT_EQ(OpenGameFontFiles(), 0) << "asking for a face by name opens nothing";
   const int f = CreateFontToHandle("NarvTestA", 20, 5, 2, 7, 0, 0);
   ASSERT_GT(f, 0);
   EXPECT_EQ(std::filesystem::path(FontOf(f)->FilePath()), std::filesystem::canonical(file));
+  EXPECT_EQ(OpenGameFontFiles(), 1) << "the first font of the face opens its file";
+  const int g = CreateFontToHandle("NarvTestA", 12, 5, 0, 7, 0, 0);
+  ASSERT_GT(g, 0);
+  EXPECT_EQ(OpenGameFontFiles(), 1) << "fonts of one file share it";
+  EXPECT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, g, 0, 0), 0);
+  EXPECT_GT(InkColumns().second, 0);
+  Clear();
+  EXPECT_EQ(DxDeleteHandle(g), 0);
 
   ASSERT_TRUE(SvcSetCurrentDirectory(dir.Str().c_str()));
   EXPECT_TRUE(SvcRemovePrivateFont("game font.ttf"));
@@ -531,6 +543,171 @@ TEST_F(Text, PrivateFontsAreFoundByEveryFamilyNameUntilRemoved) {
   EXPECT_EQ(DxFontExists("NarvTestA", 7), 0);
   EXPECT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, f, 0, 0), 0) << "a live handle keeps its face";
   EXPECT_GT(InkColumns().second, 0);
+  EXPECT_EQ(DxDeleteHandle(f), 0);
+  EXPECT_EQ(OpenGameFontFiles(), 0) << "the last font of the file closes it";
+}
+
+// Files served by a test provider, of any size, whose bytes are made as
+// they are read and counted.
+struct CountedFiles {
+  struct File {
+    std::string head;  // the first bytes; zeros after them
+    int64_t size = 0;
+    bool inArchive = false;
+  };
+  std::map<std::string, File> files;
+  int64_t bytesRead = 0;
+  int opens = 0;
+  std::vector<std::pair<int64_t, int64_t>> peeks;  // (bytes asked, size answered)
+
+  static CountedFiles& Served() {
+    static CountedFiles served;
+    return served;
+  }
+  struct Open {
+    const File* file;
+    int64_t pos;
+  };
+  static uintptr_t OpenFile(const char* path, int64_t* size) {
+    auto it = Served().files.find(std::filesystem::path(path).filename().string());
+    if (it == Served().files.end()) return 0;
+    ++Served().opens;
+    *size = it->second.size;
+    return reinterpret_cast<uintptr_t>(new Open{&it->second, 0});
+  }
+  static int64_t Read(void* buf, int64_t n, uintptr_t s) {
+    auto* o = reinterpret_cast<Open*>(s);
+    const int64_t take = std::max<int64_t>(0, std::min(n, o->file->size - o->pos));
+    auto* out = static_cast<char*>(buf);
+    for (int64_t i = 0; i < take; ++i) {
+      const auto at = static_cast<size_t>(o->pos + i);
+      out[i] = at < o->file->head.size() ? o->file->head[at] : '\0';
+    }
+    o->pos += take;
+    Served().bytesRead += take;
+    return take;
+  }
+  static int Seek(uintptr_t s, int64_t pos) {
+    reinterpret_cast<Open*>(s)->pos = pos;
+    return 0;
+  }
+  static int Close(uintptr_t s) {
+    delete reinterpret_cast<Open*>(s);
+    return 0;
+  }
+  static int64_t Peek(const char* path, void* head, int64_t n, int64_t* size, int* inArchive) {
+    auto it = Served().files.find(std::filesystem::path(path).filename().string());
+    if (it == Served().files.end()) return -1;
+    *size = it->second.size;
+    *inArchive = it->second.inArchive ? 1 : 0;
+    Served().peeks.emplace_back(n, *size);
+    const uintptr_t s = OpenFile(path, size);
+    --Served().opens;
+    const int64_t got = Read(head, n, s);
+    Close(s);
+    return got;
+  }
+};
+constexpr DxStreamProvider kCounted = {&CountedFiles::OpenFile, &CountedFiles::Read, &CountedFiles::Close,
+                                       &CountedFiles::Seek, &CountedFiles::Peek};
+constexpr DxStreamProvider kCountedWithoutPeek = {&CountedFiles::OpenFile, &CountedFiles::Read,
+                                                  &CountedFiles::Close, &CountedFiles::Seek, nullptr};
+
+class ServedFonts : public Text {
+ protected:
+  void TearDown() override {
+    DxSetStreamProvider(nullptr);
+    CountedFiles::Served() = CountedFiles{};
+    Text::TearDown();
+  }
+};
+
+// A file named as a font that is none costs the look at its first bytes,
+// however large it is, through a provider that can look at them alone and
+// through one that must open the file.
+TEST_F(ServedFonts, AFileThatIsNoFontIsNeverReadBeyondItsFirstBytes) {
+  auto& served = CountedFiles::Served();
+  served.files["big.ttf"] = {"", int64_t{3} << 30};
+  served.files["text.ttc"] = {"plain text, not a font", int64_t{1} << 30};
+  served.files["empty.ttf"] = {"", 0};
+  served.files["short.ttf"] = {"tt", 2};
+  for (const DxStreamProvider* provider : {&kCounted, &kCountedWithoutPeek}) {
+    DxSetStreamProvider(provider);
+    for (const char* name : {"big.ttf", "text.ttc", "empty.ttf", "short.ttf"}) {
+      served.bytesRead = 0;
+      EXPECT_FALSE(SvcAddPrivateFont(name)) << name;
+      EXPECT_LE(served.bytesRead, 16) << name << (provider->peek ? "" : " (a provider without a look)");
+    }
+  }
+}
+
+// Only files that begin as a TrueType or OpenType font or a collection are
+// opened for FreeType to read.
+TEST_F(ServedFonts, OnlyTheHeadsOfFontsAndCollectionsAreOpened) {
+  auto& served = CountedFiles::Served();
+  const struct {
+    std::string head;
+    int opens;
+  } cases[] = {
+      {std::string("\x00\x01\x00\x00", 4), 1}, {std::string("\x00\x02\x00\x00", 4), 1},
+      {"true", 1}, {"OTTO", 1}, {"ttcf", 1},
+      {"wOFF", 0}, {"typ1", 0}, {std::string(4, '\0'), 0}, {"<?xml", 0}, {"OTT", 0},
+  };
+  DxSetStreamProvider(&kCounted);
+  for (const auto& c : cases) {
+    served.files["f.ttf"] = {c.head, 4096};
+    served.opens = 0;
+    EXPECT_FALSE(SvcAddPrivateFont("f.ttf")) << c.head << ": zeros after the head";
+    EXPECT_EQ(served.opens, c.opens) << c.head;
+  }
+}
+
+// An archive's file is decoded whole to be read; one larger than any font
+// is refused by its size before it is opened, and a smaller one is opened.
+TEST_F(ServedFonts, AnArchivedFontLargerThanAnyFontIsRefusedBeforeItIsOpened) {
+  auto& served = CountedFiles::Served();
+  const std::string sfnt("\x00\x01\x00\x00", 4);
+  served.files["huge.ttf"] = {sfnt, kMaxArchivedFontBytes + 1, true};
+  served.files["loose huge.ttf"] = {sfnt, kMaxArchivedFontBytes + 1, false};
+  served.files["bound.ttf"] = {sfnt, kMaxArchivedFontBytes, true};
+  DxSetStreamProvider(&kCounted);
+  EXPECT_FALSE(SvcAddPrivateFont("huge.ttf"));
+  EXPECT_EQ(served.opens, 0);
+  EXPECT_EQ(served.peeks, (std::vector<std::pair<int64_t, int64_t>>{{0, kMaxArchivedFontBytes + 1}}))
+      << "only its size was asked for";
+  for (const char* name : {"loose huge.ttf", "bound.ttf"}) {
+    served.opens = 0;
+    served.bytesRead = 0;
+    EXPECT_FALSE(SvcAddPrivateFont(name)) << name << ": an sfnt head over zeros is no font";
+    EXPECT_EQ(served.opens, 1) << name << ": a loose file has no bound, and the bound itself is taken";
+    EXPECT_LT(served.bytesRead, 1 << 20) << name << ": what the drivers look at, not the file";
+  }
+}
+
+// Another program cuts a font file short while its faces are in use: the
+// reads through the file come back short and the glyphs fail or come from
+// the face that stands in, and nothing faults.
+TEST_F(Text, AFontFileCutShortWhileItIsUsedFailsItsGlyphsCleanly) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")) GTEST_SKIP();
+  narv::test::TempDir dir;
+  const auto file = RenamedFontCopy(dir.Path());
+  ASSERT_TRUE(SvcAddPrivateFont(file.c_str()));
+  const int f = CreateFontToHandle("NarvTestA", 24, 5, 2, 7, 0, 0);
+  ASSERT_GT(f, 0);
+  ASSERT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, f, 0, 0), 0);
+  ASSERT_GT(InkColumns().second, 0);
+  for (const uintmax_t keep : {uintmax_t{200000}, uintmax_t{4096}, uintmax_t{0}}) {
+    std::filesystem::resize_file(file, keep);
+    Clear();
+    // Characters not drawn before, so their outlines are read now.
+    DxDrawStringWithFont(0, 0, keep ? "一二三亜唖娃阿" : "哀愛挨姶逢葵", kWhite, f, 0, 0);
+    DxGetStringWidthWithFont("茜穐悪握渥旭葦芦", static_cast<int>(std::strlen("茜穐悪握渥旭葦芦")), f, 0);
+    const int again = CreateFontToHandle("NarvTestA", 30, 5, 2, 7, 0, 0);
+    if (again > 0) DxDrawStringWithFont(0, 40, "鯵梓圧斡扱", kWhite, again, 0, 0);
+    if (again > 0) DxDeleteHandle(again);
+  }
+  EXPECT_EQ(DxDeleteHandle(f), 0);
+  EXPECT_EQ(OpenGameFontFiles(), 0);
 }
 
 TEST(GlyphCacheLru, EvictsTheLeastRecentlyUsedGlyph) {

@@ -1,10 +1,15 @@
 // The font files a game brings along, run as a player would: named pipes
 // and links leading out of the folder under font names hold nothing up and
-// are never opened, and fonts left loose beside a packed data folder are
-// used for its text as they are in a loose game.
+// are never opened, fonts left loose beside a packed data folder are used
+// for its text as they are in a loose game, and the player's memory grows
+// by what its text reads of the fonts, not by their files' sizes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -174,6 +179,63 @@ TEST(GameFonts, AFontLeftLooseBesideAPackedDataFolderDrawsItsText) {
   EXPECT_GT(InkOf(frames[0]), 200) << "the loose game draws its text in its own font";
   EXPECT_EQ(frames[1].rgb, frames[0].rgb) << "the packed game draws it alike";
   EXPECT_NE(frames[2].rgb, frames[0].rgb) << "without the font the text is not drawn so";
+}
+
+// One run of narv-headless with its standard error in `errFile`: the exit
+// code and the peak resident size in MB (counting the pages it shared with
+// this process when it was started).
+struct MeasuredRun {
+  int code = -1;
+  long peakMb = -1;
+};
+
+MeasuredRun RunMeasured(const std::vector<std::string>& args, const fs::path& errFile) {
+  std::vector<std::string> all{NARV_HEADLESS_BIN};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  MeasuredRun run;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid) return run;
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  run.peakMb = usage.ru_maxrss / 1024;
+  return run;
+}
+
+TEST(GameFonts, FontFilesCostWhatTheTextReadsOfThemNotTheirSize) {
+  const char kCjk[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (!fs::exists(kCjk)) GTEST_SKIP() << kCjk << " is missing";
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription(kTextGame, game, &error)) << error;
+  ASSERT_TRUE(game.Bytes("Data/Loose.ttf", FontBytes()));
+  // Files named as fonts that are none, as large as no font is, and which
+  // hold no blocks on disk.
+  for (const char* name : {"Data/big.ttf", "Huge.ttc"}) {
+    std::ofstream(game.PathOf(name)).close();
+    fs::resize_file(game.PathOf(name), uintmax_t{2} << 30);
+  }
+  for (int i = 0; i < 10; ++i) fs::copy_file(kCjk, game.PathOf("Data/Cjk" + std::to_string(i) + ".ttf"));
+  const NoInstalledFonts hidden(dir.Path());
+  const fs::path shot = dir.Path() / "shot.png";
+  const MeasuredRun r =
+      RunMeasured({"--frames", "10", "--capture", "8:" + shot.string(), game.Root().string()}, dir.Path() / "err.txt");
+  ASSERT_EQ(r.code, 0) << narv::test::ReadFile((dir.Path() / "err.txt").string());
+  EXPECT_GT(InkOf(narv::test::ReadPngPixels(shot)), 200) << "the text is drawn in the game's own font";
+  // The fonts' files hold 4 GB and 60 MB; a run that reads them whole into
+  // memory holds at least that.
+  EXPECT_LT(r.peakMb, 400) << "MB at the peak";
 }
 
 }  // namespace

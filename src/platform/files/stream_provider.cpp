@@ -1,5 +1,6 @@
 #include "platform/files/stream_provider.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/dx_files.h"
@@ -9,7 +10,7 @@ namespace {
 
 std::atomic<const DxStreamProvider*> g_provider{nullptr};
 
-constexpr DxStreamProvider kLoose = {&DxFileOpenRead, &DxFileRead, &DxFileCloseRead, &DxFileSeek};
+constexpr DxStreamProvider kLoose = {&DxFileOpenRead, &DxFileRead, &DxFileCloseRead, &DxFileSeek, nullptr};
 
 }  // namespace
 
@@ -33,6 +34,23 @@ bool ReadGameFile(const char* path, std::vector<uint8_t>* out) {
   p->close(f);
   if (!ok) out->clear();
   return ok;
+}
+
+int64_t PeekGameFile(const char* path, void* head, int64_t n, int64_t* size, bool* inArchive) {
+  int64_t got = -1, total = 0;
+  int archived = 0;
+  if (path && *path && n >= 0 && (n == 0 || head)) {
+    const DxStreamProvider& p = CurrentStreamProvider();
+    if (p.peek) {
+      got = p.peek(path, head, n, &total, &archived);
+    } else if (const uintptr_t f = p.open(path, &total); f != 0) {
+      got = n == 0 ? 0 : p.read(head, std::min(n, total), f);
+      p.close(f);
+    }
+  }
+  if (size) *size = total;
+  if (inArchive) *inArchive = archived == 1;
+  return got;
 }
 
 const DxStreamProvider& CurrentStreamProvider() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
-#include "platform/files/stream_provider.h"
+#include "platform/files/game_file_source.h"
 #include "platform/movies/ffmpeg_api.h"
 #include "platform/state/state.h"
 
@@ -43,65 +43,26 @@ std::vector<Movie*>& LiveMovies() {
 
 int64_t NowMicros() { return State().clock.Micros(); }
 
-// A game file read piecewise through the stream provider.
-struct Source {
-  DxStreamProvider provider{};
-  std::string path;
-  uintptr_t stream = 0;
-  int64_t size = 0, pos = 0;
+// The movie's file, read piecewise through the stream provider as FFmpeg
+// asks.
+struct Source : GameFileSource {
+  using GameFileSource::GameFileSource;
 
-  bool Open() {
-    Close();
-    provider = CurrentStreamProvider();
-    int64_t n = 0;
-    stream = provider.open(path.c_str(), &n);
-    if (stream == 0 || n < 0) {
-      Close();
-      return false;
-    }
-    size = n;
-    pos = 0;
-    return true;
-  }
-  void Close() {
-    if (stream != 0) provider.close(stream);
-    stream = 0;
-  }
-  int Read(uint8_t* buf, int n) {
-    if (stream == 0) return AVERROR(EIO);
-    const int64_t got = provider.read(buf, n, stream);
+  static int ReadPacket(void* opaque, uint8_t* buf, int n) {
+    auto* s = static_cast<Source*>(opaque);
+    if (!s->IsOpen()) return AVERROR(EIO);
+    const int64_t got = s->Read(buf, n);
     if (got < 0) return AVERROR(EIO);
     if (got == 0) return AVERROR_EOF;
-    pos += got;
     return static_cast<int>(got);
   }
-  int64_t SeekTo(int64_t target) {
-    if (stream == 0 || target < 0 || target > size) return -1;
-    if (provider.seek) {
-      if (provider.seek(stream, target) != 0) return -1;
-      pos = target;
-      return pos;
-    }
-    // A stream that cannot seek is read again from its start to go back,
-    // and read through to go forward.
-    if (target < pos && !Open()) return -1;
-    uint8_t skip[4096];
-    while (pos < target) {
-      const int64_t got = provider.read(skip, std::min<int64_t>(sizeof skip, target - pos), stream);
-      if (got <= 0) return -1;
-      pos += got;
-    }
-    return pos;
-  }
-
-  static int ReadPacket(void* opaque, uint8_t* buf, int n) { return static_cast<Source*>(opaque)->Read(buf, n); }
   static int64_t SeekPacket(void* opaque, int64_t offset, int whence) {
     auto* s = static_cast<Source*>(opaque);
     switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE: return s->size;
+      case AVSEEK_SIZE: return s->Size();
       case SEEK_SET: return s->SeekTo(offset);
-      case SEEK_CUR: return s->SeekTo(s->pos + offset);
-      case SEEK_END: return s->SeekTo(s->size + offset);
+      case SEEK_CUR: return s->SeekTo(s->Pos() + offset);
+      case SEEK_END: return s->SeekTo(s->Size() + offset);
       default: return -1;
     }
   }
@@ -640,7 +601,7 @@ std::shared_ptr<Movie> Movie::Open(const char* path) {
   if (!path || !*path) return nullptr;
   if (!LoadFfmpeg()) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->source.path = path;
+  impl->source.SetPath(path);
   if (!impl->OpenInput(true)) return nullptr;
   AVCodecParameters* par = impl->fmt->streams[impl->videoIndex]->codecpar;
   impl->width = par->width;

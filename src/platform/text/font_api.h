@@ -17,7 +17,7 @@
   X(freetype, FT_Init_FreeType)          \
   X(freetype, FT_Done_FreeType)          \
   X(freetype, FT_New_Face)               \
-  X(freetype, FT_New_Memory_Face)        \
+  X(freetype, FT_Open_Face)              \
   X(freetype, FT_Done_Face)              \
   X(freetype, FT_Get_Sfnt_Name_Count)    \
   X(freetype, FT_Get_Sfnt_Name)          \

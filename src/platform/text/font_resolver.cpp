@@ -8,10 +8,14 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "platform/files/game_file_source.h"
 #include "platform/files/stream_provider.h"
 #include "platform/services.h"
 #include "platform/services_fonts.h"
@@ -208,7 +212,7 @@ std::optional<FaceFile> PickInstalled(const std::string& normalized, bool bold) 
     }
   }
   if (!best) return std::nullopt;
-  return FaceFile{best->path, best->index, best->family, best->weight >= FC_WEIGHT_DEMIBOLD, nullptr};
+  return FaceFile{best->path, best->index, best->family, best->weight >= FC_WEIGHT_DEMIBOLD, false};
 }
 
 // ---- Private fonts ----------------------------------------------------------
@@ -221,12 +225,99 @@ struct PrivateFace {
   std::string family;
   std::vector<std::string> names;  // normalised, localised ones included
   bool bold = false;
-  std::shared_ptr<const std::vector<uint8_t>> bytes;  // a file read through the file layer
 };
 
 std::vector<PrivateFace>& PrivateFaces() {
   static std::vector<PrivateFace> faces;
   return faces;
+}
+
+// A game font file open through the file layer, shared by every face opened
+// from it: one descriptor, or one decoded copy of a file an archive holds,
+// however many fonts use it. FreeType reads it piecewise through the
+// faces' streams; reads through the descriptor answer short, never fault,
+// when another program cuts the file meanwhile.
+struct GameFontFile {
+  explicit GameFontFile(const std::string& path) : source(path) {}
+  std::mutex lock;
+  GameFileSource source;
+};
+
+struct OpenFontFiles {
+  std::mutex lock;
+  std::map<std::string, std::weak_ptr<GameFontFile>> byPath;
+};
+
+OpenFontFiles& OpenFonts() {
+  static OpenFontFiles* files = new OpenFontFiles;  // faces may outlive the statics
+  return *files;
+}
+
+std::shared_ptr<GameFontFile> OpenGameFontFile(const std::string& path) {
+  auto& open = OpenFonts();
+  std::lock_guard<std::mutex> guard(open.lock);
+  for (auto it = open.byPath.begin(); it != open.byPath.end();) {
+    it = it->second.expired() ? open.byPath.erase(it) : std::next(it);
+  }
+  if (auto live = open.byPath[path].lock()) return live;
+  auto file = std::make_shared<GameFontFile>(path);
+  if (!file->source.Open()) {
+    open.byPath.erase(path);
+    return nullptr;
+  }
+  open.byPath[path] = file;
+  return file;
+}
+
+// The stream of one face: FreeType closes it with the face (or at once when
+// the face cannot be opened), and the file with the last of them.
+struct FaceStream {
+  FT_StreamRec rec{};
+  std::shared_ptr<GameFontFile> file;
+};
+
+// A read of `count` bytes at `offset`, or a seek when `count` is 0 (then 0
+// is success).
+unsigned long ReadFaceStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  auto* face = static_cast<FaceStream*>(stream->descriptor.pointer);
+  std::lock_guard<std::mutex> guard(face->file->lock);
+  GameFileSource& source = face->file->source;
+  if (offset > static_cast<uint64_t>(INT64_MAX) || source.SeekTo(static_cast<int64_t>(offset)) < 0) {
+    return count == 0 ? 1 : 0;
+  }
+  if (count == 0) return 0;
+  const int64_t got = source.Read(buffer, static_cast<int64_t>(std::min<unsigned long>(count, INT64_MAX)));
+  return got > 0 ? static_cast<unsigned long>(got) : 0;
+}
+
+void CloseFaceStream(FT_Stream stream) { delete static_cast<FaceStream*>(stream->descriptor.pointer); }
+
+int OpenGameFace(FT_Library lib, const FaceFile& file, FT_Face* face) {
+  std::shared_ptr<GameFontFile> font = OpenGameFontFile(file.path);
+  if (!font) return -1;
+  auto* stream = new FaceStream;
+  stream->file = std::move(font);
+  stream->rec.size = static_cast<unsigned long>(stream->file->source.Size());
+  stream->rec.descriptor.pointer = stream;
+  stream->rec.read = &ReadFaceStream;
+  stream->rec.close = &CloseFaceStream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &stream->rec;
+  return FontLib().FT_Open_Face(lib, &args, file.index, face);
+}
+
+// The first bytes of the TrueType and OpenType forms FreeType reads: the
+// sfnt versions of TrueType outlines (Windows', the 2.0 of some old Chinese
+// fonts, and Apple's "true"), OpenType with CFF outlines ("OTTO"), and
+// collections ("ttcf").
+bool StartsAsFontFile(const uint8_t* b) {
+  static constexpr uint8_t kTags[][4] = {{0x00, 0x01, 0x00, 0x00},
+                                         {0x00, 0x02, 0x00, 0x00},
+                                         {'t', 'r', 'u', 'e'},
+                                         {'O', 'T', 'T', 'O'},
+                                         {'t', 't', 'c', 'f'}};
+  return std::any_of(std::begin(kTags), std::end(kTags), [b](const uint8_t(&t)[4]) { return std::memcmp(b, t, 4) == 0; });
 }
 
 // Name-table strings of the Unicode and Microsoft platforms are UTF-16BE.
@@ -278,7 +369,7 @@ std::optional<FaceFile> PickPrivate(const std::string& normalized, bool bold) {
     if (!best || (f.bold == bold && best->bold != bold)) best = &f;
   }
   if (!best) return std::nullopt;
-  return FaceFile{best->path, best->index, best->family, best->bold, best->bytes};
+  return FaceFile{best->path, best->index, best->family, best->bold, true};
 }
 
 const Alias* FindAlias(const std::string& normalized) {
@@ -348,9 +439,7 @@ int OpenFaceFile(const FaceFile& file, FT_Face* face) { return OpenFaceFile(Free
 
 int OpenFaceFile(FT_Library lib, const FaceFile& file, FT_Face* face) {
   if (!lib) return -1;
-  if (file.bytes) {
-    return FontLib().FT_New_Memory_Face(lib, file.bytes->data(), static_cast<FT_Long>(file.bytes->size()), file.index, face);
-  }
+  if (file.game) return OpenGameFace(lib, file, face);
   return FontLib().FT_New_Face(lib, file.path.c_str(), file.index, face);
 }
 
@@ -361,25 +450,34 @@ bool AddPrivateFontFile(const char* path) {
   // font is known and removed by.
   const std::string resolved = SvcResolvePath(path);
   const std::string key = LexicalAbsolutePath(resolved.empty() ? std::string(path) : resolved);
-  FT_Library lib = FreeTypeLibrary();
-  if (!lib) return false;
   auto& faces = PrivateFaces();
   if (std::any_of(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == key; })) return true;
-  // The bytes come through the file layer, from an archive or from a file
+  // The file comes through the file layer, from an archive or from a file
   // inside the game folder: a named pipe, a device or a link leading out of
   // the folder is refused there without waiting, and neither FreeType nor
-  // the face lookup by family name ever opens a game font by its name.
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
-  {
-    auto read = std::make_shared<std::vector<uint8_t>>();
-    if (!ReadGameFile(path, read.get()) || read->empty()) return false;
-    bytes = std::move(read);
+  // the face lookup by family name ever opens a game font by its name. Its
+  // first bytes say whether it is a font at all before anything more of it
+  // is read; a file an archive holds is decoded whole to be read, so one
+  // larger than any font is refused before it is decoded.
+  int64_t size = 0;
+  bool inArchive = false;
+  if (PeekGameFile(key.c_str(), nullptr, 0, &size, &inArchive) < 0) return false;
+  if (inArchive && size > kMaxArchivedFontBytes) return false;
+  uint8_t head[4];
+  if (PeekGameFile(key.c_str(), head, sizeof head, &size, &inArchive) != sizeof head || !StartsAsFontFile(head)) {
+    return false;
   }
+  FT_Library lib = FreeTypeLibrary();
+  if (!lib) return false;
+  // Only the names are kept. The first face stays open while the others of
+  // a collection are read, so the file is opened (and an archive's file
+  // decoded) once.
   std::vector<PrivateFace> found;
+  FT_Face first = nullptr;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count; ++i) {
     FT_Face face = nullptr;
-    if (OpenFaceFile(FaceFile{key, static_cast<int>(i), {}, false, bytes}, &face) != 0) break;
+    if (OpenFaceFile(lib, FaceFile{key, static_cast<int>(i), {}, false, true}, &face) != 0) break;
     count = face->num_faces;
     PrivateFace pf;
     pf.path = key;
@@ -387,10 +485,14 @@ bool AddPrivateFontFile(const char* path) {
     pf.family = face->family_name ? face->family_name : "";
     pf.names = FamilyNames(face);
     pf.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-    pf.bytes = bytes;
-    FontLib().FT_Done_Face(face);
+    if (first) {
+      FontLib().FT_Done_Face(face);
+    } else {
+      first = face;
+    }
     if (!pf.names.empty()) found.push_back(std::move(pf));
   }
+  if (first) FontLib().FT_Done_Face(first);
   if (found.empty()) return false;
   faces.insert(faces.end(), found.begin(), found.end());
   return true;
@@ -407,8 +509,28 @@ bool RemovePrivateFontFile(const char* path) {
   return faces.size() != before;
 }
 
+int OpenGameFontFiles() {
+  auto& open = OpenFonts();
+  std::lock_guard<std::mutex> guard(open.lock);
+  return static_cast<int>(std::count_if(open.byPath.begin(), open.byPath.end(),
+                                        [](const auto& f) { return !f.second.expired(); }));
+}
+
 void ShutDownFontResolver() {
   PrivateFaces().clear();
+  // A font held past the shut-down (as the debug window holds its own)
+  // reads no game file after it: its glyphs not drawn yet fail.
+  {
+    auto& open = OpenFonts();
+    std::lock_guard<std::mutex> guard(open.lock);
+    for (auto& [path, weak] : open.byPath) {
+      if (auto file = weak.lock()) {
+        std::lock_guard<std::mutex> reading(file->lock);
+        file->source.Close();
+      }
+    }
+    open.byPath.clear();
+  }
   g_library.reset();
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,13 +20,19 @@ struct FaceFile {
   int index = 0;          // face index inside a collection
   std::string family;
   bool bold = false;      // the file's own weight is bold
-  // The file's bytes, for a font the game ships (read through the file
-  // layer); null for an installed face, opened from `path`.
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  // A font the game ships: read through the file layer as FreeType asks
+  // for its bytes, never opened by its name; an installed face is opened
+  // from `path`.
+  bool game = false;
 };
 
-// Opens the face (from its bytes when it has them); 0 on success, as
-// FreeType answers.
+// The largest font file taken from an archive, which must be decoded into
+// memory whole to be read.
+inline constexpr int64_t kMaxArchivedFontBytes = int64_t{256} << 20;
+
+// Opens the face; 0 on success, as FreeType answers. A game font's file is
+// opened through the file layer once for every face opened from it, and
+// closed when the last of them is.
 int OpenFaceFile(const FaceFile& file, FT_FaceRec_** face);
 // The same in the library given.
 int OpenFaceFile(FT_LibraryRec_* library, const FaceFile& file, FT_FaceRec_** face);
@@ -43,10 +48,15 @@ std::optional<FaceFile> FallbackFace(bool bold);
 // The installed families FallbackFace tries, in its order.
 std::vector<std::string_view> FallbackFamilies();
 
+// Registers the faces of a game font file by their names; the file is
+// closed again, and opened when a text first asks for one of its faces.
 bool AddPrivateFontFile(const char* path);
 bool RemovePrivateFontFile(const char* path);
 
 // Forgets the private fonts and closes FreeType (platform shut-down).
 void ShutDownFontResolver();
+
+// The game font files open now (for tests: registration leaves none open).
+int OpenGameFontFiles();
 
 }  // namespace narv::platform

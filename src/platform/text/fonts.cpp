@@ -145,7 +145,6 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   }
   if (FontLib().FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
   font->path_ = file->path;
-  font->bytes_ = file->bytes;
   font->family_ = file->family;
   font->size_ = request.size;
   font->bold_ = bold;
@@ -180,7 +179,6 @@ FT_Face Font::Fallback() {
   }
   if (italic_) SetItalic(face);
   fallback_ = face;
-  fallbackBytes_ = file->bytes;
   fallbackEmbolden_ = bold_ && !file->bold;
   return fallback_;
 }

@@ -58,8 +58,6 @@ class Font {
   bool fallbackTried_ = false;
   bool fallbackEmbolden_ = false;
   std::string path_, family_;
-  // The bytes of faces opened from memory live as long as the faces.
-  std::shared_ptr<const std::vector<uint8_t>> bytes_, fallbackBytes_;
   int size_ = 0;
   bool bold_ = false, italic_ = false;
   bool mono_ = false;
