@@ -78,7 +78,6 @@ void PutRunningGameBackToNew() {
   g_VariableDb = Database();
   SaveHost& host = CurrentSaveHost();
   if (g_RunSettings.testPlay) host.ReloadCommonEvents();
-  g_SystemState.SetFrameSkip(g_SystemState.frameSkip);
   host.AdoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();

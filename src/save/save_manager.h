@@ -139,8 +139,8 @@ class SaveHost {
   virtual bool ReadLiveReplay(SaveReader& in);
   // Before a live load: the common events read again (test play).
   virtual void ReloadCommonEvents();
-  // A live load took a new system state: the run's frame-skip setting
-  // follows it (already clamped to 0..2).
+  // A live load took a new system state: it takes the run's frame-skip
+  // setting, which a save does not change.
   virtual void AdoptFrameSkip();
 };
 SaveHost& CurrentSaveHost();

@@ -59,4 +59,49 @@ TEST(SaveLoadGame, SaveChangeLoadBringsTheSavedValuesBack) {
   EXPECT_TRUE(fs::exists(game.PathOf("Save/SaveData01.sav")));
 }
 
+// Started with FrameSkip=2, the first event reads the frame skip (system
+// value 33) into V1, saves into slot 1 and loads it. The second, true only
+// in the loaded game, reads the frame skip again into V2, writes both down
+// and ends the game, which writes its settings back into Game.ini.
+constexpr const char* kFrameSkipGame = R"GAME(database Data/BasicData/CDataBase <<END
+type Stock
+field int count
+row 5
+END
+commonevents Data/BasicData/CommonEvent.dat <<END
+event save and load
+start 1 2
+condition 2000000 0
+cmd 121 2000001 9000033 0 0
+cmd 121 2000000 1 0 0
+cmd 220 0 1
+cmd 121 2000000 2 0 0
+cmd 220 1 1
+event after the load
+start 1 2
+condition 2000000 1
+cmd 121 2000002 9000033 0 0
+cmd 122 3000001 0 0 : \v[1] \v[2]
+cmd 122 3000001 1536 0 : result.txt
+cmd 175
+END
+)GAME";
+
+TEST(SaveLoadGame, TheFrameSkipOfTheSettingsSurvivesALoadAndIsWrittenBack) {
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteMinimalGame(game));
+  ASSERT_TRUE(narv::fixture::WriteDescription(kFrameSkipGame, game, &error)) << error;
+  ASSERT_TRUE(game.Text("Game.ini", "[DEFAULT]\r\nFrameSkip=2\r\n"));
+
+  const narv::test::RunResult r = narv::test::RunHeadless("--frames 1200 " + game.Root().string(), dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("report:"), std::string::npos) << r.err;
+  EXPECT_EQ(narv::test::ReadFile(game.PathOf("result.txt")), "2 2") << "before the save and after the load";
+  const std::string ini = narv::test::ReadFile(game.PathOf("Game.ini"));
+  EXPECT_NE(ini.find("FrameSkip=2\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("FrameSkip=0"), std::string::npos) << ini;
+}
+
 }  // namespace
