@@ -6,6 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_report.h"
+#include "interpreter/integer_math.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/midi_api.h"
@@ -159,7 +160,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   const int list = ListVolume(kSoundBgm, entry);
   BgmHandle = h;
   FadingBgmVolume = BgmVolume;
-  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  BgmVolume = MulDiv32(list, st.sound.BgmVolumeSetting, 100);
   b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
@@ -167,7 +168,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   const int tempo = Lists().Int(kSoundBgm, entry, 2);
   if (tempo > 0) {
     BgmTempo = tempo;
-    DxSetSoundFrequency(BaseFrequencies[h] * tempo / 100, h);
+    DxSetSoundFrequency(MulDiv32(BaseFrequencies[h], tempo, 100), h);
   } else {
     BgmTempo = 100;
     DxSetSoundFrequency(-1, h);
@@ -198,7 +199,7 @@ void SoundManager::StartMidiBgm(int entry, int fade, int start) {
   BgmTempo = tempo == 0 ? 100 : tempo;
   if (api.setMasterTempo) api.setMasterTempo(static_cast<float>(BgmTempo * 0.01));
   const int list = ListVolume(kSoundBgm, entry);
-  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  BgmVolume = MulDiv32(list, st.sound.BgmVolumeSetting, 100);
   b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
@@ -272,14 +273,14 @@ void SoundManager::PlayBgs(int entry, int fade, int start) {
   BgsHandle = h;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = 0;
-  BgsVolume = std::max(1, list * st.sound.BgsVolumeSetting / 100);
+  BgsVolume = std::max(1, MulDiv32(list, st.sound.BgsVolumeSetting, 100));
   BgsFadeCounter = BgsFadeLength = fade + 1;
   b.sound.BgsListVolume = list;
   ApplyLoopPoints(kSoundBgs, entry, h);
   const int tempo = Lists().Int(kSoundBgs, entry, 2);
   if (tempo != 0) {
     BgsTempo = tempo;
-    DxSetSoundFrequency(BaseFrequencies[h] * tempo / 100, h);
+    DxSetSoundFrequency(MulDiv32(BaseFrequencies[h], tempo, 100), h);
   } else {
     BgsTempo = 100;
     DxSetSoundFrequency(-1, h);
