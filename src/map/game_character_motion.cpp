@@ -113,11 +113,12 @@ void Game_Character::Update() {
     };
     ShakeOffsetX = offset(ShakeAmplitudeX);
     ShakeOffsetY = offset(ShakeAmplitudeY);
-    ShakePhase = ph - 1;
+    // A phase, count or period from a save may be any int32.
+    ShakePhase = Saturate32(int64_t{ph} - 1);
     if (ShakePhase <= 0) {
-      if (ShakeCount >= kEndlessShake && ShakeCount % 2 == 0) ShakeCount += 2;
+      if (ShakeCount >= kEndlessShake && ShakeCount % 2 == 0) ShakeCount = Saturate32(int64_t{ShakeCount} + 2);
       --ShakeCount;
-      ShakePhase = 2 * p;
+      ShakePhase = Saturate32(int64_t{2} * p);
     }
   }
   if (ShakeCount <= 0) ShakeOffsetX = ShakeOffsetY = 0;

@@ -49,7 +49,8 @@ double AnchorPart(double fraction, int32_t size) {
 
 // Positions of boxes and centres are floored for anything above -10000, by
 // adding 10000 before the truncation and taking it off again.
-int32_t FloorPlace(double v) { return static_cast<int32_t>(v + 10000.0) - 10000; }
+// A place beyond the int range is held at its end.
+int32_t FloorPlace(double v) { return Saturate32(int64_t{SaturateDouble32(v + 10000.0)} - 10000); }
 
 int32_t Truncate(double v) {
   if (!(v == v)) return 0;
@@ -113,9 +114,10 @@ void ApplyShapeEffects(const PictureRecord& p, Frame& f) {
     f.zx *= sx, f.zxs *= sx, f.zy *= sy, f.zys *= sy;
   }
   if (p.SwellPeriod != 0 && p.SwellCounter >= 0) {
-    const int64_t l = p.SwellPeriod - std::abs(p.SwellCounter - p.SwellPeriod);
-    const double addX = static_cast<double>(p.SwellZoomX * l / p.SwellPeriod);
-    const double addY = static_cast<double>(p.SwellZoomY * l / p.SwellPeriod);
+    const int64_t period = p.SwellPeriod;
+    const int64_t l = period - std::abs(p.SwellCounter - period);
+    const double addX = static_cast<double>(MulDiv64(p.SwellZoomX, l, period));
+    const double addY = static_cast<double>(MulDiv64(p.SwellZoomY, l, period));
     f.zx += addX, f.zxs += addX, f.zy += addY, f.zys += addY;
   }
   if (p.TurnFadeActive) {

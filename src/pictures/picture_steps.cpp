@@ -95,7 +95,7 @@ void StepEffectCounters(PictureRecord& r) {
   if (r.ShiftLeft > 0) --r.ShiftLeft;
 
   if (r.ShakeCount > 0) {
-    --r.ShakeCounter;
+    r.ShakeCounter = Saturate32(int64_t{r.ShakeCounter} - 1);
     if (r.ShakeCounter <= 0) {
       // From 100,000 on the count swings between two values: the shake
       // never ends.
@@ -127,7 +127,7 @@ void StepEffectCounters(PictureRecord& r) {
   }
 
   if (r.AnimInterval > 0) {
-    --r.AnimCounter;
+    r.AnimCounter = Saturate32(int64_t{r.AnimCounter} - 1);
     if (r.AnimCounter == 0) StepAnimation(r);
   }
 
@@ -251,7 +251,7 @@ void UpdatePicture(PictureRecord& r) {
   }
 
   // The show, move or erase tween.
-  const int32_t left = r.MoveFramesLeft - step;
+  const int32_t left = Saturate32(int64_t{r.MoveFramesLeft} - step);
   if (r.EraseAfterMove) {
     r.MoveFramesLeft = left;
     if (left <= 0) ReleasePictureImage(r);

@@ -38,7 +38,7 @@ void SoundManager::PlaySe(int entry, int delay, int option) {
   int list = lists.Int(kSoundSe, entry, 1);
   if (list == 0) list = 100;
   const int v = std::max(1, MulDiv32(list, g_SystemState.sound.SeVolumeSetting, 100));
-  DxSetSoundVolume(static_cast<int>(std::trunc(v * VolumeCurveFactor)), handle);
+  DxSetSoundVolume(SaturateDouble32(v * VolumeCurveFactor), handle);
   const int tempo = lists.Int(kSoundSe, entry, 2);
   DxSetSoundFrequency(tempo != 0 ? MulDiv32(BaseFrequencies[own], tempo, 100) : -1, handle);
 }

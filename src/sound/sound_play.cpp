@@ -30,7 +30,7 @@ int32_t& H(SoundManager& m, int kind, int entry) { return m.EntryHandles[kind][e
 
 // A counter over its length (a length of 0 or less, which no fade sets, is
 // taken as one frame by the callers).
-double Ratio(int c, int n) { return static_cast<double>(c) / n; }
+double Ratio(int64_t c, int64_t n) { return static_cast<double>(c) / static_cast<double>(n); }
 
 }  // namespace
 
@@ -312,7 +312,8 @@ void SoundManager::FadeBgm() {
   const int n = BgmFadeLength > 0 ? BgmFadeLength : 1;
   const double f = VolumeCurveFactor;
   auto midiFadeOut = [&] {
-    const int m = AdjustMaster(static_cast<int>(std::trunc((FadingBgmVolume - 110) * 1.27 - (n - c) * 127.0 / n)));
+    const int m = AdjustMaster(
+        SaturateDouble32((FadingBgmVolume - 110.0) * 1.27 - static_cast<double>(int64_t{n} - c) * 127.0 / n));
     if (api.setMasterVolume) api.setMasterVolume(m);
     if (c == 0 && api.stop) api.stop(0);
   };
@@ -323,7 +324,7 @@ void SoundManager::FadeBgm() {
     if (FadingBgmIsMidi) {
       midiFadeOut();
     } else if (FadingBgmHandle != 0) {
-      DxSetSoundVolume(static_cast<int>(fadingVolume()), FadingBgmHandle);
+      DxSetSoundVolume(SaturateDouble32(fadingVolume()), FadingBgmHandle);
       if (c == 0) DxStopSound(FadingBgmHandle);
     }
   } else {
@@ -331,7 +332,7 @@ void SoundManager::FadeBgm() {
       if (!BgmIsMidi) midiFadeOut();
     } else {
       if (FadingBgmHandle == BgmHandle) FadingBgmHandle = 0;
-      if (FadingBgmHandle != 0) DxSetSoundVolume(static_cast<int>(fadingVolume()), FadingBgmHandle);
+      if (FadingBgmHandle != 0) DxSetSoundVolume(SaturateDouble32(fadingVolume()), FadingBgmHandle);
     }
     if (BgmIsMidi) {
       if ((BgmVolume == 0 || g_SystemState.sound.BgmVolumeSetting == 0) && c == 0) {
@@ -342,13 +343,15 @@ void SoundManager::FadeBgm() {
           b.sound.MidiPaused = false;
           if (api.restart) api.restart();
         }
-        const double percent = Ratio(n - c, n) * BgmVolume + (BgmFadeFromVolume * c) / n;
-        const int m = AdjustMaster(static_cast<int>(std::trunc((percent - 110) * 1.27)));
+        const double percent =
+            Ratio(int64_t{n} - c, n) * BgmVolume + static_cast<double>(MulDiv64(BgmFadeFromVolume, c, n));
+        const int m = AdjustMaster(SaturateDouble32((percent - 110) * 1.27));
         if (api.setMasterVolume) api.setMasterVolume(m);
       }
     } else if (BgmHandle != 0) {
-      const double v = std::trunc(Ratio(n - c, n) * BgmVolume) + (BgmFadeFromVolume * c) / n;
-      DxSetSoundVolume(static_cast<int>(std::trunc(v * f)), BgmHandle);
+      const double v =
+          std::trunc(Ratio(int64_t{n} - c, n) * BgmVolume) + static_cast<double>(MulDiv64(BgmFadeFromVolume, c, n));
+      DxSetSoundVolume(SaturateDouble32(v * f), BgmHandle);
     }
   }
   if (c == 0 && FadingBgmHandle != 0) {
@@ -364,11 +367,12 @@ void SoundManager::FadeBgs() {
   const double f = VolumeCurveFactor;
   if (FadingBgsHandle == BgsHandle) FadingBgsHandle = 0;
   if (FadingBgsHandle != 0) {
-    DxSetSoundVolume(static_cast<int>(std::trunc(std::trunc(Ratio(c, n) * FadingBgsVolume) * f)), FadingBgsHandle);
+    DxSetSoundVolume(SaturateDouble32(std::trunc(Ratio(c, n) * FadingBgsVolume) * f), FadingBgsHandle);
   }
   if (BgsHandle != 0) {
-    const double v = std::trunc(Ratio(n - c, n) * BgsVolume + (BgsFadeFromVolume * c) / n);
-    DxSetSoundVolume(static_cast<int>(std::trunc(v * f)), BgsHandle);
+    const double v =
+        std::trunc(Ratio(int64_t{n} - c, n) * BgsVolume + static_cast<double>(MulDiv64(BgsFadeFromVolume, c, n)));
+    DxSetSoundVolume(SaturateDouble32(v * f), BgsHandle);
   }
   if (c == 0 && FadingBgsHandle != 0) {
     ReleaseHandle(kSoundBgs, FadingBgsHandle);
