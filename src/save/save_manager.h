@@ -44,6 +44,9 @@ struct SaveSnapshot {
 
   // A copied or moved snapshot keeps the source's link; its keeper calls this.
   void LinkOwnSystem() { Variables.AttachSystemState(&System); }
+  // Every part but the replay record copied from the running game, as a
+  // save writes it.
+  void TakeRunningGame();
 };
 
 // What a load does with the save beyond filling the path's snapshot.
