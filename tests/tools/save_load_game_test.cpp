@@ -13,17 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A load needs a variable database with a type, as every save of such a
+// game holds.
+const std::string kStockDatabase = "database Data/BasicData/CDataBase <<END\ntype Stock\nfield int count\nrow 5\nEND\n";
+
 // The first event (V0 = 0) sets V1 and S2, marks V0 = 1, saves into slot 1,
 // then changes all three and loads slot 1. The load ends it; the second
 // event (V0 = 1, true only in the loaded game) writes what it finds into
-// result.txt and ends the game. A load needs a variable database with a
-// type, as every save of such a game holds.
-constexpr const char* kGame = R"GAME(database Data/BasicData/CDataBase <<END
-type Stock
-field int count
-row 5
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
+// result.txt and ends the game.
+const std::string kGame = kStockDatabase + R"GAME(commonevents Data/BasicData/CommonEvent.dat <<END
 event save and change
 start 1 2
 condition 2000000 0
@@ -63,12 +61,7 @@ TEST(SaveLoadGame, SaveChangeLoadBringsTheSavedValuesBack) {
 // value 33) into V1, saves into slot 1 and loads it. The second, true only
 // in the loaded game, reads the frame skip again into V2, writes both down
 // and ends the game, which writes its settings back into Game.ini.
-constexpr const char* kFrameSkipGame = R"GAME(database Data/BasicData/CDataBase <<END
-type Stock
-field int count
-row 5
-END
-commonevents Data/BasicData/CommonEvent.dat <<END
+const std::string kFrameSkipGame = kStockDatabase + R"GAME(commonevents Data/BasicData/CommonEvent.dat <<END
 event save and load
 start 1 2
 condition 2000000 0
