@@ -6,8 +6,16 @@
 //
 // With NARV_FUZZ_WRITE_SEEDS=DIR set, the target writes its seed saves into
 // DIR through the game's own save writer and ends.
+//
+// Built as save_file_live_fuzz (NARV_FUZZ_LIVE_LOAD), it lays each input
+// over a small game running in the process instead, through the game's
+// load command, and plays a few frames after it: what the frame code does
+// with the values a save holds is reached too. Its seeds are that game's
+// own save and copies with -1, the largest and the smallest int32 over
+// fields of the system, hero and picture parts.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +25,10 @@
 #include <vector>
 
 #include "data/basic_data.h"
+#ifdef NARV_FUZZ_LIVE_LOAD
+#include "fixture/game_folder_writer.h"
+#include "live_load/live_load_play.h"
+#endif
 #include "pictures/picture_list.h"
 #include "platform/services.h"
 #include "quiet_reports.h"
@@ -98,6 +110,77 @@ void RemoveSaves(const std::string& folder) {
 
 }  // namespace
 
+#ifdef NARV_FUZZ_LIVE_LOAD
+
+namespace {
+
+constexpr int kWarmUp = 3;
+constexpr int kFrames = 4;
+
+// The small game, written once into a folder of its own that goes at exit.
+const std::string& LiveGame() {
+  static const std::string folder = [] {
+    std::string templ = (fs::temp_directory_path() / "narv-live-fuzz-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) std::abort();
+    static const fs::path made = templ;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(made, ec);
+    });
+    const fs::path root = made / "game";
+    fixture::GameFolderWriter game(root);
+    std::string error;
+    if (!fixture::WriteDescription(test::LiveLoadGameText(), game, &error)) {
+      std::fprintf(stderr, "live game: %s\n", error.c_str());
+      std::abort();
+    }
+    return root.string();
+  }();
+  return folder;
+}
+
+void WriteLiveSeeds(const std::string& dir) {
+  fs::create_directories(dir);
+  const test::MakeSaves seeds = [&dir](const test::BaseSave& base) {
+    WriteFile(dir + "/live.sav", base.bytes);
+    const uint8_t values[3][4] = {{0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0x7F}, {0x00, 0x00, 0x00, 0x80}};
+    const test::BaseSave::Range parts[3] = {base.system, base.player, base.pictures};
+    int n = 0;
+    for (const auto& part : parts) {
+      // Eight places spread over each part.
+      const size_t step = std::max<size_t>(4, (part.end - part.begin) / 8);
+      for (size_t at = part.begin; at + 4 <= part.end; at += step) {
+        for (const auto& v : values) {
+          std::vector<uint8_t> save = base.bytes;
+          std::copy(v, v + 4, save.begin() + static_cast<long>(at));
+          WriteFile(dir + "/live" + std::to_string(++n) + ".sav", save);
+        }
+      }
+    }
+    return std::vector<std::vector<uint8_t>>{};
+  };
+  test::PlayLiveLoads(LiveGame(), kWarmUp, seeds, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("NARV_FUZZ_WRITE_SEEDS")) {
+    WriteLiveSeeds(dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> input(data, data + size);
+  const test::MakeSaves one = [&input](const test::BaseSave&) { return std::vector<std::vector<uint8_t>>{input}; };
+  test::PlayLiveLoads(LiveGame(), kWarmUp, one, kFrames);
+  return 0;
+}
+
+#else
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (const char* dir = std::getenv("NARV_FUZZ_WRITE_SEEDS")) {
     WriteSeeds(dir);
@@ -128,3 +211,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_SaveManager.ClearCache();
   return 0;
 }
+
+#endif

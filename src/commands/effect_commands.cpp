@@ -104,9 +104,8 @@ void ApplyCharacterEffect(EventInterpreter& in, const EventCommand& c, int32_t c
     case kOpacityShift: {
       // The change starts from the offset shown now.
       const int32_t left = std::max(ch->OpacityShiftFramesLeft, 0);
-      ch->OpacityShiftStart = static_cast<int32_t>(
-          ch->OpacityShiftTarget -
-          int64_t{ch->OpacityShiftTarget - ch->OpacityShiftStart} * left / std::max(ch->OpacityShiftFrames, 1));
+      ch->OpacityShiftStart = Saturate32(ch->OpacityShiftTarget - MulDiv64(int64_t{ch->OpacityShiftTarget} - ch->OpacityShiftStart,
+                                                                            left, std::max(ch->OpacityShiftFrames, 1)));
       ch->OpacityShiftTarget = read(5);
       ch->OpacityShiftFramesLeft = ch->OpacityShiftFrames = read(2);
       break;
@@ -144,7 +143,7 @@ void ApplyMapZoom(EventInterpreter& in, const EventCommand& c, int32_t code) {
   const int32_t centreX = in.ReadInt(Arg(c, 5)), centreY = in.ReadInt(Arg(c, 6));
   const int32_t left = std::max(m.zoomFramesLeft, 0), total = std::max(m.zoomFrames, 1);
   const auto current = [&](int32_t target, int32_t start) {
-    return static_cast<int32_t>(target - int64_t{target - start} * left / total);
+    return Saturate32(target - MulDiv64(int64_t{target} - start, left, total));
   };
   m.zoomStart = current(m.zoomTarget, m.zoomStart);
   if (m.zoomStart == 100) {

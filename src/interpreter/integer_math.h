@@ -1,7 +1,8 @@
 // Integer arithmetic every command shares, and the prepared forms the
 // dispatcher runs itself. A variable can hold
 // -2,147,483,648, so dividing it by -1 must not trap, and no division by 0
-// may reach the processor.
+// may reach the processor. Frame code shares it too, for fields that a save
+// or a command may set to any int32.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,26 @@ inline int32_t Saturate32(int64_t v) {
   if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
+
+// A double truncated toward zero and held to the int32 range; NaN gives 0.
+inline int32_t SaturateDouble32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+// a x b / c, multiplied in 128 bits before the truncating division and
+// held to the int64 range; a divisor of 0 counts as 1. Frame code uses it
+// where a value from a save or a variable scales another.
+inline int64_t MulDiv64(int64_t a, int64_t b, int64_t c) {
+  const __int128 q = static_cast<__int128>(a) * b / (c == 0 ? 1 : c);
+  if (q > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
+  if (q < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(q);
+}
+// The same held to the int32 range.
+inline int32_t MulDiv32(int64_t a, int64_t b, int64_t c) { return Saturate32(MulDiv64(a, b, c)); }
 
 // Limited to -2,000,000,000..2,000,000,000, the range event arithmetic
 // keeps its results in.

@@ -8,6 +8,7 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/event_location.h"
+#include "interpreter/integer_math.h"
 #include "map/game_character.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -92,7 +93,7 @@ void CharacterSprite::LoadChipImages() {
     ChipFileName = c->ChipFileName;
     if (TileGraphic >= 0) {
       ChipEntry = LoadEntry(t, t, 1, g_MapState.baseTileImageName);
-      Cell = TileGraphic + 1;
+      Cell = Saturate32(int64_t{TileGraphic} + 1);
       HalfWidth = t / 2;
       Height = CellWidth = CellHeight = t;
       Columns = 8;
@@ -258,8 +259,9 @@ void CharacterSprite::UpdateAndDraw() {
   GroundY = c->GroundScreenY() + m.shakeOffsetY;
 
   const int shiftFrames = std::max(1, static_cast<int>(c->OpacityShiftFrames));
-  Opacity = std::min(255 - g_RunSettings.softMode, static_cast<int>(c->Opacity)) + c->OpacityShiftTarget -
-            (c->OpacityShiftTarget - c->OpacityShiftStart) * c->OpacityShiftFramesLeft / shiftFrames;
+  const int64_t shiftTarget = c->OpacityShiftTarget;
+  Opacity = Saturate32(std::min(255 - g_RunSettings.softMode, static_cast<int>(c->Opacity)) + shiftTarget -
+                       MulDiv32(shiftTarget - c->OpacityShiftStart, c->OpacityShiftFramesLeft, shiftFrames));
   BlendMode = c->BlendMode;
   if (Opacity == 0) return;
 
@@ -279,45 +281,51 @@ void CharacterSprite::UpdateAndDraw() {
   if (ChipEntry < 0 || Element(ChipEntry, Cell) < 0) return;
 
   const int z = m.zoom;
-  const auto zoomed = [&](int v, int centre) { return v + (v - centre) * (z - 100) / 100; };
+  const auto zoomed = [&](int64_t v, int64_t centre) { return v + MulDiv32(v - centre, int64_t{z} - 100, 100); };
   Draw(bush, z, zoomed(ScreenX, m.zoomCenterX), zoomed(ScreenY, m.zoomCenterY), zoomed(GroundY, m.zoomCenterY));
 }
 
-void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
+void CharacterSprite::Draw(bool bush, int z, int64_t x, int64_t y, int64_t ground) {
   const Game_Character& c = *Character;
-  const int t = g_RunSettings.tileSize;
-  const int s = g_RunSettings.screenScale;
-  const int screenW = g_RunSettings.screenWidth / s, screenH = g_RunSettings.screenHeight / s;
-  const auto sized = [z](int v) { return v * z / 100; };
-  const int cw = sized(CellWidth), ch = sized(CellHeight);
+  const int64_t t = g_RunSettings.tileSize;
+  const int64_t s = g_RunSettings.screenScale;
+  const int64_t screenW = g_RunSettings.screenWidth / s, screenH = g_RunSettings.screenHeight / s;
+  const auto sized = [z](int64_t v) { return v * z / 100; };
+  // What reaches the platform is held to its int range.
+  const auto at = [](int64_t v) { return Saturate32(v); };
+  const int64_t cw = sized(CellWidth), ch = sized(CellHeight);
   if (x + cw < -t || x - cw > screenW + t || ground < -4 * t || y - ch > screenH + t) return;
 
   if (ShadowEntry >= 0) {
     const int count = ElementCount(ShadowEntry);
     if (count >= 2) ShadowCell = std::clamp(ShadowCell, 1, count - 1);
     if (g_BasicData.Option(kOptionShadows) == 1 && count >= 2) {
-      const int shw = sized(ShadowHalfWidth), sh = sized(ShadowHeight);
-      const int e = std::max(static_cast<int32_t>(c.Height), 0);
-      const int m1 = std::min(4 * shw / 5, e / 4), m2 = std::min(shw / 2, e / 8);
-      const int k = s >= 2 ? s : 1;
-      DxDrawImageStretched(k * (x - shw + m1), k * (ground - sh + m2), k * (x + shw - m1), k * (ground - m2),
-                           Element(ShadowEntry, ShadowCell), 1);
+      const int64_t shw = sized(ShadowHalfWidth), sh = sized(ShadowHeight);
+      const int64_t e = std::max(static_cast<int32_t>(c.Height), 0);
+      const int64_t m1 = std::min(4 * shw / 5, e / 4), m2 = std::min(shw / 2, e / 8);
+      const int64_t k = s >= 2 ? s : 1;
+      DxDrawImageStretched(at(k * (x - shw + m1)), at(k * (ground - sh + m2)), at(k * (x + shw - m1)),
+                           at(k * (ground - m2)), Element(ShadowEntry, ShadowCell), 1);
     }
   }
 
   int add[3] = {0, 0, 0};
   const bool colour = c.TintFramesLeft > 0 || c.FlashPeriod > 0;
   if (colour) {
-    const int tint = c.TintFramesLeft * 1000 / std::max(1, static_cast<int>(c.TintFrames));
-    const int period = std::max(1, static_cast<int>(c.FlashPeriod));
-    const int flash = c.FlashMode == 0   ? std::abs(c.FlashPhase - c.FlashPeriod) * 1000 / period
-                      : c.FlashMode == 1 ? (c.FlashPeriod - c.FlashPhase) * 1000 / period
-                                         : tint;
+    // Frame counts from a save may be any int32: the shares are taken in
+    // 64 bits and the light held to the int range.
+    const int64_t tint = int64_t{c.TintFramesLeft} * 1000 / std::max(1, static_cast<int>(c.TintFrames));
+    const int64_t period = std::max(1, static_cast<int>(c.FlashPeriod));
+    const int64_t phase = c.FlashPhase;
+    const int64_t flash = c.FlashMode == 0   ? std::abs(phase - c.FlashPeriod) * 1000 / period
+                          : c.FlashMode == 1 ? (c.FlashPeriod - phase) * 1000 / period
+                                             : tint;
     for (int k = 0; k < 3; ++k) {
-      const int tintPart = static_cast<int>(((Channel(c.TintColor, k) - 100) * tint / 1000) * 2.55);
-      add[k] = static_cast<int>(((Channel(c.FlashColor, k) - 100) * flash / 1000) * 2.55 + tintPart);
+      const double tintPart = static_cast<double>(SaturateDouble32(
+          static_cast<double>((Channel(c.TintColor, k) - 100) * tint / 1000) * 2.55));
+      add[k] = SaturateDouble32(static_cast<double>((Channel(c.FlashColor, k) - 100) * flash / 1000) * 2.55 + tintPart);
     }
-    DxSetDrawBright(std::min(255 + add[0], 255), std::min(255 + add[1], 255), std::min(255 + add[2], 255));
+    DxSetDrawBright(255 + std::min(add[0], 0), 255 + std::min(add[1], 0), 255 + std::min(add[2], 0));
   }
 
   std::vector<Piece> pieces{{ChipEntry, CellWidth, CellHeight, HalfWidth, Height}};
@@ -329,9 +337,10 @@ void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
   const bool plain = s == 1 && z == 100;
   const auto drawWhole = [&] {
     for (const Piece& p : pieces) {
-      const int img = Element(p.entry, Cell), phw = sized(p.halfW), ph = sized(p.height);
-      if (plain) DxDrawImage(x - phw, y - ph, img, 1);
-      else DxDrawImageStretched(s * (x - phw), s * (y - ph), s * (x + phw), s * y, img, 1);
+      const int img = Element(p.entry, Cell);
+      const int64_t phw = sized(p.halfW), ph = sized(p.height);
+      if (plain) DxDrawImage(at(x - phw), at(y - ph), img, 1);
+      else DxDrawImageStretched(at(s * (x - phw)), at(s * (y - ph)), at(s * (x + phw)), at(s * y), img, 1);
     }
   };
   // The lower part is the cell's bottom half tile of rows, the upper part
@@ -340,19 +349,19 @@ void CharacterSprite::Draw(bool bush, int z, int x, int y, int ground) {
     for (const Piece& p : pieces) {
       const int whole = Element(p.entry, 0);
       const int col = (Cell - 1) % std::max(1, Columns), row = (Cell - 1) / std::max(1, Columns);
-      const int sx = col * p.cellW;
-      const int sy = lower ? (row + 1) * p.cellH - t / 2 : row * p.cellH;
-      const int sh = lower ? t / 2 : p.cellH - t / 2;
-      const int phw = sized(p.halfW), ph = sized(p.height), pcw = sized(p.cellW), pch = sized(p.cellH);
+      const int sx = at(int64_t{col} * p.cellW);
+      const int sy = at(lower ? (int64_t{row} + 1) * p.cellH - t / 2 : int64_t{row} * p.cellH);
+      const int sh = at(lower ? t / 2 : p.cellH - t / 2);
+      const int64_t phw = sized(p.halfW), ph = sized(p.height), pcw = sized(p.cellW), pch = sized(p.cellH);
       if (plain) {
-        DxDrawImagePart(x - phw, lower ? y - ph + pch - t / 2 : y - ph, sx, sy, p.cellW, sh, whole, 1);
+        DxDrawImagePart(at(x - phw), at(lower ? y - ph + pch - t / 2 : y - ph), sx, sy, p.cellW, sh, whole, 1);
         continue;
       }
-      const int zt = z * t / 200;
-      const int top = lower ? y - ph + pch - zt : y - ph;
-      const int bottom = lower ? y - ph + pch : y - ph + pch - zt;
+      const int64_t zt = z * t / 200;
+      const int64_t top = lower ? y - ph + pch - zt : y - ph;
+      const int64_t bottom = lower ? y - ph + pch : y - ph + pch - zt;
       const int sub = DxCreateSubImage(sx, sy, p.cellW, sh, whole);
-      DxDrawImageStretched(s * (x - phw), s * top, s * (x - phw + pcw), s * bottom, sub, 1);
+      DxDrawImageStretched(at(s * (x - phw)), at(s * top), at(s * (x - phw + pcw)), at(s * bottom), sub, 1);
       DxDeleteHandle(sub);
     }
   };

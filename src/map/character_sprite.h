@@ -55,7 +55,9 @@ class CharacterSprite : public CharacterSpriteState {
  private:
   void LoadOverlays(bool all);
   bool InBush() const;
-  void Draw(bool bush, int zoom, int x, int y, int ground);
+  // Positions and sizes are worked out in 64 bits: a zoom or a position
+  // from a save may be any int32.
+  void Draw(bool bush, int zoom, int64_t x, int64_t y, int64_t ground);
 };
 
 }  // namespace narv

@@ -68,9 +68,15 @@ void Game_Character::SetOverlayChip(const std::string& name, int slot) {
 
 namespace {
 
-// A damaged save can hold any position or offset, so the drawn position is
-// worked out wide and held to the range.
-int32_t HeldDrawPosition(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+// A save can hold any position or offset. The motion works in quarter
+// pixels, four times a position's pixels plus four times its offset, so
+// each is held where that sum fits the int range: far beyond the edge of
+// any map, where nothing is drawn either way.
+int32_t HeldPosition(int32_t v, int tile) {
+  const int32_t bound = INT32_MAX / (8 * std::max(tile, 1));
+  return std::clamp(v, -bound, bound);
+}
+int32_t HeldOffset(int32_t v) { return std::clamp(v, -(INT32_MAX / 16), INT32_MAX / 16); }
 
 // Every field of the character's part in the order of the file; each format
 // from 112 on added fields at the end.
@@ -92,8 +98,10 @@ bool CharacterFields(S& s, Character& c) {
   if constexpr (S::kReading) {
     // A character saved in mid-step comes back standing on its target.
     const int tile = g_RunSettings.tileSize;
-    c.DrawX = HeldDrawPosition(int64_t{2} * tile * c.X);
-    c.DrawY = HeldDrawPosition(int64_t{2} * tile * c.Y);
+    c.X = HeldPosition(c.X, tile);
+    c.Y = HeldPosition(c.Y, tile);
+    c.DrawX = 2 * tile * c.X;
+    c.DrawY = 2 * tile * c.Y;
   }
   if (!s.I32(c.Height) || !s.U8(c.Erased) || !s.I32(c.TileGraphic)) return false;
   if constexpr (S::kReading) {
@@ -163,8 +171,10 @@ bool CharacterFields(S& s, Character& c) {
       return false;
     }
     if constexpr (S::kReading) {
-      c.DrawX = HeldDrawPosition(c.DrawX + int64_t{4} * c.PixelOffsetX);
-      c.DrawY = HeldDrawPosition(c.DrawY + int64_t{4} * c.PixelOffsetY);
+      c.PixelOffsetX = HeldOffset(c.PixelOffsetX);
+      c.PixelOffsetY = HeldOffset(c.PixelOffsetY);
+      c.DrawX += 4 * c.PixelOffsetX;
+      c.DrawY += 4 * c.PixelOffsetY;
     }
   }
   if (s.From(kSaveAnimateInPlace) && !s.I32(c.AnimateInPlace)) return false;

@@ -206,7 +206,9 @@ class Game_Character {
 // The camera follows the hero by the change (dx, dy) of its drawn position,
 // in quarter pixels. screenQx/screenQy: the hero's screen position in
 // quarter pixels as the caller measures it.
-void FollowCamera(int32_t dx, int32_t dy, int32_t screenQx, int32_t screenQy);
+// Positions, offsets and views from a save may be any int32: the steps and
+// distances are 64-bit.
+void FollowCamera(int64_t dx, int64_t dy, int64_t screenQx, int64_t screenQy);
 
 // No solid map event with a graphic covers the half-tile point (x, y).
 bool IsPositionFreeOfEvents(int32_t x, int32_t y);

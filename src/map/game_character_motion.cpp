@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "data/basic_data.h"
+#include "interpreter/integer_math.h"
 #include "map/game_character.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -35,8 +36,9 @@ void AdjustAnimationWaitsOnce() {
   g_animationWaits[6] = g_animationWaits[6] * 3 / 4;
 }
 
-// d / 4 rounded up, for quarter pixels on either side of 0.
-int32_t CeilQuarter(int32_t d) { return d >= 0 ? (d + 3) / 4 : -((-d) / 4); }
+// d / 4 rounded up, for quarter pixels on either side of 0; a difference
+// of two int32 positions fits its argument.
+int32_t CeilQuarter(int64_t d) { return static_cast<int32_t>(d >= 0 ? (d + 3) / 4 : -((-d) / 4)); }
 
 // y raised by whole map heights until it is at least `low`.
 int32_t RaiseTo(int32_t y, int32_t low, int32_t full) {
@@ -93,8 +95,10 @@ void Game_Character::Update() {
 
   if (TintFramesLeft > 0) --TintFramesLeft;
   if (FlashPeriod > 0) {
-    if (FlashMode == 0) FlashPhase = (FlashPhase + 1) % (2 * FlashPeriod);
-    if (FlashMode == 1) FlashPhase = (FlashPhase + 1) % FlashPeriod;
+    // A phase or period from a save may be any int32: counted in 64 bits.
+    const int64_t next = int64_t{FlashPhase} + 1;
+    if (FlashMode == 0) FlashPhase = Saturate32(next % (int64_t{2} * FlashPeriod));
+    if (FlashMode == 1) FlashPhase = Saturate32(next % FlashPeriod);
   }
 
   if (ShakeCount > 0) {
@@ -109,11 +113,12 @@ void Game_Character::Update() {
     };
     ShakeOffsetX = offset(ShakeAmplitudeX);
     ShakeOffsetY = offset(ShakeAmplitudeY);
-    ShakePhase = ph - 1;
+    // A phase, count or period from a save may be any int32.
+    ShakePhase = Saturate32(int64_t{ph} - 1);
     if (ShakePhase <= 0) {
-      if (ShakeCount >= kEndlessShake && ShakeCount % 2 == 0) ShakeCount += 2;
+      if (ShakeCount >= kEndlessShake && ShakeCount % 2 == 0) ShakeCount = Saturate32(int64_t{ShakeCount} + 2);
       --ShakeCount;
-      ShakePhase = 2 * p;
+      ShakePhase = Saturate32(int64_t{2} * p);
     }
   }
   if (ShakeCount <= 0) ShakeOffsetX = ShakeOffsetY = 0;
@@ -187,12 +192,12 @@ int32_t Game_Character::ScreenX(bool wrap) const {
   const int32_t t = g_RunSettings.tileSize;
   const int32_t visW = g_RunSettings.screenWidth / g_RunSettings.screenScale;
   const int32_t full = m.Width() * t;
-  int32_t x = CeilQuarter(DrawX - m.displayX) + t / 2;
+  int32_t x = CeilQuarter(int64_t{DrawX} - m.displayX) + t / 2;
   if (m.loopX && full > 0) {
     if (wrap) x = RaiseTo(x, 0, full);
     if (x > visW + std::max(0, (full - visW) / 2)) x -= full;
   }
-  return x + ShakeOffsetX;
+  return Saturate32(int64_t{x} + ShakeOffsetX);
 }
 
 int32_t Game_Character::ScreenY(bool wrap) const {
@@ -200,22 +205,24 @@ int32_t Game_Character::ScreenY(bool wrap) const {
   const int32_t t = g_RunSettings.tileSize;
   const int32_t full = m.Height() * t;
   const int64_t a = std::abs(int64_t{JumpFramesLeft} - JumpHalfFrames);
-  const int64_t arc = 3 * (a * a - int64_t{JumpHalfFrames} * JumpHalfFrames) / std::max(1, 160 / t);
-  int32_t y = static_cast<int32_t>(arc) + CeilQuarter(DrawY - m.displayY) - Height + t;
+  const int64_t half = JumpHalfFrames;
+  // 3 x (a² - half²) / step, with a² - half² factored so no square leaves 64 bits.
+  const int64_t arc = MulDiv32(3 * (a - half), a + half, std::max(1, 160 / t));
+  int32_t y = Saturate32(arc + CeilQuarter(int64_t{DrawY} - m.displayY) - Height + t);
   if (m.loopY && full > 0) {
     const int32_t low = LowerLimit();
     if (wrap) y = RaiseTo(y, low, full);
     if (y > full) y -= full;
     if (y <= low) y += full;
   }
-  return y + ShakeOffsetY;
+  return Saturate32(int64_t{y} + ShakeOffsetY);
 }
 
 int32_t Game_Character::GroundScreenY() const {
   const MapState& m = g_MapState;
   const int32_t t = g_RunSettings.tileSize;
   const int32_t full = m.Height() * t;
-  int32_t y = CeilQuarter(DrawY - m.displayY) + t;
+  int32_t y = CeilQuarter(int64_t{DrawY} - m.displayY) + t;
   if (m.loopY && full > 0) {
     const int32_t low = LowerLimit();
     y = RaiseTo(y, low, full);
@@ -223,7 +230,7 @@ int32_t Game_Character::GroundScreenY() const {
     if (y <= low) y += full;
     if (y > full) y -= full;
   }
-  return y + ShakeOffsetY;
+  return Saturate32(int64_t{y} + ShakeOffsetY);
 }
 
 void Game_Character::FaceAngle(int32_t dx, int32_t dy) {

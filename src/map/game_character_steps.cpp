@@ -9,6 +9,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
+#include "interpreter/integer_math.h"
 #include "map/game_character.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
@@ -343,47 +344,46 @@ void Game_Character::MoveByPixels(int32_t dx, int32_t dy) {
   PositionChanged();
   if (IsHero && !g_SystemState.mapView.scrollLocked) {
     const MapState& m = g_MapState;
-    FollowCamera(DrawX - oldX, DrawY - oldY, 4 * (DrawX / 4 - m.displayX / 4), 4 * (DrawY / 4 - m.displayY / 4));
+    FollowCamera(int64_t{DrawX} - oldX, int64_t{DrawY} - oldY, 4 * (int64_t{DrawX / 4} - m.displayX / 4),
+                 4 * (int64_t{DrawY / 4} - m.displayY / 4));
   }
 }
 
-void FollowCamera(int32_t dx, int32_t dy, int32_t qx, int32_t qy) {
+void FollowCamera(int64_t dx, int64_t dy, int64_t qx, int64_t qy) {
   MapState& m = g_MapState;
   const int32_t t = g_RunSettings.tileSize;
   const int32_t visW = g_RunSettings.screenWidth / g_RunSettings.screenScale,
                 visH = g_RunSettings.screenHeight / g_RunSettings.screenScale;
   const SystemState& st = g_SystemState;
-  const int32_t tx = 2 * (visW - t + 2 * st.mapView.cameraOffsetX);
-  const int32_t ty = 2 * (visH - t + 2 * st.mapView.cameraOffsetY);
+  const int64_t tx = 2 * (visW - t + 2 * int64_t{st.mapView.cameraOffsetX});
+  const int64_t ty = 2 * (visH - t + 2 * int64_t{st.mapView.cameraOffsetY});
   const int32_t fullW = 4 * m.Width() * t, fullH = 4 * m.Height() * t;
-  if (m.loopX && fullW > 0) {
-    while (qx < 0) qx += fullW;
-  }
-  if (m.loopY && fullH > 0) {
-    while (qy < 0) qy += fullH;
-  }
+  // Raised by whole map spans until it is at least 0.
+  const auto raise = [](int64_t q, int64_t full) { return q < 0 ? q + (-q + full - 1) / full * full : q; };
+  if (m.loopX && fullW > 0) qx = raise(qx, fullW);
+  if (m.loopY && fullH > 0) qy = raise(qy, fullH);
   // A map smaller than the screen keeps its view at 0.
   const auto clampView = [](int32_t v, int32_t hi) { return std::max(0, std::min(v, hi)); };
   if (dy > 0 && qy > ty) {
-    m.displayY += dy;
+    m.displayY = Saturate32(m.displayY + dy);
     if (!m.loopY) m.displayY = clampView(m.displayY, 4 * (m.Height() * t - visH));
   }
   if (dx < 0 && qx < tx) {
     if (m.loopX && fullW > 0) {
       m.displayX = Mod(int64_t{m.displayX} + dx, fullW);
     } else {
-      m.displayX = std::max(0, m.displayX + dx);
+      m.displayX = Saturate32(std::max<int64_t>(0, m.displayX + dx));
     }
   }
   if (dx > 0 && qx > tx) {
-    m.displayX += dx;
+    m.displayX = Saturate32(m.displayX + dx);
     if (!m.loopX) m.displayX = clampView(m.displayX, 4 * (m.Width() * t - visW));
   }
   if (dy < 0 && qy < ty) {
     if (m.loopY && fullH > 0) {
       m.displayY = Mod(int64_t{m.displayY} + dy, fullH);
     } else {
-      m.displayY = std::max(0, m.displayY + dy);
+      m.displayY = Saturate32(std::max<int64_t>(0, m.displayY + dy));
     }
   }
 }

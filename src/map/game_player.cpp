@@ -214,7 +214,10 @@ void Game_Player::Update(HeroUpdate halves) {
       PixelTrailPushed = 1;
     }
     UpdateFollowers();
-    if (!st.mapView.scrollLocked) FollowCamera(DrawX - drawX0, DrawY - drawY0, DrawX - m.displayX, DrawY - m.displayY);
+    if (!st.mapView.scrollLocked) {
+      FollowCamera(int64_t{DrawX} - drawX0, int64_t{DrawY} - drawY0, int64_t{DrawX} - m.displayX,
+                   int64_t{DrawY} - m.displayY);
+    }
 
     // Past the edge of a looping map the hero and the view jump back by one
     // map width together once the hero has arrived, so the screen stays put.

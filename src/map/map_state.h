@@ -110,7 +110,9 @@ struct MapState {
 
   narv::TileSet tileSet;  // working copy of the current map's tile set
   MapData map;
-  int32_t currentMapId = -1;
+  // The map id before the first transfer, which then loads the start map.
+  static constexpr int32_t kNoMapLoaded = -1;
+  int32_t currentMapId = kNoMapLoaded;
   int32_t displayX = 0;  // display origin, quarter pixels
   int32_t displayY = 0;
   int32_t scrollDirX = 0, scrollDirY = 0;

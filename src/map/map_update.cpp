@@ -121,7 +121,7 @@ void MapState::Update() {
     }
   }
   eventCells.End();
-  frameCounter = (frameCounter + 1) % kFrameCounterWrap;
+  frameCounter = static_cast<int32_t>((int64_t{frameCounter} + 1) % kFrameCounterWrap);
 }
 
 void MapState::StartScroll(int64_t dx, int64_t dy, int speedCode) {

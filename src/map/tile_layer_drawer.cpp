@@ -4,6 +4,7 @@
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
+#include "interpreter/integer_math.h"
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "state/game_state.h"
@@ -345,7 +346,8 @@ void TileLayerDrawer::DrawTile(int handle, int x0, int y0, int w, int h) const {
     DxDrawImageStretchedF(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                           static_cast<float>(y2 + 0.5 * s * zoom_ / 100.0), handle, 1);
   } else {
-    DxDrawImageStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2),
+    // A zoom from a save may throw a tile past the int range.
+    DxDrawImageStretched(SaturateDouble32(x1), SaturateDouble32(y1), SaturateDouble32(x2), SaturateDouble32(y2),
                          handle, 1);
   }
 }

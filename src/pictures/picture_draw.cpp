@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "data/basic_data.h"
+#include "interpreter/integer_math.h"
 #include "pictures/picture_place.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_show.h"
@@ -270,31 +271,31 @@ void DrawPlaced(PictureRecord& p, const PicturePlacement& pl) {
   };
   const std::array<int32_t, 3> colour{tween(p.ColorR, p.ColorRStart), tween(p.ColorG, p.ColorGStart),
                                       tween(p.ColorB, p.ColorBStart)};
+  // Colours from a save may be any int32: each is offset in 64 bits.
+  const auto offset = [&](int32_t v, size_t c) { return int64_t{v} + colourOffset[c]; };
+  std::array<int32_t, 3> lit{};
   std::array<int32_t, 3> bright{};
   for (size_t c = 0; c < 3; ++c) {
-    const int32_t v = std::min(255, colour[c] + colourOffset[c] + 255);
-    bright[c] = v * limit[c] / 255;
+    lit[c] = Saturate32(offset(colour[c], c));
+    bright[c] = MulDiv32(std::min<int64_t>(255, offset(colour[c], c) + 255), limit[c], 255);
   }
   DxSetDrawBright(bright[0], bright[1], bright[2]);
 
   // Colours above neutral add light on top of the multiplied first pass.
-  const bool brighter = p.ColorR + colourOffset[0] > 0 || p.ColorG + colourOffset[1] > 0 ||
-                        p.ColorB + colourOffset[2] > 0 || p.ColorRStart + colourOffset[0] > 0 ||
-                        p.ColorGStart + colourOffset[1] > 0 || p.ColorBStart + colourOffset[2] > 0;
+  const bool brighter = offset(p.ColorR, 0) > 0 || offset(p.ColorG, 1) > 0 || offset(p.ColorB, 2) > 0 ||
+                        offset(p.ColorRStart, 0) > 0 || offset(p.ColorGStart, 1) > 0 || offset(p.ColorBStart, 2) > 0;
   // An image under the alpha blend takes that light in its one draw, as a
   // flashing or toned picture would otherwise be drawn twice.
   const bool lightInDraw = brighter && mode == 1 &&
                            (pl.kind == PicturePlacement::kImage || pl.kind == PicturePlacement::kFreeCorners);
   if (lightInDraw) {
-    DxSetDrawLight(std::max(0, colour[0] + colourOffset[0]), std::max(0, colour[1] + colourOffset[1]),
-                   std::max(0, colour[2] + colourOffset[2]));
+    DxSetDrawLight(std::max(0, lit[0]), std::max(0, lit[1]), std::max(0, lit[2]));
   }
   DrawOnce(p, pl);
   if (lightInDraw) {
     DxSetDrawLight(0, 0, 0);
   } else if (brighter) {
-    DxSetDrawBright(std::max(0, colour[0] + colourOffset[0]), std::max(0, colour[1] + colourOffset[1]),
-                    std::max(0, colour[2] + colourOffset[2]));
+    DxSetDrawBright(std::max(0, lit[0]), std::max(0, lit[1]), std::max(0, lit[2]));
     DxSetDrawBlendMode(2, param);
     DrawOnce(p, pl);
   }

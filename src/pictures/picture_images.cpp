@@ -377,7 +377,9 @@ std::string GetPictureText(int32_t number) {
 }
 
 int PictureMovieVolumeLevel(int32_t percent, int32_t musicPercent) {
-  const int64_t d = 100 - int64_t{percent} * musicPercent / 100;
+  // Below 0 the level is already full and above 100 already silent, so a
+  // volume from a save or a variable is held there before it is cubed.
+  const int64_t d = std::clamp<int64_t>(100 - int64_t{percent} * musicPercent / 100, 0, 101);
   return static_cast<int>(std::clamp<int64_t>(10000 - d * d * d / 100, 0, 10000));
 }
 

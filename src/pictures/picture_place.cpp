@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "data/basic_data.h"
+#include "interpreter/integer_math.h"
 #include "map/map_state.h"
 #include "pictures/picture_record.h"
 #include "pictures/picture_tween.h"
@@ -48,7 +49,8 @@ double AnchorPart(double fraction, int32_t size) {
 
 // Positions of boxes and centres are floored for anything above -10000, by
 // adding 10000 before the truncation and taking it off again.
-int32_t FloorPlace(double v) { return static_cast<int32_t>(v + 10000.0) - 10000; }
+// A place beyond the int range is held at its end.
+int32_t FloorPlace(double v) { return Saturate32(int64_t{SaturateDouble32(v + 10000.0)} - 10000); }
 
 int32_t Truncate(double v) {
   if (!(v == v)) return 0;
@@ -60,8 +62,8 @@ int32_t Truncate(double v) {
 int32_t ShakeSwing(int32_t amplitude, int32_t counter, int32_t interval, int32_t count) {
   const int32_t p = std::max(interval, 1);
   const int32_t sign = (count & 1) ? 1 : -1;
-  if (counter < p) return static_cast<int32_t>(int64_t{counter} * amplitude / p) * sign;
-  return static_cast<int32_t>(amplitude - int64_t{counter - p} * amplitude / p) * sign;
+  if (counter < p) return Saturate32(int64_t{counter} * amplitude / p * sign);
+  return Saturate32((amplitude - (int64_t{counter} - p) * amplitude / p) * sign);
 }
 
 // The wrap of a map-linked picture on a looping map: twice in a row, a
@@ -112,15 +114,19 @@ void ApplyShapeEffects(const PictureRecord& p, Frame& f) {
     f.zx *= sx, f.zxs *= sx, f.zy *= sy, f.zys *= sy;
   }
   if (p.SwellPeriod != 0 && p.SwellCounter >= 0) {
-    const int64_t l = p.SwellPeriod - std::abs(p.SwellCounter - p.SwellPeriod);
-    const double addX = static_cast<double>(p.SwellZoomX * l / p.SwellPeriod);
-    const double addY = static_cast<double>(p.SwellZoomY * l / p.SwellPeriod);
+    const int64_t period = p.SwellPeriod;
+    const int64_t l = period - std::abs(p.SwellCounter - period);
+    const double addX = static_cast<double>(MulDiv64(p.SwellZoomX, l, period));
+    const double addY = static_cast<double>(MulDiv64(p.SwellZoomY, l, period));
     f.zx += addX, f.zxs += addX, f.zy += addY, f.zys += addY;
   }
   if (p.TurnFadeActive) {
     const int32_t turn = PictureTweenInt(p.TurnAngle, p.TurnAngleStart, p.TurnLeft, p.TurnFrames);
     const int32_t fade = PictureTweenInt(p.FadeOffset, p.FadeOffsetStart, p.FadeLeft, p.FadeFrames);
-    f.angle += turn, f.angleStart += turn, f.opacity += fade, f.opacityStart += fade;
+    // Angles and offsets from a save may be any int32: the sums are held
+    // to the int range.
+    const auto add = [](int32_t& v, int32_t by) { v = Saturate32(int64_t{v} + by); };
+    add(f.angle, turn), add(f.angleStart, turn), add(f.opacity, fade), add(f.opacityStart, fade);
   }
 }
 
@@ -365,11 +371,11 @@ void MoveOnScreen(const PictureRecord& p, const Frame& f, PicturePlacement& pl) 
   }
   for (size_t i = 0; i < at.nx; ++i) {
     const int32_t v = *at.xs[i];
-    *at.xs[i] = FloorPlace(v + static_cast<double>(int64_t{v - f.gx} * (f.focus - 100) / 100) + f.dx);
+    *at.xs[i] = FloorPlace(v + static_cast<double>(MulDiv64(int64_t{v} - f.gx, int64_t{f.focus} - 100, 100)) + f.dx);
   }
   for (size_t i = 0; i < at.ny; ++i) {
     const int32_t v = *at.ys[i];
-    *at.ys[i] = FloorPlace(v + static_cast<double>(int64_t{v - f.gy} * (f.focus - 100) / 100) + f.dy);
+    *at.ys[i] = FloorPlace(v + static_cast<double>(MulDiv64(int64_t{v} - f.gy, int64_t{f.focus} - 100, 100)) + f.dy);
   }
   if (p.ScrollsWithMap && free) Wrap(pl, at);
 }

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "interpreter/integer_math.h"
 #include "interpreter/interpreter_host.h"
 #include "pictures/picture_free.h"
 #include "pictures/picture_move.h"
@@ -94,7 +95,7 @@ void StepEffectCounters(PictureRecord& r) {
   if (r.ShiftLeft > 0) --r.ShiftLeft;
 
   if (r.ShakeCount > 0) {
-    --r.ShakeCounter;
+    r.ShakeCounter = Saturate32(int64_t{r.ShakeCounter} - 1);
     if (r.ShakeCounter <= 0) {
       // From 100,000 on the count swings between two values: the shake
       // never ends.
@@ -115,17 +116,18 @@ void StepEffectCounters(PictureRecord& r) {
   }
 
   if (r.BlinkPeriod > 0) {
-    const int32_t cycle = r.BlinkMode == 0 ? 2 * r.BlinkPeriod : r.BlinkPeriod;
-    if (r.BlinkMode == 0 || r.BlinkMode == 1) r.BlinkCounter = (r.BlinkCounter + 1) % cycle;
+    // A period or count from a save may be any int32: counted in 64 bits.
+    const int64_t cycle = r.BlinkMode == 0 ? int64_t{2} * r.BlinkPeriod : r.BlinkPeriod;
+    if (r.BlinkMode == 0 || r.BlinkMode == 1) r.BlinkCounter = Saturate32((int64_t{r.BlinkCounter} + 1) % cycle);
   }
 
   if (r.SwellPeriod > 0) {
-    --r.SwellCounter;
-    if (r.SwellCounter <= -r.SwellPause) r.SwellCounter = 2 * r.SwellPeriod;
+    r.SwellCounter = Saturate32(int64_t{r.SwellCounter} - 1);
+    if (r.SwellCounter <= -int64_t{r.SwellPause}) r.SwellCounter = TwicePictureCount(r.SwellPeriod);
   }
 
   if (r.AnimInterval > 0) {
-    --r.AnimCounter;
+    r.AnimCounter = Saturate32(int64_t{r.AnimCounter} - 1);
     if (r.AnimCounter == 0) StepAnimation(r);
   }
 
@@ -249,7 +251,7 @@ void UpdatePicture(PictureRecord& r) {
   }
 
   // The show, move or erase tween.
-  const int32_t left = r.MoveFramesLeft - step;
+  const int32_t left = Saturate32(int64_t{r.MoveFramesLeft} - step);
   if (r.EraseAfterMove) {
     r.MoveFramesLeft = left;
     if (left <= 0) ReleasePictureImage(r);

@@ -35,7 +35,7 @@ double PictureTweenShare(const PictureRecord& r) {
 }
 
 int32_t LowerPictureFramesLeft(PictureRecord& r) {
-  r.MoveFramesLeft = std::max(r.MoveFramesLeft - g_RunSettings.frameStep, -1);
+  r.MoveFramesLeft = static_cast<int32_t>(std::max<int64_t>(int64_t{r.MoveFramesLeft} - g_RunSettings.frameStep, -1));
   return r.MoveFramesLeft;
 }
 

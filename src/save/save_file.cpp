@@ -149,6 +149,16 @@ bool SaveManager::WriteSaveFile(bool reportErrors, const std::string& fullPath) 
   return true;
 }
 
+void SaveSnapshot::TakeRunningGame() {
+  Variables = g_VariableStore;
+  System = g_SystemState;
+  Map = g_MapState;
+  Player = g_Player;
+  Pictures = g_PictureList;
+  VariableDb = g_VariableDb;
+  LinkOwnSystem();
+}
+
 bool SaveGame(int slot, const std::string& baseName) {
   if (CurrentSaveHost().ReplayActive()) return true;
 
@@ -163,14 +173,7 @@ bool SaveGame(int slot, const std::string& baseName) {
   }
   const std::string path = GetExeFolder() + relative;
   auto it = g_SaveManager.Snapshots.try_emplace(path).first;
-  SaveSnapshot& snapshot = it->second;
-  snapshot.Variables = g_VariableStore;
-  snapshot.System = g_SystemState;
-  snapshot.Map = g_MapState;
-  snapshot.Player = g_Player;
-  snapshot.Pictures = g_PictureList;
-  snapshot.VariableDb = g_VariableDb;
-  snapshot.LinkOwnSystem();
+  it->second.TakeRunningGame();
   // After the copy: the save keeps the slot number of the save before it.
   g_SystemState.currentSaveNumber = slot;
   return g_SaveManager.WriteSaveFile(true, path);

@@ -78,7 +78,6 @@ void PutRunningGameBackToNew() {
   g_VariableDb = Database();
   SaveHost& host = CurrentSaveHost();
   if (g_RunSettings.testPlay) host.ReloadCommonEvents();
-  g_SystemState.SetFrameSkip(g_SystemState.frameSkip);
   host.AdoptFrameSkip();
   LoadDatabases(false);
   BuildDatabaseNameIndex();
@@ -264,9 +263,12 @@ bool SaveManager::LoadSaveFile(int slot, LoadMode mode, const std::string& baseN
         outcome = LoadOutcome::kCheckByte;
       } else if (live && scratch.VariableDb.tables.empty()) {
         outcome = LoadOutcome::kNoVariableDb;
-      } else if (live && scratch.Map.currentMapId >= 0 && !MapState::MapFileExists(scratch.Map.currentMapId)) {
+      } else if (live && scratch.Map.currentMapId != MapState::kNoMapLoaded &&
+                 !MapState::MapFileExists(scratch.Map.currentMapId)) {
         // A save on a map the game no longer has would end the game when
-        // the running game loads that map.
+        // the running game loads that map; any other id the game has no map
+        // file for, negative ones too, names no map either. Only a save made
+        // before the first transfer holds no map id at all.
         outcome = LoadOutcome::kNoMapFile;
       }
     }

@@ -44,6 +44,9 @@ struct SaveSnapshot {
 
   // A copied or moved snapshot keeps the source's link; its keeper calls this.
   void LinkOwnSystem() { Variables.AttachSystemState(&System); }
+  // Every part but the replay record copied from the running game, as a
+  // save writes it.
+  void TakeRunningGame();
 };
 
 // What a load does with the save beyond filling the path's snapshot.
@@ -139,8 +142,8 @@ class SaveHost {
   virtual bool ReadLiveReplay(SaveReader& in);
   // Before a live load: the common events read again (test play).
   virtual void ReloadCommonEvents();
-  // A live load took a new system state: the run's frame-skip setting
-  // follows it (already clamped to 0..2).
+  // A live load took a new system state: it takes the run's frame-skip
+  // setting, which a save does not change.
   virtual void AdoptFrameSkip();
 };
 SaveHost& CurrentSaveHost();

@@ -7,6 +7,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "shell/debug_page.h"
@@ -175,7 +176,8 @@ int32_t CountFpsAndPlayTime(bool count) {
   if (now - g_rate.secondStartMs >= 1000) {
     // Whole seconds only: the fraction stays for the next count.
     const int seconds = (now - g_rate.secondStartMs) / 1000;
-    g_SystemState.playTimeSeconds += seconds;
+    // A play time from a save may stand at the top of the int range already.
+    g_SystemState.playTimeSeconds = Saturate32(int64_t{g_SystemState.playTimeSeconds} + seconds);
     g_rate.secondStartMs += seconds * 1000;
   }
   g_Shell.clock.secondStartMs = g_rate.secondStartMs;

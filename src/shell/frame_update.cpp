@@ -130,7 +130,8 @@ void GameScene::UpdateFrame() {
     }
   }
 
-  s.frameCounter = (s.frameCounter + 1) % kFrameCounterWrap;
+  // A counter from a save may be any int32: counted on in 64 bits.
+  s.frameCounter = static_cast<int32_t>((int64_t{s.frameCounter} + 1) % kFrameCounterWrap);
 
   if (TakeTileRefresh()) {
     tileDrawer.Refresh();

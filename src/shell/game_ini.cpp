@@ -11,6 +11,7 @@
 #include "platform/services_write.h"
 #include "shell/shell_globals.h"
 #include "shell/system_box.h"
+#include "state/game_state.h"
 #include "state/run_settings.h"
 
 namespace narv {
@@ -125,6 +126,11 @@ GameIniCore ParseGameIni(const std::string& raw) {
   core.soundMode = g_RunSettings.soundMode;
   core.frameSkip = g_GameIni.frameSkip;
   return core;
+}
+
+void AdoptIniFrameSkip() {
+  g_SystemState.SetFrameSkip(g_GameIni.frameSkip);
+  g_GameIni.frameSkip = g_SystemState.frameSkip;
 }
 
 int ReadGameIni() { return ParseGameIni(ReadFileStart(GameIniPath(), kMaxIniBytes)).startMarker; }

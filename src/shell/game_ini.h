@@ -25,6 +25,11 @@ int ReadGameIni();
 // The text WriteGameIni writes (before the line ends become CR LF).
 std::string FormatGameIni(int startMarker, int frameSkip);
 
+// A new system state takes the run's frame skip from the settings, held to
+// 0..2, and the settings keep the held value: the title reload and a live
+// load both start their new state so.
+void AdoptIniFrameSkip();
+
 // Writes Game.ini from the template with the given marker and frame skip and
 // the current settings: 1 when written, 0 after the failure box (the old
 // file is kept).

@@ -40,8 +40,9 @@ int HatFromDiagonal(int value, int lastCardinal) {
 
 // Whether the key named by a keyboard code (100 + key index) is down.
 bool CodeDown(const std::array<uint8_t, 256>& keys, int32_t code) {
-  const int32_t k = code - 100;
-  return k >= 0 && k < 256 && keys[k];
+  // A code from a save may be any int32.
+  const int64_t k = int64_t{code} - 100;
+  return k >= 0 && k < 256 && keys[static_cast<size_t>(k)];
 }
 
 // One side of a last-pressed-wins pair: newly held takes the pick; let go

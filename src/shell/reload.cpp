@@ -22,6 +22,7 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_steps.h"
 #include "shell/debug_window.h"
+#include "shell/game_ini.h"
 #include "shell/startup.h"
 #include "sound/music_settings.h"
 #include "sound/sound_manager.h"
@@ -99,8 +100,7 @@ bool ReloadTitleAndData(GameScene& scene, bool databasesJustLoaded) {
 
   g_Player.ApplyBasicSettings();
 
-  g_SystemState.SetFrameSkip(g_GameIni.frameSkip);
-  g_GameIni.frameSkip = g_SystemState.frameSkip;
+  AdoptIniFrameSkip();
 
   g_SaveManager = SaveManager();
 

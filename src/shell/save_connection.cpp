@@ -1,11 +1,10 @@
 #include "shell/save_connection.h"
 
-#include <algorithm>
-
 #include "data/common_event.h"
 #include "data/game_database.h"
 #include "interpreter/variable_store.h"
 #include "save/save_manager.h"
+#include "shell/game_ini.h"
 #include "shell/reload.h"
 #include "shell/replay_record.h"
 #include "shell/shell_globals.h"
@@ -42,10 +41,7 @@ class ShellSaveHost : public SaveHost {
     RebuildCommonEventNameIndex();
     g_VariableStore.SpeedUpCommonEvents();
   }
-  void AdoptFrameSkip() override {
-    g_GameIni.frameSkip = std::clamp(g_SystemState.frameSkip, 0, 2);
-    g_SystemState.frameSkip = g_GameIni.frameSkip;
-  }
+  void AdoptFrameSkip() override { AdoptIniFrameSkip(); }
 };
 
 ShellSaveHost g_ShellSaveHost;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interpreter/integer_math.h"
 #include "sound/sound_manager.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
@@ -34,7 +35,7 @@ void ApplyMusicVolume(int kind) {
   int32_t& length = bgm ? m.BgmFadeLength : m.BgsFadeLength;
   int32_t& from = bgm ? m.BgmFadeFromVolume : m.BgsFadeFromVolume;
   const int32_t old = volume;
-  volume = static_cast<int32_t>(static_cast<int64_t>(percent) * correction / 100);
+  volume = MulDiv32(percent, correction, 100);
   if (counter < 0) {
     from = old;
     counter = length = 3;
@@ -54,14 +55,14 @@ void TakeListVolumeAtOnce(int kind) {
     const int p = lists.BgmListVolume;
     st.CurrentBgmVolume = p;
     m.FadingBgmVolume = m.BgmVolume;
-    m.BgmVolume = st.BgmVolumeSetting * p / 100;
+    m.BgmVolume = MulDiv32(st.BgmVolumeSetting, p, 100);
     m.BgmFadeCounter = 0;
     m.BgmFadeLength = 1;
   } else {
     const int p = lists.BgsListVolume;
     st.CurrentBgsVolume = p;
     m.FadingBgsVolume = m.BgsVolume;
-    m.BgsVolume = st.BgsVolumeSetting * p / 100;
+    m.BgsVolume = MulDiv32(st.BgsVolumeSetting, p, 100);
     m.BgsFadeCounter = 0;
     m.BgsFadeLength = 1;
   }

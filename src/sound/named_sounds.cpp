@@ -6,6 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
 #include "interpreter/event_location.h"
+#include "interpreter/integer_math.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/midi_api.h"
@@ -121,7 +122,7 @@ int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPositi
   BgmFadeCounter = BgmFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgmVolume = BgmVolume;
   BgmFadeFromVolume = BgmVolume;
-  BgmVolume = volume * st.sound.BgmVolumeSetting / 100;
+  BgmVolume = MulDiv32(volume, st.sound.BgmVolumeSetting, 100);
   BgmTempo = tempo;
   if (BgmIsMidi) {
     const MidiPlayerApi& api = g_MidiPlayerApi;
@@ -136,7 +137,7 @@ int SoundManager::SameBgm(int fadeFrames, int volume, int tempo, int startPositi
       DxSetSoundPosition(startPosition, BgmHandle);
       DxPlaySound(BgmHandle, kDxPlayLoop, 0);
     }
-    DxSetSoundFrequency(BaseFrequencies[BgmHandle] * tempo / 100, BgmHandle);
+    DxSetSoundFrequency(MulDiv32(BaseFrequencies[BgmHandle], tempo, 100), BgmHandle);
   }
   st.sound.CurrentBgmVolume = volume;
   st.sound.CurrentBgmTempo = tempo;
@@ -148,9 +149,9 @@ int SoundManager::SameBgs(int fadeFrames, int volume, int tempo) {
   BgsFadeCounter = BgsFadeLength = BoundedFade(fadeFrames) + 1;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = BgsVolume;
-  BgsVolume = volume * st.sound.BgsVolumeSetting / 100;
+  BgsVolume = MulDiv32(volume, st.sound.BgsVolumeSetting, 100);
   BgsTempo = tempo;
-  DxSetSoundFrequency(BaseFrequencies[BgsHandle] * tempo / 100, BgsHandle);
+  DxSetSoundFrequency(MulDiv32(BaseFrequencies[BgsHandle], tempo, 100), BgsHandle);
   st.sound.CurrentBgsVolume = volume;
   st.sound.CurrentBgsTempo = tempo;
   return kNothingToPlay;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interpreter/integer_math.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/sound_manager.h"
@@ -36,10 +37,10 @@ void SoundManager::PlaySe(int entry, int delay, int option) {
   SoundLists& lists = CurrentSoundLists();
   int list = lists.Int(kSoundSe, entry, 1);
   if (list == 0) list = 100;
-  const int v = std::max(1, list * g_SystemState.sound.SeVolumeSetting / 100);
-  DxSetSoundVolume(static_cast<int>(std::trunc(v * VolumeCurveFactor)), handle);
+  const int v = std::max(1, MulDiv32(list, g_SystemState.sound.SeVolumeSetting, 100));
+  DxSetSoundVolume(SaturateDouble32(v * VolumeCurveFactor), handle);
   const int tempo = lists.Int(kSoundSe, entry, 2);
-  DxSetSoundFrequency(tempo != 0 ? BaseFrequencies[own] * tempo / 100 : -1, handle);
+  DxSetSoundFrequency(tempo != 0 ? MulDiv32(BaseFrequencies[own], tempo, 100) : -1, handle);
 }
 
 void SoundManager::StopSe(int option) {

@@ -6,6 +6,7 @@
 #include "catalogue/message_catalogue.h"
 #include "data/basic_data.h"
 #include "data/data_report.h"
+#include "interpreter/integer_math.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
 #include "sound/midi_api.h"
@@ -29,7 +30,7 @@ int32_t& H(SoundManager& m, int kind, int entry) { return m.EntryHandles[kind][e
 
 // A counter over its length (a length of 0 or less, which no fade sets, is
 // taken as one frame by the callers).
-double Ratio(int c, int n) { return static_cast<double>(c) / n; }
+double Ratio(int64_t c, int64_t n) { return static_cast<double>(c) / static_cast<double>(n); }
 
 }  // namespace
 
@@ -159,7 +160,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   const int list = ListVolume(kSoundBgm, entry);
   BgmHandle = h;
   FadingBgmVolume = BgmVolume;
-  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  BgmVolume = MulDiv32(list, st.sound.BgmVolumeSetting, 100);
   b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
@@ -167,7 +168,7 @@ void SoundManager::PlayBgm(int entry, int fade, int start) {
   const int tempo = Lists().Int(kSoundBgm, entry, 2);
   if (tempo > 0) {
     BgmTempo = tempo;
-    DxSetSoundFrequency(BaseFrequencies[h] * tempo / 100, h);
+    DxSetSoundFrequency(MulDiv32(BaseFrequencies[h], tempo, 100), h);
   } else {
     BgmTempo = 100;
     DxSetSoundFrequency(-1, h);
@@ -198,7 +199,7 @@ void SoundManager::StartMidiBgm(int entry, int fade, int start) {
   BgmTempo = tempo == 0 ? 100 : tempo;
   if (api.setMasterTempo) api.setMasterTempo(static_cast<float>(BgmTempo * 0.01));
   const int list = ListVolume(kSoundBgm, entry);
-  BgmVolume = list * st.sound.BgmVolumeSetting / 100;
+  BgmVolume = MulDiv32(list, st.sound.BgmVolumeSetting, 100);
   b.sound.BgmListVolume = list;
   BgmFadeFromVolume = 0;
   BgmFadeCounter = BgmFadeLength = fade + 1;
@@ -272,14 +273,14 @@ void SoundManager::PlayBgs(int entry, int fade, int start) {
   BgsHandle = h;
   FadingBgsVolume = BgsVolume;
   BgsFadeFromVolume = 0;
-  BgsVolume = std::max(1, list * st.sound.BgsVolumeSetting / 100);
+  BgsVolume = std::max(1, MulDiv32(list, st.sound.BgsVolumeSetting, 100));
   BgsFadeCounter = BgsFadeLength = fade + 1;
   b.sound.BgsListVolume = list;
   ApplyLoopPoints(kSoundBgs, entry, h);
   const int tempo = Lists().Int(kSoundBgs, entry, 2);
   if (tempo != 0) {
     BgsTempo = tempo;
-    DxSetSoundFrequency(BaseFrequencies[h] * tempo / 100, h);
+    DxSetSoundFrequency(MulDiv32(BaseFrequencies[h], tempo, 100), h);
   } else {
     BgsTempo = 100;
     DxSetSoundFrequency(-1, h);
@@ -311,7 +312,8 @@ void SoundManager::FadeBgm() {
   const int n = BgmFadeLength > 0 ? BgmFadeLength : 1;
   const double f = VolumeCurveFactor;
   auto midiFadeOut = [&] {
-    const int m = AdjustMaster(static_cast<int>(std::trunc((FadingBgmVolume - 110) * 1.27 - (n - c) * 127.0 / n)));
+    const int m = AdjustMaster(
+        SaturateDouble32((FadingBgmVolume - 110.0) * 1.27 - static_cast<double>(int64_t{n} - c) * 127.0 / n));
     if (api.setMasterVolume) api.setMasterVolume(m);
     if (c == 0 && api.stop) api.stop(0);
   };
@@ -322,7 +324,7 @@ void SoundManager::FadeBgm() {
     if (FadingBgmIsMidi) {
       midiFadeOut();
     } else if (FadingBgmHandle != 0) {
-      DxSetSoundVolume(static_cast<int>(fadingVolume()), FadingBgmHandle);
+      DxSetSoundVolume(SaturateDouble32(fadingVolume()), FadingBgmHandle);
       if (c == 0) DxStopSound(FadingBgmHandle);
     }
   } else {
@@ -330,7 +332,7 @@ void SoundManager::FadeBgm() {
       if (!BgmIsMidi) midiFadeOut();
     } else {
       if (FadingBgmHandle == BgmHandle) FadingBgmHandle = 0;
-      if (FadingBgmHandle != 0) DxSetSoundVolume(static_cast<int>(fadingVolume()), FadingBgmHandle);
+      if (FadingBgmHandle != 0) DxSetSoundVolume(SaturateDouble32(fadingVolume()), FadingBgmHandle);
     }
     if (BgmIsMidi) {
       if ((BgmVolume == 0 || g_SystemState.sound.BgmVolumeSetting == 0) && c == 0) {
@@ -341,13 +343,15 @@ void SoundManager::FadeBgm() {
           b.sound.MidiPaused = false;
           if (api.restart) api.restart();
         }
-        const double percent = Ratio(n - c, n) * BgmVolume + (BgmFadeFromVolume * c) / n;
-        const int m = AdjustMaster(static_cast<int>(std::trunc((percent - 110) * 1.27)));
+        const double percent =
+            Ratio(int64_t{n} - c, n) * BgmVolume + static_cast<double>(MulDiv64(BgmFadeFromVolume, c, n));
+        const int m = AdjustMaster(SaturateDouble32((percent - 110) * 1.27));
         if (api.setMasterVolume) api.setMasterVolume(m);
       }
     } else if (BgmHandle != 0) {
-      const double v = std::trunc(Ratio(n - c, n) * BgmVolume) + (BgmFadeFromVolume * c) / n;
-      DxSetSoundVolume(static_cast<int>(std::trunc(v * f)), BgmHandle);
+      const double v =
+          std::trunc(Ratio(int64_t{n} - c, n) * BgmVolume) + static_cast<double>(MulDiv64(BgmFadeFromVolume, c, n));
+      DxSetSoundVolume(SaturateDouble32(v * f), BgmHandle);
     }
   }
   if (c == 0 && FadingBgmHandle != 0) {
@@ -363,11 +367,12 @@ void SoundManager::FadeBgs() {
   const double f = VolumeCurveFactor;
   if (FadingBgsHandle == BgsHandle) FadingBgsHandle = 0;
   if (FadingBgsHandle != 0) {
-    DxSetSoundVolume(static_cast<int>(std::trunc(std::trunc(Ratio(c, n) * FadingBgsVolume) * f)), FadingBgsHandle);
+    DxSetSoundVolume(SaturateDouble32(std::trunc(Ratio(c, n) * FadingBgsVolume) * f), FadingBgsHandle);
   }
   if (BgsHandle != 0) {
-    const double v = std::trunc(Ratio(n - c, n) * BgsVolume + (BgsFadeFromVolume * c) / n);
-    DxSetSoundVolume(static_cast<int>(std::trunc(v * f)), BgsHandle);
+    const double v =
+        std::trunc(Ratio(int64_t{n} - c, n) * BgsVolume + static_cast<double>(MulDiv64(BgsFadeFromVolume, c, n)));
+    DxSetSoundVolume(SaturateDouble32(v * f), BgsHandle);
   }
   if (c == 0 && FadingBgsHandle != 0) {
     ReleaseHandle(kSoundBgs, FadingBgsHandle);

@@ -648,6 +648,39 @@ TEST_F(SaveFileTest, ALiveLoadRefusesASaveOnAMapTheGameNoLongerHas) {
   EXPECT_TRUE(g_SaveManager.LoadSaveFile(1, LoadMode::kCache, "Save/SaveData"));
 }
 
+TEST_F(SaveFileTest, ALiveLoadRefusesASavedMapIdWithoutAMapFileNegativeOnesToo) {
+  // The map id is the first int32 after the title and the version; only -1,
+  // a save made before the first transfer, names no map and loads.
+  const uint8_t key[3] = {0, 0, 0};
+  const size_t mapIdAt = 23 + std::string(kTitle).size() + 1 + 2;
+  struct Case {
+    int32_t mapId;
+    bool loads;
+  };
+  for (const Case c : {Case{-16'777'215, false}, Case{-2, false}, Case{INT32_MIN, false}, Case{3, false},
+                       Case{-1, true}}) {
+    SCOPED_TRACE(c.mapId);
+    reports_.clear();
+    std::vector<uint8_t> file = HandBuiltFile(kTitle, 140, key);
+    for (size_t i = 0; i < 4; ++i) file[mapIdAt + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.mapId) >> (8 * i));
+    WriteBytes(game_ / "Save/SaveData01.sav", file);
+    g_MapState.currentMapId = -1;
+    SetLiveMarks();
+    EXPECT_EQ(g_SaveManager.LoadSaveFile(1, LoadMode::kLive, "Save/SaveData"), c.loads) << Shown();
+    if (c.loads) {
+      EXPECT_TRUE(reports_.empty()) << Shown();
+      EXPECT_EQ(g_MapState.currentMapId, -1);
+      continue;
+    }
+    ExpectLiveMarks();
+    ASSERT_EQ(reports_.size(), 1u) << Shown();
+    EXPECT_EQ(reports_[0].message, "[Save Error]");
+    EXPECT_EQ(reports_[0].location, "Save data \"" + Full("Save/SaveData01.sav") + "\" is on a map (ID " +
+                                        std::to_string(c.mapId) + ") that has no file. The load was cancelled");
+    EXPECT_EQ(ReadBytes(game_ / "Save/SaveData01.sav"), file) << "the file keeps its name and bytes";
+  }
+}
+
 TEST_F(SaveFileTest, NamesOutsideTheGameFolderAreRefused) {
   fs::create_directories(dir_.Path() / "outside");
   fs::create_directory_symlink(dir_.Path() / "outside", game_ / "out");
