@@ -53,6 +53,21 @@ class PlayerRun {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
     return pid_ > 0;
   }
+  void Signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
+  // The player's exit code once it ends within the bound; -1 when a signal
+  // ended it, -2 when it still runs (it is then killed).
+  int ExitCode(int boundMs = 60000) {
+    for (int waited = 0; waited < boundMs && Running(); waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (Running()) {
+      Kill();
+      return -2;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
   void Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
