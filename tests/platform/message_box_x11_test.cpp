@@ -41,6 +41,7 @@ struct Answer {
   bool terminate = false;  // SIGTERM, as `kill` sends it
   std::string before{};    // an xdotool command run first
   bool destroy = false;    // destroyed by another program instead
+  bool focusFirst = false; // waits until the box has the keyboard, a while
 };
 Answer g_answer;
 // What the server holds of the box, read while it shows: its legacy name,
@@ -94,6 +95,14 @@ void AnswerTheBox(const sdl_probe::ShownBox& box) {
   g_frame[2] = x + Field(geometry, "Width:") + right;
   g_frame[3] = y + Field(geometry, "Height:") + bottom;
   if (!g_answer.screenshot.empty()) Shell("xwd -root -silent -out " + g_answer.screenshot);
+  if (g_answer.focusFirst) {
+    // As a player reads the box before answering it: the key comes while
+    // the box waits, once the window manager has moved the focus to it.
+    std::system(("(for i in $(seq 100); do xdotool getwindowfocus | grep -qx " + id +
+                 " && break; sleep 0.05; done; sleep 0.5; xdotool key " + g_answer.key + ") >/dev/null 2>&1 &")
+                    .c_str());
+    return;
+  }
   if (!g_answer.before.empty()) {
     Shell("xdotool " + g_answer.before);
     usleep(300000);
@@ -400,6 +409,7 @@ class MessageBoxUnderAWindowManager : public MessageBoxOnX {
 TEST_F(MessageBoxUnderAWindowManager, AfterTheBoxTheGameHearsItsKeysAgain) {
   OpenGameWindow(300, 200);
   g_answer = Answer{"Return", -1, ""};
+  g_answer.focusFirst = true;
   EXPECT_EQ(BoxWithin("Box", 60), kSvcOk);
   EXPECT_TRUE(SettleUntilActive()) << "the game window is active again";
   ASSERT_EQ(Shell("xdotool keydown Right"), 0);
