@@ -37,6 +37,23 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A game that plays MIDI music, with no soundfont to play it: the game says
+// so in a Japanese box before it goes on without music. The player started
+// after it runs on SDL, without sound.
+void WriteBoxedGame(narv::fixture::GameFolderWriter& game, const fs::path& dir) {
+  const std::string description =
+      narv::fixture::SmallGameHeadText("Boxed", "option 3 1\n") +
+      "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\nfill 1 100000\nfill 2 100000\nEND\n"
+      "image Data/MapChip/Tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 4CA040 D8C078 A0A0A0 8C8C8C "
+      "2E7D32 - -\nEND\n" +
+      narv::fixture::SmallGameTailText();
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
+  setenv("NARV_SOUNDFONT", (dir / "none.sf2").c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("NARV_BACKEND");
+}
+
 TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
   narv::test::XvfbDisplay x;
   ASSERT_TRUE(x.Ok()) << x.Error();
@@ -45,19 +62,7 @@ TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
     SCOPED_TRACE(key);
     narv::test::TempDir dir;
     narv::fixture::GameFolderWriter game(dir.Path() / "game");
-    // A game that plays MIDI music, with no soundfont to play it: the game
-    // says so in a Japanese box before it goes on without music.
-    const std::string description =
-        narv::fixture::SmallGameHeadText("Boxed", "option 3 1\n") +
-        "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\nfill 1 100000\nfill 2 100000\nEND\n"
-        "image Data/MapChip/Tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 4CA040 D8C078 A0A0A0 8C8C8C "
-        "2E7D32 - -\nEND\n" +
-        narv::fixture::SmallGameTailText();
-    std::string error;
-    ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
-    setenv("NARV_SOUNDFONT", (dir.Path() / "none.sf2").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("NARV_BACKEND");
+    ASSERT_NO_FATAL_FAILURE(WriteBoxedGame(game, dir.Path()));
     narv::test::PlayerRun player(game.Root().string(), dir.Path() / "stderr.txt");
     ASSERT_TRUE(player.Started());
     ASSERT_TRUE(WindowShows("初期化失敗")) << "the box, by its title:\n" << player.Err();
@@ -80,23 +85,13 @@ TEST(PlayerBoxOnX, ACloseSignalEndsSdlsOwnBoxWithoutFonts) {
   ASSERT_TRUE(x.Ok()) << x.Error();
   narv::test::TempDir dir;
   narv::fixture::GameFolderWriter game(dir.Path() / "game");
-  const std::string description =
-      narv::fixture::SmallGameHeadText("Boxed", "option 3 1\n") +
-      "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\nfill 1 100000\nfill 2 100000\nEND\n"
-      "image Data/MapChip/Tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 4CA040 D8C078 A0A0A0 8C8C8C "
-      "2E7D32 - -\nEND\n" +
-      narv::fixture::SmallGameTailText();
-  std::string error;
-  ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(WriteBoxedGame(game, dir.Path()));
   const fs::path conf = dir.Path() / "fonts.conf";
   {
     std::ofstream out(conf);
     out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   }
   setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-  setenv("NARV_SOUNDFONT", (dir.Path() / "none.sf2").c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  unsetenv("NARV_BACKEND");
   narv::test::PlayerRun player(game.Root().string(), dir.Path() / "stderr.txt");
   unsetenv("FONTCONFIG_FILE");
   ASSERT_TRUE(player.Started());
