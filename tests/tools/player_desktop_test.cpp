@@ -298,5 +298,56 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
       << test::ReadFile(err_);
 }
 
+// A box shown in play under a window manager (the game data gone when the
+// game goes back to its title): once it is answered the game window has
+// the keyboard again, and F8 changes what the caption shows.
+TEST_F(PlayerOnX, AfterABoxInPlayTheGameHearsItsKeysAgain) {
+  StartWindowManager();
+  WriteText(game_ / "Game.ini", std::string(kPlayersIni) + "F12_Reset=1\n");
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty()) << WindowNames(pid);
+  const fs::path data = game_ / "Data" / "BasicData" / "Game.dat", away = dir_.Path() / "Game.dat";
+  fs::rename(data, away);
+  bool ok = false;
+  test::Xdotool("key F12", &ok);
+  std::string box;
+  for (int i = 0; i < 400 && box.empty(); ++i) {
+    const std::string ids = test::Xdotool("search --onlyvisible --pid " + std::to_string(pid), &ok);
+    for (size_t at = 0; at < ids.size();) {
+      const size_t end = std::min(ids.find('\n', at), ids.size());
+      if (ids.substr(at, end - at) != window) box = ids.substr(at, end - at);
+      at = end + 1;
+    }
+    if (box.empty()) usleep(50000);
+  }
+  ASSERT_FALSE(box.empty()) << "the read error's box shows\n" << test::ReadFile(err_);
+  EXPECT_NE(test::ReadFile(err_).find("box: "), std::string::npos) << test::ReadFile(err_);
+  // The player reads it, then answers it.
+  usleep(500000);
+  test::Xdotool("key Return", &ok);
+  fs::rename(away, data);
+  std::string caption;
+  for (int i = 0; i < 100; ++i) {
+    caption = test::Xdotool("getwindowname " + window, &ok);
+    if (caption.rfind("Desktop game", 0) == 0) break;
+    usleep(100000);
+  }
+  // F8 until the caption shows the frame rates instead of the title.
+  bool changed = false;
+  for (int i = 0; i < 10 && !changed; ++i) {
+    test::Xdotool("key F8", &ok);
+    for (int j = 0; j < 20 && !changed; ++j) {
+      usleep(100000);
+      changed = test::Xdotool("getwindowname " + window, &ok).rfind("Desktop game", 0) != 0;
+    }
+  }
+  EXPECT_TRUE(changed) << "F8 reaches the game; caption " << caption;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
+}
+
 }  // namespace
 }  // namespace narv
