@@ -82,6 +82,10 @@ uint64_t SvcProcessWorkingSet() noexcept;
 // install a hook (see testing.h) that sees the code instead; it is the one
 // platform call that may throw, so such a hook can unwind its caller.
 void SvcExitProcess(int code);
+// What ends the game when the connection to the display is lost: its own
+// shut-down, which ends the process and does not return. Without one the
+// process ends at once.
+void SvcSetDisplayLostHandler(void (*handler)()) noexcept;
 #include "platform/services_files.h"
 #include "platform/services_fonts.h"
 #include "platform/services_dialog.h"

@@ -97,6 +97,9 @@ int RunPlayer(const Invocation& inv) {
     return 1;
   }
   SvcSetExeFolder(folder);
+  // A display whose connection is lost ends the game as its close would,
+  // settings written, but as a failure.
+  SvcSetDisplayLostHandler([] { ShutDown(1); });
   // A failed start still shuts down, but never ends as a success.
   const int started = StartUp(inv.commandLine);
   ShutDown(started == -1 ? 1 : 0);

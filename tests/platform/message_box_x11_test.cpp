@@ -1,16 +1,18 @@
-// The message box with a window, on a real X server of the test's own (no
-// window manager): the keys and clicks that answer it come through the
-// server from xdotool, and what it shows is read back from the server's
-// screen with xwd.
+// The message box with a window, on a real X server of the test's own,
+// without a window manager and with one (openbox): the keys and clicks that
+// answer it come through the server from xdotool, and what it shows is read
+// back from the server's screen with xwd and from its properties.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/sdl_backend.h"
@@ -37,18 +39,77 @@ struct Answer {
   int button = -1;   // 0 OK, 1 Cancel
   std::string screenshot;  // where to save the screen first, when set
   bool terminate = false;  // SIGTERM, as `kill` sends it
+  std::string before{};    // an xdotool command run first
+  bool destroy = false;    // destroyed by another program instead
+  bool focusFirst = false; // waits until the box has the keyboard, a while
 };
 Answer g_answer;
+// What the server holds of the box, read while it shows: its legacy name,
+// its window state, and its frame's place (left, top, right, bottom).
+std::string g_legacyName, g_windowState;
+int g_frame[4] = {0, 0, 0, 0};
 sdl_probe::ShownBox g_shown;
 int g_shownCount = 0;
 
 int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
 
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[256];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+int Field(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  return at == std::string::npos ? -100000 : std::atoi(text.c_str() + at + label.size());
+}
+
+// The box's X window: the newest window of this process, which is the one
+// shown last.
+std::string BoxWindow() {
+  std::string ids = Output("xdotool search --onlyvisible --pid " + std::to_string(getpid()));
+  while (!ids.empty() && ids.back() == '\n') ids.pop_back();
+  return ids.substr(ids.rfind('\n') == std::string::npos ? 0 : ids.rfind('\n') + 1);
+}
+
 void AnswerTheBox(const sdl_probe::ShownBox& box) {
   g_shown = box;
   ++g_shownCount;
+  const std::string id = BoxWindow();
+  g_legacyName = Output("xprop -id " + id + " WM_NAME");
+  g_windowState = Output("xprop -id " + id + " _NET_WM_STATE");
+  const std::string geometry = Output("xwininfo -id " + id);
+  const std::string extents = Output("xprop -id " + id + " _NET_FRAME_EXTENTS");
+  int left = 0, right = 0, top = 0, bottom = 0;
+  if (extents.find(" = ") != std::string::npos) {
+    std::sscanf(extents.c_str() + extents.find(" = ") + 3, "%d, %d, %d, %d", &left, &right, &top, &bottom);
+  }
+  const int x = Field(geometry, "Absolute upper-left X:"), y = Field(geometry, "Absolute upper-left Y:");
+  g_frame[0] = x - left;
+  g_frame[1] = y - top;
+  g_frame[2] = x + Field(geometry, "Width:") + right;
+  g_frame[3] = y + Field(geometry, "Height:") + bottom;
   if (!g_answer.screenshot.empty()) Shell("xwd -root -silent -out " + g_answer.screenshot);
-  if (g_answer.terminate) {
+  if (g_answer.focusFirst) {
+    // As a player reads the box before answering it: the key comes while
+    // the box waits, once the window manager has moved the focus to it.
+    std::system(("(for i in $(seq 100); do xdotool getwindowfocus | grep -qx " + id +
+                 " && break; sleep 0.05; done; sleep 0.5; xdotool key " + g_answer.key + ") >/dev/null 2>&1 &")
+                    .c_str());
+    return;
+  }
+  if (!g_answer.before.empty()) {
+    Shell("xdotool " + g_answer.before);
+    usleep(300000);
+  }
+  if (g_answer.destroy) {
+    Shell("xdotool windowclose " + id);
+  } else if (g_answer.terminate) {
     kill(getpid(), SIGTERM);
   } else if (!g_answer.key.empty()) {
     Shell("xdotool key " + g_answer.key);
@@ -149,6 +210,12 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
       {"Escape, OK + Cancel", true, kSvcButtonsOkCancel, {"Escape", -1, ""}, kSvcCancel},
       {"keypad Enter", true, kSvcButtonsOkCancel, {"KP_Enter", -1, ""}, kSvcOk},
       {"a click on OK", true, kSvcButtonsOkCancel, {"", 0, ""}, kSvcOk},
+      // The keys of a desktop's box: Tab and the arrows walk the buttons,
+      // Space and Enter press the one walked to.
+      {"Tab, Space", true, kSvcButtonsOkCancel, {"Tab space", -1, ""}, kSvcCancel},
+      {"an arrow, Enter", true, kSvcButtonsOkCancel, {"Right Return", -1, ""}, kSvcCancel},
+      {"Shift+Tab round, an arrow back, Enter", true, kSvcButtonsOkCancel, {"shift+Tab Left Return", -1, ""}, kSvcOk},
+      {"Space, OK alone", true, kSvcButtonsOk, {"space", -1, ""}, kSvcOk},
       // Last: the game is asked to end, and ends once the box has gone.
       {"SIGTERM", true, kSvcButtonsOkCancel, {"", -1, "", true}, kSvcCancel},
   };
@@ -172,6 +239,9 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
     EXPECT_EQ(g_shown.title, "Box");
     EXPECT_EQ(g_shown.buttons.size(), c.buttons == kSvcButtonsOk ? 1u : 2u);
     EXPECT_EQ(g_shown.lines, (std::vector<std::string>{"line one", "line two"}));
+    const std::vector<std::string> labels =
+        c.buttons == kSvcButtonsOk ? std::vector<std::string>{"OK"} : std::vector<std::string>{"OK", "Cancel"};
+    EXPECT_EQ(g_shown.labels, labels);
     int cx = 960, cy = 540;
     if (c.gameWindow) {
       int l = 0, t = 0, r = 0, b = 0;
@@ -228,6 +298,8 @@ TEST_F(MessageBoxOnX, AJapaneseTextShowsAsTheTextRoutineDrawsIt) {
   EXPECT_NE(err.find("box: 書き込みエラー: Game.iniに書き込めませんでした。\\r\\nゲームフォルダ"), std::string::npos)
       << err;
   EXPECT_EQ(g_shown.title, "書き込みエラー");
+  EXPECT_EQ(g_shown.labels, (std::vector<std::string>{"OK", "キャンセル"})) << "a Japanese box's buttons";
+  EXPECT_EQ(g_legacyName, "WM_NAME(UTF8_STRING) = \"書き込みエラー\"\n") << "the legacy name reads right";
 
   // The second paragraph is wider than the box: it wraps between characters,
   // losing none.
@@ -291,6 +363,101 @@ TEST_F(MessageBoxOnX, AJapaneseTextShowsAsTheTextRoutineDrawsIt) {
     return out;
   };
   EXPECT_NE(inkOf("書き込め"), inkOf("\xF3\xBF\xBF\xBD\xF3\xBF\xBF\xBD\xF3\xBF\xBF\xBD\xF3\xBF\xBF\xBD"));
+}
+
+class MessageBoxUnderAWindowManager : public MessageBoxOnX {
+ protected:
+  void SetUp() override {
+    MessageBoxOnX::SetUp();
+    ASSERT_TRUE(wm_.Ok()) << wm_.Error();
+  }
+  // The game window, active once the window manager has given it the focus.
+  void OpenGameWindow(int x, int y) {
+    DxSetGraphMode(640, 480, 32, 60);
+    ASSERT_EQ(DxInit(), 0);
+    DxSetWindowPosition(x, y);
+    ASSERT_TRUE(SettleUntilActive()) << "the game window is active";
+  }
+  static bool SettleUntilActive() {
+    for (int i = 0; i < 500; ++i) {
+      DxProcessMessages();
+      if (DxIsWindowActive() == 1 && i >= 10) return true;
+      DxWait(10);
+    }
+    return false;
+  }
+  // A box answered within the bound: should the keys meant for it go
+  // nowhere, a close signal ends it as its Escape would.
+  static int BoxWithin(const char* caption, int seconds) {
+    std::atomic<bool> done{false};
+    std::thread guard([&] {
+      for (int i = 0; i < seconds * 10 && !done.load(); ++i) usleep(100000);
+      if (!done.load()) kill(getpid(), SIGTERM);
+    });
+    testing::internal::CaptureStderr();
+    const int answer = SvcMessageBox(nullptr, "text", caption, kSvcButtonsOkCancel);
+    testing::internal::GetCapturedStderr();
+    done = true;
+    guard.join();
+    return answer;
+  }
+  test::WindowManager wm_;
+};
+
+// The focus changes the box held while it waited are not played back over
+// the game window's return: the game hears its keys again.
+TEST_F(MessageBoxUnderAWindowManager, AfterTheBoxTheGameHearsItsKeysAgain) {
+  OpenGameWindow(300, 200);
+  g_answer = Answer{"Return", -1, ""};
+  g_answer.focusFirst = true;
+  EXPECT_EQ(BoxWithin("Box", 60), kSvcOk);
+  EXPECT_TRUE(SettleUntilActive()) << "the game window is active again";
+  ASSERT_EQ(Shell("xdotool keydown Right"), 0);
+  unsigned char keys[256] = {};
+  for (int i = 0; i < 200 && keys[205] == 0; ++i) {
+    DxProcessMessages();
+    DxGetKeyboardState(keys);
+    DxWait(10);
+  }
+  Shell("xdotool keyup Right");
+  EXPECT_NE(keys[205], 0) << "the arrow reaches the game";
+}
+
+// Modal: a click on the blocked game window leaves the keyboard with the
+// box, which Enter then answers.
+TEST_F(MessageBoxUnderAWindowManager, AClickOnTheGameWindowLeavesTheKeysWithTheBox) {
+  OpenGameWindow(300, 200);
+  int x = 0, y = 0;
+  ASSERT_TRUE(sdl_probe::ClientPosition(&x, &y));
+  g_answer = Answer{"Return", -1, ""};
+  g_answer.before = "mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 20) + " click 1";
+  EXPECT_EQ(BoxWithin("Modal box", 20), kSvcOk);
+  EXPECT_NE(g_windowState.find("_NET_WM_STATE_MODAL"), std::string::npos) << g_windowState;
+}
+
+// Near the screen's corner the box keeps its frame on the screen.
+TEST_F(MessageBoxUnderAWindowManager, NearTheScreensEdgeTheFrameStaysOnTheScreen) {
+  OpenGameWindow(1750, 950);
+  g_answer = Answer{"Escape", -1, ""};
+  EXPECT_EQ(BoxWithin("Edge box", 60), kSvcCancel);
+  EXPECT_GE(g_frame[0], 0);
+  EXPECT_GE(g_frame[1], 0);
+  EXPECT_LE(g_frame[2], 1920);
+  EXPECT_LE(g_frame[3], 1080) << "the buttons' frame bottom";
+}
+
+// A box destroyed by another program answers as its close box does, and
+// the game goes on.
+TEST_F(MessageBoxUnderAWindowManager, ABoxDestroyedFromOutsideAnswersAsItsClose) {
+  OpenGameWindow(300, 200);
+  g_answer = Answer{};
+  g_answer.destroy = true;
+  EXPECT_EQ(BoxWithin("Gone box", 60), kSvcCancel);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(DxProcessMessages(), 0) << "the game goes on";
+    DxWait(10);
+  }
+  EXPECT_TRUE(SettleUntilActive());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // found by its Japanese title, answered by the keys xdotool presses through
 // the server, and written to standard error as well.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture/game_folder_writer.h"
@@ -35,6 +37,23 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A game that plays MIDI music, with no soundfont to play it: the game says
+// so in a Japanese box before it goes on without music. The player started
+// after it runs on SDL, without sound.
+void WriteBoxedGame(narv::fixture::GameFolderWriter& game, const fs::path& dir) {
+  const std::string description =
+      narv::fixture::SmallGameHeadText("Boxed", "option 3 1\n") +
+      "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\nfill 1 100000\nfill 2 100000\nEND\n"
+      "image Data/MapChip/Tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 4CA040 D8C078 A0A0A0 8C8C8C "
+      "2E7D32 - -\nEND\n" +
+      narv::fixture::SmallGameTailText();
+  std::string error;
+  ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
+  setenv("NARV_SOUNDFONT", (dir / "none.sf2").c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("NARV_BACKEND");
+}
+
 TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
   narv::test::XvfbDisplay x;
   ASSERT_TRUE(x.Ok()) << x.Error();
@@ -43,19 +62,7 @@ TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
     SCOPED_TRACE(key);
     narv::test::TempDir dir;
     narv::fixture::GameFolderWriter game(dir.Path() / "game");
-    // A game that plays MIDI music, with no soundfont to play it: the game
-    // says so in a Japanese box before it goes on without music.
-    const std::string description =
-        narv::fixture::SmallGameHeadText("Boxed", "option 3 1\n") +
-        "map Data/MapData/Start.mps <<END\nname Start\nsize 20 15\nfill 0 1\nfill 1 100000\nfill 2 100000\nEND\n"
-        "image Data/MapChip/Tiles.png <<END\nsize 256 32\ncell 32 32\ncolours - 4CA040 D8C078 A0A0A0 8C8C8C "
-        "2E7D32 - -\nEND\n" +
-        narv::fixture::SmallGameTailText();
-    std::string error;
-    ASSERT_TRUE(narv::fixture::WriteDescription(description, game, &error)) << error;
-    setenv("NARV_SOUNDFONT", (dir.Path() / "none.sf2").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("NARV_BACKEND");
+    ASSERT_NO_FATAL_FAILURE(WriteBoxedGame(game, dir.Path()));
     narv::test::PlayerRun player(game.Root().string(), dir.Path() / "stderr.txt");
     ASSERT_TRUE(player.Started());
     ASSERT_TRUE(WindowShows("初期化失敗")) << "the box, by its title:\n" << player.Err();
@@ -68,6 +75,35 @@ TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
     EXPECT_EQ(CountOf(player.Err(), "box: "), 1) << player.Err();
     player.Kill();
   }
+}
+
+// Without any font SDL's own box shows in its place, from a process of its
+// own that SDL waits for: a close signal still ends the box as Escape
+// would, and the game through its shut-down.
+TEST(PlayerBoxOnX, ACloseSignalEndsSdlsOwnBoxWithoutFonts) {
+  narv::test::XvfbDisplay x;
+  ASSERT_TRUE(x.Ok()) << x.Error();
+  narv::test::TempDir dir;
+  narv::fixture::GameFolderWriter game(dir.Path() / "game");
+  ASSERT_NO_FATAL_FAILURE(WriteBoxedGame(game, dir.Path()));
+  const fs::path conf = dir.Path() / "fonts.conf";
+  {
+    std::ofstream out(conf);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  }
+  setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  narv::test::PlayerRun player(game.Root().string(), dir.Path() / "stderr.txt");
+  unsetenv("FONTCONFIG_FILE");
+  ASSERT_TRUE(player.Started());
+  ASSERT_TRUE(player.WaitForErr("box: ")) << player.Err();
+  // SDL's box is a window of its own child process.
+  ASSERT_EQ(std::system("timeout 60 sh -c 'until xdotool search --onlyvisible --name . >/dev/null 2>&1; do sleep 0.1; "
+                        "done'"),
+            0)
+      << "SDL's box shows\n"
+      << player.Err();
+  player.Signal(SIGTERM);
+  EXPECT_EQ(player.WaitForExit(), 0) << "ended through the shut-down\n" << player.Err();
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,8 @@ END
 // The player started on `game` with the test's environment, less the
 // headless backend the tests run with and less the variables named in
 // `drop`; standard error goes to `err`.
-pid_t StartPlayer(const fs::path& game, const fs::path& err, const std::vector<std::string>& drop = {}) {
+pid_t StartPlayer(const fs::path& game, const fs::path& err, const std::vector<std::string>& drop = {},
+                  const std::vector<std::string>& tokens = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
@@ -68,14 +71,17 @@ pid_t StartPlayer(const fs::path& game, const fs::path& err, const std::vector<s
   std::vector<char*> envp;
   for (auto& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::string args[] = {NARV_PLAYER_BIN, game.string()};
-  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  std::vector<std::string> args = {NARV_PLAYER_BIN, game.string()};
+  args.insert(args.end(), tokens.begin(), tokens.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -163,7 +169,43 @@ class PlayerOnX : public ::testing::Test {
     ASSERT_TRUE(x_.Ok()) << x_.Error();
     WriteGame(game_);
   }
+  void StartWindowManager() {
+    wm_ = std::make_unique<test::WindowManager>();
+    ASSERT_TRUE(wm_->Ok()) << wm_->Error();
+  }
+  // The player's window of that name (or, for the game window, whose
+  // caption starts with the game's title), as a window manager reads
+  // names; empty when none shows within the bound.
+  static std::string WindowOf(pid_t pid, const std::string& name, bool titleFirst = false) {
+    bool ok = false;
+    for (int i = 0; i < 400; ++i) {
+      const std::string ids = test::Xdotool("search --onlyvisible --pid " + std::to_string(pid), &ok);
+      size_t at = 0;
+      while (at < ids.size()) {
+        const size_t end = ids.find('\n', at);
+        const std::string id = ids.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::string shown = id.empty() ? "" : test::Xdotool("getwindowname " + id, &ok);
+        if (!id.empty() && (titleFirst ? shown.rfind(name, 0) == 0 : shown == name)) return id;
+        at = end == std::string::npos ? ids.size() : end + 1;
+      }
+      usleep(50000);
+    }
+    return "";
+  }
+  // The names of the player's windows now, for a failure's message.
+  static std::string WindowNames(pid_t pid) {
+    bool ok = false;
+    std::string names;
+    const std::string ids = test::Xdotool("search --onlyvisible --pid " + std::to_string(pid), &ok);
+    for (size_t at = 0; at < ids.size();) {
+      const size_t end = std::min(ids.find('\n', at), ids.size());
+      names += "[" + test::Xdotool("getwindowname " + ids.substr(at, end - at), &ok) + "] ";
+      at = end + 1;
+    }
+    return names;
+  }
   test::XvfbDisplay x_;
+  std::unique_ptr<test::WindowManager> wm_;
   test::TempDir dir_;
   fs::path game_ = dir_.Path() / "game", err_ = dir_.Path() / "stderr.txt";
 };
@@ -219,6 +261,133 @@ TEST_F(PlayerOnX, AWindowDestroyedFromOutsideIsTheWindowsClose) {
   EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
   EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
   EXPECT_EQ(test::ReadFile(err_).find("X Error"), std::string::npos) << test::ReadFile(err_);
+}
+
+// Under a window manager the window destroyed from outside ends the game as
+// at once as without one: SDL's teardown must not wait on the server for a
+// window that is gone.
+TEST_F(PlayerOnX, AWindowDestroyedFromOutsideUnderAWindowManagerEndsTheGame) {
+  StartWindowManager();
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty()) << "the game's window is found";
+  bool ok = false;
+  test::Xdotool("windowclose " + window, &ok);
+  ASSERT_TRUE(ok) << "xdotool destroyed the window";
+  EXPECT_EQ(WaitForExit(pid, 30), 0) << test::ReadFile(err_);
+  EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
+}
+
+// Our other windows destroyed from outside, with and without a window
+// manager: the debug window closes as its close box closes it and the box
+// answers as its close box does; the game goes on, and ends through its
+// shut-down when asked to.
+TEST_F(PlayerOnX, ADebugWindowOrBoxDestroyedFromOutsideLetsTheGameGoOn) {
+  struct Case {
+    const char* what;
+    bool windowManager;
+    const char* ini;
+    std::vector<std::string> tokens;
+    const char* window;
+  } cases[] = {
+      {"the debug window", false, kPlayersIni, {"Test_Of_Main", "Use_Debug_Window"}, "デバッグウィンドウ"},
+      {"the debug window, managed", true, kPlayersIni, {"Test_Of_Main", "Use_Debug_Window"}, "デバッグウィンドウ"},
+      // The start marker left by a start that died shows its advice.
+      {"the start marker's box", false, "[DEFAULT]\r\nStart=1\nSoftModeFlag=0\nWindowModeFlag=1\nFrameSkip=2\n", {},
+       "起動中です、初期化処理を行っています"},
+      {"the start marker's box, managed", true,
+       "[DEFAULT]\r\nStart=1\nSoftModeFlag=0\nWindowModeFlag=1\nFrameSkip=2\n", {}, "起動中です、初期化処理を行っています"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.windowManager && !wm_) StartWindowManager();
+    WriteText(game_ / "Game.ini", c.ini);
+    const pid_t pid = StartPlayer(game_, err_, {}, c.tokens);
+    ASSERT_GT(pid, 0);
+    const std::string window = WindowOf(pid, c.window);
+    ASSERT_FALSE(window.empty()) << "the window shows\n" << test::ReadFile(err_);
+    bool ok = false;
+    test::Xdotool("windowclose " + window, &ok);
+    ASSERT_TRUE(ok) << "xdotool destroyed the window";
+    ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+    EXPECT_NE(WindowNames(pid), "") << "the game window still shows";
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "still running\n" << test::ReadFile(err_);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2");
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "Start"), "Start=0");
+    EXPECT_EQ(test::ReadFile(err_).find("X Error"), std::string::npos) << test::ReadFile(err_);
+  }
+}
+
+// The connection to the display broken by the server (xkill): the settings
+// are written through the shut-down all the same, and the run ends as a
+// failure with its line.
+TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(std::system(("xkill -id " + window + " >/dev/null 2>&1").c_str()), 0) << "xkill (x11-utils)";
+  EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
+  EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
+  EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
+      << test::ReadFile(err_);
+}
+
+// A box shown in play under a window manager (the game data gone when the
+// game goes back to its title): once it is answered the game window has
+// the keyboard again, and F8 changes what the caption shows.
+TEST_F(PlayerOnX, AfterABoxInPlayTheGameHearsItsKeysAgain) {
+  StartWindowManager();
+  WriteText(game_ / "Game.ini", std::string(kPlayersIni) + "F12_Reset=1\n");
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty()) << WindowNames(pid);
+  const fs::path data = game_ / "Data" / "BasicData" / "Game.dat", away = dir_.Path() / "Game.dat";
+  fs::rename(data, away);
+  bool ok = false;
+  test::Xdotool("key F12", &ok);
+  std::string box;
+  for (int i = 0; i < 400 && box.empty(); ++i) {
+    const std::string ids = test::Xdotool("search --onlyvisible --pid " + std::to_string(pid), &ok);
+    for (size_t at = 0; at < ids.size();) {
+      const size_t end = std::min(ids.find('\n', at), ids.size());
+      if (ids.substr(at, end - at) != window) box = ids.substr(at, end - at);
+      at = end + 1;
+    }
+    if (box.empty()) usleep(50000);
+  }
+  ASSERT_FALSE(box.empty()) << "the read error's box shows\n" << test::ReadFile(err_);
+  EXPECT_NE(test::ReadFile(err_).find("box: "), std::string::npos) << test::ReadFile(err_);
+  // The player reads it, then answers it.
+  usleep(500000);
+  test::Xdotool("key Return", &ok);
+  fs::rename(away, data);
+  std::string caption;
+  for (int i = 0; i < 100; ++i) {
+    caption = test::Xdotool("getwindowname " + window, &ok);
+    if (caption.rfind("Desktop game", 0) == 0) break;
+    usleep(100000);
+  }
+  // F8 until the caption shows the frame rates instead of the title.
+  bool changed = false;
+  for (int i = 0; i < 10 && !changed; ++i) {
+    test::Xdotool("key F8", &ok);
+    for (int j = 0; j < 20 && !changed; ++j) {
+      usleep(100000);
+      changed = test::Xdotool("getwindowname " + window, &ok).rfind("Desktop game", 0) != 0;
+    }
+  }
+  EXPECT_TRUE(changed) << "F8 reaches the game; caption " << caption;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
 }
 
 }  // namespace

@@ -218,11 +218,11 @@ class SdlBackend final : public Backend {
     if (g_active == this) g_active = nullptr;
     if (state_) padReader_.Close(state_->input);
     DropWindow();
-    X11ForgetWindow();
     GiveBackCloseSignals();
     g_closeSignal = 0;
     if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Past a lost connection SDL's video would wait on the server for good.
+    if (video_ && !X11ConnectionLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pads_ = video_ = false;
     state_ = nullptr;
   }
@@ -404,9 +404,10 @@ class SdlBackend final : public Backend {
   }
 
   void DropWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    const bool lost = X11ConnectionLost();
+    if (texture_ && !lost) SDL_DestroyTexture(texture_);
+    if (renderer_ && !lost) SDL_DestroyRenderer(renderer_);
+    if (window_) X11DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -636,7 +637,8 @@ class SdlBackend final : public Backend {
         padReader_.Removed(e.jdevice.which, in);
         break;
       case SDL_SYSWMEVENT:
-        if (X11WindowGone(&e)) s.closed = true;
+        X11NoteEvent(e);
+        if (X11WindowGone(window_)) s.closed = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
         // The texture's pixels may be gone; the next present refills it.
@@ -682,7 +684,11 @@ bool PushEvent(SDL_Event& e) {
 
 uint32_t ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
 
-bool CloseRequested() { return g_closeSignal != 0 || X11WindowGone(); }
+bool CloseSignalled() { return g_closeSignal != 0; }
+
+bool CloseRequested() {
+  return g_closeSignal != 0 || X11ConnectionLost() || (g_active && X11WindowGone(g_active->Window()));
+}
 
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 

@@ -25,6 +25,8 @@ void RaiseGameWindow();
 // A close signal came, or the game window was destroyed by another program:
 // the game is asked to close, as by the window's close box.
 bool CloseRequested();
+// A close signal came; safe to ask from any thread.
+bool CloseSignalled();
 // Gives a window the keyboard focus, with or without a window manager.
 void GiveInputFocus(SDL_Window* window);
 // The id of the game window's SDL window; 0 without one.
@@ -98,6 +100,7 @@ struct ShownBox {
     int x, y;
   };
   std::vector<Point> buttons;
+  std::vector<std::string> labels;
   int textX = 0, textY = 0, lineHeight = 0;
   std::vector<std::string> lines;
 };

@@ -12,6 +12,7 @@
 #include "platform/backend/sdl_backend.h"
 #include "platform/backend/sdl_canvas.h"
 #include "platform/backend/debug_dialog.h"
+#include "platform/backend/x11_window.h"
 #include "platform/text/fonts.h"
 
 namespace narv::platform {
@@ -31,6 +32,7 @@ struct DialogWindow {
   DebugDialog* owner = nullptr;
   std::unique_ptr<Font> font;
   bool pressing = false;
+  bool closeAsked = false;  // destroyed from outside, its close posted
 };
 
 namespace {
@@ -96,6 +98,8 @@ DialogWindow* OpenDialogWindow(DebugDialog& d) {
   }
   win->id = SDL_GetWindowID(win->window);
   win->owner = &d;
+  X11WatchWindow(win->window);
+  X11SetLegacyTitle(win->window, kTitle);
   SDL_GetWindowPosition(win->window, &d.x, &d.y);
   Open().push_back(win.get());
   return win.release();
@@ -126,11 +130,23 @@ void CloseDialogWindow(DialogWindow* w) {
   if (!w) return;
   auto& open = Open();
   open.erase(std::remove(open.begin(), open.end(), w), open.end());
-  if (w->window) SDL_DestroyWindow(w->window);
+  if (w->window) X11DestroyWindow(w->window);
   delete w;
 }
 
 bool HandleDialogWindowEvent(const SDL_Event& e) {
+  if (e.type == SDL_SYSWMEVENT) {
+    // A dialog window destroyed by another program closes as its close
+    // box closes it; the event is the game window's as well.
+    X11NoteEvent(e);
+    for (DialogWindow* w : Open()) {
+      if (!w->closeAsked && X11WindowGone(w->window)) {
+        w->closeAsked = true;
+        PostDialogMessage(*w->owner, kMsgClose, 0);
+      }
+    }
+    return false;
+  }
   const Uint32 id = EventWindowId(e);
   if (id == 0) return false;
   DialogWindow* win = nullptr;

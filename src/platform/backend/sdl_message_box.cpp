@@ -5,13 +5,24 @@
 #include "platform/backend/sdl_message_box.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/backend/box_lines.h"
 #include "platform/backend/sdl_backend.h"
+#include "platform/backend/x11_window.h"
 #include "platform/backend/sdl_canvas.h"
 #include "platform/services.h"
 #include "platform/text/fonts.h"
@@ -60,54 +71,16 @@ std::unique_ptr<Font> FontFor(const std::string& shown) {
   return first;
 }
 
-// The text's lines: broken at CR LF, LF or CR, then wrapped to `width` at
-// the last blank that fits, else between any two characters (Japanese and
-// Chinese lines have no blanks to break at).
 std::vector<std::string> WrapText(Font& font, const std::string& text, int width) {
-  std::vector<std::string> paragraphs(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      paragraphs.emplace_back();
-    } else {
-      paragraphs.back() += text[i];
-    }
-  }
-  struct Char {
-    size_t pos, len;
-    int advance;
-    bool blank;
-  };
-  std::vector<std::string> lines;
-  for (const std::string& p : paragraphs) {
-    std::vector<Char> chars;
-    ForEachShownChar(p, [&](char32_t c, size_t pos, size_t len) {
-      chars.push_back(Char{pos, len, font.Get(c).advance, c == ' '});
-    });
-    if (chars.empty()) lines.emplace_back();
-    size_t i = 0;
-    while (i < chars.size()) {
-      int w = 0;
-      size_t j = i;
-      size_t lastBlank = i;
-      while (j < chars.size() && (j == i || w + chars[j].advance <= width)) {
-        if (chars[j].blank) lastBlank = j;
-        w += chars[j].advance;
-        ++j;
-      }
-      size_t end = j, next = j;
-      if (j < chars.size() && chars[j].blank) {
-        next = j + 1;  // the blank the line ended at
-      } else if (j < chars.size() && lastBlank > i) {
-        end = lastBlank;
-        next = lastBlank + 1;
-      }
-      const size_t from = chars[i].pos, to = chars[end - 1].pos + chars[end - 1].len;
-      lines.push_back(p.substr(from, to - from));
-      i = next;
-    }
-  }
-  return lines;
+  return WrapBoxText(text, width, [&](char32_t c) { return font.Get(c).advance; });
+}
+
+// The buttons speak the language the box's text is written in, as a
+// desktop's own boxes speak its language: kana say it is Japanese.
+bool Japanese(const std::string& s) {
+  bool kana = false;
+  ForEachShownChar(s, [&](char32_t c, size_t, size_t) { kana = kana || (c >= 0x3041 && c <= 0x30FF); });
+  return kana;
 }
 
 struct Box {
@@ -118,7 +91,10 @@ struct Box {
   int lineH = 0;
   int w = 0, h = 0;
   bool withCancel = false;
+  bool japanese = false;
   int pressed = -1;  // the button the mouse went down on
+  int focused = 0;   // the button Enter and Space press
+  bool spaceDown = false;
 
   int Buttons() const { return withCancel ? 2 : 1; }
   // Button 0 is OK, 1 Cancel, from the left.
@@ -134,8 +110,15 @@ struct Box {
     }
     return -1;
   }
+  const char* Label(int button) const { return button == 1 ? (japanese ? "キャンセル" : "Cancel") : "OK"; }
   int Answer(int button) const { return button == 1 ? kSvcCancel : kSvcOk; }
   int Escape() const { return withCancel ? kSvcCancel : kSvcOk; }
+  // Tab and the arrow keys walk the buttons, round.
+  void Move(int by) {
+    focused = (focused + by + Buttons()) % Buttons();
+    spaceDown = false;
+    Draw();
+  }
 
   void Draw(Canvas* out = nullptr) {
     Canvas c;
@@ -146,14 +129,14 @@ struct Box {
       y += lineH;
     }
     c.Fill(0, h - kBar, w, kBar, kFace);
-    static const char* const kLabels[] = {"OK", "Cancel"};
     for (int i = 0; i < Buttons(); ++i) {
       const SDL_Rect r = Button(i);
-      c.Fill(r.x, r.y, r.w, r.h, pressed == i ? kPressed : kButton);
-      c.Frame(r.x, r.y, r.w, r.h, i == 0 ? kDefaultFrame : kFrame);
-      if (i == 0) c.Frame(r.x + 1, r.y + 1, r.w - 2, r.h - 2, kDefaultFrame);  // the default button
-      const int tw = Canvas::Width(*font, kLabels[i]);
-      c.Text(*font, kLabels[i], r.x + (r.w - tw) / 2, r.y + (r.h - font->Height()) / 2, r.x + 2, r.x + r.w - 2, r.y + 2,
+      const bool down = pressed == i || (spaceDown && focused == i);
+      c.Fill(r.x, r.y, r.w, r.h, down ? kPressed : kButton);
+      c.Frame(r.x, r.y, r.w, r.h, i == focused ? kDefaultFrame : kFrame);
+      if (i == focused) c.Frame(r.x + 1, r.y + 1, r.w - 2, r.h - 2, kDefaultFrame);  // the button Enter presses
+      const int tw = Canvas::Width(*font, Label(i));
+      c.Text(*font, Label(i), r.x + (r.w - tw) / 2, r.y + (r.h - font->Height()) / 2, r.x + 2, r.x + r.w - 2, r.y + 2,
              r.y + r.h - 2);
     }
     c.Show(window);
@@ -193,8 +176,22 @@ void Drop(SDL_Event& e) {
   if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
 }
 
+// The window manager's frame around the box, as far as it can be known
+// before the box shows: the owner's, which a window manager draws alike,
+// and a title bar's worth where the owner has none.
+struct Frame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+Frame FrameGuess(SDL_Window* owner) {
+  Frame f;
+  if (owner && SDL_GetWindowBordersSize(owner, &f.top, &f.left, &f.bottom, &f.right) == 0 && f.top > 0) return f;
+  return Frame{28, 4, 4, 4};
+}
+
 // Where the box goes: centred on the owner, else on the screen, and wholly
-// on the owner's display.
+// on the owner's display, frame and all. A window manager puts either the
+// frame's corner or the client area's where it was asked to, so the box
+// keeps room for the frame on both sides.
 void Place(SDL_Window* owner, int w, int h, int* x, int* y) {
   int display = 0;
   SDL_Rect area{0, 0, 0, 0};
@@ -210,9 +207,11 @@ void Place(SDL_Window* owner, int w, int h, int* x, int* y) {
     *x = area.x + (area.w - w) / 2;
     *y = area.y + (area.h - h) / 2;
   }
-  if (SDL_GetDisplayBounds(display, &area) == 0) {
-    *x = std::clamp(*x, area.x, std::max(area.x, area.x + area.w - w));
-    *y = std::clamp(*y, area.y, std::max(area.y, area.y + area.h - h));
+  if (SDL_GetDisplayUsableBounds(display, &area) == 0 || SDL_GetDisplayBounds(display, &area) == 0) {
+    const Frame f = FrameGuess(owner);
+    const int across = f.left + f.right, down = f.top + f.bottom;
+    *x = std::clamp(*x, area.x + f.left, std::max(area.x + f.left, area.x + area.w - w - across));
+    *y = std::clamp(*y, area.y + f.top, std::max(area.y + f.top, area.y + area.h - h - down));
   }
 }
 
@@ -221,6 +220,59 @@ int MaxHeight(SDL_Window* owner) {
   const int display = owner ? std::max(0, SDL_GetWindowDisplayIndex(owner)) : 0;
   if (SDL_GetDisplayUsableBounds(display, &area) != 0 || area.h <= 0) return 600;
   return std::max(kBar + 2 * kMargin + kFontSize, area.h * 9 / 10);
+}
+
+// This process's children now.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> out;
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return out;
+  while (dirent* d = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(d->d_name));
+    if (pid <= 0) continue;
+    const std::string path = std::string("/proc/") + d->d_name + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) continue;
+    char buf[512];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // "pid (name) state ppid ...": the name may hold anything but ends at
+    // the last parenthesis.
+    const std::string stat(buf);
+    const size_t close = stat.rfind(')');
+    int ppid = 0;
+    char state = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == self) {
+      out.push_back(pid);
+    }
+  }
+  closedir(proc);
+  return out;
+}
+
+// SDL shows its box from a child process it waits for, and goes on waiting
+// through a close signal, which our handler only notes. Meanwhile a watcher
+// ends the child once a close signal has come.
+bool ShowSdlBoxUntilClosed(const SDL_MessageBoxData& data, int* answer) {
+  const std::vector<pid_t> before = Children();
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done.load()) {
+      if (CloseSignalled()) {
+        for (const pid_t child : Children()) {
+          if (std::find(before.begin(), before.end(), child) == before.end()) kill(child, SIGKILL);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const bool shown = SDL_ShowMessageBox(&data, answer) == 0;
+  done = true;
+  watcher.join();
+  return shown;
 }
 
 // SDL's own box, for when no font can be opened to draw ours.
@@ -239,9 +291,10 @@ int ShowSdlBox(SDL_Window* owner, const char* text, const char* caption, int but
   data.numbuttons = withCancel ? 2 : 1;
   data.buttons = withCancel ? both : &ok;
   int answer = -1;
-  if (SDL_ShowMessageBox(&data, &answer) != 0) return -1;
-  if (answer < 0) return withCancel ? kSvcCancel : kSvcOk;  // closed without a button
-  return answer;
+  const bool shown = ShowSdlBoxUntilClosed(data, &answer);
+  // Closed without a button, or by a close signal: as Escape would.
+  if (CloseSignalled() || (shown && answer < 0)) return withCancel ? kSvcCancel : kSvcOk;
+  return shown ? answer : -1;
 }
 
 // Waits for the box's answer. Events of other windows that are no input are
@@ -259,6 +312,13 @@ int Wait(Box& box, std::vector<SDL_Event>* kept) {
       kept->push_back(e);
       return box.Escape();
     }
+    if (e.type == SDL_SYSWMEVENT) {
+      // Destroyed by another program: as its close box would.
+      X11NoteEvent(e);
+      kept->push_back(e);
+      if (X11WindowGone(box.window)) return box.Escape();
+      continue;
+    }
     if (EventWindowId(e) != box.id && !(e.type == SDL_TEXTEDITING_EXT && e.editExt.windowID == box.id)) {
       if (IsInput(e.type)) Drop(e);
       else kept->push_back(e);
@@ -272,14 +332,40 @@ int Wait(Box& box, std::vector<SDL_Event>* kept) {
       case SDL_KEYDOWN:
         // A key held since before the box opened does not answer it.
         if (e.key.repeat) break;
-        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
-          return kSvcOk;
+        switch (e.key.keysym.scancode) {
+          case SDL_SCANCODE_RETURN:
+          case SDL_SCANCODE_KP_ENTER:
+            return box.Answer(box.focused);
+          case SDL_SCANCODE_ESCAPE:
+            return box.Escape();
+          case SDL_SCANCODE_SPACE:
+            // Space presses the button as the mouse does: it answers when
+            // it is let go.
+            box.spaceDown = true;
+            box.Draw();
+            break;
+          case SDL_SCANCODE_TAB:
+            box.Move((e.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
+            break;
+          case SDL_SCANCODE_LEFT:
+          case SDL_SCANCODE_UP:
+            box.Move(-1);
+            break;
+          case SDL_SCANCODE_RIGHT:
+          case SDL_SCANCODE_DOWN:
+            box.Move(1);
+            break;
+          default:
+            break;
         }
-        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return box.Escape();
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.scancode == SDL_SCANCODE_SPACE && box.spaceDown) return box.Answer(box.focused);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           box.pressed = box.ButtonAt(e.button.x, e.button.y);
+          if (box.pressed >= 0) box.focused = box.pressed;
           box.Draw();
         }
         break;
@@ -309,6 +395,7 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
   box.font = FontFor(title + body);
   if (!box.font) return ShowSdlBox(owner, text, caption, buttons);
   box.withCancel = buttons == kSvcButtonsOkCancel;
+  box.japanese = Japanese(title + body);
   box.lineH = box.font->Height() + 3;
   box.lines = WrapText(*box.font, body, kMaxTextWidth);
   int textW = 0;
@@ -322,7 +409,14 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
   box.window = SDL_CreateWindow(title.c_str(), x, y, box.w, box.h, SDL_WINDOW_HIDDEN);
   if (!box.window) return ShowSdlBox(owner, text, caption, buttons);
   box.id = SDL_GetWindowID(box.window);
-  if (owner) SDL_SetWindowModalFor(box.window, owner);
+  X11WatchWindow(box.window);
+  X11SetLegacyTitle(box.window, title);
+  if (owner) {
+    // Transient for the owner and modal: the window manager hands a click
+    // on the blocked owner's window on to the box.
+    SDL_SetWindowModalFor(box.window, owner);
+    X11MarkModal(box.window);
+  }
   // Typed text is not the box's; the game's pump starts it again.
   SDL_StopTextInput();
   SDL_ShowWindow(box.window);
@@ -340,6 +434,7 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
     for (int i = 0; i < box.Buttons(); ++i) {
       const SDL_Rect r = box.Button(i);
       probe.buttons.push_back({r.x + r.w / 2, r.y + r.h / 2});
+      probe.labels.push_back(box.Label(i));
     }
     probe.textX = kMargin;
     probe.textY = kMargin;
@@ -349,7 +444,8 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
   }
   std::vector<SDL_Event> kept;
   const int answer = Wait(box, &kept);
-  SDL_DestroyWindow(box.window);
+  X11DestroyWindow(box.window);
+  if (X11ConnectionLost()) return answer;
   // What the box's window still had queued goes with it; a quit that came
   // with its close is the box's own, when it was the last window.
   SDL_PumpEvents();
@@ -359,7 +455,28 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
     else kept.push_back(e);
   }
   if (owner) RaiseGameWindow();
+  // The owner's focus changes held while the box waited are over: after
+  // the box the owner is active as the window system has it now. Should
+  // the focus come back to it later, that comes as an event of its own.
+  const Uint32 ownerId = owner ? SDL_GetWindowID(owner) : 0;
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [&](const SDL_Event& k) {
+                              return ownerId != 0 && k.type == SDL_WINDOWEVENT && k.window.windowID == ownerId &&
+                                     (k.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                      k.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+                            }),
+             kept.end());
   for (SDL_Event& k : kept) SDL_PushEvent(&k);
+  if (owner) {
+    SDL_PumpEvents();
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.timestamp = SDL_GetTicks();
+    focus.window.windowID = ownerId;
+    focus.window.event =
+        SDL_GetKeyboardFocus() == owner ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+  }
   return answer;
 }
 

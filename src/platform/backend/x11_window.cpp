@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
-#include <atomic>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace narv::platform {
@@ -18,6 +20,8 @@ namespace {
 struct XEntryPoints {
   bool ok = false;
   XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+  XIOErrorHandler (*setIoErrorHandler)(XIOErrorHandler) = nullptr;
+  int (*putBackEvent)(Display*, XEvent*) = nullptr;
   int (*sync)(Display*, Bool) = nullptr;
   Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
   char* (*getAtomName)(Display*, Atom) = nullptr;
@@ -36,6 +40,8 @@ const XEntryPoints& X() {
     void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!lib) return e;
     e.setErrorHandler = reinterpret_cast<decltype(e.setErrorHandler)>(dlsym(lib, "XSetErrorHandler"));
+    e.setIoErrorHandler = reinterpret_cast<decltype(e.setIoErrorHandler)>(dlsym(lib, "XSetIOErrorHandler"));
+    e.putBackEvent = reinterpret_cast<decltype(e.putBackEvent)>(dlsym(lib, "XPutBackEvent"));
     e.sync = reinterpret_cast<decltype(e.sync)>(dlsym(lib, "XSync"));
     e.internAtom = reinterpret_cast<decltype(e.internAtom)>(dlsym(lib, "XInternAtom"));
     e.getAtomName = reinterpret_cast<decltype(e.getAtomName)>(dlsym(lib, "XGetAtomName"));
@@ -44,7 +50,7 @@ const XEntryPoints& X() {
     e.flush = reinterpret_cast<decltype(e.flush)>(dlsym(lib, "XFlush"));
     e.free = reinterpret_cast<decltype(e.free)>(dlsym(lib, "XFree"));
     e.queryPointer = reinterpret_cast<decltype(e.queryPointer)>(dlsym(lib, "XQueryPointer"));
-    e.ok = e.setErrorHandler && e.sync && e.internAtom && e.getAtomName && e.changeProperty &&
+    e.ok = e.setErrorHandler && e.setIoErrorHandler && e.putBackEvent && e.sync && e.internAtom && e.getAtomName && e.changeProperty &&
            e.getWindowProperty && e.flush && e.free && e.queryPointer;
     return e;
   }();
@@ -61,25 +67,96 @@ bool WindowOf(SDL_Window* window, Display** display, Window* xwindow) {
   return *display != nullptr && *xwindow != 0;
 }
 
-// The watched window. The error handler runs inside Xlib's reads on the
-// main thread, but is plain data all the same.
-std::atomic<unsigned long> g_watched{0};
-std::atomic<bool> g_gone{false};
+// The watched windows: every window of ours. The error handlers run inside
+// Xlib's calls on the main thread.
+struct Watched {
+  SDL_Window* window = nullptr;
+  Window xwindow = 0;
+  bool gone = false;
+};
+constexpr size_t kMaxWatched = 8;
+Watched g_watched[kMaxWatched];
 Display* g_display = nullptr;
 XErrorHandler g_previous = nullptr;
+XIOErrorHandler g_previousIo = nullptr;
 bool g_installed = false;
+bool g_lost = false;
+void (*g_lostHandler)() = nullptr;
+
+Watched* Find(Window xwindow) {
+  for (Watched& w : g_watched) {
+    if (w.window && w.xwindow == xwindow) return &w;
+  }
+  return nullptr;
+}
+
+Watched* Find(SDL_Window* window) {
+  for (Watched& w : g_watched) {
+    if (window && w.window == window) return &w;
+  }
+  return nullptr;
+}
+
+bool AnyGone() {
+  for (const Watched& w : g_watched) {
+    if (w.window && w.gone) return true;
+  }
+  return false;
+}
+
+bool AnyWatched() {
+  for (const Watched& w : g_watched) {
+    if (w.window) return true;
+  }
+  return false;
+}
 
 // Xlib's own handler ends the process at the first error. An error about
-// the watched window means another client destroyed it: that is the
-// window's close. Once it is gone, what follows from the teardown is
-// expected too. Any other error goes to the handler that was there.
+// a watched window means another client destroyed it: that is the
+// window's close. While a window is gone and not yet torn down, what its
+// teardown causes is expected too. Any other error goes to the handler that
+// was there.
 int OnXError(Display* d, XErrorEvent* e) {
-  const unsigned long watched = g_watched.load();
-  if (watched != 0 && (e->resourceid == watched || g_gone.load())) {
-    g_gone = true;
+  if (Watched* w = Find(static_cast<Window>(e->resourceid))) {
+    w->gone = true;
     return 0;
   }
+  if (AnyGone()) return 0;
   return g_previous ? g_previous(d, e) : 0;
+}
+
+// The connection itself is gone (the server ended, or killed us as a
+// client): nothing more reaches the server, and Xlib must not be returned
+// to, as it ends the process when this handler returns. The game's own
+// shut-down runs from here, with every window left as it is.
+int OnXIoError(Display* d) {
+  if (g_lost) _exit(1);  // the shut-down itself met the lost connection
+  g_lost = true;
+  std::fprintf(stderr, "narv-player: the connection to the display was lost\n");
+  if (g_lostHandler) g_lostHandler();
+  return g_previousIo ? g_previousIo(d) : 0;
+}
+
+void Install(Display* display) {
+  if (g_installed) return;
+  g_display = display;
+  g_previous = X().setErrorHandler(&OnXError);
+  XIOErrorHandler io = X().setIoErrorHandler(&OnXIoError);
+  if (io != &OnXIoError) g_previousIo = io;
+  g_installed = true;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void Uninstall() {
+  if (!g_installed) return;
+  // The errors the windows' teardown caused are read now, while the
+  // handler still knows they are expected.
+  if (g_display && !g_lost) X().sync(g_display, False);
+  X().setErrorHandler(g_previous);
+  g_installed = false;
+  g_previous = nullptr;
+  g_display = nullptr;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
 }
 
 }  // namespace
@@ -87,47 +164,78 @@ int OnXError(Display* d, XErrorEvent* e) {
 void X11WatchWindow(SDL_Window* window) {
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!WindowOf(window, &display, &xwindow) || !X().ok) return;
-  g_display = display;
-  g_watched = xwindow;
-  g_gone = false;
-  if (!g_installed) {
-    g_previous = X().setErrorHandler(&OnXError);
-    g_installed = true;
+  if (!WindowOf(window, &display, &xwindow) || !X().ok || Find(window)) return;
+  for (Watched& w : g_watched) {
+    if (w.window) continue;
+    w = Watched{window, xwindow, false};
+    Install(display);
+    return;
   }
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void X11ForgetWindow() {
-  if (!g_installed) return;
-  // The errors the window's teardown caused are read now, while the
-  // handler still knows they are expected.
-  if (g_display) X().sync(g_display, False);
-  X().setErrorHandler(g_previous);
-  g_installed = false;
-  g_previous = nullptr;
-  g_display = nullptr;
-  g_watched = 0;
-  g_gone = false;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+void X11DestroyWindow(SDL_Window* window) {
+  if (!window) return;
+  Watched* w = Find(window);
+  // Past a lost connection nothing is asked of the server any more.
+  if (g_lost) {
+    if (w) *w = Watched();
+    return;
+  }
+  if (w && w->gone && g_display) {
+    // SDL hides a window it thinks shown before it destroys it, and waits
+    // for the server's word that it is unmapped; a window destroyed from
+    // outside never sends that word again, so it is given here.
+    XEvent unmapped{};
+    unmapped.type = UnmapNotify;
+    unmapped.xunmap.display = g_display;
+    unmapped.xunmap.event = w->xwindow;
+    unmapped.xunmap.window = w->xwindow;
+    X().putBackEvent(g_display, &unmapped);
+  }
+  SDL_DestroyWindow(window);
+  if (!w) return;
+  if (g_display && !g_lost) X().sync(g_display, False);
+  *w = Watched();
+  if (!AnyWatched()) Uninstall();
 }
 
-bool X11WindowGone(const SDL_Event* e) {
-  if (e && e->type == SDL_SYSWMEVENT && e->syswm.msg && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
-    const XEvent& x = e->syswm.msg->msg.x11.event;
-    if (x.type == DestroyNotify && x.xdestroywindow.window == g_watched.load() && g_watched.load() != 0) g_gone = true;
-  }
-  return g_gone.load();
+void X11NoteEvent(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify) return;
+  if (Watched* w = Find(x.xdestroywindow.window)) w->gone = true;
 }
+
+bool X11WindowGone(SDL_Window* window) {
+  if (g_lost) return true;
+  const Watched* w = Find(window);
+  return w && w->gone;
+}
+
+bool X11ConnectionLost() { return g_lost; }
+
+void X11SetConnectionLostHandler(void (*handler)()) { g_lostHandler = handler; }
 
 bool X11PointerInWindow(SDL_Window* window, int* x, int* y) {
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!WindowOf(window, &display, &xwindow) || !X().ok || g_gone.load()) return false;
+  if (!WindowOf(window, &display, &xwindow) || !X().ok || X11WindowGone(window)) return false;
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned mask = 0;
   return X().queryPointer(display, xwindow, &root, &child, &rootX, &rootY, x, y, &mask) == True;
+}
+
+void X11MarkModal(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!WindowOf(window, &display, &xwindow) || !X().ok) return;
+  // Read by the window manager when the window is mapped.
+  const Atom state = X().internAtom(display, "_NET_WM_STATE", False);
+  const Atom modal = X().internAtom(display, "_NET_WM_STATE_MODAL", False);
+  X().changeProperty(display, xwindow, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&modal),
+                     1);
+  X().flush(display);
 }
 
 void X11SetLegacyTitle(SDL_Window* window, const std::string& utf8) {

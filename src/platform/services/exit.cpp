@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend/x11_window.h"
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/state/state.h"
@@ -16,3 +17,5 @@ void SvcExitProcess(int code) {
   std::fflush(nullptr);
   std::exit(code);
 }
+
+void SvcSetDisplayLostHandler(void (*handler)()) noexcept { narv::platform::X11SetConnectionLostHandler(handler); }
