@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/message_table.h"
+#include "platform/services.h"
 #include "platform/services_files.h"
 
 namespace narv {
@@ -158,6 +159,8 @@ const char* LocalizeMessage(std::string_view key) {
   if (language != 0 && language != 1) return kErrorString;
   const MessageRow* row = FindRow(key);
   if (!row) return kErrorString;
+  // A box shows the texts it is given in the language they were answered in.
+  SvcSetMessageLanguageJapanese(language == 0);
   return Ring().Store(language == 0 ? row->key : row->english);
 }
 
@@ -166,7 +169,9 @@ const char16_t* LocalizeMessageW(std::string_view key) {
   std::lock_guard guard(tables.lock);
   tables.wide.Refresh([](std::string_view row) { return SvcToWide(65001, row); });
   const std::u16string* found = tables.wide.Find(key);
-  return found ? found->c_str() : kErrorStringW;
+  if (!found) return kErrorStringW;
+  SvcSetMessageLanguageJapanese(tables.wide.builtFor == 0);
+  return found->c_str();
 }
 
 }  // namespace narv

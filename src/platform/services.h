@@ -32,6 +32,9 @@ void SvcModalWaitEnds() noexcept;
 
 // "Japanese" or "English".
 std::string SvcSystemLanguageName() noexcept;
+// The language the system's own messages are answered in now (English until
+// told); the buttons of a message box speak it, OK / Cancel or OK / キャンセル.
+void SvcSetMessageLanguageJapanese(bool japanese) noexcept;
 // 16 or 32.
 int SvcDesktopColorDepth() noexcept;
 

@@ -10,6 +10,7 @@
 
 #include "catalogue/message_table.h"
 #include "platform/services_files.h"
+#include "platform/state/state.h"
 
 namespace narv {
 namespace {
@@ -86,6 +87,26 @@ TEST_F(MessageCatalogueTest, AnswersTheRowOfTheCurrentLanguage) {
     EXPECT_EQ(LocalizeMessage(c.key), c.expected) << c.what;
     EXPECT_EQ(NarrowUtf16(LocalizeMessageW(c.key)), c.expected) << c.what << " (wide)";
   }
+}
+
+// A message box's buttons speak the language its texts were answered in,
+// whatever characters the texts hold (an English message may name a
+// Japanese file); a miss leaves the language as it was.
+TEST_F(MessageCatalogueTest, EachAnswerTellsThePlatformItsLanguageForTheBoxButtons) {
+  g_MessageLanguage = 0;
+  LocalizeMessage("エラー");
+  EXPECT_TRUE(platform::MessagesJapanese()) << "a Japanese answer";
+  LocalizeMessage("no such key");
+  EXPECT_TRUE(platform::MessagesJapanese()) << "a miss answers nothing";
+  g_MessageLanguage = 1;
+  LocalizeMessageW("エラー");
+  EXPECT_FALSE(platform::MessagesJapanese()) << "an English wide answer";
+  g_MessageLanguage = 0;
+  LocalizeMessageW("エラー");
+  EXPECT_TRUE(platform::MessagesJapanese()) << "a Japanese wide answer";
+  g_MessageLanguage = 1;
+  LocalizeMessage("エラー");
+  EXPECT_FALSE(platform::MessagesJapanese()) << "an English answer";
 }
 
 TEST_F(MessageCatalogueTest, MissAnswersTheConstantInBothForms) {

@@ -291,6 +291,7 @@ TEST_F(MessageBoxOnX, AJapaneseTextShowsAsTheTextRoutineDrawsIt) {
       "設定は保存されずに起動します。";
   const fs::path xwd = dir_.Path() / "screen.xwd";
   g_answer = Answer{"Return", -1, xwd.string()};
+  SvcSetMessageLanguageJapanese(true);  // as the game's messages are
   testing::internal::CaptureStderr();
   EXPECT_EQ(SvcMessageBox(nullptr, text.c_str(), "書き込みエラー", kSvcButtonsOkCancel), kSvcOk);
   const std::string err = testing::internal::GetCapturedStderr();

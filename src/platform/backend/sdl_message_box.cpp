@@ -25,6 +25,7 @@
 #include "platform/backend/x11_window.h"
 #include "platform/backend/sdl_canvas.h"
 #include "platform/services.h"
+#include "platform/state/state.h"
 #include "platform/text/fonts.h"
 
 namespace narv::platform {
@@ -73,14 +74,6 @@ std::unique_ptr<Font> FontFor(const std::string& shown) {
 
 std::vector<std::string> WrapText(Font& font, const std::string& text, int width) {
   return WrapBoxText(text, width, [&](char32_t c) { return font.Get(c).advance; });
-}
-
-// The buttons speak the language the box's text is written in, as a
-// desktop's own boxes speak its language: kana say it is Japanese.
-bool Japanese(const std::string& s) {
-  bool kana = false;
-  ForEachShownChar(s, [&](char32_t c, size_t, size_t) { kana = kana || (c >= 0x3041 && c <= 0x30FF); });
-  return kana;
 }
 
 struct Box {
@@ -395,7 +388,9 @@ int ShowOwnMessageBox(SDL_Window* owner, const char* text, const char* caption, 
   box.font = FontFor(title + body);
   if (!box.font) return ShowSdlBox(owner, text, caption, buttons);
   box.withCancel = buttons == kSvcButtonsOkCancel;
-  box.japanese = Japanese(title + body);
+  // The buttons speak the language of the system's messages, as a
+  // desktop's own boxes speak the desktop's.
+  box.japanese = MessagesJapanese();
   box.lineH = box.font->Height() + 3;
   box.lines = WrapText(*box.font, body, kMaxTextWidth);
   int textW = 0;

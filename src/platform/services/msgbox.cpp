@@ -53,6 +53,8 @@ int SvcMessageBox(void*, const char* text, const char* caption, int buttons) noe
   }
 }
 
+void SvcSetMessageLanguageJapanese(bool japanese) noexcept { SetMessagesJapanese(japanese); }
+
 int SvcShowReport(const char* text1, const char* text2, const char* text3) noexcept {
   try {
     auto& s = State();

@@ -105,6 +105,10 @@ PlatformState& CreateState();
 // Inline: every draw and setter asks for it, hundreds of times a frame.
 inline PlatformState& State() { return g_state ? *g_state : CreateState(); }
 void ResetState();
+// Whether the system's own messages speak Japanese now, so that the buttons
+// of a message box speak the language of its text. Any thread may set it.
+void SetMessagesJapanese(bool japanese);
+bool MessagesJapanese();
 bool OnMainThread();
 
 }  // namespace narv::platform
