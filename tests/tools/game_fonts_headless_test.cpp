@@ -5,11 +5,8 @@
 // by what its text reads of the fonts, not by their files' sizes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +19,7 @@
 #include "fixture/small_game.h"
 #include "support/test_support.h"
 #include "tools/headless_run.h"
+#include "tools/player_run.h"
 
 namespace {
 
@@ -181,37 +179,6 @@ TEST(GameFonts, AFontLeftLooseBesideAPackedDataFolderDrawsItsText) {
   EXPECT_NE(frames[2].rgb, frames[0].rgb) << "without the font the text is not drawn so";
 }
 
-// One run of narv-headless with its standard error in `errFile`: the exit
-// code and the peak resident size in MB (counting the pages it shared with
-// this process when it was started).
-struct MeasuredRun {
-  int code = -1;
-  long peakMb = -1;
-};
-
-MeasuredRun RunMeasured(const std::vector<std::string>& args, const fs::path& errFile) {
-  std::vector<std::string> all{NARV_HEADLESS_BIN};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  MeasuredRun run;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) return run;
-  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
-  run.peakMb = usage.ru_maxrss / 1024;
-  return run;
-}
-
 TEST(GameFonts, FontFilesCostWhatTheTextReadsOfThemNotTheirSize) {
   const char kCjk[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
   if (!fs::exists(kCjk)) GTEST_SKIP() << kCjk << " is missing";
@@ -229,13 +196,14 @@ TEST(GameFonts, FontFilesCostWhatTheTextReadsOfThemNotTheirSize) {
   for (int i = 0; i < 10; ++i) fs::copy_file(kCjk, game.PathOf("Data/Cjk" + std::to_string(i) + ".ttf"));
   const NoInstalledFonts hidden(dir.Path());
   const fs::path shot = dir.Path() / "shot.png";
-  const MeasuredRun r =
-      RunMeasured({"--frames", "10", "--capture", "8:" + shot.string(), game.Root().string()}, dir.Path() / "err.txt");
-  ASSERT_EQ(r.code, 0) << narv::test::ReadFile((dir.Path() / "err.txt").string());
+  narv::test::PlayerRun run({NARV_HEADLESS_BIN, "--frames", "10", "--capture", "8:" + shot.string(), game.Root().string()},
+                           dir.Path() / "err.txt");
+  // Reading the whole files took over a minute; the bound leaves room for that.
+  ASSERT_EQ(run.WaitForExit(300000), 0) << run.Err();
   EXPECT_GT(InkOf(narv::test::ReadPngPixels(shot)), 200) << "the text is drawn in the game's own font";
   // The fonts' files hold 4 GB and 60 MB; a run that reads them whole into
   // memory holds at least that.
-  EXPECT_LT(r.peakMb, 400) << "MB at the peak";
+  EXPECT_LT(run.PeakResidentMb(), 400) << "MB at the peak";
 }
 
 }  // namespace

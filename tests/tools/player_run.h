@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,14 +58,13 @@ class PlayerRun {
   bool WaitForErr(const std::string& part, int boundMs = 60000) {
     for (int waited = 0; waited < boundMs; waited += 50) {
       if (Err().find(part) != std::string::npos) return true;
-      if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
-      if (pid_ < 0) break;
+      if (!Running()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return Err().find(part) != std::string::npos;
   }
   bool Running() {
-    if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    Reap(WNOHANG);
     return pid_ > 0;
   }
   void Signal(int sig) {
@@ -86,14 +86,25 @@ class PlayerRun {
   void Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-    pid_ = -1;
+    Reap(0);
   }
+  // The peak resident size in MB once it ended (counting the pages it shared
+  // with this process when it was started); -1 before.
+  long PeakResidentMb() const { return peakMb_; }
 
  private:
+  void Reap(int options) {
+    struct rusage usage {};
+    if (pid_ > 0 && ::wait4(pid_, &status_, options, &usage) == pid_) {
+      pid_ = -1;
+      peakMb_ = usage.ru_maxrss / 1024;
+    }
+  }
+
   std::filesystem::path errFile_;
   pid_t pid_ = -1;
   int status_ = 0;
+  long peakMb_ = -1;
 };
 
 }  // namespace narv::test
