@@ -60,11 +60,17 @@ class Walk {
                                             t_.EdgeWidth, glyphMode_);
   }
   int AlignOffset() const {
+    if (alignment_ == 0) return 0;  // left-aligned: the product below is 0
     const int raw = t_.LineIndex >= 0 && static_cast<size_t>(t_.LineIndex) < t_.LineRawWidths.size()
                         ? t_.LineRawWidths[t_.LineIndex]
                         : t_.MaxLineRawWidth;
     return SaturateDouble32(xs_ * static_cast<double>((int64_t{t_.MaxLineRawWidth} - raw) * alignment_) * 0.5);
   }
+  // A length of the text scaled to the screen, truncated as a conversion
+  // to int truncates and held to the int range. Unscaled walks (the
+  // windows, pictures at zoom 100) skip the conversion.
+  int64_t ScaledX(int64_t v) const { return unit_ ? v : SaturateDouble32(xs_ * static_cast<double>(v)); }
+  int64_t ScaledY(int64_t v) const { return unit_ ? v : SaturateDouble32(ys_ * static_cast<double>(v)); }
   bool OnScreen(int64_t cx, int64_t cy, int w, int h) const;
   bool DrawGlyph(const std::string& glyph, int font, int penX, int size);
   void Glyph(int at, int n);
@@ -83,6 +89,10 @@ class Walk {
   void Image(const std::string& name, bool sharp);
   void Place(const Item& item, bool sharp);
   int Percent(int size) const { return Saturate32(int64_t{size} * imagePercent_ / 100); }
+  // The typewriter's whole units, taken whenever the walk begins or moves
+  // it; a negative speed from a save or a command takes TypePos below any
+  // int, so they are held to the int range.
+  void Typed() { typed_ = SaturateDouble32(t_.TypePos); }
   void PenEscape() {
     if (dataVersion_ < 203) ++glyphCount_;
     if (!draw_) t_.RecordLineMetrics(lineSize_);
@@ -108,6 +118,8 @@ class Walk {
   // comes from values a save or a command may set to anything, so it is
   // held to the int range; every sum with it is wide.
   int originX_ = 0, originY_ = 0;
+  int typed_ = 0;
+  bool unit_ = false;
 };
 
 // Positions and the item's scaled size are wide: a scale or origin from a
@@ -115,8 +127,8 @@ class Walk {
 bool Walk::OnScreen(int64_t cx, int64_t cy, int w, int h) const {
   const int64_t scale = g_RunSettings.screenScale, tile = g_RunSettings.tileSize;
   const int64_t limitY = g_RunSettings.screenHeight / scale * scale, limitX = g_RunSettings.screenWidth / scale * scale;
-  return -((SaturateDouble32(ys_ * h) + 2 * tile) * scale) < cy && cy < limitY &&
-         -((SaturateDouble32(xs_ * w) + 2 * tile) * scale) < cx && cx < limitX;
+  return -((ScaledY(h) + 2 * tile) * scale) < cy && cy < limitY && -((ScaledX(w) + 2 * tile) * scale) < cx &&
+         cx < limitX;
 }
 
 // Draws one glyph at pen x `penX`, sized `size` for its vertical place.
@@ -125,8 +137,8 @@ bool Walk::OnScreen(int64_t cx, int64_t cy, int w, int h) const {
 bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
   const int align = AlignOffset();
   if (angle_ == 0.0) {
-    const int64_t cy = int64_t{originY_} + SaturateDouble32(ys_ * static_cast<double>(int64_t{lineSize_} + t_.PenY - size));
-    const int64_t cx = int64_t{originX_} + align + SaturateDouble32(xs_ * penX);
+    const int64_t cy = originY_ + ScaledY(int64_t{lineSize_} + t_.PenY - size);
+    const int64_t cx = originX_ + align + ScaledX(penX);
     if (!OnScreen(cx, cy, size, size)) return true;
   }
   if (!g_RunSettings.softMode && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
@@ -138,7 +150,8 @@ bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
     return false;
   }
   const double px = xs_ * penX + align;
-  const double py = ys_ * static_cast<double>(int64_t{lineSize_ - size} * drawDiv_ / 2 + t_.PenY);
+  const int64_t lineY = int64_t{lineSize_ - size} * drawDiv_ / 2 + t_.PenY;
+  const double py = ys_ * static_cast<double>(lineY);
   double x = t_.OriginX + px, y = t_.OriginY + py;
   if (angle_ != 0.0) {
     x = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
@@ -151,10 +164,9 @@ bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
     if (angle_ != 0.0)
       return DxDrawStringRotated(SaturateDouble32(x + d), SaturateDouble32(y + d), xs_, ys_, 0, 0, angle_, col, font,
                                  edgeCol, 0, glyph.c_str());
-    if (xs_ == 1.0 && ys_ == 1.0)
-      return DxDrawStringWithFont(Saturate32(int64_t{originX_} + SaturateDouble32(px) + d),
-                                  Saturate32(int64_t{originY_} + SaturateDouble32(py) + d), glyph.c_str(), col, font,
-                                  edgeCol, 0);
+    if (unit_)  // px and py are whole: the pen plus the alignment, and the line offset
+      return DxDrawStringWithFont(Saturate32(int64_t{originX_} + penX + align + d),
+                                  Saturate32(int64_t{originY_} + lineY + d), glyph.c_str(), col, font, edgeCol, 0);
     return DxDrawStringScaledF(static_cast<float>(x + d), static_cast<float>(y + d), xs_, ys_, glyph.c_str(), col,
                                font, edgeCol, 0);
   };
@@ -329,7 +341,7 @@ bool Walk::Ruby() {
     t_.UntypedBytes += std::max(0, n - 2);
     const std::string glyph = Text().substr(at, n);
     const int font = Font();
-    if (draw_ && typed && !instantRun_ && t_.ReadPos >= int64_t{SaturateDouble32(t_.TypePos)} + t_.UntypedBytes) {
+    if (draw_ && typed && !instantRun_ && t_.ReadPos >= int64_t{typed_} + t_.UntypedBytes) {
       complete = false;
       break;
     }
@@ -350,6 +362,7 @@ bool Walk::Ruby() {
     // Older games show the whole unit at once: the typewriter jumps to its
     // end less the base, and the base's bytes are typed out after it.
     t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - baseBytes));
+    Typed();
     t_.UntypedBytes -= baseBytes;
   }
 
@@ -487,9 +500,8 @@ void Walk::Place(const Item& item, bool sharp) {
       const double size = (zoom_ == 200 ? static_cast<double>(drawDiv_) / scale : scale) * imagePercent_ / 100.0;
       DxDrawImageRotatedScaledXYF(static_cast<float>(X), static_cast<float>(Y), 0, 0, xs_ * size, ys_ * size, angle_,
                                   item.handle, 1);
-    } else if (const int64_t left = ox + SaturateDouble32(xs_ * t_.PenX);
-               OnScreen(left, oy + SaturateDouble32(ys_ * static_cast<double>(int64_t{lineSize_} + t_.PenY - h)), w,
-                        h)) {
+    } else if (const int64_t left = ox + ScaledX(t_.PenX);
+               OnScreen(left, oy + ScaledY(int64_t{lineSize_} + t_.PenY - h), w, h)) {
       const auto scaled = [](double s, int64_t v) { return SaturateDouble32(s * static_cast<double>(v)); };
       const int right = zoom_ == 200 ? scaled(xs_, t_.PenX + int64_t{w} * drawDiv_ / scale)
                                      : scaled(xs_, int64_t{w} * t_.ScaleDiv / 2 + t_.PenX);
@@ -515,6 +527,7 @@ void Walk::Run() {
   zoom_ = res.TextZoom == 200 ? 200 : 100;
   xs_ *= zoom_ / 100;
   ys_ *= zoom_ / 100;
+  unit_ = xs_ == 1.0 && ys_ == 1.0;
   if (t_.ColorTableDirty) {
     t_.ColorTableDirty = 0;
     const int rows = std::max(0, g_SystemDb.GetRowCount(kColorTableType));
@@ -540,6 +553,7 @@ void Walk::Run() {
   shadow_ = g_SystemState.message.ShadowOffset;
   originX_ = SaturateDouble32(t_.OriginX);
   originY_ = SaturateDouble32(t_.OriginY);
+  Typed();
   drawDiv_ = g_GameStateBlock.message.OldTextOffsets == 1 ? 2 : 2 * scale;
   if (zoom_ == 200) drawDiv_ = std::max(1, drawDiv_ / 2);
 
@@ -551,8 +565,12 @@ void Walk::Run() {
     t_.ReadPos += n;
     t_.UntypedBytes += std::max(0, n - 2);
     if (draw_) {
-      if (instantRun_) t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
-      else if (t_.ReadPos > int64_t{SaturateDouble32(t_.TypePos)} + t_.UntypedBytes) return;
+      if (instantRun_) {
+        t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
+        Typed();
+      } else if (t_.ReadPos > int64_t{typed_} + t_.UntypedBytes) {
+        return;
+      }
     }
     if (t_.Paused && t_.PausePos < t_.ReadPos) return;
     const int c = Byte(at);
