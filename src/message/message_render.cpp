@@ -137,8 +137,8 @@ bool Walk::OnScreen(int64_t cx, int64_t cy, int w, int h) const {
 bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
   const int align = AlignOffset();
   if (angle_ == 0.0) {
-    const int64_t cy = originY_ + ScaledY(int64_t{lineSize_} + t_.PenY - size);
-    const int64_t cx = originX_ + align + ScaledX(penX);
+    const int64_t cy = int64_t{originY_} + ScaledY(int64_t{lineSize_} + t_.PenY - size);
+    const int64_t cx = int64_t{originX_} + align + ScaledX(penX);
     if (!OnScreen(cx, cy, size, size)) return true;
   }
   if (!g_RunSettings.softMode && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
