@@ -390,7 +390,8 @@ ChoiceWindow::Box ChoiceWindow::WindowBox() const {
   static constexpr int kBottom[4] = {-10, 2, 2, 12};
   static constexpr int kBottomTaller[4] = {-10, 2, 8, 12};
   const int* bottom = g_BasicData.DataVersion() >= kTallerBottomVersion ? kBottomTaller : kBottom;
-  return {Saturate32(X - (c == 0 ? 1 : 0)), Saturate32(Y), Saturate32(X + W + kRight[c]), Saturate32(Y + H + bottom[c])};
+  return {Saturate32(X - (c == 0 ? 1 : 0)), Saturate32(Y), Saturate32(X + W + kRight[c]),
+          Saturate32(Y + H + bottom[c])};
 }
 
 ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
@@ -409,8 +410,8 @@ ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
   const int k = g_RunSettings.tileSize * 4 / 5, q = g_RunSettings.tileSize * 2 / 5;
   static constexpr int kLeft[4] = {-3, -8, -8, -13};
   static constexpr int kRight[4] = {-9, 3, 13, 21};
-  return {Saturate32(X + q + k + kLeft[c]), Saturate32(Y + top + k + (c == 0 ? 1 : 0)), Saturate32(X + W - k + kRight[c]),
-          Saturate32(Y + top + size + k + 3)};
+  return {Saturate32(X + q + k + kLeft[c]), Saturate32(Y + top + k + (c == 0 ? 1 : 0)),
+          Saturate32(X + W - k + kRight[c]), Saturate32(Y + top + size + k + 3)};
 }
 
 void ChoiceWindow::Reset() {
