@@ -205,9 +205,9 @@ void Walk::LineBreak() {
     const int f = std::min(g_BasicData.Option(kOptionTileSize), 32);
     if (spacing_ == kSpacingUnset) {
       const int s = g_BasicData.Option(t_.ChoiceMode ? kOptionChoiceSpacing : kOptionLineSpacing);
-      t_.PenY += (f * s) / 32 * t_.ScaleDiv / 2;
+      t_.PenY = Advanced(t_.PenY, (f * s) / 32 * t_.ScaleDiv / 2);
     } else {
-      t_.PenY += (f * (spacing_ * t_.ScaleDiv / 2)) / 32;
+      t_.PenY = Advanced(t_.PenY, (f * (spacing_ * t_.ScaleDiv / 2)) / 32);
     }
   }
   ++t_.LineIndex;

@@ -188,6 +188,28 @@ TEST_F(ValuesInText, ATypewriterFarBelowZeroTypesNothing) {
   }
 }
 
+// A text (a string variable's, say) may move its pen 10,000 pixels an
+// escape, hundreds of thousands of times: the pen stops at the int range's
+// end, and the glyphs and line metrics after it are measured from there.
+TEST_F(ValuesInText, ATextOfManyMovesKeepsItsPenInTheIntRange) {
+  std::string moves;
+  for (int i = 0; i < 215'000; ++i) moves += Esc(kEscMoveX, 5000 + 10000) + Esc(kEscMoveY, 5000 + 10000);
+  for (const int scale : {1, 2}) {
+    screenScale_ = scale;
+    MessageText t = Text(moves + "A" + Esc(kEscIcon, 3) + Esc(kEscRuby) + "W,i]", 20, 40);
+    t.Render(0, 0, 1, 1);
+    t.Render(1, 0, 1, 1);
+    t.Render(1, 0.4, 1.5, 1.5);
+    EXPECT_EQ(t.LineIndex, 0);
+    EXPECT_EQ(t.PenX, INT32_MAX) << scale;
+    EXPECT_EQ(t.PenY, INT32_MAX) << scale;
+    int w = 0, h = 0;
+    t.Measure(&w, &h);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+  }
+}
+
 // The windows with skins, placed and padded by values of any int at screen
 // scales 1 and 2, in both window geometries: a message with a choice types
 // out, draws, and the choice still answers the key and the mouse.
