@@ -59,7 +59,7 @@ void StepTypewriter(MessageText& t) {
 }
 
 // In doubles: a negative speed from a save or a command takes the
-// typewriter below any integer's range.
+// typewriter down without bound, frame after frame.
 bool TypedOut(const MessageText& t) {
   return std::trunc(t.TypePos) + t.UntypedBytes >= static_cast<double>(t.WorkText.size());
 }
