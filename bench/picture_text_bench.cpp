@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -76,8 +77,8 @@ void BM_TypeOutStringPicture(benchmark::State& state) {
 BENCHMARK(BM_TypeOutStringPicture)->Unit(benchmark::kMicrosecond);
 
 // The dearest frame of the typing: the last character typed, the whole text
-// laid out and drawn.
-void BM_LastFrameOfTyping(benchmark::State& state) {
+// laid out and drawn, at the picture's zoom and angle (tenths of a degree).
+void LastFrameOfTyping(benchmark::State& state, int32_t zoom, int32_t angle) {
   setenv("NARV_BACKEND", "headless", 1);
   PlatformTest_Reset();
   DxSetGraphMode(640, 480, 32, 60);
@@ -92,7 +93,8 @@ void BM_LastFrameOfTyping(benchmark::State& state) {
   SelectDefaultFonts();
   PictureRecord picture;
   picture.Number = 1;
-  ShowPictureText(picture, {1, 1, 16, 40, 1, 255, 0, 0, 100, 100, 0, 0, kPictureNeutralColour, 0, 0, 0, CaptionText()});
+  ShowPictureText(picture,
+                  {1, 1, 16, 40, 1, 255, 0, 0, zoom, zoom, angle, 0, kPictureNeutralColour, 0, 0, 0, CaptionText()});
   for (int i = 0; i < 199; ++i) UpdatePicture(picture);
   DrawPicture(picture, 1);
   const double typed = picture.Text.TypePos;
@@ -104,6 +106,15 @@ void BM_LastFrameOfTyping(benchmark::State& state) {
   }
   state.SetLabel("goal: at most 100 us a frame");
 }
+void BM_LastFrameOfTyping(benchmark::State& state) { LastFrameOfTyping(state, 100, 0); }
 BENCHMARK(BM_LastFrameOfTyping)->Unit(benchmark::kMicrosecond);
+
+// The same zoomed and turned: the walk's scaled and turned draws.
+void BM_LastFrameOfTypingZoomedAndTurned(benchmark::State& state) { LastFrameOfTyping(state, 150, 300); }
+BENCHMARK(BM_LastFrameOfTypingZoomedAndTurned)->Unit(benchmark::kMicrosecond);
+
+// Zoomed only: scaled upright draws.
+void BM_LastFrameOfTypingZoomed(benchmark::State& state) { LastFrameOfTyping(state, 150, 0); }
+BENCHMARK(BM_LastFrameOfTypingZoomed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "commands/families.h"
 #include "interpreter/event_interpreter.h"
 #include "interpreter/event_location.h"
+#include "interpreter/integer_math.h"
 #include "interpreter/variable_store.h"
 #include "map/map_state.h"
 #include "message/control_escape.h"
@@ -301,7 +302,9 @@ constexpr int kMinInputLength = 4, kMaxInputLength = 5000;
 // The typed text is drawn with the platform's default font, so that font
 // takes the message font's face, size and thickness while the input is open.
 void UseMessageFontForInput() {
-  DxSetDefaultFontSize(g_SystemState.defaultFontSize * g_RunSettings.screenScale);
+  // The size may be any int (a save's, a system value's); one the platform
+  // cannot make is refused there and the last size stays.
+  DxSetDefaultFontSize(Saturate32(int64_t{g_SystemState.defaultFontSize} * g_RunSettings.screenScale));
   const std::string& fallback = g_MessageResources.DefaultFace();
   const auto& faces = g_MessageResources.SlotFaces;
   const std::string& face = !faces.empty() && !faces[0].empty() ? faces[0] : fallback;

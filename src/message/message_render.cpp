@@ -9,6 +9,7 @@
 #include "data/basic_data.h"
 #include "data/data_report.h"
 #include "data/database.h"
+#include "interpreter/integer_math.h"
 #include "message/control_escape.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
@@ -59,15 +60,24 @@ class Walk {
                                             t_.EdgeWidth, glyphMode_);
   }
   int AlignOffset() const {
+    if (alignment_ == 0) return 0;  // left-aligned: the product below is 0
     const int raw = t_.LineIndex >= 0 && static_cast<size_t>(t_.LineIndex) < t_.LineRawWidths.size()
                         ? t_.LineRawWidths[t_.LineIndex]
                         : t_.MaxLineRawWidth;
-    return static_cast<int>(xs_ * ((t_.MaxLineRawWidth - raw) * alignment_) * 0.5);
+    return SaturateDouble32(xs_ * static_cast<double>((int64_t{t_.MaxLineRawWidth} - raw) * alignment_) * 0.5);
   }
-  bool OnScreen(int cx, int cy, int w, int h) const;
+  // A length of the text scaled to the screen, truncated as a conversion
+  // to int truncates and held to the int range. Unscaled walks (the
+  // windows, pictures at zoom 100) skip the conversion.
+  int64_t ScaledX(int64_t v) const { return unit_ ? v : SaturateDouble32(xs_ * static_cast<double>(v)); }
+  int64_t ScaledY(int64_t v) const { return unit_ ? v : SaturateDouble32(ys_ * static_cast<double>(v)); }
+  bool OnScreen(int64_t cx, int64_t cy, int w, int h) const;
   bool DrawGlyph(const std::string& glyph, int font, int penX, int size);
   void Glyph(int at, int n);
   int GlyphWidth(const char* s, int n, int font) const { return DxGetStringWidthWithFont(s, n, font, 0); }
+  // The pen after an advance; a text of many moves cannot carry it past
+  // the int range.
+  static int Advanced(int pen, int64_t by) { return Saturate32(pen + by); }
   int LetterTerms(int n) const {
     return static_cast<int>(t_.ScaleDiv * letter_ / 2) +
            static_cast<int>(t_.ScaleDiv * std::min(n, 2) * g_BasicData.Option(kOptionCharSpacing) / 4);
@@ -78,6 +88,11 @@ class Walk {
   void Icon(int v, bool sharp);
   void Image(const std::string& name, bool sharp);
   void Place(const Item& item, bool sharp);
+  int Percent(int size) const { return Saturate32(int64_t{size} * imagePercent_ / 100); }
+  // The typewriter's whole units, taken whenever the walk begins or moves
+  // it; a negative speed from a save or a command takes TypePos below any
+  // int, so they are held to the int range.
+  void Typed() { typed_ = SaturateDouble32(t_.TypePos); }
   void PenEscape() {
     if (dataVersion_ < 203) ++glyphCount_;
     if (!draw_) t_.RecordLineMetrics(lineSize_);
@@ -99,13 +114,21 @@ class Walk {
   int lineSize_ = 0;
   int drawDiv_ = 2;
   int zoom_ = 100;
+  // The origin in whole pixels, taken once per walk. A picture's place
+  // comes from values a save or a command may set to anything, so it is
+  // held to the int range; every sum with it is wide.
+  int originX_ = 0, originY_ = 0;
+  int typed_ = 0;
+  bool unit_ = false;
 };
 
-bool Walk::OnScreen(int cx, int cy, int w, int h) const {
-  const int scale = g_RunSettings.screenScale, tile = g_RunSettings.tileSize;
-  const int limitY = g_RunSettings.screenHeight / scale * scale, limitX = g_RunSettings.screenWidth / scale * scale;
-  return -((static_cast<int>(ys_ * h) + 2 * tile) * scale) < cy && cy < limitY &&
-         -((static_cast<int>(xs_ * w) + 2 * tile) * scale) < cx && cx < limitX;
+// Positions and the item's scaled size are wide: a scale or origin from a
+// picture may put either anywhere in (or beyond) the int range.
+bool Walk::OnScreen(int64_t cx, int64_t cy, int w, int h) const {
+  const int64_t scale = g_RunSettings.screenScale, tile = g_RunSettings.tileSize;
+  const int64_t limitY = g_RunSettings.screenHeight / scale * scale, limitX = g_RunSettings.screenWidth / scale * scale;
+  return -((ScaledY(h) + 2 * tile) * scale) < cy && cy < limitY && -((ScaledX(w) + 2 * tile) * scale) < cx &&
+         cx < limitX;
 }
 
 // Draws one glyph at pen x `penX`, sized `size` for its vertical place.
@@ -114,8 +137,8 @@ bool Walk::OnScreen(int cx, int cy, int w, int h) const {
 bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
   const int align = AlignOffset();
   if (angle_ == 0.0) {
-    const int cy = static_cast<int>(t_.OriginY) + static_cast<int>(ys_ * (lineSize_ + t_.PenY - size));
-    const int cx = static_cast<int>(t_.OriginX) + align + static_cast<int>(xs_ * penX);
+    const int64_t cy = int64_t{originY_} + ScaledY(int64_t{lineSize_} + t_.PenY - size);
+    const int64_t cx = int64_t{originX_} + align + ScaledX(penX);
     if (!OnScreen(cx, cy, size, size)) return true;
   }
   if (!g_RunSettings.softMode && !(DxFontUsesGlyphCache(font) && DxIsFontHandleValid(font))) {
@@ -127,7 +150,8 @@ bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
     return false;
   }
   const double px = xs_ * penX + align;
-  const double py = ys_ * ((lineSize_ - size) * drawDiv_ / 2 + t_.PenY);
+  const int64_t lineY = int64_t{lineSize_ - size} * drawDiv_ / 2 + t_.PenY;
+  const double py = ys_ * static_cast<double>(lineY);
   double x = t_.OriginX + px, y = t_.OriginY + py;
   if (angle_ != 0.0) {
     x = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
@@ -135,22 +159,22 @@ bool Walk::DrawGlyph(const std::string& glyph, int font, int penX, int size) {
   }
   const unsigned fill = static_cast<unsigned>(t_.ColorAt(t_.ColorIndex));
   const unsigned edge = static_cast<unsigned>(t_.ColorAt(t_.EdgeColor));
-  const auto one = [&](double dx, double dy, unsigned col, unsigned edgeCol) {
+  // d: the shadow's offset (any int a save or a command sets), or 0.
+  const auto one = [&](int d, unsigned col, unsigned edgeCol) {
     if (angle_ != 0.0)
-      return DxDrawStringRotated(static_cast<int>(x + dx), static_cast<int>(y + dy), xs_, ys_, 0, 0, angle_, col, font,
+      return DxDrawStringRotated(SaturateDouble32(x + d), SaturateDouble32(y + d), xs_, ys_, 0, 0, angle_, col, font,
                                  edgeCol, 0, glyph.c_str());
-    if (xs_ == 1.0 && ys_ == 1.0)
-      return DxDrawStringWithFont(static_cast<int>(t_.OriginX) + static_cast<int>(px) + static_cast<int>(dx),
-                                  static_cast<int>(t_.OriginY) + static_cast<int>(py) + static_cast<int>(dy),
-                                  glyph.c_str(), col, font, edgeCol, 0);
-    return DxDrawStringScaledF(static_cast<float>(x + dx), static_cast<float>(y + dy), xs_, ys_, glyph.c_str(), col,
+    if (unit_)  // px and py are whole: the pen plus the alignment, and the line offset
+      return DxDrawStringWithFont(Saturate32(int64_t{originX_} + penX + align + d),
+                                  Saturate32(int64_t{originY_} + lineY + d), glyph.c_str(), col, font, edgeCol, 0);
+    return DxDrawStringScaledF(static_cast<float>(x + d), static_cast<float>(y + d), xs_, ys_, glyph.c_str(), col,
                                font, edgeCol, 0);
   };
   if (shadow_ != 0) {
     const unsigned s = static_cast<unsigned>(t_.ColorAt(t_.ShadowColor));
-    one(shadow_, shadow_, s, s);
+    one(shadow_, s, s);
   }
-  if (one(0, 0, fill, edge) == -1 && FirstReport("draw:" + glyph))
+  if (one(0, fill, edge) == -1 && FirstReport("draw:" + glyph))
     ReportError(true, "Can't Draw Message.", t_.SourceText, glyph);
   return true;
 }
@@ -163,7 +187,7 @@ void Walk::Glyph(int at, int n) {
   if (draw_ && !DrawGlyph(glyph, font, t_.PenX, t_.FontSize)) return;
   const int width = GlyphWidth(glyph.c_str(), static_cast<int>(glyph.size()), font);
   const int e = t_.EdgeWidth != 0 && glyph == " " ? 2 : 0;
-  t_.PenX += width + e - LetterTerms(static_cast<int>(glyph.size()));
+  t_.PenX = Advanced(t_.PenX, int64_t{width} + e - LetterTerms(static_cast<int>(glyph.size())));
   if (!draw_) t_.RecordLineMetrics(lineSize_);
   if (t_.ChoiceMode)
     t_.LineSizes.resize(std::max<size_t>(std::max(0, g_GameStateBlock.message.ChoiceCount), t_.LineIndex + 1), 0);
@@ -173,7 +197,7 @@ void Walk::LineBreak() {
   t_.PenX = lineStartX_;
   if (dataVersion_ >= 203 || glyphCount_ > 0) {
     if (lineSize_ == 0 && !t_.ChoiceMode && dataVersion_ >= 203) lineSize_ = t_.FontSize;
-    t_.PenY += lineSize_ * t_.ScaleDiv / 2;
+    t_.PenY = Advanced(t_.PenY, int64_t{lineSize_} * t_.ScaleDiv / 2);
   }
   if (t_.ChoiceMode && t_.LineSizes.size() < static_cast<size_t>(t_.LineIndex) + 1)
     t_.LineSizes.resize(t_.LineIndex + 1, 0);
@@ -181,9 +205,9 @@ void Walk::LineBreak() {
     const int f = std::min(g_BasicData.Option(kOptionTileSize), 32);
     if (spacing_ == kSpacingUnset) {
       const int s = g_BasicData.Option(t_.ChoiceMode ? kOptionChoiceSpacing : kOptionLineSpacing);
-      t_.PenY += (f * s) / 32 * t_.ScaleDiv / 2;
+      t_.PenY = Advanced(t_.PenY, (f * s) / 32 * t_.ScaleDiv / 2);
     } else {
-      t_.PenY += (f * (spacing_ * t_.ScaleDiv / 2)) / 32;
+      t_.PenY = Advanced(t_.PenY, (f * (spacing_ * t_.ScaleDiv / 2)) / 32);
     }
   }
   ++t_.LineIndex;
@@ -271,8 +295,8 @@ bool Walk::Escape(int id, int length) {
       Image(name, id == kEscImageS);
       return true;
     }
-    case kEscMoveX: t_.PenX += (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
-    case kEscMoveY: t_.PenY += (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
+    case kEscMoveX: t_.PenX = Advanced(t_.PenX, (digits(2) - 5000) * 100 / zoom_); PenEscape(); break;
+    case kEscMoveY: t_.PenY = Advanced(t_.PenY, (digits(2) - 5000) * 100 / zoom_); PenEscape(); break;
     case kEscAbsX: t_.PenX = (digits(2) - 5000) * 100 / zoom_; PenEscape(); break;
     case kEscAbsY:
       t_.PenY = (digits(2) - 5000) * 100 / zoom_;
@@ -317,12 +341,12 @@ bool Walk::Ruby() {
     t_.UntypedBytes += std::max(0, n - 2);
     const std::string glyph = Text().substr(at, n);
     const int font = Font();
-    if (draw_ && typed && !instantRun_ && t_.ReadPos >= static_cast<int>(t_.TypePos) + t_.UntypedBytes) {
+    if (draw_ && typed && !instantRun_ && t_.ReadPos >= int64_t{typed_} + t_.UntypedBytes) {
       complete = false;
       break;
     }
     if (draw_ && !DrawGlyph(glyph, font, t_.PenX, t_.FontSize)) continue;
-    t_.PenX += std::max(0, GlyphWidth(glyph.c_str(), n, font) - LetterTerms(n));
+    t_.PenX = Advanced(t_.PenX, std::max(0, GlyphWidth(glyph.c_str(), n, font) - LetterTerms(n)));
   }
   if (!complete) return false;  // the rest of the base is not typed yet
   const int baseBytes = t_.ReadPos - baseAt;
@@ -338,6 +362,7 @@ bool Walk::Ruby() {
     // Older games show the whole unit at once: the typewriter jumps to its
     // end less the base, and the base's bytes are typed out after it.
     t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - baseBytes));
+    Typed();
     t_.UntypedBytes -= baseBytes;
   }
 
@@ -352,23 +377,24 @@ bool Walk::Ruby() {
       i += n;
     }
     const int r = GlyphWidth(ruby.c_str(), static_cast<int>(ruby.size()), font);
-    const int b = t_.PenX - baseStart;
+    const int64_t b = int64_t{t_.PenX} - baseStart;
     t_.ColorIndex = kRubyColorRow;
     const int saveY = t_.PenY, saveLine = lineSize_;
     // Place the ruby's top: DrawGlyph puts an item of height s at
     // (line size - s) x divisor / 2 + PenY; aim it above the base instead.
-    const int top = t_.PenY + lineSize_ - t_.FontSize * t_.ScaleDiv / 2 - size;
+    const int top = Advanced(t_.PenY, int64_t{lineSize_} - t_.FontSize * t_.ScaleDiv / 2 - size);
     t_.PenY = top;
     lineSize_ = t_.FontSize;
     const int k = static_cast<int>(chars.size());
     if (b >= r) {
       for (int i = 0; i < k; ++i) {
         const int w = GlyphWidth(chars[i].c_str(), static_cast<int>(chars[i].size()), font);
-        DrawGlyph(chars[i], font, baseStart + static_cast<int>(static_cast<double>(i) / k * b) + (b / k - w) / 2,
+        DrawGlyph(chars[i], font,
+                  Saturate32(baseStart + static_cast<int64_t>(static_cast<double>(i) / k * b) + (b / k - w) / 2),
                   t_.FontSize);
       }
     } else {
-      DrawGlyph(ruby, font, (t_.PenX + baseStart) / 2 - r / 2, t_.FontSize);
+      DrawGlyph(ruby, font, Saturate32((int64_t{t_.PenX} + baseStart) / 2 - r / 2), t_.FontSize);
     }
     t_.PenY = saveY;
     lineSize_ = saveLine;
@@ -385,7 +411,7 @@ void Walk::Icon(int v, bool sharp) {
   if (v < 0 || v >= kIconSlots || static_cast<size_t>(v) >= r.IconHandles.size() || r.IconHandles[v] < 1) return;
   const int w = static_cast<size_t>(v) < r.IconWidths.size() ? r.IconWidths[v] : 0;
   const int h = static_cast<size_t>(v) < r.IconHeights.size() ? r.IconHeights[v] : 0;
-  Place({r.IconHandles[v], w * imagePercent_ / 100, h * imagePercent_ / 100, false}, sharp);
+  Place({r.IconHandles[v], Percent(w), Percent(h), false}, sharp);
 }
 
 // Decimal digits from p as far as they go (at most `max`).
@@ -446,46 +472,47 @@ void Walk::Image(const std::string& name, bool sharp) {
     item = {DxCreateSubImage(cw * (k % q), ch * (k / q), cw, ch, image), cw, ch, true};
   }
   if (item.handle < 1) return;
-  item.w = item.w * imagePercent_ / 100;
-  item.h = item.h * imagePercent_ / 100;
+  item.w = Percent(item.w);
+  item.h = Percent(item.h);
   Place(item, sharp);
   if (item.subImage) DxDeleteHandle(item.handle);
 }
 
 void Walk::Place(const Item& item, bool sharp) {
   if (t_.LineRawWidths.size() < static_cast<size_t>(t_.LineIndex) + 1) t_.LineRawWidths.resize(t_.LineIndex + 1, 0);
-  int w = item.w;
-  const int h = item.h;
+  const int w = item.w, h = item.h;
   lineSize_ = std::max(lineSize_, h);
   const int scale = g_RunSettings.screenScale;
   if (draw_) {
     if (sharp) DxSetDrawMode(0);
-    const int ox = static_cast<int>(t_.OriginX), oy = static_cast<int>(t_.OriginY);
+    const int64_t ox = originX_, oy = originY_;
     const int align = AlignOffset();
     // The item's top from the origin: at text zoom 200 it stands twice its
     // height over the line's bottom.
-    const int top = zoom_ == 200 ? t_.PenY - drawDiv_ * (2 * h / drawDiv_ - lineSize_) / 2 : lineSize_ + t_.PenY - h;
+    const int64_t top = zoom_ == 200 ? t_.PenY - drawDiv_ * (2 * int64_t{h} / drawDiv_ - lineSize_) / 2
+                                     : int64_t{lineSize_} + t_.PenY - h;
     if (angle_ != 0.0) {
       // Turned with the text about the turned point of its top-left corner,
       // at the size the unturned item has at this zoom.
-      const double px = xs_ * t_.PenX + align, py = ys_ * top;
+      const double px = xs_ * t_.PenX + align, py = ys_ * static_cast<double>(top);
       const double X = t_.OriginX + std::cos(angle_) * px - std::sin(angle_) * py;
       const double Y = t_.OriginY + std::sin(angle_) * px + std::cos(angle_) * py;
       const double size = (zoom_ == 200 ? static_cast<double>(drawDiv_) / scale : scale) * imagePercent_ / 100.0;
       DxDrawImageRotatedScaledXYF(static_cast<float>(X), static_cast<float>(Y), 0, 0, xs_ * size, ys_ * size, angle_,
                                   item.handle, 1);
-    } else if (OnScreen(ox + static_cast<int>(xs_ * t_.PenX), oy + static_cast<int>(ys_ * (lineSize_ + t_.PenY - h)),
-                        w, h)) {
-      const int right = zoom_ == 200 ? static_cast<int>(xs_ * (t_.PenX + w * drawDiv_ / scale))
-                                     : static_cast<int>(xs_ * (w * t_.ScaleDiv / 2 + t_.PenX));
-      const int bottom = zoom_ == 200 ? static_cast<int>(ys_ * (lineSize_ * drawDiv_ / 2 + t_.PenY))
-                                      : static_cast<int>(ys_ * ((t_.ScaleDiv - 2) * h / 2 + t_.PenY + lineSize_));
-      DxDrawImageStretched(ox + align + static_cast<int>(xs_ * t_.PenX), oy + static_cast<int>(ys_ * top),
-                           ox + align + right, oy + bottom, item.handle, 1);
+    } else if (const int64_t left = ox + ScaledX(t_.PenX);
+               OnScreen(left, oy + ScaledY(int64_t{lineSize_} + t_.PenY - h), w, h)) {
+      const auto scaled = [](double s, int64_t v) { return SaturateDouble32(s * static_cast<double>(v)); };
+      const int right = zoom_ == 200 ? scaled(xs_, t_.PenX + int64_t{w} * drawDiv_ / scale)
+                                     : scaled(xs_, int64_t{w} * t_.ScaleDiv / 2 + t_.PenX);
+      const int bottom = zoom_ == 200 ? scaled(ys_, int64_t{lineSize_} * drawDiv_ / 2 + t_.PenY)
+                                      : scaled(ys_, (int64_t{t_.ScaleDiv} - 2) * h / 2 + t_.PenY + lineSize_);
+      DxDrawImageStretched(Saturate32(left + align), Saturate32(oy + scaled(ys_, top)), Saturate32(ox + align + right),
+                           Saturate32(oy + bottom), item.handle, 1);
     }
   }
-  if (zoom_ == 200) w = 2 / scale * w;
-  t_.PenX += w * t_.ScaleDiv / 2 - t_.ScaleDiv * letter_ / 2;
+  const int64_t advance = zoom_ == 200 ? 2 / scale * int64_t{w} : w;
+  t_.PenX = Advanced(t_.PenX, advance * t_.ScaleDiv / 2 - t_.ScaleDiv * letter_ / 2);
   ++glyphCount_;
   if (draw_ && sharp) DxSetDrawMode(t_.NearestSampling == 1 ? 0 : g_RunSettings.drawSampling);
   if (!draw_) t_.RecordLineMetrics(lineSize_);
@@ -500,6 +527,7 @@ void Walk::Run() {
   zoom_ = res.TextZoom == 200 ? 200 : 100;
   xs_ *= zoom_ / 100;
   ys_ *= zoom_ / 100;
+  unit_ = xs_ == 1.0 && ys_ == 1.0;
   if (t_.ColorTableDirty) {
     t_.ColorTableDirty = 0;
     const int rows = std::max(0, g_SystemDb.GetRowCount(kColorTableType));
@@ -523,6 +551,9 @@ void Walk::Run() {
   t_.PenX = t_.PenY = t_.LineIndex = 0;
   t_.UntypedBytes = 0;
   shadow_ = g_SystemState.message.ShadowOffset;
+  originX_ = SaturateDouble32(t_.OriginX);
+  originY_ = SaturateDouble32(t_.OriginY);
+  Typed();
   drawDiv_ = g_GameStateBlock.message.OldTextOffsets == 1 ? 2 : 2 * scale;
   if (zoom_ == 200) drawDiv_ = std::max(1, drawDiv_ / 2);
 
@@ -534,8 +565,12 @@ void Walk::Run() {
     t_.ReadPos += n;
     t_.UntypedBytes += std::max(0, n - 2);
     if (draw_) {
-      if (instantRun_) t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
-      else if (t_.ReadPos > static_cast<int>(t_.TypePos) + t_.UntypedBytes) return;
+      if (instantRun_) {
+        t_.TypePos = std::max(t_.TypePos, static_cast<double>(t_.ReadPos - t_.UntypedBytes));
+        Typed();
+      } else if (t_.ReadPos > int64_t{typed_} + t_.UntypedBytes) {
+        return;
+      }
     }
     if (t_.Paused && t_.PausePos < t_.ReadPos) return;
     const int c = Byte(at);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/basic_data.h"
+#include "interpreter/integer_math.h"
 #include "message/message_host.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -46,14 +47,14 @@ void MessageText::RecordLineMetrics(int size) {
     if (list->size() < n) list->resize(n, 0);
   const size_t line = n - 1;
   const int div = std::max(1, ScaleDiv);
-  const int w = PenX * 2 / div;
+  const int w = Saturate32(int64_t{PenX} * 2 / div);
   if (LineWidths[line] < w) {
     LineWidths[line] = w;
     LineRawWidths[line] = PenX;
     MaxLineWidth = std::max(MaxLineWidth, LineWidths[line]);
     MaxLineRawWidth = std::max(MaxLineRawWidth, LineRawWidths[line]);
   }
-  LineTops[line] = PenY * 2 / div;
+  LineTops[line] = Saturate32(int64_t{PenY} * 2 / div);
   LineSizes[line] = size;
 }
 
@@ -64,7 +65,7 @@ void MessageText::Measure(int* width, int* height) {
     w = std::max(w, LineWidths[i]);
     const int size = i < LineSizes.size() ? LineSizes[i] : 0;
     const int top = i < LineTops.size() ? LineTops[i] : 0;
-    h = std::max(h, top + size);
+    h = std::max(h, Saturate32(int64_t{top} + size));
   }
   if (width) *width = w;
   if (height) *height = h;

@@ -10,6 +10,7 @@
 #include "data/data_report.h"
 #include "data/database.h"
 #include "interpreter/event_interpreter.h"
+#include "interpreter/integer_math.h"
 #include "message/control_expansion.h"
 #include "message/message_host.h"
 #include "message/message_resources.h"
@@ -57,18 +58,23 @@ void StepTypewriter(MessageText& t) {
   if (t.WaitFrames >= 1) t.WaitFrames -= step;
 }
 
+// In doubles: a negative speed from a save or a command takes the
+// typewriter down without bound, frame after frame.
 bool TypedOut(const MessageText& t) {
-  return static_cast<int64_t>(std::trunc(t.TypePos)) + t.UntypedBytes >= static_cast<int64_t>(t.WorkText.size());
+  return std::trunc(t.TypePos) + t.UntypedBytes >= static_cast<double>(t.WorkText.size());
 }
 
 bool MouseOn() { return g_SystemState.message.mouseInput == 1; }
 
 // The nine cells of a 3 x 3 skin stretched over (l, t)-(r, b), cells
-// `first` .. `first` + 8 of `cells`, each w x h, in drawn pixels.
-void DrawNineCells(const std::vector<int>& cells, size_t first, int l, int t, int r, int b, int w, int h) {
+// `first` .. `first` + 8 of `cells`, each w x h, in drawn pixels. The box
+// comes from window places a save or a command may set to any int, so it
+// is wide and each edge is held to the int range only for the draw.
+void DrawNineCells(const std::vector<int>& cells, size_t first, int64_t l, int64_t t, int64_t r, int64_t b, int w,
+                   int h) {
   if (cells.size() < first + 9) return;
-  const int xs[4] = {l, l + w, r - w, r};
-  const int ys[4] = {t, t + h, b - h, b};
+  const int xs[4] = {Saturate32(l), Saturate32(l + w), Saturate32(r - w), Saturate32(r)};
+  const int ys[4] = {Saturate32(t), Saturate32(t + h), Saturate32(b - h), Saturate32(b)};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col)
       DxDrawImageStretched(xs[col], ys[row], xs[col + 1], ys[row + 1], cells[first + row * 3 + col], 1);
@@ -168,14 +174,16 @@ void MessageWindow::LoadImages() {
 }
 
 void MessageWindow::Place() {
-  const int scale = g_RunSettings.screenScale;
-  const int x = g_SystemState.message.messageWindowX == -1 ? g_RunSettings.screenWidth / 2 / 20
-                                                   : g_SystemState.message.messageWindowX * scale;
-  const int y = g_SystemState.message.messageWindowY == -1 ? static_cast<int>(g_RunSettings.screenHeight * 9.5 / 15.0)
-                                                   : g_SystemState.message.messageWindowY * scale;
+  // The place may be any int (a save's, a command's): scaled wide.
+  const int64_t scale = g_RunSettings.screenScale;
+  const int64_t x = g_SystemState.message.messageWindowX == -1 ? g_RunSettings.screenWidth / 2 / 20
+                                                       : g_SystemState.message.messageWindowX * scale;
+  const int64_t y = g_SystemState.message.messageWindowY == -1
+                        ? static_cast<int>(g_RunSettings.screenHeight * 9.5 / 15.0)
+                        : g_SystemState.message.messageWindowY * scale;
   Text().OriginX = static_cast<float>(x);
   Text().OriginY = static_cast<float>(y);
-  WindowY = y;
+  WindowY = Saturate32(y);
   Placed = 1;
 }
 
@@ -263,8 +271,9 @@ void MessageWindow::Draw() {
     const int x = s.message.pageCursorX - CursorWidth / 2;
     const int h = g_RunSettings.screenHeight;
     const int scale = g_RunSettings.screenScale;
-    const int placedY =
-        std::max(0, std::min(static_cast<int>(h * 14.5 / 15.0), s.message.messageWindowY + s.message.pageCursorOffsetY));
+    const int placedY = static_cast<int>(std::max<int64_t>(
+        0, std::min<int64_t>(static_cast<int>(h * 14.5 / 15.0),
+                             int64_t{s.message.messageWindowY} + s.message.pageCursorOffsetY)));
     const int defaultY = static_cast<int>(h * 14.2 / 15.0);
     if (scale == 1) {
       const int y = s.message.messageWindowY == -1 ? defaultY : placedY;
@@ -360,43 +369,49 @@ void ChoiceWindow::Open() {
     }
   }
   ContentWidth = text.LineWidths.empty() ? 0 : *std::max_element(text.LineWidths.begin(), text.LineWidths.end());
-  ContentHeight = (text.LineTops.empty() ? 0 : text.LineTops.back()) + (text.LineSizes.empty() ? 0 : text.LineSizes.back());
+  ContentHeight = Saturate32(int64_t{text.LineTops.empty() ? 0 : text.LineTops.back()} +
+                             (text.LineSizes.empty() ? 0 : text.LineSizes.back()));
   if (g_BasicData.DataVersion() < kNewGeometryVersion) {
-    ContentWidth += 26;
-    ContentHeight += 26;
+    ContentWidth = Saturate32(int64_t{ContentWidth} + 26);
+    ContentHeight = Saturate32(int64_t{ContentHeight} + 26);
   }
 }
 
+// The window's place and pads may be any int (a save's, a command's): the
+// boxes are summed wide and held to the int range.
 ChoiceWindow::Box ChoiceWindow::WindowBox() const {
-  const int X = WindowX, Y = WindowY, W = ContentWidth, H = ContentHeight;
+  const int64_t X = WindowX, Y = WindowY, W = ContentWidth, H = ContentHeight;
   const int c = TileCode();
   if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
-    const int px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
-    return {X - px, Y, X + W + px, Y + H + 2 * py};
+    const int64_t px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
+    return {Saturate32(X - px), Saturate32(Y), Saturate32(X + W + px), Saturate32(Y + H + 2 * py)};
   }
   static constexpr int kRight[4] = {-8, 3, 13, 16};
   static constexpr int kBottom[4] = {-10, 2, 2, 12};
   static constexpr int kBottomTaller[4] = {-10, 2, 8, 12};
   const int* bottom = g_BasicData.DataVersion() >= kTallerBottomVersion ? kBottomTaller : kBottom;
-  return {X - (c == 0 ? 1 : 0), Y, X + W + kRight[c], Y + H + bottom[c]};
+  return {Saturate32(X - (c == 0 ? 1 : 0)), Saturate32(Y), Saturate32(X + W + kRight[c]),
+          Saturate32(Y + H + bottom[c])};
 }
 
 ChoiceWindow::Box ChoiceWindow::RowBox(int row) const {
-  const int X = WindowX, Y = WindowY, W = ContentWidth;
+  const int64_t X = WindowX, Y = WindowY, W = ContentWidth;
   const size_t i = static_cast<size_t>(row);
-  const int top = i < text.LineTops.size() ? text.LineTops[i] : 0;
-  const int size = i < text.LineSizes.size() ? text.LineSizes[i] : 0;
+  const int64_t top = i < text.LineTops.size() ? text.LineTops[i] : 0;
+  const int64_t size = i < text.LineSizes.size() ? text.LineSizes[i] : 0;
   const int scale = g_RunSettings.screenScale;
   if (g_BasicData.DataVersion() >= kNewGeometryVersion) {
-    const int px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
-    const int p = std::min(px, 4) / scale;
-    return {X - p, Y + py + top - 3 / scale, X + W + p, Y + py + top + size + 3 / scale};
+    const int64_t px = g_SystemState.message.choicePadX, py = g_SystemState.message.choicePadY;
+    const int64_t p = std::min<int64_t>(px, 4) / scale;
+    return {Saturate32(X - p), Saturate32(Y + py + top - 3 / scale), Saturate32(X + W + p),
+            Saturate32(Y + py + top + size + 3 / scale)};
   }
   const int c = TileCode();
   const int k = g_RunSettings.tileSize * 4 / 5, q = g_RunSettings.tileSize * 2 / 5;
   static constexpr int kLeft[4] = {-3, -8, -8, -13};
   static constexpr int kRight[4] = {-9, 3, 13, 21};
-  return {X + q + k + kLeft[c], Y + top + k + (c == 0 ? 1 : 0), X + W - k + kRight[c], Y + top + size + k + 3};
+  return {Saturate32(X + q + k + kLeft[c]), Saturate32(Y + top + k + (c == 0 ? 1 : 0)),
+          Saturate32(X + W - k + kRight[c]), Saturate32(Y + top + size + k + 3)};
 }
 
 void ChoiceWindow::Reset() {
@@ -507,14 +522,17 @@ void ChoiceWindow::Update() {
       FadeIn = 1;
     }
     const int scale = g_RunSettings.screenScale;
-    WindowX =
-        (s.message.choiceWindowX == -1 ? g_RunSettings.tileSize * 10 : s.message.choiceWindowX) - ContentWidth / 2;
+    // The place and pads may be any int (a save's, a command's): summed and
+    // scaled wide.
+    WindowX = Saturate32(
+        int64_t{s.message.choiceWindowX == -1 ? g_RunSettings.tileSize * 10 : s.message.choiceWindowX} -
+        ContentWidth / 2);
     WindowY = s.message.choiceWindowY == -1 ? 170 / scale - ContentHeight / 2 : s.message.choiceWindowY;
-    int ox = WindowX, oy = WindowY + s.message.choicePadY;
+    int64_t ox = WindowX, oy = int64_t{WindowY} + s.message.choicePadY;
     if (g_BasicData.DataVersion() < kNewGeometryVersion) {
       const int k = g_RunSettings.tileSize * 4 / 5;
-      ox = k + 2 + WindowX;
-      oy = k + 2 + WindowY;
+      ox = k + 2 + int64_t{WindowX};
+      oy = k + 2 + int64_t{WindowY};
     }
     text.OriginX = static_cast<float>(ox * scale);
     text.OriginY = static_cast<float>(oy * scale);
@@ -534,15 +552,16 @@ void ChoiceWindow::Draw() {
     if (Alpha >= 255) DxSetDrawBlendMode(0, 255);
     else DxSetDrawBlendMode(1, Alpha);
     const Box w = WindowBox();
-    DrawNineCells(WindowCells, 1, w.left * scale, w.top * scale, w.right * scale, w.bottom * scale,
-                  WindowCellWidth * scale, WindowCellHeight * scale);
+    DrawNineCells(WindowCells, 1, int64_t{w.left} * scale, int64_t{w.top} * scale, int64_t{w.right} * scale,
+                  int64_t{w.bottom} * scale, WindowCellWidth * scale, WindowCellHeight * scale);
   }
   if ((FadeIn == 0 || Alpha >= 255) && Result >= 0 && HasCursor) {
-    DxSetDrawBlendMode(g_SystemState.message.choiceCursorBlend + 1, CursorAlpha);
+    DxSetDrawBlendMode(Saturate32(int64_t{g_SystemState.message.choiceCursorBlend} + 1), CursorAlpha);
     const int f = std::min(CursorFrames - 1, CursorAnim / kAnimHold);
     const Box r = RowBox(Result);
-    DrawNineCells(CursorCells, static_cast<size_t>(9 * f + 1), r.left * scale, r.top * scale, r.right * scale,
-                  r.bottom * scale, CursorCellWidth * scale, CursorCellHeight * scale);
+    DrawNineCells(CursorCells, static_cast<size_t>(9 * f + 1), int64_t{r.left} * scale, int64_t{r.top} * scale,
+                  int64_t{r.right} * scale, int64_t{r.bottom} * scale, CursorCellWidth * scale,
+                  CursorCellHeight * scale);
   }
   DxSetDrawBlendMode(0, 255);
   if (OpenDelay < 1) text.Render(1, 0.0, 1.0, 1.0);

@@ -11,11 +11,15 @@
 #include "interpreter/debug_watch.h"
 #include "interpreter/interpreter_host.h"
 #include "map/map_state.h"
+#include "message/message_resources.h"
+#include "pictures/picture_draw.h"
 #include "pictures/picture_list.h"
 #include "pictures/picture_images.h"
 #include "pictures/picture_queue.h"
 #include "pictures/queued_picture_checks.h"
 #include "state/game_state.h"
+#include "data/basic_data.h"
+#include "platform/dx.h"
 
 namespace narv {
 namespace {
@@ -323,6 +327,134 @@ TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen
   log_.text.clear();
   RunCommon(Line({150, Word(3, 0, 0, 0), 40}));
   EXPECT_EQ(log_.text, "");
+}
+
+// A string picture shown and moved by the commands with places, zooms,
+// angles and frame counts of any int, typed at a string-picture speed of
+// any int, is stepped and drawn frame after frame: its text keeps its
+// layout, and nothing overflows on the way from the command to the glyphs.
+TEST_F(PictureCommandTest, AStringPictureShownAndMovedWithValuesOfAnyIntIsDrawn) {
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  g_BasicData.optionBytes.resize(std::max<size_t>(g_BasicData.optionBytes.size(), 20), 0);
+  g_BasicData.optionBytes[kOptionTileSize] = 16;
+  g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), 16), 0);
+  g_BasicData.settings[kSettingDataVersion] = 320;
+  g_RunSettings.screenWidth = 320, g_RunSettings.screenHeight = 240, g_RunSettings.tileSize = 16;
+  g_SystemState.defaultFontSize = 20;
+  SelectDefaultFonts();
+  int32_t penX = -1;
+  for (const int32_t v : {INT32_MAX, INT32_MIN, 0x40000000, -0x40000000, -1, 0, 100}) {
+    SCOPED_TRACE(v);
+    g_SystemState.message.PictureTextSpeed = v;
+    g_SystemState.message.ShadowOffset = v;
+    //                    code word           num fr  w  h  pat op   x  y  zoom ang sv colour
+    RunCommon(Line({150, Word(0, 2, 0, 0), 1, 0, 0, 0, 1, 255, v, v, v, v, 0, 0x646464, 0}, "AB"));
+    ASSERT_NE(Find(1), nullptr);
+    for (int i = 0; i < 3; ++i) {
+      UpdatePictures();
+      DrawPicture(*Find(1), 1);
+    }
+    //              code word              num fr  w  h  pat op  x  y  zoom ang sv colour dl end r    g    b   zoomY
+    RunCommon(Line({150, Word(1, 0, 0, 0), 1, 5, 0, 0, 1, 255, v, v, v, v, 0, 0, 0, 0, 100, 100, 100, v}));
+    for (int i = 0; i < 8; ++i) {
+      UpdatePictures();
+      DrawPicture(*Find(1), 1);
+    }
+    PictureRecord& r = *Find(1);
+    EXPECT_EQ(r.IsText, 1);
+    r.Text.TypePos = 1e6;  // typed out, whatever the speed did
+    DrawPicture(r, 1);
+    if (penX == -1) penX = r.Text.PenX;
+    EXPECT_GT(penX, 0);
+    EXPECT_EQ(r.Text.PenX, penX) << "the text's layout does not depend on the picture's values";
+  }
+  g_SystemState.message.ShadowOffset = 0;
+}
+
+// The same with one field of the picture's record at a value of any int, as
+// a save read over it leaves it: the fields of its place, its move and its
+// effects, which the placement hands the text walk as origin, scales and
+// angle. Typed out or typing, the text keeps its layout.
+TEST_F(PictureCommandTest, AStringPictureWithAFieldOfAnyIntIsSteppedAndDrawn) {
+  DxSetGraphMode(320, 240, 32, 60);
+  ASSERT_EQ(DxInit(), 0);
+  g_BasicData.optionBytes.resize(std::max<size_t>(g_BasicData.optionBytes.size(), 20), 0);
+  g_BasicData.optionBytes[kOptionTileSize] = 16;
+  g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), 16), 0);
+  g_BasicData.settings[kSettingDataVersion] = 320;
+  g_RunSettings.screenWidth = 320, g_RunSettings.screenHeight = 240, g_RunSettings.tileSize = 16;
+  g_SystemState.defaultFontSize = 20;
+  SelectDefaultFonts();
+  struct Field {
+    const char* name;
+    int32_t PictureRecord::*field;
+  };
+  const Field fields[] = {
+      {"MoveFramesLeft", &PictureRecord::MoveFramesLeft},
+      {"MoveFrames", &PictureRecord::MoveFrames},
+      {"Angle", &PictureRecord::Angle},
+      {"AngleStart", &PictureRecord::AngleStart},
+      {"ShiftX", &PictureRecord::ShiftX},
+      {"ShiftXStart", &PictureRecord::ShiftXStart},
+      {"ShiftY", &PictureRecord::ShiftY},
+      {"ShiftYStart", &PictureRecord::ShiftYStart},
+      {"ShiftFrames", &PictureRecord::ShiftFrames},
+      {"ShiftLeft", &PictureRecord::ShiftLeft},
+      {"ShakeX", &PictureRecord::ShakeX},
+      {"ShakeY", &PictureRecord::ShakeY},
+      {"FocusX", &PictureRecord::FocusX},
+      {"FocusXStart", &PictureRecord::FocusXStart},
+      {"FocusY", &PictureRecord::FocusY},
+      {"FocusYStart", &PictureRecord::FocusYStart},
+      {"FocusZoom", &PictureRecord::FocusZoom},
+      {"FocusZoomStart", &PictureRecord::FocusZoomStart},
+      {"FocusFrames", &PictureRecord::FocusFrames},
+      {"FocusLeft", &PictureRecord::FocusLeft},
+      {"PivotX", &PictureRecord::PivotX},
+      {"PivotY", &PictureRecord::PivotY},
+      {"ScaleX", &PictureRecord::ScaleX},
+      {"ScaleXStart", &PictureRecord::ScaleXStart},
+      {"ScaleY", &PictureRecord::ScaleY},
+      {"ScaleYStart", &PictureRecord::ScaleYStart},
+      {"ScaleFrames", &PictureRecord::ScaleFrames},
+      {"ScaleLeft", &PictureRecord::ScaleLeft},
+      {"TurnAngle", &PictureRecord::TurnAngle},
+      {"TurnAngleStart", &PictureRecord::TurnAngleStart},
+      {"TurnFrames", &PictureRecord::TurnFrames},
+      {"TurnLeft", &PictureRecord::TurnLeft},
+      {"SwellZoomX", &PictureRecord::SwellZoomX},
+      {"SwellZoomY", &PictureRecord::SwellZoomY},
+      {"SwellPeriod", &PictureRecord::SwellPeriod},
+  };
+  g_SystemState.message.PictureTextSpeed = 30;
+  int32_t penX = -1;
+  for (const Field& f : fields) {
+    for (const int32_t v : {INT32_MAX, INT32_MIN, 0x40000000, -1}) {
+      // The placement subtracts 100 from the focus zoom in int before the
+      // text is reached, so INT32_MIN there is the placement's to hold; it
+      // is left out here until it does.
+      const bool focus = f.field == &PictureRecord::FocusZoom || f.field == &PictureRecord::FocusZoomStart;
+      if (v == INT32_MIN && focus) continue;
+      SCOPED_TRACE(testing::Message() << f.name << " " << v);
+      //                    code word           num fr  w  h  pat op   x   y  zoom ang sv colour
+      RunCommon(Line({150, Word(0, 2, 0, 0), 1, 0, 0, 0, 1, 255, 40, 30, 100, 0, 0, 0x646464, 0}, "AB"));
+      PictureRecord& r = *Find(1);
+      r.*f.field = v;
+      r.ScaleActive = r.TurnFadeActive = r.PivotActive = 1;
+      for (int i = 0; i < 4; ++i) {
+        UpdatePictures();
+        DrawPicture(*Find(1), 1);
+      }
+      Find(1)->Text.TypePos = 1e6;
+      DrawPicture(*Find(1), 1);
+      if (penX == -1) penX = Find(1)->Text.PenX;
+      EXPECT_EQ(Find(1)->Text.PenX, penX);
+      RunCommon(Line({150, Word(2, 0, 0, 0), 1}));
+      UpdatePictures();
+    }
+  }
+  EXPECT_GT(penX, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -351,6 +352,39 @@ TEST_F(StringCommandTest, StringInputStoresThePrefixAndTheTypedText) {
   EXPECT_EQ(main_.textInputHandle, 0);
   EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "kept");
   g_GameStateBlock.StringInputOpen = 0;
+}
+
+// The input's font takes the message font's size and thickness, which a
+// save or a system value may set to any int; at screen scale 2 the size is
+// doubled. A size the platform cannot make leaves the last one, and the
+// input opens and takes the typed text all the same.
+TEST_F(StringCommandTest, StringInputOpensAtAMessageFontSizeOfAnyInt) {
+  SetInterpreterGameHost(&stringInputs_);
+  g_BasicData.settings[kSettingDataVersion] = 231;
+  for (const int scale : {1, 2}) {
+    for (const int32_t v : {INT32_MAX, INT32_MIN, 0x40000000, -0x40000000, -1, 0, 20}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", value " << v);
+      g_RunSettings.screenScale = scale;
+      g_SystemState.defaultFontSize = v;
+      g_SystemState.message.FontThickness = v;
+      g_GameStateBlock.StringInputOpen = 0;
+      AddCommonEvent(0, StrOp(Str(1), 3, 0, 20));
+      main_ = EventInterpreter();
+      main_.isMain = 1;
+      main_.StartCommonEvent(0);
+      Frame(main_);
+      EXPECT_EQ(g_GameStateBlock.StringInputOpen, 1);
+      PlatformTest_Text("ok");
+      PlatformTest_KeyDown(kKeyEnter);
+      Frame(main_);
+      PlatformTest_KeyUp(kKeyEnter);
+      EXPECT_EQ(g_VariableStore.ReadString(Str(1)), "ok");
+      main_ = EventInterpreter();
+    }
+  }
+  g_RunSettings.screenScale = 1;
+  g_SystemState.defaultFontSize = 20;
+  g_SystemState.message.FontThickness = 5;
 }
 
 TEST_F(StringCommandTest, StringInputTakesItsMaximumLengthThroughTheVariable) {
