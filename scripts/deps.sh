@@ -21,6 +21,9 @@ narv_packages_build=(
 narv_packages_sanitize=(clang-14 libclang-rt-14-dev)
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
+# What the player starts on a desktop: the debug window opens the log it
+# saved with the desktop's opener, xdg-open. The tests keep it from running.
+narv_packages_play=(xdg-utils)
 
 # The programs the tests start, each with the package of the lists above
 # that installs it (those of a Debian base system left out).
