@@ -17,8 +17,10 @@ narv_packages_build=(
   xvfb openbox xdotool x11-apps x11-utils
 )
 # The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
-# from the same objects as the sanitizer tests.
-narv_packages_sanitize=(clang-14 libclang-rt-14-dev)
+# from the same objects as the sanitizer tests. Its run-time names the code
+# in a report through llvm-symbolizer-14 (llvm-14); without it a finding
+# shows bare addresses.
+narv_packages_sanitize=(clang-14 libclang-rt-14-dev llvm-14)
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
 # What the player starts on a desktop: the debug window opens the log it
