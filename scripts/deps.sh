@@ -11,14 +11,42 @@ narv_packages_build=(
   fluid-soundfont-gm timgm6mb-soundfont
   # The windowed tests start an X server of their own, some with a window
   # manager; they drive the pointer and keys with xdotool and read the
-  # screen with xwd.
-  xvfb openbox xdotool x11-apps
+  # screen with xwd (x11-apps). They read a window's properties and place
+  # with xprop and xwininfo and break a client's connection with xkill
+  # (x11-utils): nothing above pulls x11-utils in without recommends.
+  xvfb openbox xdotool x11-apps x11-utils
 )
 # The sanitizer build is clang's, so that the fuzz targets (libFuzzer) link
-# from the same objects as the sanitizer tests.
-narv_packages_sanitize=(clang-14 libclang-rt-14-dev)
+# from the same objects as the sanitizer tests. Its run-time names the code
+# in a report through llvm-symbolizer-14 (llvm-14); without it a finding
+# shows bare addresses.
+narv_packages_sanitize=(clang-14 libclang-rt-14-dev llvm-14)
 # Fonts the tests draw with.
 narv_packages_fonts=(fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
+# What the player starts on a desktop: the debug window opens the log it
+# saved with the desktop's opener, xdg-open. The tests keep it from running.
+narv_packages_play=(xdg-utils)
+
+# The programs the tests start, each with the package of the lists above
+# that installs it (those of a Debian base system left out).
+narv_test_programs=(
+  Xvfb:xvfb openbox:openbox xdotool:xdotool xwd:x11-apps
+  xprop:x11-utils xwininfo:x11-utils xkill:x11-utils
+)
+
+# narv_require_programs PROGRAM:PACKAGE...: fails, naming them, when any of
+# these programs cannot be found, so that a run stops before the build
+# instead of with tests that fail one by one.
+narv_require_programs() {
+  local missing=()
+  local entry
+  for entry in "$@"; do
+    command -v "${entry%%:*}" >/dev/null || missing+=("${entry%%:*} (package ${entry#*:})")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "These programs the tests start are missing: ${missing[*]}" >&2
+  return 1
+}
 
 narv_install_packages() {
   local missing=()

@@ -81,10 +81,13 @@ void AnswerTheBox(const sdl_probe::ShownBox& box) {
   g_shown = box;
   ++g_shownCount;
   const std::string id = BoxWindow();
-  g_legacyName = Output("xprop -id " + id + " WM_NAME");
-  g_windowState = Output("xprop -id " + id + " _NET_WM_STATE");
+  // xprop writes a name's bytes beyond ASCII as escapes unless its locale
+  // is a UTF-8 one, and a plain login's locale may be C.
+  const std::string xprop = "LC_ALL=C.UTF-8 xprop -id " + id;
+  g_legacyName = Output(xprop + " WM_NAME");
+  g_windowState = Output(xprop + " _NET_WM_STATE");
   const std::string geometry = Output("xwininfo -id " + id);
-  const std::string extents = Output("xprop -id " + id + " _NET_FRAME_EXTENTS");
+  const std::string extents = Output(xprop + " _NET_FRAME_EXTENTS");
   int left = 0, right = 0, top = 0, bottom = 0;
   if (extents.find(" = ") != std::string::npos) {
     std::sscanf(extents.c_str() + extents.find(" = ") + 3, "%d, %d, %d, %d", &left, &right, &top, &bottom);
