@@ -707,7 +707,9 @@ TEST_F(Text, AFontFileCutShortWhileItIsUsedFailsItsGlyphsCleanly) {
     if (again > 0) DxDeleteHandle(again);
   }
   EXPECT_EQ(DxDeleteHandle(f), 0);
-  EXPECT_EQ(OpenGameFontFiles(), 0);
+  EXPECT_EQ(OpenGameFontFiles(), 1) << "the file stays open for the run";
+  EXPECT_TRUE(SvcRemovePrivateFont(file.c_str()));
+  EXPECT_EQ(OpenGameFontFiles(), 0) << "and goes with its font";
 }
 
 TEST(GlyphCacheLru, EvictsTheLeastRecentlyUsedGlyph) {
