@@ -267,14 +267,14 @@ namespace {
 // them when `want` is `total`): a head stops once it has them, and only a
 // whole decode must find the stream ending where its output does.
 // Only the first `have` of the stream's `size` bytes are at hand; a whole
-// decode has them all.
+// decode needs every byte the stream says it stores.
 int64_t LzDecodeUpTo(const uint8_t* stream, size_t have, size_t size, uint8_t* out, size_t want) {
   const size_t total = ReadU32(stream);
   const size_t stored = ReadU32(stream + 4);
   const uint8_t esc = stream[8];
   if (stored < 9 || stored > size || want > total || (want > 0 && !out)) return -1;
   const bool head = want < total;
-  if (!head && have < size) return -1;
+  if (!head && have < stored) return -1;
   // A token needs at most two bytes of input for each byte it writes, and
   // six for the four a match writes at least: a head of `want` bytes ends
   // within the first LzHeadInput(want) bytes.

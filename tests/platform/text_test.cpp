@@ -681,6 +681,7 @@ TEST_F(ServedFonts, AnArchivedFontLargerThanAnyFontIsRefusedBeforeItIsOpened) {
     EXPECT_FALSE(SvcAddPrivateFont(name)) << name << ": an sfnt head over zeros is no font";
     EXPECT_EQ(served.opens, 1) << name << ": a loose file has no bound, and the bound itself is taken";
     EXPECT_LT(served.bytesRead, 1 << 20) << name << ": what the drivers look at, not the file";
+    EXPECT_EQ(OpenGameFontFiles(), 0) << name << ": a file that is no font is not kept, packed or loose";
   }
 }
 
@@ -758,6 +759,33 @@ TEST_F(Text, AFontFileCutShortWhileItIsUsedFailsItsGlyphsCleanly) {
   EXPECT_EQ(OpenGameFontFiles(), 1) << "the file stays open for the run";
   EXPECT_TRUE(SvcRemovePrivateFont(file.c_str()));
   EXPECT_EQ(OpenGameFontFiles(), 0) << "and goes with its font";
+}
+
+// A font file deleted while its fonts are in use: the file stays open for
+// the run, so the fonts deleted and made again, and glyphs never drawn
+// before, still come from it.
+TEST_F(Text, AFontFileDeletedWhileItIsUsedStillServesItsFonts) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")) GTEST_SKIP();
+  narv::test::TempDir dir;
+  const auto file = RenamedFontCopy(dir.Path());
+  const std::string path = std::filesystem::canonical(file).string();
+  ASSERT_TRUE(SvcAddPrivateFont(file.c_str()));
+  const int f = CreateFontToHandle("NarvTestA", 24, 5, 2, 7, 0, 0);
+  ASSERT_GT(f, 0);
+  ASSERT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, f, 0, 0), 0);
+  std::filesystem::remove(file);
+  EXPECT_EQ(DxDeleteAllFonts(), 0);
+  for (const int size : {24, 30}) {
+    const int again = CreateFontToHandle("NarvTestA", size, 5, 2, 7, 0, 0);
+    ASSERT_GT(again, 0) << size;
+    EXPECT_EQ(FontOf(again)->FilePath(), path) << size;
+    Clear();
+    EXPECT_EQ(DxDrawStringWithFont(0, 0, "鯵梓圧", kWhite, again, 0, 0), 0);
+    EXPECT_GT(InkColumns().second, 0) << size << ": drawn from the deleted file";
+  }
+  EXPECT_EQ(DxDeleteAllFonts(), 0);
+  EXPECT_TRUE(SvcRemovePrivateFont(file.c_str()));
+  EXPECT_EQ(OpenGameFontFiles(), 0);
 }
 
 TEST(GlyphCacheLru, EvictsTheLeastRecentlyUsedGlyph) {
