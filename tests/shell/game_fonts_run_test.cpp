@@ -1,8 +1,11 @@
-// A font the game's archive holds, over a whole run: it is decoded once,
-// at its registration, and read from what that decoding gave through the
-// start, a live load, the return to the title and every clear of the
-// message fonts, each followed by text drawn in it.
+// A game's own font over a whole run: one the game's archive holds is
+// decoded once, at its registration, and a loose one opened for its first
+// text, and each is read from what that gave through the start, a live
+// load, the return to the title, every clear of the message fonts and
+// fonts that cannot be made, each followed by text drawn in it.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,16 +58,49 @@ END
     // A save holds the variable database only when it has a type.
     "database Data/BasicData/CDataBase <<END\ntype Stock\nfield int count\nrow 5\nEND\n";
 
-class PackedGameFont : public test::ShellTest {
+// The times a file of `folder` named `name` was opened since the watch
+// began.
+class OpenCount {
+ public:
+  OpenCount(const std::filesystem::path& folder, std::string name)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~OpenCount() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+  int Opens() {
+    alignas(inotify_event) char buf[8192];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->len && name_ == e->name) ++opens_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  int opens_ = 0;
+};
+
+class GameFontRun : public test::ShellTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // The game in Data.narv, the font alone coded: every whole decode the run
-  // counts is the font's.
-  void WriteGame() {
+  // The game, packed in Data.narv with the font alone coded (every whole
+  // decode the run counts is the font's), or loose.
+  void WriteGame(bool packed) {
     const std::string font = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_FALSE(font.empty());
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(kGame, game_, &error)) << error;
     ASSERT_TRUE(game_.Bytes("Data/Font.ttf", std::vector<uint8_t>(font.begin(), font.end())));
+    if (!packed) return;
     ASSERT_TRUE(fixture::WriteDescription(
         "archive Data.narv <<END\nfrom Data\nremove\ncompress none\ncompress both *.ttf\nEND\n", game_, &error))
         << error;
@@ -90,15 +126,24 @@ bool DrawInTheGameFont() {
   return DxDrawStringWithFont(0, 0, text.c_str(), 0xFFFFFF, handle, 0, 0) == 0;
 }
 
-TEST_F(PackedGameFont, IsDecodedOnceForTheWholeRun) {
-  WriteGame();
+TEST_P(GameFontRun, IsDecodedOrOpenedOnceForTheWholeRun) {
+  const bool packed = GetParam();
+  WriteGame(packed);
+  OpenCount opens(game_.PathOf("Data"), "Font.ttf");
+  ASSERT_TRUE(opens.Watching());
   Script("60 tap F12\n");
   const uint64_t before = ArchiveStream::WholeDecodes().load();
+  int opensAtStart = 0;
   std::vector<std::string> steps;
   int stage = 0, at = 0;
+  // A packed font's whole decodes since the run began; a loose one's opens
+  // since its first text.
   auto step = [&](const char* what) {
-    steps.push_back(std::string(what) + ": " + std::to_string(ArchiveStream::WholeDecodes().load() - before) +
-                    (DrawInTheGameFont() ? "" : " (not drawn in the game's font)"));
+    const bool drawn = DrawInTheGameFont();
+    if (steps.empty()) opensAtStart = opens.Opens();
+    const long count = packed ? static_cast<long>(ArchiveStream::WholeDecodes().load() - before)
+                              : opens.Opens() - opensAtStart;
+    steps.push_back(std::string(what) + ": " + std::to_string(count) + (drawn ? "" : " (not drawn in the game's font)"));
   };
   eachPass_ = [&](int pass) {
     switch (stage) {
@@ -131,6 +176,14 @@ TEST_F(PackedGameFont, IsDecodedOnceForTheWholeRun) {
           g_MessageResources.ClearFontHandles();
           step("cleared");
         }
+        // Sizes no font is made in, asked for in turn in slot 1 between
+        // texts in the game's font: each failure clears every font handle
+        // and tries once more before its report.
+        for (int i = 0; i < 20; ++i) {
+          g_MessageResources.GetFontHandle(1, 600 + i % 2, 5, 0, 0);
+          if (!DrawInTheGameFont()) steps.push_back("not drawn between failures");
+        }
+        step("not made");
         stage = 5;
         PlatformTest_CloseWindow();
         return;
@@ -140,10 +193,21 @@ TEST_F(PackedGameFont, IsDecodedOnceForTheWholeRun) {
   };
   const RunResult r = RunGame("", 400);
   ASSERT_TRUE(r.exited) << r.stderrText;
-  EXPECT_EQ(steps, (std::vector<std::string>{"start: 1", "loaded", "live load: 1", "title: 1", "cleared: 1",
-                                             "cleared: 1", "cleared: 1"}))
-      << r.stderrText;
+  if (packed) {
+    EXPECT_EQ(steps, (std::vector<std::string>{"start: 1", "loaded", "live load: 1", "title: 1", "cleared: 1",
+                                               "cleared: 1", "cleared: 1", "not made: 1"}))
+        << r.stderrText;
+  } else {
+    EXPECT_GT(opensAtStart, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"start: 0", "loaded", "live load: 0", "title: 0", "cleared: 0",
+                                               "cleared: 0", "cleared: 0", "not made: 0"}))
+        << r.stderrText;
+  }
+  EXPECT_NE(r.stderrText.find("This font was not generable."), std::string::npos) << "the sizes were reported";
 }
+
+INSTANTIATE_TEST_SUITE_P(LooseAndPacked, GameFontRun, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Packed" : "Loose"; });
 
 }  // namespace
 }  // namespace narv
