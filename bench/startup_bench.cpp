@@ -64,7 +64,6 @@ struct GamesFolder {
   explicit GamesFolder(const std::string& name)
       : root(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {}
   ~GamesFolder() {
-    if (std::getenv("NARV_BENCH_KEEP")) return;
     std::error_code ec;
     fs::remove_all(root, ec);
   }
