@@ -2,7 +2,10 @@
 // smallest game, of a game that shows a movie at once, and of the smallest
 // game bringing 20 CJK fonts of 6 MB each, loose in its data folder or
 // packed in its data archive, against an empty program linked with SDL2,
-// pixman and the image and sound decoders alone.
+// pixman and the image and sound decoders alone. Beside them, whole runs of
+// games that draw text in fonts of their own, loose and packed: one with a
+// CJK font of 6 MB whose text is typed out, and one with three fonts and a
+// face that nothing provides, which every frame asks for again.
 // Each iteration starts the program and waits for its end: the time is the
 // wall time of the whole run, `peak_rss_MB` the program's peak resident size
 // (ru_maxrss of its rusage as wait4 reports it to its parent) and `cpu_ms`
@@ -28,6 +31,7 @@
 
 #include "fixture/archive_writer.h"
 #include "fixture/game_folder_writer.h"
+#include "fixture/small_game.h"
 
 namespace {
 
@@ -125,9 +129,15 @@ struct Usage {
 
 // Runs the program through the launcher; peakKb -1 when it could not run or
 // failed.
+// NARV_BENCH_HEADLESS names another narv-headless to run in its place (an
+// older build, to compare with).
 Usage RunOnce(const std::vector<std::string>& argv) {
   std::string command = NARV_STARTUP_LAUNCHER_BIN;
-  for (const std::string& a : argv) command += " '" + a + "'";
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const char* other = std::getenv("NARV_BENCH_HEADLESS");
+    const bool swap = i == 0 && other && *other && argv[0] == NARV_HEADLESS_BIN;
+    command += " '" + (swap ? std::string(other) : argv[i]) + "'";
+  }
   Usage u;
   FILE* out = popen(command.c_str(), "r");
   if (!out) return u;
@@ -178,11 +188,112 @@ void RunFontGame(benchmark::State& state, const char* game) {
 void BM_StartWith20LooseCjkFonts(benchmark::State& state) { RunFontGame(state, "cjk-loose"); }
 void BM_StartWith20PackedCjkFonts(benchmark::State& state) { RunFontGame(state, "cjk-packed"); }
 
+// The games whose text is drawn in fonts of their own, with the installed
+// fonts out of sight (an empty fontconfig file), so that only the game's
+// fonts can draw it. "typing": a CJK font of 6 MB, four messages typed out
+// in it. "unmade face": DejaVu Sans, Serif and Sans Mono, named by font
+// slots 1 to 3, and slot 0 naming a face that neither they nor the system
+// provide; a message that stays open draws in all four every frame.
+std::string FaceGame(const std::string& faces, const std::string& commands) {
+  return narv::fixture::SmallGameHeadText("Faces", faces) + R"GAME(map Data/MapData/Start.mps <<END
+name Start
+size 20 15
+event 1 12 7 Speaker
+trigger 0
+page
+trigger 1
+)GAME" + commands + R"GAME(END
+image Data/MapChip/Tiles.png <<END
+size 256 32
+cell 32 32
+END
+image Data/CharaChip/Hero.png <<END
+size 96 128
+END
+)GAME" + narv::fixture::SmallGameTailText();
+}
+
+const char kTypingInput[] = "60 tap Z\n120 tap Z\n180 tap Z\n";
+
+struct TextGames : GamesFolder {
+  std::string error;
+  fs::path config;
+
+  TextGames() : GamesFolder("narv-text-fonts-bench") {
+    const auto read = [this](const char* path) {
+      std::ifstream in(path, std::ios::binary);
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes.empty() && error.empty()) error = std::string(path) + " is missing";
+      return bytes;
+    };
+    const std::vector<uint8_t> cjk = read(kCjkFont);
+    const std::vector<uint8_t> sans = read("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::vector<uint8_t> serif = read("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const std::vector<uint8_t> mono = read("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    if (!error.empty()) return;
+    std::string message;
+    for (int i = 0; i < 4; ++i) message += "cmd 101 : \\f[24]いろはにほへと" + std::to_string(i) + "ちりぬるを漢字仮名交じり文\n";
+    const std::string typing = FaceGame("string 3 IPAGothic\n", message);
+    // Typed one character a frame, in each font and in the face that cannot
+    // be made at two sizes: each size asks for that face anew.
+    std::string unmadeText;
+    for (int i = 0; i < 45; ++i) unmadeText += "\\font[1]S\\font[2]e\\font[3]m\\font[0]n\\f[30]N\\f[22]";
+    const std::string unmade =
+        FaceGame("string 3 Nowhere Sans\nstring 4 DejaVu Sans\nstring 5 DejaVu Serif\nstring 6 DejaVu Sans Mono\n",
+                 "cmd 101 : " + unmadeText + "\n");
+    const char kPack[] = "archive Data.narv <<END\nfrom Data\nremove\ncompress both\nEND\n";
+    bool ok = true;
+    for (const bool packed : {false, true}) {
+      const std::string suffix = packed ? "-packed" : "-loose";
+      narv::fixture::GameFolderWriter t(root / ("typing" + suffix)), u(root / ("unmade" + suffix));
+      ok = ok && narv::fixture::WriteDescription(typing, t, &error) && t.Bytes("Data/Cjk.ttf", cjk) &&
+           narv::fixture::WriteDescription(unmade, u, &error) && u.Bytes("Data/Sans.ttf", sans) &&
+           u.Bytes("Data/Serif.ttf", serif) && u.Bytes("Data/Mono.ttf", mono);
+      if (ok && packed) {
+        ok = narv::fixture::WriteDescription(kPack, t, &error) && narv::fixture::WriteDescription(kPack, u, &error);
+      }
+    }
+    config = root / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    std::ofstream(root / "typing.input") << kTypingInput;
+    if (!ok && error.empty()) error = "the text games could not be written";
+  }
+};
+
+const TextGames& TheTextGames() {
+  static TextGames games;
+  return games;
+}
+
+void RunTextGame(benchmark::State& state, const char* game, const char* frames, bool typed) {
+  const TextGames& games = TheTextGames();
+  if (!games.error.empty()) {
+    state.SkipWithError(games.error.c_str());
+    return;
+  }
+  setenv("FONTCONFIG_FILE", games.config.c_str(), 1);
+  std::vector<std::string> argv = {NARV_HEADLESS_BIN, "--frames", frames};
+  if (typed) argv.insert(argv.end(), {"--input", (games.root / "typing.input").string()});
+  argv.push_back((games.root / game).string());
+  Run(state, argv);
+  unsetenv("FONTCONFIG_FILE");
+}
+void BM_StartWithOnePackedCjkFont(benchmark::State& state) { RunTextGame(state, "typing-packed", "1", false); }
+void BM_TypeFourMessagesInALooseCjkFont(benchmark::State& state) { RunTextGame(state, "typing-loose", "240", true); }
+void BM_TypeFourMessagesInAPackedCjkFont(benchmark::State& state) { RunTextGame(state, "typing-packed", "240", true); }
+void BM_UnmadeFaceWithLooseFonts(benchmark::State& state) { RunTextGame(state, "unmade-loose", "260", false); }
+void BM_UnmadeFaceWithPackedFonts(benchmark::State& state) { RunTextGame(state, "unmade-packed", "260", false); }
+
 BENCHMARK(BM_StartReferenceProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartSmallestGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartMovieGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartWith20LooseCjkFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartWith20PackedCjkFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartWithOnePackedCjkFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypeFourMessagesInALooseCjkFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypeFourMessagesInAPackedCjkFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnmadeFaceWithLooseFonts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnmadeFaceWithPackedFonts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LaunchFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -266,14 +266,20 @@ namespace {
 // Decodes the first `want` bytes of the `total` the stream promises (all of
 // them when `want` is `total`): a head stops once it has them, and only a
 // whole decode must find the stream ending where its output does.
-int64_t LzDecodeUpTo(const uint8_t* stream, size_t size, uint8_t* out, size_t want) {
+// Only the first `have` of the stream's `size` bytes are at hand; a whole
+// decode needs every byte the stream says it stores.
+int64_t LzDecodeUpTo(const uint8_t* stream, size_t have, size_t size, uint8_t* out, size_t want) {
   const size_t total = ReadU32(stream);
   const size_t stored = ReadU32(stream + 4);
   const uint8_t esc = stream[8];
   if (stored < 9 || stored > size || want > total || (want > 0 && !out)) return -1;
   const bool head = want < total;
+  if (!head && have < stored) return -1;
+  // A token needs at most two bytes of input for each byte it writes, and
+  // six for the four a match writes at least: a head of `want` bytes ends
+  // within the first LzHeadInput(want) bytes.
   const uint8_t* p = stream + 9;
-  const uint8_t* const end = stream + stored;
+  const uint8_t* const end = stream + std::min(stored, have);
   size_t o = 0;
   while (p < end) {
     if (head && o >= want) return static_cast<int64_t>(want);
@@ -335,18 +341,42 @@ int64_t LzDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSiz
   if (!stream || size < 9) return -1;
   const size_t total = ReadU32(stream);
   if (total > outSize) return -1;
-  return LzDecodeUpTo(stream, size, out, total);
+  return LzDecodeUpTo(stream, size, size, out, total);
 }
 
 int64_t LzDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n) {
-  if (!stream || size < 9) return -1;
-  return LzDecodeUpTo(stream, size, out, std::min<size_t>(n, ReadU32(stream)));
+  return LzDecodeHeadFromStart(stream, size, size, out, n);
+}
+
+int64_t LzDecodeHeadFromStart(const uint8_t* stream, size_t have, size_t size, uint8_t* out, size_t n) {
+  if (!stream || have > size || have < 9) return -1;
+  return LzDecodeUpTo(stream, have, size, out, std::min<size_t>(n, ReadU32(stream)));
 }
 
 int64_t HuffmanDecodedSize(const uint8_t* stream, size_t size) {
   HuffmanHeader h;
   if (!stream || !ReadHuffmanHeader(stream, size, &h, false) || h.outputSize > uint64_t(INT64_MAX)) return -1;
   return static_cast<int64_t>(h.outputSize);
+}
+
+int64_t HuffmanDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n) {
+  HuffmanHeader h;
+  if (!stream || !ReadHuffmanHeader(stream, size, &h, true)) return -1;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(n, h.outputSize));
+  if (want > 0 && !out) return -1;
+  HuffmanTree tree;
+  BuildTree(h.weights, &tree);
+  BodyBits bits(stream + h.bodyStart, stream + size);
+  for (size_t o = 0; o < want; ++o) {
+    unsigned node = kRoot;
+    while (node >= kLeaves) {
+      if (bits.Available() == 0) bits.Refill();
+      node = tree[node - kLeaves][bits.Peek() & 1];
+      bits.Skip(1);
+    }
+    out[o] = static_cast<uint8_t>(node);
+  }
+  return bits.RanShort() ? -1 : static_cast<int64_t>(want);
 }
 
 int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t outSize) {

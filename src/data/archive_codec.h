@@ -42,5 +42,15 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
 // fewer), the rest of the stream left undecoded: the bytes written, or -1
 // when the stream is damaged before them.
 int64_t LzDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n);
+// The same from the stream's first `have` bytes alone of its `size`: -1
+// also when they end before the head does. LzHeadInput(n) of them always
+// hold a head of n bytes.
+int64_t LzDecodeHeadFromStart(const uint8_t* stream, size_t have, size_t size, uint8_t* out, size_t n);
+constexpr size_t LzHeadInput(size_t n) { return 2 * n + 16; }
+// The first `n` bytes a Huffman stream decodes to (all of them when it
+// promises fewer), read from its first `size` bytes, which may be only its
+// start: the bytes written, or -1 when the stream is damaged or those bytes
+// end before them.
+int64_t HuffmanDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size_t n);
 
 }  // namespace narv

@@ -1,6 +1,7 @@
 #include "data/archive_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -662,6 +663,12 @@ int ArchiveStream::Open(const ArchiveReader* archive, std::string_view path, int
     return -1;
   }
   isDecoded_ = coded;
+  // Reads of decoded bytes never touch the archive's file again: a stream
+  // kept open (as fonts keep theirs) holds no descriptor.
+  if (coded && file_) {
+    DxFileCloseRead(file_);
+    file_ = 0;
+  }
   return 0;
 }
 
@@ -677,16 +684,57 @@ int64_t ArchiveStream::PeekHead(const ArchiveReader* archive, std::string_view p
   if (!out) return -1;
   if (!s.Coded()) return s.ReadStored(0, out, n) ? static_cast<int64_t>(n) : -1;
   const bool lz = s.head_.lzSize != kArchiveNone;
-  ArchiveBuffer stage;
-  if (!s.Stage(&stage)) return -1;
-  if (!lz) {
-    std::memcpy(out, stage.data(), n);
-    return static_cast<int64_t>(n);
-  }
-  if (LzDecodedSize(stage.data(), stage.size()) != static_cast<int64_t>(S)) return -1;
-  return LzDecodeHead(stage.data(), stage.size(), static_cast<uint8_t*>(out), n) == static_cast<int64_t>(n)
+  if (!lz) return s.StageHead(static_cast<uint8_t*>(out), n) ? static_cast<int64_t>(n) : -1;
+  // The LZ stage's start, as much of it as the head can take.
+  const uint64_t staged = s.head_.lzSize;
+  if (staged < 9 || staged > UINT32_MAX) return -1;
+  const size_t have = static_cast<size_t>(std::min<uint64_t>(staged, LzHeadInput(n)));
+  std::vector<uint8_t> start(have);
+  if (!s.StageHead(start.data(), have) || LzDecodedSize(start.data(), have) != static_cast<int64_t>(S)) return -1;
+  return LzDecodeHeadFromStart(start.data(), have, static_cast<size_t>(staged), static_cast<uint8_t*>(out), n) ==
+                 static_cast<int64_t>(n)
              ? static_cast<int64_t>(n)
              : -1;
+}
+
+std::atomic<uint64_t>& ArchiveStream::WholeDecodes() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
+bool ArchiveStream::StageHead(uint8_t* out, size_t m) {
+  const bool lz = head_.lzSize != kArchiveNone, huffman = head_.huffmanSize != kArchiveNone;
+  const uint64_t staged = lz ? head_.lzSize : head_.size;
+  if (staged > UINT32_MAX || m > staged) return false;
+  if (!huffman) return ReadStored(0, out, m);
+  const uint64_t H = head_.huffmanSize;
+  const uint64_t K = archive_->Header().huffmanSpan;
+  const uint64_t B = K * 2048;
+  const bool whole = K == kArchiveWholeHuffman || staged <= B;
+  const uint64_t covered = whole ? staged : B;
+  if (H > UINT32_MAX || covered > H * 8) return false;
+  // The coded stage holds the head first, then (when it covers only the
+  // ends) the tail; the middle is stored as it is after it.
+  const uint64_t half = whole ? staged : K * 1024;
+  if (m > half && m > staged - half) {
+    // A stage this small is decoded whole.
+    ArchiveBuffer stage;
+    if (!Stage(&stage)) return false;
+    std::memcpy(out, stage.data(), m);
+    return true;
+  }
+  const size_t fromCoded = static_cast<size_t>(std::min<uint64_t>(m, half));
+  // The coded bytes a head needs: the header (at most 660 bytes with its
+  // weights) and the codes of its bytes, as a rule far fewer than all; a
+  // stream whose codes run longer is read whole.
+  const uint64_t guess = 1024 + uint64_t{fromCoded} * 8;
+  for (const uint64_t take : {std::min(H, guess), H}) {
+    std::vector<uint8_t> coded(static_cast<size_t>(take));
+    if (!ReadStored(0, coded.data(), coded.size())) return false;
+    if (HuffmanDecodeHead(coded.data(), coded.size(), out, fromCoded) == static_cast<int64_t>(fromCoded)) break;
+    if (take == H) return false;
+  }
+  return m == fromCoded || ReadStored(H, out + fromCoded, m - fromCoded);
 }
 
 bool ArchiveStream::ReadStored(uint64_t offset, void* out, size_t n) {
@@ -705,6 +753,7 @@ bool ArchiveStream::ReadStored(uint64_t offset, void* out, size_t n) {
 }
 
 bool ArchiveStream::Stage(ArchiveBuffer* out) {
+  WholeDecodes().fetch_add(1, std::memory_order_relaxed);
   ArchiveBuffer& stage = *out;
   const uint64_t S = head_.size;
   const bool lz = head_.lzSize != kArchiveNone, huffman = head_.huffmanSize != kArchiveNone;

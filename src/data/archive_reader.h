@@ -7,6 +7,7 @@
 // open, or its damaged entries are not found.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -182,8 +183,8 @@ class ArchiveReader {
 // One open file inside an archive. Files with an LZ or Huffman stage are
 // decoded whole at the open, unless another open stream of the same file
 // holds its decoded bytes already, which the two then share (reads only
-// copy them out); plain files are read from the archive (or its image) at
-// each read.
+// copy them out, and the archive's file is not held for them); plain files
+// are read from the archive (or its image) at each read.
 class ArchiveStream {
  public:
   ArchiveStream() = default;
@@ -205,11 +206,14 @@ class ArchiveStream {
   int64_t Size() const { return static_cast<int64_t>(head_.size); }
 
   // The size of a file and its first `n` bytes (fewer when it is smaller),
-  // the rest neither read nor decoded where the coding allows: an LZ stage
-  // stops after them, while a Huffman stage is decoded whole. The bytes
-  // got, or -1 as Open fails.
+  // the rest neither read nor decoded: each stage is decoded only as far as
+  // they need. The bytes got, or -1 as Open fails.
   static int64_t PeekHead(const ArchiveReader* archive, std::string_view path, void* out, size_t n,
                           int64_t* size);
+
+  // Files decoded whole since the program started, for tests that count
+  // what a run decodes.
+  static std::atomic<uint64_t>& WholeDecodes();
 
  private:
   // Finds the file and checks its head against the archive.
@@ -221,6 +225,8 @@ class ArchiveStream {
   // The bytes below the LZ stage (the file itself without one), the
   // Huffman stage decoded.
   bool Stage(ArchiveBuffer* out);
+  // The first `m` bytes of that stage.
+  bool StageHead(uint8_t* out, size_t m);
   bool Decode();
 
   const ArchiveReader* archive_ = nullptr;

@@ -168,6 +168,36 @@ TEST(ArchiveCodecTest, AnLzHeadStopsAfterTheBytesAskedFor) {
   EXPECT_EQ(LzDecodeHead(shortStream.data(), shortStream.size(), out.data(), 6), 3) << "fewer promised than asked";
 }
 
+// The LZ stream's first LzHeadInput(n) bytes hold its head of n bytes,
+// whatever tokens it is made of; fewer may not, and then the head fails.
+TEST(ArchiveCodecTest, AnLzHeadNeedsOnlyTheStartOfItsStream) {
+  // Escaped escapes (two bytes for one) and short matches, the costliest
+  // tokens a head can meet.
+  Bytes tokens;
+  for (int i = 0; i < 40; ++i) {
+    tokens.insert(tokens.end(), {0x7F, 0x7F});                     // one 0x7F
+    if (i % 3 == 0) tokens.insert(tokens.end(), {0x7F, 0x00, 0x00});  // a match of 4 at distance 1
+  }
+  size_t total = 0;
+  for (int i = 0; i < 40; ++i) total += 1 + (i % 3 == 0 ? 4 : 0);
+  const Bytes stream = LzStream(static_cast<uint32_t>(total), 0x7F, tokens);
+  Bytes whole(total);
+  ASSERT_EQ(LzDecode(stream.data(), stream.size(), whole.data(), total), static_cast<int64_t>(total));
+  for (const size_t n : {size_t{1}, size_t{4}, size_t{9}, size_t{30}, total}) {
+    Bytes out(n + 4, 0xEE);
+    const size_t have = std::min(stream.size(), LzHeadInput(n));
+    EXPECT_EQ(LzDecodeHeadFromStart(stream.data(), have, stream.size(), out.data(), n), static_cast<int64_t>(n)) << n;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(n), whole.begin())) << n;
+    for (size_t i = n; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << n;
+  }
+  Bytes out(30);
+  EXPECT_EQ(LzDecodeHeadFromStart(stream.data(), 20, stream.size(), out.data(), 30), -1) << "too little of it";
+  EXPECT_EQ(LzDecodeHeadFromStart(stream.data(), 20, stream.size(), out.data(), total), -1)
+      << "a whole decode needs the whole stream";
+  EXPECT_EQ(LzDecodeHeadFromStart(stream.data(), stream.size(), stream.size() - 1, out.data(), 4), -1)
+      << "a stored size beyond the stream";
+}
+
 TEST(ArchiveCodecTest, EqualWeightsGiveEightBitCodes) {
   // Header: size 256 (c = 8, 9 bits), body size 256 (9 bits); then 256
   // weights: the first 5 (k 1, magnitude 4 bits), the rest +0 (k 0, 2 bits).
@@ -193,6 +223,18 @@ TEST(ArchiveCodecTest, EqualWeightsGiveEightBitCodes) {
   ASSERT_EQ(HuffmanDecodedSize(s.data(), s.size()), 256);
   ASSERT_EQ(HuffmanDecode(s.data(), s.size(), out.data(), out.size()), 256);
   for (int v = 0; v < 256; ++v) ASSERT_EQ(out[v], v);
+  // A head needs the header and its own codes alone: one byte each here.
+  const size_t header = s.size() - 256;
+  for (const size_t n : {size_t{0}, size_t{1}, size_t{16}, size_t{256}}) {
+    Bytes head(n + 4, 0xEE);
+    EXPECT_EQ(HuffmanDecodeHead(s.data(), header + n, head.data(), n), static_cast<int64_t>(n)) << n;
+    for (size_t v = 0; v < n; ++v) ASSERT_EQ(head[v], v) << n;
+    for (size_t i = n; i < head.size(); ++i) ASSERT_EQ(head[i], 0xEE) << n;
+  }
+  Bytes head(300, 0xEE);
+  EXPECT_EQ(HuffmanDecodeHead(s.data(), s.size(), head.data(), 300), 256) << "no more than it holds";
+  EXPECT_EQ(HuffmanDecodeHead(s.data(), header + 15, head.data(), 16), -1) << "its start ends before the head";
+  EXPECT_EQ(HuffmanDecodeHead(s.data(), header - 1, head.data(), 1), -1) << "the header cut short";
 }
 
 TEST(ArchiveCodecTest, EncodedStreamsDecodeToTheirInput) {

@@ -620,8 +620,17 @@ TEST_F(ArchiveTest, AFilesHeadIsReadWithoutDecodingTheRest) {
       int64_t size = -1;
       bool inArchive = false;
       const std::string path = std::string("Data/") + name + ".bin";
+      const uint64_t decodes = ArchiveStream::WholeDecodes().load();
+      // 1500 bytes reach past the coded head of a span of 1 KiB.
+      for (const size_t n : {size_t{16}, size_t{1500}}) {
+        Bytes start(n, 0);
+        ASSERT_EQ(FileLayer::PeekFile(path.c_str(), start.data(), static_cast<int64_t>(n), &size, &inArchive),
+                  static_cast<int64_t>(n))
+            << name;
+        EXPECT_TRUE(std::equal(start.begin(), start.end(), big.begin())) << name << " span " << int(span) << " " << n;
+      }
+      EXPECT_EQ(ArchiveStream::WholeDecodes().load(), decodes) << name << ": nothing was decoded whole";
       ASSERT_EQ(FileLayer::PeekFile(path.c_str(), head.data(), 16, &size, &inArchive), 16) << name;
-      EXPECT_TRUE(std::equal(head.begin(), head.end(), big.begin())) << name << " span " << int(span);
       EXPECT_EQ(size, 300000) << name;
       EXPECT_TRUE(inArchive) << name;
       const std::string tiny = std::string("Data/tiny_") + name + ".bin";

@@ -681,6 +681,55 @@ TEST_F(ServedFonts, AnArchivedFontLargerThanAnyFontIsRefusedBeforeItIsOpened) {
     EXPECT_FALSE(SvcAddPrivateFont(name)) << name << ": an sfnt head over zeros is no font";
     EXPECT_EQ(served.opens, 1) << name << ": a loose file has no bound, and the bound itself is taken";
     EXPECT_LT(served.bytesRead, 1 << 20) << name << ": what the drivers look at, not the file";
+    EXPECT_EQ(OpenGameFontFiles(), 0) << name << ": a file that is no font is not kept, packed or loose";
+  }
+}
+
+// A game font's file is opened once for the run, loose or held by an
+// archive (a packed one from its registration on, when it was decoded;
+// a loose one from its first text): deleting every font handle, as the
+// message texts do after a face that cannot be made, a live load or the
+// title, and making the fonts again opens nothing more, and nor does a
+// face that nothing provides, however often it is asked for.
+TEST_F(ServedFonts, AGameFontsFileIsOpenedOnceForTheRunLooseOrPacked) {
+  const std::string dejavu = narv::test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(dejavu.empty());
+  auto& served = CountedFiles::Served();
+  DxSetStreamProvider(&kCounted);
+  for (const bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "loose");
+    served.files["game.ttf"] = {dejavu, static_cast<int64_t>(dejavu.size()), packed};
+    served.opens = 0;
+    ASSERT_TRUE(SvcAddPrivateFont("game.ttf"));
+    EXPECT_EQ(served.opens, 1);
+    EXPECT_EQ(OpenGameFontFiles(), packed ? 1 : 0) << "a packed font keeps what it decoded";
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(round);
+      const int a = CreateFontToHandle("DejaVu Sans", 20, 5, 2, 7, 0, 0);
+      const int b = CreateFontToHandle("DejaVu Sans", 12, 5, 0, 7, 0, 0);
+      ASSERT_GT(a, 0);
+      ASSERT_GT(b, 0);
+      EXPECT_EQ(CreateFontToHandle("Nowhere Sans", 20, 5, 2, 7, 0, 0) > 0,
+                CreateFontToHandle("DejaVu Sans", 20, 5, 2, 7, 0, 0) > 0)
+          << "an unknown face falls back, as every other one";
+      Clear();
+      EXPECT_EQ(DxDrawStringWithFont(0, 0, "Hg", kWhite, a, 0, 0), 0);
+      EXPECT_GT(InkColumns().second, 0);
+      EXPECT_EQ(DxDeleteAllFonts(), 0);
+      EXPECT_EQ(DxIsFontHandleValid(a), 0);
+      EXPECT_EQ(served.opens, packed ? 1 : 2) << "the first text opens a loose file, and nothing opens it again";
+      EXPECT_EQ(OpenGameFontFiles(), 1);
+    }
+    const int64_t before = served.bytesRead;
+    const int c = CreateFontToHandle("DejaVu Sans", 20, 5, 2, 7, 0, 0);
+    Clear();
+    EXPECT_EQ(DxDrawStringWithFont(0, 0, "Hg", kWhite, c, 0, 0), 0);
+    EXPECT_GT(InkColumns().second, 0);
+    EXPECT_EQ(served.bytesRead, before) << "a font made again after the deletion reads nothing: it was kept";
+    EXPECT_TRUE(SvcRemovePrivateFont("game.ttf"));
+    EXPECT_EQ(OpenGameFontFiles(), 1) << "the live font keeps reading its file";
+    EXPECT_EQ(DxDeleteHandle(c), 0);
+    EXPECT_EQ(OpenGameFontFiles(), 0) << "which goes with it";
   }
 }
 
@@ -707,6 +756,35 @@ TEST_F(Text, AFontFileCutShortWhileItIsUsedFailsItsGlyphsCleanly) {
     if (again > 0) DxDeleteHandle(again);
   }
   EXPECT_EQ(DxDeleteHandle(f), 0);
+  EXPECT_EQ(OpenGameFontFiles(), 1) << "the file stays open for the run";
+  EXPECT_TRUE(SvcRemovePrivateFont(file.c_str()));
+  EXPECT_EQ(OpenGameFontFiles(), 0) << "and goes with its font";
+}
+
+// A font file deleted while its fonts are in use: the file stays open for
+// the run, so the fonts deleted and made again, and glyphs never drawn
+// before, still come from it.
+TEST_F(Text, AFontFileDeletedWhileItIsUsedStillServesItsFonts) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf")) GTEST_SKIP();
+  narv::test::TempDir dir;
+  const auto file = RenamedFontCopy(dir.Path());
+  const std::string path = std::filesystem::canonical(file).string();
+  ASSERT_TRUE(SvcAddPrivateFont(file.c_str()));
+  const int f = CreateFontToHandle("NarvTestA", 24, 5, 2, 7, 0, 0);
+  ASSERT_GT(f, 0);
+  ASSERT_EQ(DxDrawStringWithFont(0, 0, "あ", kWhite, f, 0, 0), 0);
+  std::filesystem::remove(file);
+  EXPECT_EQ(DxDeleteAllFonts(), 0);
+  for (const int size : {24, 30}) {
+    const int again = CreateFontToHandle("NarvTestA", size, 5, 2, 7, 0, 0);
+    ASSERT_GT(again, 0) << size;
+    EXPECT_EQ(FontOf(again)->FilePath(), path) << size;
+    Clear();
+    EXPECT_EQ(DxDrawStringWithFont(0, 0, "鯵梓圧", kWhite, again, 0, 0), 0);
+    EXPECT_GT(InkColumns().second, 0) << size << ": drawn from the deleted file";
+  }
+  EXPECT_EQ(DxDeleteAllFonts(), 0);
+  EXPECT_TRUE(SvcRemovePrivateFont(file.c_str()));
   EXPECT_EQ(OpenGameFontFiles(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -225,6 +226,7 @@ struct PrivateFace {
   std::string family;
   std::vector<std::string> names;  // normalised, localised ones included
   bool bold = false;
+  bool packed = false;
 };
 
 std::vector<PrivateFace>& PrivateFaces() {
@@ -238,14 +240,33 @@ std::vector<PrivateFace>& PrivateFaces() {
 // faces' streams; reads through the descriptor answer short, never fault,
 // when another program cuts the file meanwhile.
 struct GameFontFile {
-  explicit GameFontFile(const std::string& path) : source(path) {}
+  GameFontFile(const std::string& path, bool packed) : source(path), packed(packed) {}
+  ~GameFontFile() {
+    if (counted) OpenCount().fetch_sub(1);
+  }
+  static std::atomic<int>& OpenCount() {
+    static std::atomic<int> count{0};
+    return count;
+  }
   std::mutex lock;
   GameFileSource source;
+  const bool packed;  // decoded into memory by the file layer
+  bool counted = false;
+  uint64_t lastUse = 0;
 };
+
+// The files opened stay open for the run, not only while faces hold them:
+// the message fonts are all closed at once whenever their handles are
+// cleared, and the next text would open every file again and decode every
+// packed one anew. Files no face holds are let go, the least recently used
+// first, beyond a number of files and, for packed ones, of decoded bytes.
+constexpr size_t kKeptFontFiles = 64;
+constexpr int64_t kKeptPackedFontBytes = kMaxArchivedFontBytes;
 
 struct OpenFontFiles {
   std::mutex lock;
-  std::map<std::string, std::weak_ptr<GameFontFile>> byPath;
+  std::map<std::string, std::shared_ptr<GameFontFile>> byPath;
+  uint64_t uses = 0;
 };
 
 OpenFontFiles& OpenFonts() {
@@ -253,24 +274,52 @@ OpenFontFiles& OpenFonts() {
   return *files;
 }
 
-std::shared_ptr<GameFontFile> OpenGameFontFile(const std::string& path) {
+void KeepWithinBounds(OpenFontFiles& open) {
+  for (;;) {
+    int64_t packedBytes = 0;
+    auto idlest = open.byPath.end();
+    for (auto it = open.byPath.begin(); it != open.byPath.end(); ++it) {
+      if (it->second->packed) packedBytes += it->second->source.Size();
+      if (it->second.use_count() == 1 && (idlest == open.byPath.end() || it->second->lastUse < idlest->second->lastUse)) {
+        idlest = it;
+      }
+    }
+    if (idlest == open.byPath.end() || (open.byPath.size() <= kKeptFontFiles && packedBytes <= kKeptPackedFontBytes)) {
+      return;
+    }
+    open.byPath.erase(idlest);
+  }
+}
+
+std::shared_ptr<GameFontFile> OpenGameFontFile(const std::string& path, bool packed) {
   auto& open = OpenFonts();
   std::lock_guard<std::mutex> guard(open.lock);
-  for (auto it = open.byPath.begin(); it != open.byPath.end();) {
-    it = it->second.expired() ? open.byPath.erase(it) : std::next(it);
+  std::shared_ptr<GameFontFile>& kept = open.byPath[path];
+  if (!kept) {
+    auto file = std::make_shared<GameFontFile>(path, packed);
+    if (!file->source.Open()) {
+      open.byPath.erase(path);
+      return nullptr;
+    }
+    file->counted = true;
+    GameFontFile::OpenCount().fetch_add(1);
+    kept = std::move(file);
   }
-  if (auto live = open.byPath[path].lock()) return live;
-  auto file = std::make_shared<GameFontFile>(path);
-  if (!file->source.Open()) {
-    open.byPath.erase(path);
-    return nullptr;
-  }
-  open.byPath[path] = file;
+  kept->lastUse = ++open.uses;
+  std::shared_ptr<GameFontFile> file = kept;
+  KeepWithinBounds(open);
   return file;
 }
 
+// Lets the file of `path` go once no face holds it any more.
+void ForgetGameFontFile(const std::string& path) {
+  auto& open = OpenFonts();
+  std::lock_guard<std::mutex> guard(open.lock);
+  open.byPath.erase(path);
+}
+
 // The stream of one face: FreeType closes it with the face (or at once when
-// the face cannot be opened), and the file with the last of them.
+// the face cannot be opened).
 struct FaceStream {
   FT_StreamRec rec{};
   std::shared_ptr<GameFontFile> file;
@@ -293,7 +342,7 @@ unsigned long ReadFaceStream(FT_Stream stream, unsigned long offset, unsigned ch
 void CloseFaceStream(FT_Stream stream) { delete static_cast<FaceStream*>(stream->descriptor.pointer); }
 
 int OpenGameFace(FT_Library lib, const FaceFile& file, FT_Face* face) {
-  std::shared_ptr<GameFontFile> font = OpenGameFontFile(file.path);
+  std::shared_ptr<GameFontFile> font = OpenGameFontFile(file.path, file.packed);
   if (!font) return -1;
   auto* stream = new FaceStream;
   stream->file = std::move(font);
@@ -369,7 +418,7 @@ std::optional<FaceFile> PickPrivate(const std::string& normalized, bool bold) {
     if (!best || (f.bold == bold && best->bold != bold)) best = &f;
   }
   if (!best) return std::nullopt;
-  return FaceFile{best->path, best->index, best->family, best->bold, true};
+  return FaceFile{best->path, best->index, best->family, best->bold, true, best->packed};
 }
 
 const Alias* FindAlias(const std::string& normalized) {
@@ -469,15 +518,16 @@ bool AddPrivateFontFile(const char* path) {
   }
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return false;
-  // Only the names are kept. The first face stays open while the others of
-  // a collection are read, so the file is opened (and an archive's file
-  // decoded) once.
+  // The names are kept, and the file of a packed font, whose decoded bytes
+  // the first text reads: its decoding costs the same memory now as then,
+  // and once for the run. A loose file is closed again (its names are all
+  // that registration needs of it), and opened when a text first needs it.
   std::vector<PrivateFace> found;
   FT_Face first = nullptr;
   FT_Long count = 1;
   for (FT_Long i = 0; i < count; ++i) {
     FT_Face face = nullptr;
-    if (OpenFaceFile(lib, FaceFile{key, static_cast<int>(i), {}, false, true}, &face) != 0) break;
+    if (OpenFaceFile(lib, FaceFile{key, static_cast<int>(i), {}, false, true, inArchive}, &face) != 0) break;
     count = face->num_faces;
     PrivateFace pf;
     pf.path = key;
@@ -485,6 +535,7 @@ bool AddPrivateFontFile(const char* path) {
     pf.family = face->family_name ? face->family_name : "";
     pf.names = FamilyNames(face);
     pf.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    pf.packed = inArchive;
     if (first) {
       FontLib().FT_Done_Face(face);
     } else {
@@ -493,6 +544,7 @@ bool AddPrivateFontFile(const char* path) {
     if (!pf.names.empty()) found.push_back(std::move(pf));
   }
   if (first) FontLib().FT_Done_Face(first);
+  if (found.empty() || !inArchive) ForgetGameFontFile(key);
   if (found.empty()) return false;
   faces.insert(faces.end(), found.begin(), found.end());
   return true;
@@ -506,15 +558,12 @@ bool RemovePrivateFontFile(const char* path) {
   const auto before = faces.size();
   faces.erase(std::remove_if(faces.begin(), faces.end(), [&](const PrivateFace& f) { return f.path == key; }),
               faces.end());
+  // Fonts made from it keep reading it until they are deleted.
+  ForgetGameFontFile(key);
   return faces.size() != before;
 }
 
-int OpenGameFontFiles() {
-  auto& open = OpenFonts();
-  std::lock_guard<std::mutex> guard(open.lock);
-  return static_cast<int>(std::count_if(open.byPath.begin(), open.byPath.end(),
-                                        [](const auto& f) { return !f.second.expired(); }));
-}
+int OpenGameFontFiles() { return GameFontFile::OpenCount().load(); }
 
 void ShutDownFontResolver() {
   PrivateFaces().clear();
@@ -523,11 +572,9 @@ void ShutDownFontResolver() {
   {
     auto& open = OpenFonts();
     std::lock_guard<std::mutex> guard(open.lock);
-    for (auto& [path, weak] : open.byPath) {
-      if (auto file = weak.lock()) {
-        std::lock_guard<std::mutex> reading(file->lock);
-        file->source.Close();
-      }
+    for (auto& [path, file] : open.byPath) {
+      std::lock_guard<std::mutex> reading(file->lock);
+      file->source.Close();
     }
     open.byPath.clear();
   }

@@ -24,6 +24,9 @@ struct FaceFile {
   // for its bytes, never opened by its name; an installed face is opened
   // from `path`.
   bool game = false;
+  // A game font an archive holds, which the file layer decodes whole into
+  // memory to serve.
+  bool packed = false;
 };
 
 // The largest font file taken from an archive, which must be decoded into
@@ -31,8 +34,10 @@ struct FaceFile {
 inline constexpr int64_t kMaxArchivedFontBytes = int64_t{256} << 20;
 
 // Opens the face; 0 on success, as FreeType answers. A game font's file is
-// opened through the file layer once for every face opened from it, and
-// closed when the last of them is.
+// opened through the file layer once, shared by every face opened from it,
+// and kept open for the run (of those no face holds, a bounded number), so
+// faces closed and opened again cost no opening of the file, nor a new
+// decoding of a packed one.
 int OpenFaceFile(const FaceFile& file, FT_FaceRec_** face);
 // The same in the library given.
 int OpenFaceFile(FT_LibraryRec_* library, const FaceFile& file, FT_FaceRec_** face);
@@ -48,15 +53,16 @@ std::optional<FaceFile> FallbackFace(bool bold);
 // The installed families FallbackFace tries, in its order.
 std::vector<std::string_view> FallbackFamilies();
 
-// Registers the faces of a game font file by their names; the file is
-// closed again, and opened when a text first asks for one of its faces.
+// Registers the faces of a game font file by their names. A loose file is
+// closed again, and opened when a text first asks for one of its faces; a
+// packed one stays open with the bytes the file layer decoded.
 bool AddPrivateFontFile(const char* path);
 bool RemovePrivateFontFile(const char* path);
 
 // Forgets the private fonts and closes FreeType (platform shut-down).
 void ShutDownFontResolver();
 
-// The game font files open now (for tests: registration leaves none open).
+// The game font files open now (for tests).
 int OpenGameFontFiles();
 
 }  // namespace narv::platform

@@ -22,6 +22,8 @@ constexpr int kMaxFontSize = 512;
 constexpr int kMaxEdge = 9;
 constexpr int kBoldThickness = 7;
 constexpr size_t kMinCacheChars = 64;
+// Fonts of handles deleted all at once, kept to be handed out again.
+constexpr size_t kSpareFonts = 16;
 
 struct TextSystem {
   FontSpec defaults;  // the default font's settings, and the defaults of -1 arguments
@@ -33,6 +35,13 @@ struct TextSystem {
   bool choicePending = false;
   std::vector<std::string> choiceFaces;
   std::string choiceOtherwise;
+  // The fonts of the handles that the last deletions of every handle took,
+  // the most recent last. The message texts delete all their handles at
+  // once whenever a face cannot be made, a game is loaded or the title
+  // comes back, and ask for the same fonts again at once: a spare one that
+  // answers the request is handed out as it is, its face open and its
+  // glyphs rendered, rather than opened and rendered anew.
+  std::vector<std::unique_ptr<Font>> spare;
 };
 
 TextSystem& Text();
@@ -137,6 +146,17 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
     return nullptr;
   }
 
+  const bool mono = request.type == kDxFontTypeNormal || request.type == kDxFontTypeEdge;
+  const int edge = (request.type & 1) ? std::clamp(request.edge, 0, kMaxEdge) : 0;
+  auto& spare = Text().spare;
+  for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+    if ((*it)->Answers(*file, request.size, bold, request.italic, mono, edge)) {
+      std::unique_ptr<Font> again = std::move(*it);
+      spare.erase(std::next(it).base());
+      return again;
+    }
+  }
+
   std::unique_ptr<Font> font(new Font());
   font->library_ = std::move(lib);
   if (OpenFaceFile(font->library_.get(), *file, &font->face_) != 0) {
@@ -145,19 +165,25 @@ std::unique_ptr<Font> Font::Open(const FontSpec& request) {
   }
   if (FontLib().FT_Set_Pixel_Sizes(font->face_, 0, static_cast<FT_UInt>(request.size)) != 0) return nullptr;
   font->path_ = file->path;
+  font->index_ = file->index;
   font->family_ = file->family;
   font->size_ = request.size;
   font->bold_ = bold;
   font->italic_ = request.italic;
   font->embolden_ = bold && !file->bold;
-  font->mono_ = request.type == kDxFontTypeNormal || request.type == kDxFontTypeEdge;
-  font->edge_ = (request.type & 1) ? std::clamp(request.edge, 0, kMaxEdge) : 0;
+  font->mono_ = mono;
+  font->edge_ = edge;
   const FT_Size_Metrics& m = font->face_->size->metrics;
   font->ascent_ = static_cast<int>(Round26(m.ascender));
   font->descent_ = static_cast<int>(Round26(-m.descender));
   if (font->ascent_ + font->descent_ <= 0) font->ascent_ = request.size;
   if (request.italic) SetItalic(font->face_);
   return font;
+}
+
+bool Font::Answers(const FaceFile& file, int size, bool bold, bool italic, bool mono, int edge) const {
+  return path_ == file.path && index_ == file.index && size_ == size && bold_ == bold && italic_ == italic &&
+         mono_ == mono && edge_ == edge;
 }
 
 Font::~Font() {
@@ -372,14 +398,25 @@ int DxIsFontHandleValid(int font) noexcept { return FontOf(font) ? 1 : 0; }
 int DxFontUsesGlyphCache(int font) noexcept { return FontOf(font) ? 1 : 0; }
 
 int DxDeleteAllFonts() noexcept {
+  try {
+    auto& spare = Text().spare;
+    Fonts().ForEach([&spare](int, std::unique_ptr<Font>& font) {
+      if (font) spare.push_back(std::move(font));
+    });
+    if (spare.size() > kSpareFonts) spare.erase(spare.begin(), spare.end() - kSpareFonts);
+  } catch (...) {
+    Text().spare.clear();
+  }
   Fonts().Clear();
   return 0;
 }
 
 // A pending choice of the default face is made with the fonts it was asked
 // among.
+// Faces found by name may be other files afterwards: the spare fonts go.
 bool SvcAddPrivateFont(const char* path) noexcept {
   try {
+    narv::platform::Text().spare.clear();
     narv::platform::SettleDefaultFace();
     return narv::platform::AddPrivateFontFile(path);
   } catch (...) {
@@ -389,6 +426,7 @@ bool SvcAddPrivateFont(const char* path) noexcept {
 
 bool SvcRemovePrivateFont(const char* path) noexcept {
   try {
+    narv::platform::Text().spare.clear();
     narv::platform::SettleDefaultFace();
     return narv::platform::RemovePrivateFontFile(path);
   } catch (...) {

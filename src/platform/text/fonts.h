@@ -14,6 +14,8 @@ struct FT_LibraryRec_;
 
 namespace narv::platform {
 
+struct FaceFile;
+
 // Makes a pending choice of the default face (DxChangeDefaultFontToFirstFound).
 void SettleDefaultFace();
 
@@ -51,6 +53,9 @@ class Font {
   // The face for characters the font lacks, opened at the first such one.
   FT_FaceRec_* Fallback();
 
+  // Whether this font answers the request, the face resolved as `file`.
+  bool Answers(const FaceFile& file, int size, bool bold, bool italic, bool mono, int edge) const;
+
   // The library the faces were opened in, held until they are closed.
   std::shared_ptr<FT_LibraryRec_> library_;
   FT_FaceRec_* face_ = nullptr;
@@ -58,6 +63,7 @@ class Font {
   bool fallbackTried_ = false;
   bool fallbackEmbolden_ = false;
   std::string path_, family_;
+  int index_ = 0;  // the face's index in its file
   int size_ = 0;
   bool bold_ = false, italic_ = false;
   bool mono_ = false;
