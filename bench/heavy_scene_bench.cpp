@@ -29,11 +29,43 @@ namespace {
 
 constexpr int kEvents = 100;
 constexpr int kPictures = 1000;
+constexpr int kMovingPictures = 400;
 constexpr int kWarmUpPasses = 60;  // every event under way, every image loaded
+
+// The director of the scene in motion: it shows 400 pictures, every eighth
+// zoomed and every eighth another turned, zooms the map to 130 % and tints
+// the screen, brings half the pictures into a focus zoom, then moves them
+// all back and forth, zooming and turning them, for as long as the game
+// runs.
+std::string DirectorEvent() {
+  constexpr int kRangeMove = 1 | 1 << 16 | 1 << 24;  // a relative move of a range of pictures
+  std::string e = "event " + std::to_string(kEvents + 1) + " 0 0 Director\ntrigger 2\n";
+  for (int i = 1; i <= kMovingPictures; ++i) {
+    const int x = (i * 37) % 620, y = (i * 53) % 460;
+    const int zoom = i % 8 == 0 ? 150 : 100;
+    const int angle = i % 8 == 4 ? 300 + i : 0;  // tenths of a degree
+    const int opacity = i % 3 == 0 ? 160 : 255;
+    const char* file = i % 10 == 0 ? "Picture/Plate.png" : "Picture/Coin.png";
+    e += "cmd 150 0 " + std::to_string(i) + " 0 1 1 1 " + std::to_string(opacity) + " " + std::to_string(x) + " " +
+         std::to_string(y) + " " + std::to_string(zoom) + " " + std::to_string(angle) + " 0 6579300 0 : " + file + "\n";
+  }
+  e += "cmd 290 2 120 0 0 320 240 130\n";           // the map to 130 % about the middle over 120 frames
+  e += "cmd 151 0 60 120 90 80\n";                  // a warm tone over 60 frames
+  e += "cmd 290 64 90 1 200 320 240 120\n";         // pictures 1-200: a focus zoom to 120 % over 90 frames
+  const std::string range = " 1 30 0 0 1 255 ";
+  const std::string tail = " 0 6579300 0 " + std::to_string(kMovingPictures) + " @1\n";
+  e += "cmd 170 @0\n";
+  e += "cmd 150 " + std::to_string(kRangeMove) + range + "24 16 130 900" + tail;
+  e += "cmd 180 30 @1\n";
+  e += "cmd 150 " + std::to_string(kRangeMove) + range + "-24 -16 80 0" + tail;
+  e += "cmd 180 30 @1\n";
+  e += "cmd 498 @0\n";
+  return e;
+}
 
 // The map is twice the screen each way, so the view scrolls with the hero
 // and the walkers spread over more than one screen.
-std::string MapDescription() {
+std::string MapDescription(bool inMotion) {
   std::string m = R"GAME(map Data/MapData/Start.mps <<END
 name Heavy
 size 40 30
@@ -59,16 +91,17 @@ fill 2 100000
     m += "graphic CharaChip/Walker.png\ntrigger 2\nroute 2 3 0 3 3 2\n";
     m += "cmd 121 1100000 1 0 256\ncmd 121 1100001 1100000 2 2\n";
   }
+  if (inMotion) m += DirectorEvent();
   m += "END\n";
   return m;
 }
 
-std::string GameDescription() {
+std::string GameDescription(bool inMotion) {
   return narv::fixture::SmallGameHeadText(
              "Heavy Scene", "string 7 CharaChip/Walker.png\noption 1 4\n",
              "event Talk\nstart 2 1\ncmd 101 : \\sp[1]The lanterns along the harbour are lit one by one; the night "
              "market fills with voices, carts and smoke.\n") +
-         MapDescription() +
+         MapDescription(inMotion) +
          R"GAME(image Data/MapChip/Tiles.png <<END
 size 256 64
 cell 32 32
@@ -163,16 +196,25 @@ END
          });
 }
 
-const std::string& HeavyGameFolder() {
-  static const std::string folder = [] {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "narv-heavy-scene-bench";
-    std::filesystem::remove_all(dir);
-    narv::fixture::GameFolderWriter writer(dir);
-    std::string error;
-    if (!narv::fixture::WriteDescription(GameDescription(), writer, &error)) return "error: " + error;
-    return dir.string();
-  }();
-  return folder;
+std::string WriteHeavyGame(bool inMotion) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / (inMotion ? "narv-heavy-motion-bench" : "narv-heavy-scene-bench");
+  std::filesystem::remove_all(dir);
+  narv::fixture::GameFolderWriter writer(dir);
+  std::string error;
+  if (!narv::fixture::WriteDescription(GameDescription(inMotion), writer, &error)) return "error: " + error;
+  return dir.string();
+}
+
+// The game folder, written once a run; the scene in motion has the director
+// in place of the pictures and the fog that FillScene lays over the game.
+const std::string& HeavyGameFolder(bool inMotion) {
+  if (inMotion) {
+    static const std::string moving = WriteHeavyGame(true);
+    return moving;
+  }
+  static const std::string still = WriteHeavyGame(false);
+  return still;
 }
 
 // The pictures and the fog, laid over the running game on its first pass.
@@ -198,8 +240,8 @@ struct ProgramExit {
 
 // Plays the heavy game headless on the virtual clock; `afterPass` runs after
 // every pass of the frame loop. Answers false when the game would not start.
-bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afterPass) {
-  const std::string& folder = HeavyGameFolder();
+bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afterPass, bool inMotion = false) {
+  const std::string& folder = HeavyGameFolder(inMotion);
   if (folder.rfind("error: ", 0) == 0) {
     state.SkipWithError(folder.c_str());
     return false;
@@ -207,7 +249,7 @@ bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afte
   setenv("NARV_BACKEND", "headless", 1);
   setenv("NARV_CLOCK", "virtual", 1);
   narv::SetFramePassObserver([&](int pass) {
-    if (pass == 1) FillScene();
+    if (pass == 1 && !inMotion) FillScene();
     afterPass(pass);
   });
   PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
@@ -256,18 +298,23 @@ BENCHMARK(BM_HeavySceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // as `narv-headless --draw captured` does; the second run draws them all.
 // With NARV_HEAVY_SCENE_PNG set, the run that draws every pass saves its
 // last frame there: the same pass of the same play on every build, so two
-// builds' frames compare byte for byte.
-void HeadlessRun(benchmark::State& state, bool drawEveryPass) {
+// builds' frames compare byte for byte. The scene in motion is the
+// director's game (its folder, narv-heavy-motion-bench in the temporary
+// folder, plays in narv-headless too), drawn as the first run.
+void HeadlessRun(benchmark::State& state, bool drawEveryPass, bool inMotion = false) {
   constexpr int kPasses = 600;
-  HeavyGameFolder();  // written once, outside the measured runs
+  HeavyGameFolder(inMotion);  // written once, outside the measured runs
   if (!drawEveryPass) narv::SetPassDrawingFilter([](int) { return false; });
   for (auto _ : state) {
-    PlayHeavyGame(state, [drawEveryPass](int pass) {
-      if (pass < kPasses) return;
-      const char* png = std::getenv("NARV_HEAVY_SCENE_PNG");
-      if (png && drawEveryPass) PlatformTest_SaveFrontBufferPng(png);
-      PlatformTest_CloseWindow();
-    });
+    PlayHeavyGame(
+        state,
+        [drawEveryPass](int pass) {
+          if (pass < kPasses) return;
+          const char* png = std::getenv("NARV_HEAVY_SCENE_PNG");
+          if (png && drawEveryPass) PlatformTest_SaveFrontBufferPng(png);
+          PlatformTest_CloseWindow();
+        },
+        inMotion);
   }
   narv::SetPassDrawingFilter(nullptr);
   state.counters["times_real_time"] =
@@ -279,5 +326,11 @@ BENCHMARK(BM_HeavySceneHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void BM_HeavySceneHeadlessRunDrawingEveryPass(benchmark::State& state) { HeadlessRun(state, true); }
 BENCHMARK(BM_HeavySceneHeadlessRunDrawingEveryPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 400 pictures moving, zooming and turning, half of them in a focus zoom,
+// over the zoomed map with its walkers and a tone: the frame code of moving
+// pictures and of a zoomed map, which the still scene keeps or skips.
+void BM_HeavySceneInMotionHeadlessRun(benchmark::State& state) { HeadlessRun(state, false, true); }
+BENCHMARK(BM_HeavySceneInMotionHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

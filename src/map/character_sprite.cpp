@@ -66,6 +66,17 @@ struct Piece {
 
 }  // namespace
 
+int64_t MapZoomedPlace(int32_t place, int32_t centre, int32_t zoom) {
+  // Two int32 lie less than 2^32 apart, and from a zoom of INT32_MIN + 100
+  // on, zoom - 100 is at most 2^31 in size: the product stays below 2^63
+  // and is taken in 64 bits. Only the hundred smallest zooms take the
+  // 128-bit form; at 100 nothing moves.
+  const int64_t k = int64_t{zoom} - 100;
+  if (k == 0) return place;
+  const int64_t d = int64_t{place} - centre;
+  return int64_t{place} + Saturate32(k >= -(int64_t{1} << 31) ? d * k / 100 : MulDiv64(d, k, 100));
+}
+
 CharacterSprite::CharacterSprite(Game_Character* character) {
   Character = character;
   if (Character) Character->Sprite = this;
@@ -254,14 +265,21 @@ void CharacterSprite::UpdateAndDraw() {
   }
 
   const MapState& m = g_MapState;
-  ScreenX = c->ScreenX(true) + m.shakeOffsetX;
-  ScreenY = c->ScreenY(true) + m.shakeOffsetY;
-  GroundY = c->GroundScreenY() + m.shakeOffsetY;
+  // A place held at the int range's end and a map shake from a save may
+  // together pass it: the sums are held too.
+  ScreenX = Saturate32(int64_t{c->ScreenX(true)} + m.shakeOffsetX);
+  ScreenY = Saturate32(int64_t{c->ScreenY(true)} + m.shakeOffsetY);
+  GroundY = Saturate32(int64_t{c->GroundScreenY()} + m.shakeOffsetY);
 
-  const int shiftFrames = std::max(1, static_cast<int>(c->OpacityShiftFrames));
-  const int64_t shiftTarget = c->OpacityShiftTarget;
+  // The part of the opacity shift still to go. Two int32 lie less than 2^32
+  // apart and a frame count is at most 2^31 in size, so their product is
+  // below 2^63 and is taken in 64 bits; the count it is divided by is at
+  // least 1, so the quotient fits as well, and is held to the int range.
+  const int64_t shiftFrames = std::max(1, static_cast<int>(c->OpacityShiftFrames));
+  const int64_t shiftTarget = c->OpacityShiftTarget, framesLeft = c->OpacityShiftFramesLeft;
+  const int64_t toGo = framesLeft == 0 ? 0 : (shiftTarget - c->OpacityShiftStart) * framesLeft / shiftFrames;
   Opacity = Saturate32(std::min(255 - g_RunSettings.softMode, static_cast<int>(c->Opacity)) + shiftTarget -
-                       MulDiv32(shiftTarget - c->OpacityShiftStart, c->OpacityShiftFramesLeft, shiftFrames));
+                       Saturate32(toGo));
   BlendMode = c->BlendMode;
   if (Opacity == 0) return;
 
@@ -281,8 +299,8 @@ void CharacterSprite::UpdateAndDraw() {
   if (ChipEntry < 0 || Element(ChipEntry, Cell) < 0) return;
 
   const int z = m.zoom;
-  const auto zoomed = [&](int64_t v, int64_t centre) { return v + MulDiv32(v - centre, int64_t{z} - 100, 100); };
-  Draw(bush, z, zoomed(ScreenX, m.zoomCenterX), zoomed(ScreenY, m.zoomCenterY), zoomed(GroundY, m.zoomCenterY));
+  Draw(bush, z, MapZoomedPlace(ScreenX, m.zoomCenterX, z), MapZoomedPlace(ScreenY, m.zoomCenterY, z),
+       MapZoomedPlace(GroundY, m.zoomCenterY, z));
 }
 
 void CharacterSprite::Draw(bool bush, int z, int64_t x, int64_t y, int64_t ground) {

@@ -12,6 +12,11 @@ namespace narv {
 
 class Game_Character;
 
+// A sprite's place on the screen under the map's zoom: moved away from the
+// zoom's centre by (zoom - 100) / 100 of their distance, the move held to
+// the int range.
+int64_t MapZoomedPlace(int32_t place, int32_t centre, int32_t zoom);
+
 // What a sprite knows of its character and images; moved whole with it.
 struct CharacterSpriteState {
   int32_t ChipEntry = -1;  // graphic cache entry of the chip, or of the base tile image

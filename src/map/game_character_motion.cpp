@@ -206,8 +206,14 @@ int32_t Game_Character::ScreenY(bool wrap) const {
   const int32_t full = m.Height() * t;
   const int64_t a = std::abs(int64_t{JumpFramesLeft} - JumpHalfFrames);
   const int64_t half = JumpHalfFrames;
-  // 3 x (a² - half²) / step, with a² - half² factored so no square leaves 64 bits.
-  const int64_t arc = MulDiv32(3 * (a - half), a + half, std::max(1, 160 / t));
+  // 3 x (a² - half²) / step, with a² - half² factored so no square leaves
+  // 64 bits. Both factors fit 64 bits; their product too for any jump a
+  // game makes, and only one that does not fit is taken in 128 bits. The
+  // step is at least 1.
+  const int64_t step = std::max(1, 160 / t), rise = 3 * (a - half), fall = a + half;
+  int64_t product = 0;
+  const int64_t arc =
+      __builtin_mul_overflow(rise, fall, &product) ? MulDiv32(rise, fall, step) : Saturate32(product / step);
   int32_t y = Saturate32(arc + CeilQuarter(int64_t{DrawY} - m.displayY) - Height + t);
   if (m.loopY && full > 0) {
     const int32_t low = LowerLimit();

@@ -1,6 +1,7 @@
 #include "map/tile_layer_drawer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/message_catalogue.h"
 #include "data/data_report.h"
@@ -167,7 +168,7 @@ void TileLayerDrawer::DrawSettingImage(int32_t index, int x0, int y0) const {
   const int handle = cells[std::min(frame + 1, cells.size() - 1)];
   int w = 0, h = 0;
   DxGetImageSize(handle, &w, &h);
-  DrawTile(handle, x0 + list.offsetsX[slot], y0 + list.offsetsY[slot], w, h);
+  DrawTile(handle, Saturate32(int64_t{x0} + list.offsetsX[slot]), Saturate32(int64_t{y0} + list.offsetsY[slot]), w, h);
 }
 
 void TileLayerDrawer::DrawLayers(int mode, int row) {
@@ -236,6 +237,7 @@ void TileLayerDrawer::DrawLayers(int mode, int row) {
   smooth_ = s.mapView.tileSampling == 1;
   centreX_ = m.zoomCenterX;
   centreY_ = m.zoomCenterY;
+  SetPlainReach();
 
   const int32_t x = originX, y = originY;
   const auto rowOutside = [&](int32_t r) {
@@ -271,6 +273,15 @@ bool TileLayerDrawer::DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, i
   const int32_t mapRow = y / t + r;
   const int32_t cellY = Wrap(int64_t{h} * 100 + mapRow, h);
   const int32_t y0 = r * t - y % t;
+  // Every tile of the row, whole or a quarter, lies between the left edge
+  // of the first column and the right edge of the last, and between the
+  // row's top and bottom: inside the plain reach, its edges are drawn
+  // without being held. Decided once for the row.
+  const auto within = [](int64_t a, int64_t b, int64_t reach) {
+    return a >= -reach && a <= reach && b >= -reach && b <= reach;
+  };
+  const bool edgesFit = within(int64_t{range[0]} * t - x % t, int64_t{range[2]} * t - x % t, plainReachX_) &&
+                        within(y0, int64_t{y0} + t, plainReachY_);
   int32_t* progressRow = cellProgress.data() + static_cast<size_t>(gridRow) * kGridSize;
 
   for (int32_t c = range[0]; c < range[2]; ++c) {
@@ -302,7 +313,7 @@ bool TileLayerDrawer::DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, i
           DrawSettingImage(index, x0, y0);
           continue;
         }
-        DrawTile((*baseCells_)[static_cast<size_t>(v) + 1], x0, y0, t, t);
+        DrawTile((*baseCells_)[static_cast<size_t>(v) + 1], x0, y0, t, t, edgesFit);
         continue;
       }
       const int32_t n = v / kAutotileBase;
@@ -323,23 +334,59 @@ bool TileLayerDrawer::DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, i
         const int32_t element = QuarterElement(q, digits[static_cast<size_t>(q)], f, frames);
         // A pattern row beyond the image's height has no quarter to draw.
         if (element >= static_cast<int32_t>(cells->size())) continue;
-        DrawTile((*cells)[static_cast<size_t>(element)], x0 + (q % 2) * half, y0 + (q / 2) * half, half, half);
+        DrawTile((*cells)[static_cast<size_t>(element)], x0 + (q % 2) * half, y0 + (q / 2) * half, half, half,
+                 edgesFit);
       }
     }
   }
   return true;
 }
 
-void TileLayerDrawer::DrawTile(int handle, int x0, int y0, int w, int h) const {
+int64_t PlainTileReach(int32_t centre, int scale, int zoom) {
+  if (scale < 1 || scale > 64 || zoom < 1) return -1;
+  // A tile edge at place p is drawn at p s (1 + k) - c s k for the zoom's
+  // centre c, so it stays inside the int range for every place up to
+  // (bound - |c s k|) / (s (1 + k)) in size. With a scale of at most 64,
+  // every term of such an edge stays below 2^39, where the rounding of the
+  // doubles is far below the margin of the bound; the reach is held to the
+  // int range, so a tile's far edges sum without passing it either.
+  const double s = scale;
+  const double k = (zoom - 100) / 100.0;
+  const double room = 2147483000.0 - std::abs(centre * s * k);
+  if (!(room > 0)) return -1;
+  return static_cast<int64_t>(std::min(room / (s * (1 + k)), 2147483647.0));
+}
+
+void TileLayerDrawer::SetPlainReach() {
+  const bool stretched = !plain_ && !smooth_ && tile_ > 0;
+  plainReachX_ = stretched ? PlainTileReach(static_cast<int32_t>(centreX_), scale_, zoom_) : -1;
+  plainReachY_ = stretched ? PlainTileReach(static_cast<int32_t>(centreY_), scale_, zoom_) : -1;
+}
+
+void TileLayerDrawer::DrawTile(int handle, int x0, int y0, int w, int h, bool edgesFit) const {
   if (plain_) {
     DxDrawImage(x0, y0, handle, 1);
     return;
   }
+  DrawZoomedTile(handle, x0, y0, w, h, edgesFit);
+}
+
+void TileLayerDrawer::DrawZoomedTile(int handle, int x0, int y0, int w, int h, bool edgesFit) const {
   const double s = scale_;
   const double k = (zoom_ - 100) / 100.0;
   const auto zx = [&](double p) { return p + (p - centreX_ * s) * k; };
   const auto zy = [&](double p) { return p + (p - centreY_ * s) * k; };
-  const double x1 = zx(x0 * s), y1 = zy(y0 * s), x2 = zx((x0 + w) * s), y2 = zy((y0 + h) * s);
+  if (edgesFit) {
+    // The caller's box holds the tile, far edges included, inside the
+    // plain reach.
+    DxDrawImageStretched(static_cast<int>(zx(x0 * s)), static_cast<int>(zy(y0 * s)), static_cast<int>(zx((x0 + w) * s)),
+                         static_cast<int>(zy((y0 + h) * s)), handle, 1);
+    return;
+  }
+  // The far edges are summed as doubles: a tile-image offset from a save
+  // may put a tile at the end of the int range.
+  const double x1 = zx(x0 * s), y1 = zy(y0 * s), x2 = zx((static_cast<double>(x0) + w) * s),
+               y2 = zy((static_cast<double>(y0) + h) * s);
   if (smooth_) {
     // The lowered bottom edge closes the seams bilinear sampling leaves
     // between rows.

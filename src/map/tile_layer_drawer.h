@@ -65,7 +65,12 @@ class TileLayerDrawer {
  private:
   // False when an invalid tile ended the pass.
   bool DrawRow(int mode, int32_t r, int32_t gridRow, int32_t x, int32_t y);
-  void DrawTile(int handle, int x0, int y0, int w, int h) const;
+  // The tile's image stretched between its zoomed edges. `edgesFit` is
+  // true where the caller knows every edge lies inside the int range.
+  void DrawTile(int handle, int x0, int y0, int w, int h, bool edgesFit = false) const;
+  void DrawZoomedTile(int handle, int x0, int y0, int w, int h, bool edgesFit) const;
+  // Sets the plain reach of the pass's zoom on each axis.
+  void SetPlainReach();
   void LoadSettingImages();
   // Whether a map-setting image serves attribute index `index`, and its
   // current frame drawn at the cell (x0, y0) moved by the slot's offsets.
@@ -83,11 +88,20 @@ class TileLayerDrawer {
   bool plain_ = true;
   bool smooth_ = false;
   double centreX_ = 0, centreY_ = 0;
+  // The largest size of a place, on each axis, whose tile edges the zoom
+  // keeps inside the int range; -1 where tiles are not stretched by int
+  // edges.
+  int64_t plainReachX_ = -1, plainReachY_ = -1;
   const std::vector<int>* baseCells_ = nullptr;
   int32_t baseCount_ = 0;
   std::array<const std::vector<int>*, kAutotileImages> autotileCells_{};
   std::vector<const std::vector<int>*> settingCells_;
 };
+
+// The largest size of a place whose tile edges, stretched about the zoom's
+// centre at this zoom and screen scale, stay inside the int range (with a
+// margin) without being held to it; -1 when none is known to.
+int64_t PlainTileReach(int32_t centre, int scale, int zoom);
 
 // The next lower pass works out again which screen cells this frame's tile
 // passes cover, as the scene asks before it draws the map.

@@ -277,7 +277,9 @@ void DrawPlaced(PictureRecord& p, const PicturePlacement& pl) {
   std::array<int32_t, 3> bright{};
   for (size_t c = 0; c < 3; ++c) {
     lit[c] = Saturate32(offset(colour[c], c));
-    bright[c] = MulDiv32(std::min<int64_t>(255, offset(colour[c], c) + 255), limit[c], 255);
+    // The lit share is under 2^33 in size and a limit under 2^15 (a tone is
+    // 16 bits): their product fits 64 bits.
+    bright[c] = Saturate32(std::min<int64_t>(255, offset(colour[c], c) + 255) * limit[c] / 255);
   }
   DxSetDrawBright(bright[0], bright[1], bright[2]);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "data/basic_data.h"
 #include "interpreter/integer_math.h"
@@ -28,6 +29,10 @@ constexpr double kRadiansPerTenth = 3.1415926535 / 1800.0;
 // From this data version a turned image turns about the centre of its cell,
 // scaled on each axis; before it, about the image's centre at one scale.
 constexpr int kScaledTurnsSince = 230;
+
+// The smallest focus zoom whose moves are taken in 64 bits (see
+// MoveOnScreen).
+constexpr int64_t kPlainFocusZoomFrom = int64_t{std::numeric_limits<int32_t>::min()} + 100;
 
 // The point of the unrotated box that a picture's position names, as
 // fractions of its width and height.
@@ -49,8 +54,16 @@ double AnchorPart(double fraction, int32_t size) {
 
 // Positions of boxes and centres are floored for anything above -10000, by
 // adding 10000 before the truncation and taking it off again.
-// A place beyond the int range is held at its end.
-int32_t FloorPlace(double v) { return Saturate32(int64_t{SaturateDouble32(v + 10000.0)} - 10000); }
+// A place beyond the int range is held at its end. Below this size the
+// truncation fits an int32 and taking 10000 off stays above INT32_MIN, so
+// the plain form gives what the held one gives; NaN fails the test and is
+// held too.
+constexpr double kPlainFloorBelow = 2147473648.0;  // -(INT32_MIN + 10000)
+int32_t FloorPlace(double v) {
+  const double shifted = v + 10000.0;
+  if (std::abs(shifted) < kPlainFloorBelow) return static_cast<int32_t>(shifted) - 10000;
+  return Saturate32(int64_t{SaturateDouble32(shifted)} - 10000);
+}
 
 int32_t Truncate(double v) {
   if (!(v == v)) return 0;
@@ -323,11 +336,13 @@ struct Coordinates {
       xs[nx++] = &pl.left, xs[nx++] = &pl.right, ys[ny++] = &pl.top, ys[ny++] = &pl.bottom;
     }
   }
+  // A map scrolled to any int32 of a save may carry a place past the int
+  // range: it is held at its end.
   void MoveX(int32_t by) {
-    for (size_t i = 0; i < nx; ++i) *xs[i] += by;
+    for (size_t i = 0; i < nx; ++i) *xs[i] = Saturate32(int64_t{*xs[i]} + by);
   }
   void MoveY(int32_t by) {
-    for (size_t i = 0; i < ny; ++i) *ys[i] += by;
+    for (size_t i = 0; i < ny; ++i) *ys[i] = Saturate32(int64_t{*ys[i]} + by);
   }
 };
 
@@ -369,13 +384,28 @@ void MoveOnScreen(const PictureRecord& p, const Frame& f, PicturePlacement& pl) 
     at.MoveY(-(g_MapState.displayY / 4));
     if (!free) Wrap(pl, at);
   }
-  for (size_t i = 0; i < at.nx; ++i) {
-    const int32_t v = *at.xs[i];
-    *at.xs[i] = FloorPlace(v + static_cast<double>(MulDiv64(int64_t{v} - f.gx, int64_t{f.focus} - 100, 100)) + f.dx);
-  }
-  for (size_t i = 0; i < at.ny; ++i) {
-    const int32_t v = *at.ys[i];
-    *at.ys[i] = FloorPlace(v + static_cast<double>(MulDiv64(int64_t{v} - f.gy, int64_t{f.focus} - 100, 100)) + f.dy);
+  // The focus moves each place away from its point by (focus - 100) / 100
+  // of their distance. Two int32 lie less than 2^32 apart, and from a focus
+  // of INT32_MIN + 100 on, focus - 100 is at most 2^31 in size: the product
+  // stays below 2^63 and is taken in 64 bits. Only the hundred smallest
+  // zooms take the 128-bit form, and at 100 nothing moves. Decided once for
+  // the picture, not per corner.
+  const int64_t zoom = int64_t{f.focus} - 100;
+  if (zoom == 0) {
+    for (size_t i = 0; i < at.nx; ++i) *at.xs[i] = FloorPlace(*at.xs[i] + f.dx);
+    for (size_t i = 0; i < at.ny; ++i) *at.ys[i] = FloorPlace(*at.ys[i] + f.dy);
+  } else if (f.focus >= kPlainFocusZoomFrom) {
+    const auto focused = [zoom](int32_t v, int32_t g, double by) {
+      return FloorPlace(v + static_cast<double>((int64_t{v} - g) * zoom / 100) + by);
+    };
+    for (size_t i = 0; i < at.nx; ++i) *at.xs[i] = focused(*at.xs[i], f.gx, f.dx);
+    for (size_t i = 0; i < at.ny; ++i) *at.ys[i] = focused(*at.ys[i], f.gy, f.dy);
+  } else {
+    const auto focused = [zoom](int32_t v, int32_t g, double by) {
+      return FloorPlace(v + static_cast<double>(MulDiv64(int64_t{v} - g, zoom, 100)) + by);
+    };
+    for (size_t i = 0; i < at.nx; ++i) *at.xs[i] = focused(*at.xs[i], f.gx, f.dx);
+    for (size_t i = 0; i < at.ny; ++i) *at.ys[i] = focused(*at.ys[i], f.gy, f.dy);
   }
   if (p.ScrollsWithMap && free) Wrap(pl, at);
 }

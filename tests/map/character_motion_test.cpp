@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "map/character_test_support.h"
@@ -175,6 +176,36 @@ TEST_F(CharacterMotionTest, AJumpGlidesAlongItsArcAndLands) {
   EXPECT_EQ(heights[7], 3 * 64 / 5);
   EXPECT_EQ(heights.back(), 0);
   EXPECT_EQ(c.GroundScreenY(), ground) << "the ground line ignores the arc";
+}
+
+// The jump arc, 3 x (a^2 - half^2) / step, against the same worked out in
+// 128 bits, over the extremes a save may hold; the arc is held to the int
+// range, and so is the place it moves. Its product is taken in 64 bits
+// while it fits: 1,753,413,056 frames with no half is the longest jump
+// that does, one frame more the shortest that does not, and neither may
+// wrap round to an arc of the other sign.
+TEST_F(CharacterMotionTest, TheJumpArcIsHeldForEveryFrameCountASaveHolds) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  Game_Character c = At(10, 10);
+  const int32_t ground = c.ScreenY(false);
+  c.JumpHalfFrames = 0;
+  c.JumpFramesLeft = 1753413056;
+  EXPECT_EQ(c.ScreenY(false), kMax) << "the longest jump whose product fits 64 bits";
+  c.JumpFramesLeft = 1753413057;
+  EXPECT_EQ(c.ScreenY(false), kMax) << "the shortest jump whose product does not";
+
+  const int32_t counts[] = {kMin, kMin + 1, -8, -1, 0, 1, 8, 1753413056, 1753413057, kMax - 1, kMax};
+  for (const int32_t left : counts) {
+    for (const int32_t half : counts) {
+      c.JumpFramesLeft = left;
+      c.JumpHalfFrames = half;
+      const __int128 a = left > half ? __int128{left} - half : __int128{half} - left;
+      const __int128 arc = 3 * (a * a - __int128{half} * half) / (160 / 32);
+      const __int128 lifted = (arc > kMax ? kMax : arc < kMin ? kMin : arc) + ground;
+      const int32_t expected = lifted > kMax ? kMax : lifted < kMin ? kMin : static_cast<int32_t>(lifted);
+      EXPECT_EQ(c.ScreenY(false), expected) << left << " " << half;
+    }
+  }
 }
 
 TEST_F(CharacterMotionTest, ShakesSwingBackAndForthForTheirCount) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,75 @@ TEST_F(CharacterSpriteTest, ACharacterInABushShowsItsLowerHalfTileFaded) {
     EXPECT_NEAR(static_cast<int>(Pixel(40, y + 12) & 0xFF), c.lowerBlue, 1);
   }
   DxSetDrawBlendMode(0, 255);
+}
+
+// The opacity shift still to go and the map shake are taken wide: the
+// extremes a save may hold give the held opacity and place, not a wrapped
+// one.
+TEST_F(CharacterSpriteTest, ExtremeOpacityShiftsAndShakesAreHeldAtTheIntRange) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  WriteImage("body.png", 3 * 8, 4 * 8, 0x0000C0);
+  struct Case {
+    const char* what;
+    int32_t target, start, framesLeft, frames;
+    int32_t opacity;
+  };
+  const Case cases[] = {
+      {"half of a shift from -100 to 0 still to go", 0, -100, 5, 10, 205},
+      {"the widest shift, all of it to go backwards", kMax, kMin, kMin, 1, kMax},
+      {"the widest shift down, all of it to go", kMin, kMax, kMax, 1, 255},
+      {"a frame count below 1 counts as 1", 10, 0, 1, -5, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game_Character ch;
+    ch.SetGraphic("body.png");
+    ch.SetPosition(4, 4, 1);
+    ch.OpacityShiftTarget = c.target;
+    ch.OpacityShiftStart = c.start;
+    ch.OpacityShiftFramesLeft = c.framesLeft;
+    ch.OpacityShiftFrames = c.frames;
+    CharacterSprite sprite(&ch);
+    EXPECT_EQ(sprite.Opacity, c.opacity);
+  }
+
+  Game_Character ch;
+  ch.SetGraphic("body.png");
+  ch.ShakeOffsetX = kMax;
+  g_MapState.shakeOffsetX = 1000;
+  g_MapState.shakeOffsetY = -1000;
+  ch.ShakeOffsetY = kMin;
+  CharacterSprite sprite(&ch);
+  EXPECT_EQ(sprite.ScreenX, kMax);
+  EXPECT_EQ(sprite.ScreenY, kMin);
+  EXPECT_EQ(sprite.GroundY, kMin);
+  DxSetDrawBlendMode(0, 255);
+}
+
+// A sprite's place under the map's zoom against the same worked out in 128
+// bits, over the extremes of place, centre and zoom. From a zoom of
+// INT32_MIN + 100 on the product is taken in 64 bits; the pins on either
+// side of that edge, at the largest distance, would show a product that
+// wrapped as a place far to the right.
+TEST(MapZoomedPlace, MatchesTheWideProductOverTheIntRange) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(MapZoomedPlace(kMax, kMin, kMin + 100), -1) << "the smallest zoom taken in 64 bits";
+  EXPECT_EQ(MapZoomedPlace(kMax, kMin, kMin + 99), -1) << "the largest zoom taken in 128 bits";
+  EXPECT_EQ(MapZoomedPlace(kMax, kMin, kMax), int64_t{kMax} * 2);
+  EXPECT_EQ(MapZoomedPlace(50, 10, 200), 90);
+  EXPECT_EQ(MapZoomedPlace(10, 50, 50), 30);
+
+  const int32_t places[] = {kMin, kMin + 1, -100, -1, 0, 1, 320, kMax - 1, kMax};
+  const int32_t zooms[] = {kMin, kMin + 1, kMin + 99, kMin + 100, kMin + 101, -1, 0, 1, 99, 100, 101, 150, kMax};
+  for (const int32_t place : places) {
+    for (const int32_t centre : places) {
+      for (const int32_t zoom : zooms) {
+        const __int128 move = static_cast<__int128>(int64_t{place} - centre) * (int64_t{zoom} - 100) / 100;
+        const int64_t held = move > kMax ? kMax : move < kMin ? kMin : static_cast<int64_t>(move);
+        EXPECT_EQ(MapZoomedPlace(place, centre, zoom), place + held) << place << " " << centre << " " << zoom;
+      }
+    }
+  }
 }
 
 }  // namespace

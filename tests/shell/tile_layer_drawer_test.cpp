@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "data/data_report.h"
 #include "fixture/game_folder_writer.h"
 #include "map/map_state.h"
+#include "map/tile_layer_drawer.h"
 #include "screen/graphic_cache.h"
 #include "state/game_state.h"
 #include "platform/dx.h"
@@ -316,6 +320,13 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
       {1, 0, 32, 24, 40, 20, kBlack},      // zoom 0 draws nothing
       {2, 100, 0, 0, 40, 10, kGreen},      // a 32 x 24 game: tile (1, 0) covers [32, 64) x [0, 32)
       {2, 100, 0, 0, 10, 40, kCyan},       // tile (0, 1) covers [0, 32) x [32, 64)
+      // The largest zoom throws the far columns past the plain reach: tile
+      // (1, 1) ends at x 32 and tile (2, 1) starts there, both reaching
+      // far beyond the screen; about a centre far to the left every edge
+      // lies past the int range and is held there, beside the screen.
+      {1, std::numeric_limits<int32_t>::max(), 32, 24, 10, 30, kMagenta},
+      {1, std::numeric_limits<int32_t>::max(), 32, 24, 40, 10, kGrey},
+      {1, std::numeric_limits<int32_t>::max(), -100000, 24, 40, 20, kBlack},
   };
   for (const Case& c : cases) {
     if (g_RunSettings.screenScale != c.scale) StartScreen(64, 48, c.scale);
@@ -341,6 +352,43 @@ TEST_F(TileDrawTest, ZoomAndScaleStretchTilesAboutTheZoomCentre) {
     EXPECT_EQ(Back(16, 16), kRed);
     EXPECT_EQ(Back(16, 32), smooth ? kRed : kBlack) << "smooth " << smooth;
     EXPECT_EQ(Back(33, 16), kBlack);
+  }
+}
+
+// Within its plain reach a tile edge is drawn unheld: at the reach itself,
+// on both sides, the edge as the drawer works it out stays inside the int
+// range, for every zoom, centre and scale that stretches tiles; a place
+// far beyond the reach lands outside, so the reach is not needlessly
+// short either.
+TEST(PlainTileReach, EdgesWithinTheReachStayInsideTheIntRange) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(PlainTileReach(0, 0, 200), -1) << "no scale";
+  EXPECT_EQ(PlainTileReach(0, 65, 200), -1) << "a scale beyond 64";
+  EXPECT_EQ(PlainTileReach(0, 1, 0), -1) << "a zoom that draws nothing";
+  EXPECT_EQ(PlainTileReach(kMax, 1, kMax), -1) << "a centre whose own move passes the range";
+  EXPECT_GT(PlainTileReach(320, 1, 130), 1'000'000'000) << "an everyday zoom";
+  for (const int scale : {1, 2, 3, 64}) {
+    for (const int32_t centre : {kMin, -100000, -1, 0, 240, 100000, kMax}) {
+      for (const int zoom : {1, 2, 50, 99, 100, 101, 130, 1000, 1 << 20, kMax}) {
+        const int64_t reach = PlainTileReach(centre, scale, zoom);
+        if (reach < 0) continue;
+        SCOPED_TRACE(::testing::Message() << "scale " << scale << " centre " << centre << " zoom " << zoom);
+        EXPECT_LE(reach, kMax);
+        const double s = scale, k = (zoom - 100) / 100.0;
+        const auto edge = [&](int64_t place) {
+          const double p = static_cast<double>(place) * s;
+          return p + (p - centre * s) * k;
+        };
+        for (const int64_t place : {reach, -reach}) {
+          EXPECT_LT(edge(place), 2147483647.0) << place;
+          EXPECT_GT(edge(place), -2147483648.0) << place;
+        }
+        if (reach < kMax) {
+          const int64_t beyond = reach + static_cast<int64_t>(4096 / (s * (1 + k))) + 2;
+          EXPECT_GE(std::max(std::abs(edge(beyond)), std::abs(edge(-beyond))), 2147483000.0) << beyond;
+        }
+      }
+    }
   }
 }
 
