@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
@@ -337,6 +340,48 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
   EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
   EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
       << test::ReadFile(err_);
+}
+
+// Under a window manager, F8 pressed once a second as a player reads each
+// line: every press shows the other line at once, the frame-rate line too
+// when its numbers have not changed since it last showed.
+TEST_F(PlayerOnX, UnderAWindowManagerEachF8ShowsTheOtherLine) {
+  StartWindowManager();
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty()) << WindowNames(pid);
+  bool ok = false;
+  auto titleShows = [&] { return test::Xdotool("getwindowname " + window, &ok).rfind("Desktop game", 0) == 0; };
+  // The rates settle (the first second counts from the start).
+  usleep(2500000);
+  ASSERT_TRUE(titleShows()) << test::Xdotool("getwindowname " + window, &ok);
+  // Each line is waited for within a bound far above a frame's time, much
+  // less than the second until the rates could change.
+  constexpr auto kBound = std::chrono::milliseconds(700);
+  std::chrono::milliseconds slowest{0};
+  for (int press = 1; press <= 10; ++press) {
+    const bool wantTitle = press % 2 == 0;
+    const auto pressed = std::chrono::steady_clock::now();
+    test::Xdotool("key F8", &ok);
+    ASSERT_TRUE(ok) << "xdotool pressed F8";
+    bool shown = false;
+    auto waited = std::chrono::milliseconds(0);
+    while (!shown && waited < kBound) {
+      shown = titleShows() == wantTitle;
+      waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+      if (!shown) usleep(10000);
+    }
+    EXPECT_TRUE(shown) << "press " << press << ": the caption still reads "
+                       << test::Xdotool("getwindowname " + window, &ok);
+    slowest = std::max(slowest, waited);
+    std::this_thread::sleep_until(pressed + std::chrono::seconds(1));
+  }
+  std::printf("F8: the slowest of ten presses showed its line after %lld ms\n",
+              static_cast<long long>(slowest.count()));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
 }
 
 // A box shown in play under a window manager (the game data gone when the
