@@ -342,6 +342,32 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
       << test::ReadFile(err_);
 }
 
+// The connection lost while the start marker's box shows, before the game
+// has taken the settings' frame skip: the run ends as a failure with its
+// line, and the settings are written back as the file held them, the
+// marker cleared.
+TEST_F(PlayerOnX, ALostConnectionAtTheStartMarkersBoxKeepsTheSettings) {
+  const std::string ini =
+      "[DEFAULT]\r\nStart=1\nSoftModeFlag=0\nWindowModeFlag=1\nSEandBGM=1\nFrameSkip=2\nScreenShotFlag=0\n";
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+    if (managed) StartWindowManager();
+    WriteText(game_ / "Game.ini", ini);
+    const pid_t pid = StartPlayer(game_, err_);
+    ASSERT_GT(pid, 0);
+    const std::string box = WindowOf(pid, "起動中です、初期化処理を行っています");
+    ASSERT_FALSE(box.empty()) << "the box shows\n" << test::ReadFile(err_);
+    ASSERT_EQ(std::system(("xkill -id " + box + " >/dev/null 2>&1").c_str()), 0) << "xkill (x11-utils)";
+    EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
+    EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
+        << test::ReadFile(err_);
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << test::ReadFile(game_ / "Game.ini");
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "Start"), "Start=0") << "ended through the shut-down";
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "SEandBGM"), "SEandBGM=1  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり");
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "ScreenShotFlag"), "ScreenShotFlag=0");
+  }
+}
+
 // Under a window manager, F8 pressed once a second as a player reads each
 // line: every press shows the other line at once, the frame-rate line too
 // when its numbers have not changed since it last showed.
