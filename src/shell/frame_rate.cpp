@@ -48,6 +48,13 @@ struct FrameRateState {
 
 FrameRateState g_rate;
 
+// The title line took the caption: the frame-rate line is no longer what
+// it shows, so the next one is written whatever its numbers.
+void ForgetFrameRateLine() {
+  g_rate.shownMode = kNoMode;
+  g_rate.shownDrawnFps = g_rate.shownFps = g_rate.shownFrameSkip = -1;
+}
+
 const char* OnOff(int v) { return v == 1 ? "ON" : "OFF"; }
 
 void SetTitleLine() {
@@ -62,6 +69,7 @@ void SetTitleLine() {
           : FormatMessageText(LocalizeMessage("%s%s 　%s　 F4:画面変更 / F8:情報変更"), title.c_str(),
                               suffix.c_str(), soft.c_str());
   DxSetWindowTitle(text.c_str());
+  ForgetFrameRateLine();
 }
 
 // The bar after the update time: one mark per whole millisecond, sparser

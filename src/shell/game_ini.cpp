@@ -131,9 +131,19 @@ GameIniCore ParseGameIni(const std::string& raw) {
 void AdoptIniFrameSkip() {
   g_SystemState.SetFrameSkip(g_GameIni.frameSkip);
   g_GameIni.frameSkip = g_SystemState.frameSkip;
+  g_GameIni.frameSkipAdopted = true;
 }
 
-int ReadGameIni() { return ParseGameIni(ReadFileStart(GameIniPath(), kMaxIniBytes)).startMarker; }
+int ReadGameIni() {
+  const int startMarker = ParseGameIni(ReadFileStart(GameIniPath(), kMaxIniBytes)).startMarker;
+  g_GameIni.fileRead = true;
+  return startMarker;
+}
+
+int WriteGameIniAtEnd() {
+  if (!g_GameIni.fileRead) ReadGameIni();
+  return WriteGameIni(0, g_GameIni.frameSkipAdopted ? g_SystemState.frameSkip : g_GameIni.frameSkip);
+}
 
 std::string FormatGameIni(int startMarker, int frameSkip) {
   // The template of the message language, its placeholders filled in the

@@ -30,6 +30,13 @@ std::string FormatGameIni(int startMarker, int frameSkip);
 // load both start their new state so.
 void AdoptIniFrameSkip();
 
+// Writes Game.ini as the run leaves it at its end: the start marker
+// cleared and the frame skip the game runs with. An end before the game
+// took the file's frame skip writes back the file's own, and an end before
+// the file was read reads it first: the player's settings are kept
+// whenever the run ends. 1 when written, 0 after the failure box.
+int WriteGameIniAtEnd();
+
 // Writes Game.ini from the template with the given marker and frame skip and
 // the current settings: 1 when written, 0 after the failure box (the old
 // file is kept).

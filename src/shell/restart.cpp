@@ -45,7 +45,7 @@ void RestartProgram() {
   DxDeleteAllSounds(0);
   DxDeleteAllFonts();
   DxEnd();
-  WriteGameIni(0, g_SystemState.frameSkip);
+  WriteGameIniAtEnd();
   SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   UnregisterPrivateFonts();
   if (SvcRestartSelf(RestartArguments(LaunchArguments(), LaunchNamesGameFolder(), g_Shell.exeFolder)) != 0) {

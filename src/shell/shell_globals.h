@@ -106,6 +106,11 @@ struct GameIniSettings {
   int displayNumber = 0;
   int oldDirectXUse = 0;
   int selectedTextToClipBoardF2 = 0;
+  // Whether this run has read the file, and whether the game's state has
+  // taken its frame skip since: until then the state holds a default, not
+  // the player's setting.
+  bool fileRead = false;
+  bool frameSkipAdopted = false;
 };
 extern GameIniSettings g_GameIni;
 

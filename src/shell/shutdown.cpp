@@ -31,7 +31,7 @@ void ShutDown(int exitCode) {
   DxDeleteAllFonts();
   DxDeleteAllSounds(0);
   if (g_RunSettings.midiAvailable == 1) GetMidiPlayer()->ClearList();
-  WriteGameIni(0, g_SystemState.frameSkip);
+  WriteGameIniAtEnd();
   SvcSleep(100);
   SvcSetCurrentDirectory(g_Shell.exeFolder.c_str());
   UnregisterPrivateFonts();

@@ -2,8 +2,12 @@
 // without a window manager and with one (openbox): the keys and clicks that
 // answer it come through the server from xdotool, and what it shows is read
 // back from the server's screen with xwd and from its properties.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +29,12 @@
 #include "platform/services_dialog.h"
 #include "platform/state/state.h"
 #include "platform/testing.h"
+#include "platform/text/fonts.h"
 #include "support/test_support.h"
 #include "support/desktop.h"
 #include "support/xvfb_display.h"
+
+extern char** environ;
 
 namespace narv::platform {
 namespace {
@@ -462,6 +470,102 @@ TEST_F(MessageBoxUnderAWindowManager, ABoxDestroyedFromOutsideAnswersAsItsClose)
     DxWait(10);
   }
   EXPECT_TRUE(SettleUntilActive());
+}
+
+// This program's children now, by their parent in /proc.
+std::vector<pid_t> ChildrenNow() {
+  std::vector<pid_t> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::ifstream in(entry.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    char state = 0;
+    int ppid = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == getpid()) {
+      out.push_back(pid);
+    }
+  }
+  return out;
+}
+
+// Whether a window named "Box" stands on the screen: SDL's box names its
+// window as UTF-8 only, which xdotool's search does not read.
+bool BoxWindowShows() { return Output("xwininfo -root -children").find("\"Box\"") != std::string::npos; }
+
+// Without a font SDL's own box shows, from a process of its own. A close
+// signal ends that process alone: the children another thread of the
+// program starts while the box waits, a fork of the program as the box is
+// and another program, go on.
+TEST(SdlsOwnBoxOnX, ACloseSignalEndsTheBoxsProcessAndNoOtherChild) {
+  test::XvfbDisplay x;
+  ASSERT_TRUE(x.Ok()) << x.Error();
+  test::TempDir dir;
+  const fs::path conf = dir.Path() / "fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  test::UseSdlOnX();
+  if (Font::Open(FontSpec{"MS UI Gothic", 14, 5, 2})) {
+    unsetenv("FONTCONFIG_FILE");
+    test::UseHeadless();
+    GTEST_SKIP() << "this process found its fonts before: run the test alone";
+  }
+  pid_t forked = -1, spawned = -1;
+  std::atomic<bool> done{false}, boxHung{false};
+  std::thread other([&] {
+    bool shows = false;
+    for (int i = 0; i < 600 && !shows; ++i) {
+      shows = BoxWindowShows();
+      if (!shows) usleep(100000);
+    }
+    const std::vector<pid_t> before = ChildrenNow();
+    // Neither child keeps the test's output open, and neither outlives
+    // the test should it end early.
+    const pid_t parent = getpid();
+    forked = fork();
+    if (forked == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      while (getppid() == parent) poll(nullptr, 0, 100);
+      _exit(0);
+    }
+    char sleepName[] = "sleep", thirty[] = "30";
+    char* argv[] = {sleepName, thirty, nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&spawned, "sleep", &quiet, nullptr, argv, environ) != 0) spawned = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 300 && !done.load(); ++i) usleep(100000);
+    if (done.load()) return;
+    // Still waiting: the box's process was not ended. It is ended here, as
+    // the box's child of that time, so the test fails instead of hanging.
+    boxHung = true;
+    for (const pid_t child : before) kill(child, SIGKILL);
+  });
+  testing::internal::CaptureStderr();
+  const int answer = SvcMessageBox(nullptr, "text", "Box", kSvcButtonsOkCancel);
+  const std::string err = testing::internal::GetCapturedStderr();
+  done = true;
+  other.join();
+  EXPECT_FALSE(boxHung.load()) << "the close signal ended SDL's box";
+  EXPECT_EQ(answer, kSvcCancel) << "as its Escape would";
+  EXPECT_EQ(err, "box: Box: text\n");
+  EXPECT_FALSE(BoxWindowShows()) << "the box has gone";
+  for (const pid_t child : {forked, spawned}) {
+    ASSERT_GT(child, 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "child " << child << " goes on";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  unsetenv("FONTCONFIG_FILE");
+  test::UseHeadless();
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The windowed backend on SDL's offscreen video driver, so no X server is
 // needed.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/present.h"
@@ -403,6 +408,36 @@ TEST_F(SdlWindow, WithoutADisplayTheOffscreenDriverIsUsedOnlyWhenAskedFor) {
   PlatformTest_Reset();
   EXPECT_EQ(DxInit(), 0);
   EXPECT_FALSE(State().headless);
+}
+
+// The close signal's handler notes it on one thread; the watcher of SDL's
+// own box asks for it on another, while the box waits. The thread that
+// asks blocks the signal, so the handler runs on another.
+TEST_F(SdlWindow, ACloseSignalTheHandlerNotedIsSeenFromAnotherThread) {
+  // No sound device: its thread is not what this test looks at.
+  setenv("SDL_AUDIODRIVER", "none", 1);
+  DxSetGraphMode(320, 240, 32, 60);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(DxInit(), 0);
+  testing::internal::GetCapturedStderr();
+  std::atomic<bool> asking{false}, seen{false};
+  std::thread watcher([&] {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    asking = true;
+    for (int i = 0; i < 10000 && !CloseSignalled(); ++i) usleep(1000);
+    seen = CloseSignalled();
+  });
+  while (!asking.load()) usleep(1000);
+  usleep(20000);
+  kill(getpid(), SIGTERM);
+  watcher.join();
+  EXPECT_TRUE(seen.load()) << "the watcher saw the signal";
+  EXPECT_EQ(DxProcessMessages(), -1) << "the game is asked to close";
+  DxEnd();
+  EXPECT_FALSE(CloseSignalled()) << "the window's close forgets it";
 }
 
 }  // namespace

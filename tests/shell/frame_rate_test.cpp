@@ -95,6 +95,31 @@ TEST_F(FrameRateTest, CaptionFollowsTheDisplayMode) {
   EXPECT_EQ(Title(), "Quest   [Software Mode]   F4:Change Display / F8:Change Info / F9:Cursor Lock[ON]");
 }
 
+// At steady rates nothing of the frame-rate line changes between two F8
+// presses, yet every press back to it shows it at once.
+TEST_F(FrameRateTest, EachF8ShowsTheOtherLineAtOnceAtSteadyRates) {
+  const std::string titleLine = "Quest      F4:Change Display / F8:Change Info";
+  const std::string rateLine = "[Screen FPS60/Inner FPS60] [For high-end PCs/Smooth]   F8:Change Info";
+  // Frames at 60 per second, each counted and drawn.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      CountFpsAndPlayTime(true);
+      DrawStatusOverlay();
+      PlatformTest_AdvanceClock(i % 3 == 2 ? 16 : 17);
+    }
+  };
+  g_GameStateBlock.statusDisplayMode = 1;
+  frames(180);
+  ASSERT_EQ(Title(), rateLine) << "the rates are steady";
+  for (int press = 1; press <= 10; ++press) {
+    g_GameStateBlock.statusDisplayMode = (g_GameStateBlock.statusDisplayMode + 1) % 2;  // F8
+    frames(1);
+    EXPECT_EQ(Title(), press % 2 == 1 ? titleLine : rateLine) << "the frame after press " << press;
+    frames(59);
+    EXPECT_EQ(Title(), press % 2 == 1 ? titleLine : rateLine) << "a second after press " << press;
+  }
+}
+
 TEST_F(FrameRateTest, DrawnFramesAreCountedPerSecond) {
   g_GameStateBlock.statusDisplayMode = 1;
   for (int i = 0; i < 31; ++i) {

@@ -353,6 +353,7 @@ namespace {
 using FailedStart = narv::test::ShellTest;
 
 TEST_F(FailedStart, AStartThatFailsNeverEndsWithCodeZero) {
+  ASSERT_TRUE(game_.Text("Game.ini", "[DEFAULT]\r\r\nStart=0\r\nFrameSkip=2\r\n"));
   // No display and no window driver asked for: the platform cannot start.
   const char* display = std::getenv("DISPLAY");
   const std::string savedDisplay = display ? display : "";
@@ -368,6 +369,46 @@ TEST_F(FailedStart, AStartThatFailsNeverEndsWithCodeZero) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exitCode, 1) << r.stderrText;
   EXPECT_NE(r.stderrText.find("box: "), std::string::npos) << "the failed start's box";
+  const std::string ini = narv::test::ReadFile(game_.PathOf("Game.ini"));
+  EXPECT_NE(ini.find("\nFrameSkip=2\r\n"), std::string::npos) << "the player's frame skip is kept\n" << ini;
+  EXPECT_NE(ini.find("\nStart=0\r\n"), std::string::npos) << ini;
+}
+
+// Every end before the game took the settings' frame skip writes back the
+// settings as the file held them, the start marker cleared: an end before
+// the file was even read, and ends between the read and the title load
+// that takes them.
+TEST_F(FailedStart, AnEndBeforeTheGameTookTheSettingsKeepsThem) {
+  const std::string kept =
+      "[DEFAULT]\r\r\nStart=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=1  # 0:No Sound 1:Only SE "
+      "2:Only BGM 3:SE+BGM ON\r\nFrameSkip=2\r\nProxy=proxy.test\r\nProxyPort=8080\r\nScreenShotFlag=0\r\n"
+      "F12_Reset=0\r\nDisplay_Number=0\r\nOld_DirectX_Use=0\r\nClipBoard_Use=0\r\nMainText_to_ClipBoard=1\r\n"
+      "SelectedText_to_ClipBoard_F2=1\r\n";
+  struct Case {
+    const char* what;
+    const char* commandLine;
+    const char* damaged;  // a file of the game cut short, or null
+    const char* removed;  // a file of the game removed, or null
+  };
+  const Case cases[] = {
+      {"no data folder: the end comes before the file is read", "-f NoSuchFolder", nullptr, nullptr},
+      {"a damaged database read at the start", "", "Data/BasicData/DataBase.dat", nullptr},
+      {"no common events for the title load", "", nullptr, "Data/BasicData/CommonEvent.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartCase();
+    // As the file was left with the marker of a start that died.
+    std::string before = kept;
+    before.replace(before.find("Start=0"), 7, "Start=1");
+    ASSERT_TRUE(game_.Text("Game.ini", before));
+    if (c.damaged) std::filesystem::resize_file(game_.PathOf(c.damaged), 14);
+    if (c.removed) std::filesystem::remove(game_.PathOf(c.removed));
+    const auto r = RunGame(c.commandLine, 1);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+    EXPECT_EQ(narv::test::ReadFile(game_.PathOf("Game.ini")), kept);
+  }
 }
 
 TEST_F(FailedStart, AMissingDataFolderOrOneOutsideTheGameFolderStopsTheStart) {

@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
@@ -337,6 +340,74 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
   EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
   EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
       << test::ReadFile(err_);
+}
+
+// The connection lost while the start marker's box shows, before the game
+// has taken the settings' frame skip: the run ends as a failure with its
+// line, and the settings are written back as the file held them, the
+// marker cleared.
+TEST_F(PlayerOnX, ALostConnectionAtTheStartMarkersBoxKeepsTheSettings) {
+  const std::string ini =
+      "[DEFAULT]\r\nStart=1\nSoftModeFlag=0\nWindowModeFlag=1\nSEandBGM=1\nFrameSkip=2\nScreenShotFlag=0\n";
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+    if (managed) StartWindowManager();
+    WriteText(game_ / "Game.ini", ini);
+    const pid_t pid = StartPlayer(game_, err_);
+    ASSERT_GT(pid, 0);
+    const std::string box = WindowOf(pid, "起動中です、初期化処理を行っています");
+    ASSERT_FALSE(box.empty()) << "the box shows\n" << test::ReadFile(err_);
+    ASSERT_EQ(std::system(("xkill -id " + box + " >/dev/null 2>&1").c_str()), 0) << "xkill (x11-utils)";
+    EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
+    EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
+        << test::ReadFile(err_);
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << test::ReadFile(game_ / "Game.ini");
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "Start"), "Start=0") << "ended through the shut-down";
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "SEandBGM"), "SEandBGM=1  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり");
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "ScreenShotFlag"), "ScreenShotFlag=0");
+  }
+}
+
+// Under a window manager, F8 pressed once a second as a player reads each
+// line: every press shows the other line at once, the frame-rate line too
+// when its numbers have not changed since it last showed.
+TEST_F(PlayerOnX, UnderAWindowManagerEachF8ShowsTheOtherLine) {
+  StartWindowManager();
+  const pid_t pid = StartPlayer(game_, err_);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
+  const std::string window = WindowOf(pid, "Desktop game", true);
+  ASSERT_FALSE(window.empty()) << WindowNames(pid);
+  bool ok = false;
+  auto titleShows = [&] { return test::Xdotool("getwindowname " + window, &ok).rfind("Desktop game", 0) == 0; };
+  // The rates settle (the first second counts from the start).
+  usleep(2500000);
+  ASSERT_TRUE(titleShows()) << test::Xdotool("getwindowname " + window, &ok);
+  // Each line is waited for within a bound far above a frame's time, much
+  // less than the second until the rates could change.
+  constexpr auto kBound = std::chrono::milliseconds(700);
+  std::chrono::milliseconds slowest{0};
+  for (int press = 1; press <= 10; ++press) {
+    const bool wantTitle = press % 2 == 0;
+    const auto pressed = std::chrono::steady_clock::now();
+    test::Xdotool("key F8", &ok);
+    ASSERT_TRUE(ok) << "xdotool pressed F8";
+    bool shown = false;
+    auto waited = std::chrono::milliseconds(0);
+    while (!shown && waited < kBound) {
+      shown = titleShows() == wantTitle;
+      waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+      if (!shown) usleep(10000);
+    }
+    EXPECT_TRUE(shown) << "press " << press << ": the caption still reads "
+                       << test::Xdotool("getwindowname " + window, &ok);
+    slowest = std::max(slowest, waited);
+    std::this_thread::sleep_until(pressed + std::chrono::seconds(1));
+  }
+  std::printf("F8: the slowest of ten presses showed its line after %lld ms\n",
+              static_cast<long long>(slowest.count()));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 60), 0) << test::ReadFile(err_);
 }
 
 // A box shown in play under a window manager (the game data gone when the

@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,13 +38,17 @@ SdlBackend* g_active = nullptr;
 
 // A hang-up, a termination or an interrupt asks the game to close, as the
 // window's close box does, so it ends through its own shut-down and keeps
-// its settings. The handler only notes it; the next pump acts on it.
-volatile sig_atomic_t g_closeSignal = 0;
+// its settings. The handler only notes it; the next pump acts on it, and
+// the watcher of SDL's own box asks for it from a thread of its own: a
+// lock-free atomic is both safe to set in a handler and shared between
+// threads without a race.
+std::atomic<bool> g_closeSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
 constexpr int kCloseSignals[] = {SIGHUP, SIGTERM, SIGINT};
 struct sigaction g_savedActions[std::size(kCloseSignals)];
 bool g_signalsTaken = false;
 
-void OnCloseSignal(int) { g_closeSignal = 1; }
+void OnCloseSignal(int) { g_closeSignal.store(true); }
 
 // A signal noted before the game window opened (while a box showed) is
 // kept for the window's first pump; the window's close forgets it.
@@ -219,7 +224,7 @@ class SdlBackend final : public Backend {
     if (state_) padReader_.Close(state_->input);
     DropWindow();
     GiveBackCloseSignals();
-    g_closeSignal = 0;
+    g_closeSignal.store(false);
     if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Past a lost connection SDL's video would wait on the server for good.
     if (video_ && !X11ConnectionLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -684,10 +689,10 @@ bool PushEvent(SDL_Event& e) {
 
 uint32_t ActiveWindowId() { return g_active && g_active->Window() ? SDL_GetWindowID(g_active->Window()) : 0; }
 
-bool CloseSignalled() { return g_closeSignal != 0; }
+bool CloseSignalled() { return g_closeSignal.load(); }
 
 bool CloseRequested() {
-  return g_closeSignal != 0 || X11ConnectionLost() || (g_active && X11WindowGone(g_active->Window()));
+  return g_closeSignal.load() || X11ConnectionLost() || (g_active && X11WindowGone(g_active->Window()));
 }
 
 std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }

@@ -5,16 +5,20 @@
 #include "platform/backend/sdl_message_box.h"
 
 #include <SDL.h>
-#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -215,56 +219,116 @@ int MaxHeight(SDL_Window* owner) {
   return std::max(kBar + 2 * kMargin + kFontSize, area.h * 9 / 10);
 }
 
-// This process's children now.
-std::vector<pid_t> Children() {
-  std::vector<pid_t> out;
+// SDL shows its box from a process of its own: it forks from the thread
+// that asks for the box (to run the box there, or a helper program), and
+// waits for that child to end, through a close signal too, which our
+// handler only notes. The child tells us its pid as it begins: a fork
+// handler reports it through a pipe of ours, in a child of the asking
+// thread alone, so a child another thread starts meanwhile is never taken
+// for the box.
+struct BoxChildReport {
+  std::atomic<bool> armed{false};
+  std::atomic<pthread_t> asker{};
+  std::atomic<int> readEnd{-1}, writeEnd{-1};
+};
+BoxChildReport g_boxChild;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pthread_t>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
+              "read in a child just forked");
+
+// Runs in every child the program forks, before fork returns there.
+void ReportBoxChild() {
+  if (!g_boxChild.armed.load() || !pthread_equal(pthread_self(), g_boxChild.asker.load())) return;
   const pid_t self = getpid();
-  DIR* proc = opendir("/proc");
-  if (!proc) return out;
-  while (dirent* d = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(d->d_name));
-    if (pid <= 0) continue;
-    const std::string path = std::string("/proc/") + d->d_name + "/stat";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) continue;
+  const int out = g_boxChild.writeEnd.load();
+  if (write(out, &self, sizeof self) != static_cast<ssize_t>(sizeof self)) {
+    // Nobody to tell: the box goes on as SDL shows it.
+  }
+  close(out);
+  close(g_boxChild.readEnd.load());
+}
+
+// The box's process: ended once a close signal has come, through a handle
+// on that very process, so a pid the system has given again is never hit.
+class BoxProcess {
+ public:
+  explicit BoxProcess(pid_t pid) : pid_(pid), handle_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+    // Gone already (SDL has reaped it): nothing is ended. Only a kernel
+    // without process handles leaves the pid to go by.
+    byPid_ = handle_ < 0 && errno == ENOSYS;
+  }
+  ~BoxProcess() {
+    if (handle_ >= 0) close(handle_);
+  }
+  BoxProcess(const BoxProcess&) = delete;
+  BoxProcess& operator=(const BoxProcess&) = delete;
+  void End() {
+    if (handle_ >= 0) {
+      syscall(SYS_pidfd_send_signal, handle_, SIGKILL, nullptr, 0);
+    } else if (byPid_ && StillOurChild()) {
+      kill(pid_, SIGKILL);
+    }
+  }
+
+ private:
+  // Without process handles (an older kernel): the pid still names a child
+  // of ours, which SDL has not reaped.
+  bool StillOurChild() const {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+    if (!f) return false;
     char buf[512];
     const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     buf[n] = 0;
     // "pid (name) state ppid ...": the name may hold anything but ends at
     // the last parenthesis.
-    const std::string stat(buf);
-    const size_t close = stat.rfind(')');
+    const char* close = std::strrchr(buf, ')');
     int ppid = 0;
     char state = 0;
-    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
-        ppid == self) {
-      out.push_back(pid);
-    }
+    return close && std::sscanf(close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid();
   }
-  closedir(proc);
-  return out;
-}
+  pid_t pid_;
+  int handle_;
+  bool byPid_ = false;
+};
 
-// SDL shows its box from a child process it waits for, and goes on waiting
-// through a close signal, which our handler only notes. Meanwhile a watcher
-// ends the child once a close signal has come.
+// Shows SDL's box; meanwhile a watcher ends the box's process once a close
+// signal has come.
 bool ShowSdlBoxUntilClosed(const SDL_MessageBoxData& data, int* answer) {
-  const std::vector<pid_t> before = Children();
+  static const bool handlerSet = pthread_atfork(nullptr, nullptr, &ReportBoxChild) == 0;
+  int ends[2] = {-1, -1};
+  if (!handlerSet || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Nothing would tell the box's process apart: the box waits for its
+    // answer alone.
+    return SDL_ShowMessageBox(&data, answer) == 0;
+  }
+  g_boxChild.readEnd = ends[0];
+  g_boxChild.writeEnd = ends[1];
+  g_boxChild.asker = pthread_self();
+  g_boxChild.armed = true;
   std::atomic<bool> done{false};
   std::thread watcher([&] {
+    std::vector<std::unique_ptr<BoxProcess>> boxes;
     while (!done.load()) {
-      if (CloseSignalled()) {
-        for (const pid_t child : Children()) {
-          if (std::find(before.begin(), before.end(), child) == before.end()) kill(child, SIGKILL);
+      pollfd ready{ends[0], POLLIN, 0};
+      if (poll(&ready, 1, 50) > 0) {
+        pid_t pid = 0;
+        while (read(ends[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid)) {
+          boxes.push_back(std::make_unique<BoxProcess>(pid));
         }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (CloseSignalled()) {
+        for (const auto& box : boxes) box->End();
+      }
     }
   });
   const bool shown = SDL_ShowMessageBox(&data, answer) == 0;
+  g_boxChild.armed = false;
   done = true;
   watcher.join();
+  close(ends[0]);
+  close(ends[1]);
+  g_boxChild.readEnd = g_boxChild.writeEnd = -1;
   return shown;
 }
 
