@@ -9,10 +9,12 @@
 //
 // Built as save_file_live_fuzz (NARV_FUZZ_LIVE_LOAD), it lays each input
 // over a small game running in the process instead, through the game's
-// load command, and plays a few frames after it: what the frame code does
-// with the values a save holds is reached too. Its seeds are that game's
-// own save and copies with -1, the largest and the smallest int32 over
-// fields of the system, hero and picture parts.
+// load command, and plays a few frames after it, then loads it once more
+// from the title: what the frame code does with the values a save holds is
+// reached too. The game is the one the live-load sweep plays, with every
+// kind of picture and a transition. Its seeds are that game's own save and
+// copies with -1, the largest and the smallest int32 over fields of every
+// part.
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,7 +116,7 @@ void RemoveSaves(const std::string& folder) {
 
 namespace {
 
-constexpr int kWarmUp = 3;
+constexpr int kWarmUp = 12;
 constexpr int kFrames = 4;
 
 // The small game, written once into a folder of its own that goes at exit.
@@ -144,22 +146,21 @@ void WriteLiveSeeds(const std::string& dir) {
   const test::MakeSaves seeds = [&dir](const test::BaseSave& base) {
     WriteFile(dir + "/live.sav", base.bytes);
     const uint8_t values[3][4] = {{0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0x7F}, {0x00, 0x00, 0x00, 0x80}};
-    const test::BaseSave::Range parts[3] = {base.system, base.player, base.pictures};
     int n = 0;
-    for (const auto& part : parts) {
-      // Eight places spread over each part.
-      const size_t step = std::max<size_t>(4, (part.end - part.begin) / 8);
-      for (size_t at = part.begin; at + 4 <= part.end; at += step) {
+    for (const auto& part : base.parts) {
+      // Four fields spread over each part.
+      const size_t step = std::max<size_t>(1, part.words.size() / 4);
+      for (size_t w = 0; w < part.words.size(); w += step) {
         for (const auto& v : values) {
           std::vector<uint8_t> save = base.bytes;
-          std::copy(v, v + 4, save.begin() + static_cast<long>(at));
+          std::copy(v, v + 4, save.begin() + static_cast<long>(part.words[w]));
           WriteFile(dir + "/live" + std::to_string(++n) + ".sav", save);
         }
       }
     }
     return std::vector<std::vector<uint8_t>>{};
   };
-  test::PlayLiveLoads(LiveGame(), kWarmUp, seeds, 0);
+  test::PlayLiveLoads(LiveGame(), kWarmUp, seeds, 0, {});
 }
 
 }  // namespace
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> input(data, data + size);
   const test::MakeSaves one = [&input](const test::BaseSave&) { return std::vector<std::vector<uint8_t>>{input}; };
-  test::PlayLiveLoads(LiveGame(), kWarmUp, one, kFrames);
+  test::PlayLiveLoads(LiveGame(), kWarmUp, one, kFrames, {test::LoadFrom::kRunningGame, test::LoadFrom::kTitle});
   return 0;
 }
 

@@ -74,8 +74,10 @@ const uint8_t* SaveReader::Take(int64_t n) {
 
 bool SaveReader::ReadInt32(int32_t* out) {
   const uint8_t* p = Take(4);
-  if (p) *out = static_cast<int32_t>(LittleEndian(p, 4));
-  return p != nullptr;
+  if (!p) return false;
+  if (wordStarts_) wordStarts_->push_back(pos_ - 4);
+  *out = static_cast<int32_t>(LittleEndian(p, 4));
+  return true;
 }
 bool SaveReader::ReadInt16(int16_t* out) {
   const uint8_t* p = Take(2);
@@ -106,6 +108,7 @@ bool SaveReader::ReadString(std::string* out, int countBytes) {
   const int start = pos_;
   const uint8_t* c = Take(countBytes == 2 ? 2 : 4);
   if (!c) return false;
+  if (wordStarts_ && countBytes != 2) wordStarts_->push_back(start);
   const int64_t count = countBytes == 2 ? LittleEndian(c, 2) : static_cast<int32_t>(LittleEndian(c, 4));
   const uint8_t* bytes = Take(count);
   if (!bytes) {

@@ -82,6 +82,11 @@ class SaveReader {
   bool Failed() const { return failed_; }
   void Fail() { failed_ = true; }
 
+  // Where every 4-byte item this reader takes starts (an int32, a count,
+  // the count of a text with a 4-byte count), appended to `starts` from now
+  // on; null stops it. The sweep tests find a save's fields by it.
+  void TraceWords(std::vector<int>* starts) { wordStarts_ = starts; }
+
   int16_t FormatVersion() const { return formatVersion_; }
   void SetFormatVersion(int16_t version) { formatVersion_ = version; }
   // Clear: the save's texts are in the locale row's code page.
@@ -95,6 +100,7 @@ class SaveReader {
   int size_ = 0;
   int pos_ = 0;
   bool failed_ = false;
+  std::vector<int>* wordStarts_ = nullptr;
   int16_t formatVersion_ = kSaveFormatVersion;
   bool textIsUtf8_ = true;
 };

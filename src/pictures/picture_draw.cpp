@@ -107,12 +107,15 @@ void DrawCell(const PictureRecord& p, const PicturePlacement& pl, int handle) {
 // A frame of any size from an image cut into 3 x 3 cells: the corners at
 // their own size, the edges and the centre stretched or repeated over the
 // rest.
+// A placement at the ends of the int range and a cell size from a save
+// reach past it: the edges are worked out wide and held to the range only
+// where the platform takes ints.
 void DrawWindow(const PictureRecord& p, const PicturePlacement& pl) {
-  const int s = g_RunSettings.screenScale;
-  const int32_t x1 = pl.left, y1 = pl.top, x2 = pl.right, y2 = pl.bottom;
-  const int32_t W = p.CellWidth, H = p.CellHeight;
+  const int64_t s = g_RunSettings.screenScale;
+  const int64_t x1 = pl.left, y1 = pl.top, x2 = pl.right, y2 = pl.bottom;
+  const int64_t W = p.CellWidth, H = p.CellHeight;
   const auto cell = [&](size_t i) { return i < p.Patterns.size() ? p.Patterns[i] : 0; };
-  const auto stretched = [&](size_t i, int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2) {
+  const auto stretched = [&](size_t i, int64_t ax1, int64_t ay1, int64_t ax2, int64_t ay2) {
     if (cell(i) <= 0) return;
     DxDrawImageStretchedF(static_cast<float>(ax1 * s), static_cast<float>(ay1 * s), static_cast<float>(ax2 * s),
                           static_cast<float>(ay2 * s), cell(i), 1);
@@ -123,7 +126,7 @@ void DrawWindow(const PictureRecord& p, const PicturePlacement& pl) {
   stretched(8, x2 - W, y2 - H, x2, y2);
   struct Area {
     size_t cell;
-    int32_t x1, y1, x2, y2;
+    int64_t x1, y1, x2, y2;
     bool phaseX, phaseY;
   };
   const Area areas[5] = {
@@ -139,13 +142,13 @@ void DrawWindow(const PictureRecord& p, const PicturePlacement& pl) {
   }
   // The repeats are centred on each span: the phase is half of what a
   // whole number of double cells leaves over.
-  const int32_t ox = W > 0 ? ((x2 - W - x1) % (2 * W)) / 2 : 0;
-  const int32_t oy = H > 0 ? ((y2 - H - y1) % (2 * H)) / 2 : 0;
+  const int32_t ox = W > 0 ? static_cast<int32_t>(((x2 - W - x1) % (2 * W)) / 2) : 0;
+  const int32_t oy = H > 0 ? static_cast<int32_t>(((y2 - H - y1) % (2 * H)) / 2) : 0;
   for (const Area& a : areas) {
     if (cell(a.cell) <= 0) continue;
     const double angle = a.cell == 4 ? pl.angle : 0.0;
-    DxDrawImageTiled(a.x1 * s, a.y1 * s, a.x2 * s, a.y2 * s, a.phaseX ? ox : 0, a.phaseY ? oy : 0, s, angle,
-                     cell(a.cell), 1);
+    DxDrawImageTiled(Saturate32(a.x1 * s), Saturate32(a.y1 * s), Saturate32(a.x2 * s), Saturate32(a.y2 * s),
+                     a.phaseX ? ox : 0, a.phaseY ? oy : 0, static_cast<double>(s), angle, cell(a.cell), 1);
   }
 }
 
@@ -160,45 +163,62 @@ std::array<int, 3> GradientColour(int32_t digits) {
 }
 
 // Figures are drawn white, so the picture's brightness gives their colour.
+// A placement at the ends of the int range reaches past it once scaled to
+// the screen: the corners are worked out wide and held to the range only
+// where the platform takes ints, and a gradient draws only the stripes
+// that can meet the drawing screen, however many the figure spans.
 void DrawFigure(const PictureRecord& p, const PicturePlacement& pl) {
-  const int s = g_RunSettings.screenScale;
-  const int x1 = pl.left * s, y1 = pl.top * s, x2 = pl.right * s, y2 = pl.bottom * s;
+  const int64_t s = g_RunSettings.screenScale;
+  const int64_t x1 = pl.left * s, y1 = pl.top * s, x2 = pl.right * s, y2 = pl.bottom * s;
+  const auto i32 = [](int64_t v) { return Saturate32(v); };
   const unsigned white = DxGetColor(255, 255, 255);
   switch (p.FigureKind) {
-    case 0: DxDrawBox(x1, y1, x2, y2, white, p.FigureFilled); break;
-    case 1: DxDrawLine(x1, y1, x2, y2, white, p.FigureFilled); break;
+    case 0: DxDrawBox(i32(x1), i32(y1), i32(x2), i32(y2), white, p.FigureFilled); break;
+    case 1: DxDrawLine(i32(x1), i32(y1), i32(x2), i32(y2), white, p.FigureFilled); break;
     case 2:
-      DxDrawOval((x1 + x2) / 2, (y1 + y2) / 2, std::abs(x2 - x1) / 2, std::abs(y2 - y1) / 2, white, p.FigureFilled, 1);
+      DxDrawOval(i32((x1 + x2) / 2), i32((y1 + y2) / 2), i32(std::abs(x2 - x1) / 2), i32(std::abs(y2 - y1) / 2), white,
+                 p.FigureFilled, 1);
       break;
-    case 3:
+    case 3: {
+      const int32_t l = i32(x1), t = i32(y1), r = i32(x2), b = i32(y2), mx = i32((x1 + x2) / 2), my = i32((y1 + y2) / 2);
       switch (p.FigureParam) {
-        case 1: DxDrawTriangle(x1, y1, x2, y1, (x1 + x2) / 2, y2, white, p.FigureFilled); break;
-        case 2: DxDrawTriangle(x2, y1, x2, y2, x1, (y1 + y2) / 2, white, p.FigureFilled); break;
-        case 3: DxDrawTriangle(x1, y1, x1, y2, x2, (y1 + y2) / 2, white, p.FigureFilled); break;
-        case 4: DxDrawTriangle(x1, y2, x2, y2, (x1 + x2) / 2, y1, white, p.FigureFilled); break;
+        case 1: DxDrawTriangle(l, t, r, t, mx, b, white, p.FigureFilled); break;
+        case 2: DxDrawTriangle(r, t, r, b, l, my, white, p.FigureFilled); break;
+        case 3: DxDrawTriangle(l, t, l, b, r, my, white, p.FigureFilled); break;
+        case 4: DxDrawTriangle(l, b, r, b, mx, t, white, p.FigureFilled); break;
         default: break;
       }
       break;
+    }
     case 4:
     case 5: {
       const bool horizontal = p.FigureKind == 4;
       const int32_t param = std::max(p.FigureParam, 0);
       const std::array<int, 3> c0 = GradientColour(param / 1000), c1 = GradientColour(param % 1000);
-      const int n = (horizontal ? std::abs(x2 - x1) : std::abs(y2 - y1)) / std::max(s, 1);
-      for (int i = 0; i < n; ++i) {
-        const auto channel = [&](int k) { return c0[k] - i * (c0[k] - c1[k]) / n; };
+      const int64_t step = std::max<int64_t>(s, 1);
+      const int64_t n = (horizontal ? std::abs(x2 - x1) : std::abs(y2 - y1)) / step;
+      // Stripe i spans [from + i x s, from + (i + 1) x s) along the axis;
+      // those before `first` end before the screen, those from `last` on
+      // start past it.
+      int width = g_RunSettings.screenWidth, height = g_RunSettings.screenHeight;
+      if (const int target = DxGetDrawScreen(); target != kDxBackScreen) DxGetImageSize(target, &width, &height);
+      const int64_t from = horizontal ? x1 : y1, extent = horizontal ? width : height;
+      const int64_t first = std::clamp<int64_t>(-from / step - 1, 0, n);
+      const int64_t last = std::clamp<int64_t>((extent - from) / step + 1, 0, n);
+      for (int64_t i = first; i < last; ++i) {
+        const auto channel = [&](int k) { return static_cast<int>(c0[k] - i * (c0[k] - c1[k]) / n); };
         const unsigned colour = DxGetColor(channel(0), channel(1), channel(2));
         if (horizontal) {
-          DxDrawBox(x1 + i * s, y1, x1 + (i + 1) * s, y2, colour, 1);
+          DxDrawBox(i32(x1 + i * s), i32(y1), i32(x1 + (i + 1) * s), i32(y2), colour, 1);
         } else {
-          DxDrawBox(x1, y1 + i * s, x2, y1 + (i + 1) * s, colour, 1);
+          DxDrawBox(i32(x1), i32(y1 + i * s), i32(x2), i32(y1 + (i + 1) * s), colour, 1);
         }
       }
       const unsigned end = DxGetColor(c1[0], c1[1], c1[2]);
       if (horizontal) {
-        DxDrawBox(x1 + n * s, y1, x2, y2, end, 1);
+        DxDrawBox(i32(x1 + n * s), i32(y1), i32(x2), i32(y2), end, 1);
       } else {
-        DxDrawBox(x1, y1 + n * s, x2, y2, end, 1);
+        DxDrawBox(i32(x1), i32(y1 + n * s), i32(x2), i32(y2), end, 1);
       }
       break;
     }

@@ -41,7 +41,9 @@ void ReportLoadFailure(const char* messageKey, const std::string& path) {
 // The platform's movie volume for a percentage: a cubic curve that reaches
 // full volume at 100.
 int MovieVolumeFor(int percent) {
-  const int64_t d = 100 - percent;
+  // Beyond 0..101 the level is at one of its bounds already; held there,
+  // the cube cannot overflow.
+  const int64_t d = std::clamp<int64_t>(int64_t{100} - percent, 0, 101);
   const int64_t t = d * d * d;
   return static_cast<int>(std::clamp<int64_t>(10000 - t / 100, 0, 10000));
 }

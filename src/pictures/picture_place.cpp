@@ -187,8 +187,11 @@ Frame EvaluateFrame(const PictureRecord& p) {
     const double py = PictureTweenInt(p.PivotY, p.PivotYStart, p.PivotLeft, p.PivotFrames);
     const int32_t pdx = Truncate((std::cos(f.a) * px * f.zoomX - std::sin(f.a) * py * f.zoomY) / 100.0);
     const int32_t pdy = Truncate((std::sin(f.a) * px * f.zoomX + std::cos(f.a) * py * f.zoomY) / 100.0);
-    f.x += pdx, f.xs += pdx, f.y += pdy, f.ys += pdy;
-    for (size_t k = 0; f.freeCorners && k < 4; ++k) f.cx[k] += pdx, f.cxs[k] += pdx, f.cy[k] += pdy, f.cys[k] += pdy;
+    // A position and a pivot from a save may each be far out: the sums are
+    // held to the int range.
+    const auto add = [](int32_t& v, int32_t by) { v = Saturate32(int64_t{v} + by); };
+    add(f.x, pdx), add(f.xs, pdx), add(f.y, pdy), add(f.ys, pdy);
+    for (size_t k = 0; f.freeCorners && k < 4; ++k) add(f.cx[k], pdx), add(f.cxs[k], pdx), add(f.cy[k], pdy), add(f.cys[k], pdy);
   }
   return f;
 }
@@ -316,7 +319,8 @@ void MoveTextOrigin(const PictureRecord& p, const Frame& f, PicturePlacement& pl
       pl.wrapOffsetY += move / s;
     }
   }
-  const float zoom = static_cast<float>(f.focus - 100) / 100.0f;
+  // The focus zoom may be any int32: the difference is taken wide.
+  const float zoom = static_cast<float>(int64_t{f.focus} - 100) / 100.0f;
   pl.originX += (pl.originX - static_cast<float>(f.gx * s)) * zoom + static_cast<float>(f.dx * s);
   pl.originY += (pl.originY - static_cast<float>(f.gy * s)) * zoom + static_cast<float>(f.dy * s);
 }

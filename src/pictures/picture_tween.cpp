@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 
+#include "interpreter/integer_math.h"
 #include "pictures/picture_record.h"
 #include "state/run_settings.h"
 
 namespace narv {
 namespace {
 
-// Angles settle through doubles, truncated towards 0.
+// Angles settle through doubles, truncated towards 0; angles from a save
+// may be any int32, and frames left beyond the tween's length reach past
+// them: the result is held to the int range.
 int32_t SettleAngle(int32_t target, int32_t start, int32_t left, int32_t total) {
-  return target + static_cast<int32_t>(static_cast<double>(start - target) * left / total);
+  return SaturateDouble32(target + std::trunc(static_cast<double>(int64_t{start} - target) * left / total));
 }
 
 void SettleColours(PictureRecord& r, int32_t left, int32_t total) {

@@ -1,6 +1,7 @@
 #include "screen/transitions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "data/database.h"
@@ -130,10 +131,15 @@ void EndHoldingTransition(TransitionState& transition) {
 }
 
 void StepTransition(TransitionState& transition, int frameStep) {
-  transition.TransitionCounter = std::max(-10, transition.TransitionCounter - frameStep);
+  // The frames come from a command's variable or a save and may be any
+  // int32: the step is taken wide, and the result is never below -10.
+  const auto stepped = [frameStep](int32_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(-10, int64_t{v} - frameStep));
+  };
+  transition.TransitionCounter = stepped(transition.TransitionCounter);
   // Meant: the frames left follow the counter one step behind, so the
   // first frame of a transition is already drawn partly faded.
-  transition.TransitionFramesLeft = std::max(-10, transition.TransitionCounter - frameStep);
+  transition.TransitionFramesLeft = stepped(transition.TransitionCounter);
 }
 
 void DrawTransition(TransitionState& transition) {

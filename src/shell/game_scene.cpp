@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/basic_data.h"
+#include "interpreter/integer_math.h"
 #include "map/map_state.h"
 #include "map/tile_layer_drawer.h"
 #include "pictures/picture_draw.h"
@@ -177,9 +178,11 @@ void PlaceHeroAfterTransfer() {
   const int s = g_RunSettings.tileSize;
   const int visW = g_RunSettings.screenWidth / std::max(1, g_RunSettings.screenScale),
             visH = g_RunSettings.screenHeight / std::max(1, g_RunSettings.screenScale);
+  // The camera offsets come from a save or a system value and may be any
+  // int32: the origin is worked out wide and held to the int range.
   const auto origin = [&](int32_t pos, int vis, int camera, int cells, bool loops) {
-    const int32_t v = (2 * pos + 2) * s - 2 * (vis + 2 * camera);
-    return loops ? v : std::max(0, std::min(v, 4 * (cells * s - vis)));
+    const int64_t v = (2 * int64_t{pos} + 2) * s - 2 * (vis + 2 * int64_t{camera});
+    return loops ? Saturate32(v) : static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(v, 4 * (cells * s - vis))));
   };
   m.displayX = origin(p.X, visW, g_SystemState.mapView.cameraOffsetX, m.Width(), m.loopX != 0);
   m.displayY = origin(p.Y, visH, g_SystemState.mapView.cameraOffsetY, m.Height(), m.loopY != 0);

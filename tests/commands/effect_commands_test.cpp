@@ -21,6 +21,7 @@
 #include "map/map_host.h"
 #include "map/map_state.h"
 #include "pictures/picture_list.h"
+#include "pictures/picture_place.h"
 #include "state/game_state.h"
 #include "state/run_settings.h"
 
@@ -171,6 +172,46 @@ TEST_F(EffectCommandTest, APictureEffectReachesEveryPictureOfTheRangeInEitherOrd
   g_RunSettings.frameStep = 2;
   RunCommon(Line({290, Word(0, 1), 20, 25, 25, 100, 100, 100}));
   EXPECT_EQ(Picture(25).ToneLeft, 10);
+}
+
+// A focus and a pivot read from variables may be any int32: a text, an
+// image, a window and a figure picture take them and are placed without
+// overflow, the text's origin pushed away from the focus point.
+TEST_F(EffectCommandTest, AFocusAndAPivotFromVariablesOfAnyInt32PlaceEveryKindOfPicture) {
+  g_RunSettings.screenWidth = 640;
+  g_RunSettings.screenHeight = 480;
+  for (const int32_t v : {INT32_MIN, -1, INT32_MAX}) {
+    SCOPED_TRACE(v);
+    ResetPictureListGlobals();
+    ShowPictures({1, 2, 3, 4});
+    for (PictureRecord& r : g_PictureList.Records) {
+      r.NoImage = 0;
+      r.Patterns = {1};
+      r.CellWidth = r.PreviousCellWidth = 40;
+      r.CellHeight = r.PreviousCellHeight = 20;
+      r.X = r.XStart = 2.0e9;
+      r.Y = r.YStart = -2.0e9;
+      r.Opacity = r.OpacityStart = 255;
+      r.MoveFrames = 1;
+    }
+    g_PictureList.Records[0].IsText = 1;
+    g_PictureList.Records[2].IsWindow = 1;
+    g_PictureList.Records[3].IsWindow = 1;
+    g_PictureList.Records[3].FigureKind = 4;
+    SetV(0, v);
+    // The focus about (v, v) at zoom v, then a pivot of (v, v), at once.
+    RunCommon(Line({290, Word(0, 4), 0, 1, 4, Var(0), Var(0), Var(0)}) + "\n" +
+              Line({290, Word(0, 11), 0, 1, 4, Var(0), Var(0), 0}));
+    for (const PictureRecord& r : g_PictureList.Records) {
+      SCOPED_TRACE(r.Number);
+      EXPECT_EQ(r.FocusZoom, v);
+      EXPECT_EQ(r.PivotX, v);
+      const PicturePlacement pl = PlacePicture(r);
+      if (r.IsText && v == INT32_MIN) {
+        EXPECT_LT(pl.originX, -1.0e9f);
+      }
+    }
+  }
 }
 
 TEST_F(EffectCommandTest, ThePictureWatchTracesEveryWatchedPictureOfTheRange) {

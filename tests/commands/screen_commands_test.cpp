@@ -172,6 +172,25 @@ TEST_F(ScreenCommandTest, WaitFlagAndARunningTransitionHoldTheEvent) {
   EXPECT_FALSE(runningBeforeV1);
 }
 
+// The frames read from a variable may be any int32: a length of 0 or less
+// ends the transition in the frame it starts, the largest runs on, and the
+// counters never go below -10.
+TEST_F(ScreenCommandTest, TransitionFramesFromAVariableMayBeAnyInt32) {
+  for (const int32_t frames : {std::numeric_limits<int32_t>::min(), -1, 0, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(frames);
+    SetV(0, 0);
+    SetV(3, frames);
+    Start("160 -1 0 2000003\n162\n" + Set(0, 1));
+    for (int frame = 0; frame < 3; ++frame) GameFrame();
+    EXPECT_EQ(V(0), 1);
+    EXPECT_EQ(b.transition.TransitionFrames, frames);
+    EXPECT_GE(b.transition.TransitionCounter, -10);
+    EXPECT_GE(b.transition.TransitionFramesLeft, -10);
+    EXPECT_EQ(b.transition.TransitionActive, frames > 0 ? 1 : 0);
+    b.transition.TransitionActive = 0;
+  }
+}
+
 TEST_F(ScreenCommandTest, FreezeUnfreezeAndEndOfGame) {
   RunCommon("177");
   EXPECT_EQ(g_SystemState.MapSceneLive, 0);

@@ -862,5 +862,72 @@ TEST_F(PictureDrawTest, FiguresOfEveryKind) {
   EXPECT_EQ(Back(15, 15), kRed);
 }
 
+// A placement from a save may lie at the ends of the int range, and more so
+// on a doubled screen: windows (stretched and tiled) and every figure draw
+// there without overflow. Spanning the whole range, a filled box and a
+// window's centre cover the screen, and a gradient draws the stripes on
+// the screen alone, however many billions it spans.
+TEST_F(PictureDrawTest, WindowsAndFiguresAtTheEndsOfTheIntRangeDraw) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < 9; ++i) boxes.push_back({i % 3 * 4, i / 3 * 4, 4, 4, 0x100000u * static_cast<uint32_t>(i + 1)});
+  const std::vector<int> cells = Cells(12, 12, 4, 4, boxes);
+  ASSERT_EQ(cells.size(), 9u);
+  struct Kind {
+    const char* what;
+    int32_t kind, param, filled;
+    bool tiled;
+  };
+  const Kind kinds[] = {
+      {"stretched window", -1, -1, 1, false}, {"tiled window", -1, -1, 1, true}, {"box", 0, -1, 1, false},
+      {"box outline", 0, -1, 0, false},       {"line", 1, -1, 1, false},        {"circle", 2, -1, 1, false},
+      {"circle outline", 2, -1, 0, false},    {"triangle down", 3, 1, 1, false}, {"triangle left", 3, 2, 0, false},
+      {"triangle right", 3, 3, 1, false},     {"triangle up", 3, 4, 0, false},  {"horizontal gradient", 4, 123456, 1, false},
+      {"vertical gradient", 5, 123456, 1, false},
+  };
+  struct Place {
+    const char* what;
+    int w, h;
+    double x, y, zoomX, zoomY;
+    int32_t cellWidth;
+    bool whole;  // spans the whole screen and beyond on both sides
+  };
+  const Place places[] = {
+      {"across the whole range", 2000, 1000, -2.0e9, -2.0e9, 2147483647.0, 2147483647.0, 4, true},
+      {"at the far end", 20, 10, 2.0e9, 2.0e9, 100, 100, 4, false},
+      {"turned inside out", 2000, 1000, 2.0e9, 2.0e9, -2147483648.0, -2147483648.0, 4, false},
+      {"with cells of the largest size", 2000, 1000, -2.0e9, -2.0e9, 2147483647.0, 2147483647.0, INT32_MAX, false},
+      {"with cells of the smallest size", 2000, 1000, -2.0e9, -2.0e9, 2147483647.0, 2147483647.0, INT32_MIN, false},
+  };
+  for (const int scale : {1, 2}) {
+    g_RunSettings.screenScale = scale;
+    for (const Place& at : places) {
+      for (const Kind& k : kinds) {
+        if (k.kind >= 0 && at.cellWidth != 4) continue;  // the cell size is a window's alone
+        SCOPED_TRACE(std::string(k.what) + " " + at.what + " at scale " + std::to_string(scale));
+        Clear(0);
+        PictureRecord p = Figure(k.kind, at.w, at.h, at.x, at.y);
+        p.ZoomX = p.ZoomXStart = at.zoomX;
+        p.ZoomY = p.ZoomYStart = at.zoomY;
+        p.FigureParam = k.param;
+        p.FigureFilled = k.filled;
+        if (k.kind < 0) {
+          p.Patterns = cells;
+          p.CellWidth = p.CellHeight = at.cellWidth;
+          p.WindowTiledEdges = k.tiled ? 1 : 0;
+        }
+        DrawPicture(p, 1);
+        if (!at.whole) continue;
+        if (k.kind == 0 && k.filled) {
+          EXPECT_EQ(Back(30, 20), kWhite);
+        } else if (k.kind < 0 && !k.tiled) {
+          EXPECT_EQ(Back(30, 20), 0x500000u) << "the centre cell";
+        } else if (k.kind >= 4) {
+          EXPECT_NE(Back(30, 20), 0u) << "a stripe";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace narv

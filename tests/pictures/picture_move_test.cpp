@@ -9,6 +9,7 @@
 #include "pictures/picture_show.h"
 #include "pictures/picture_steps.h"
 #include "pictures/picture_text.h"
+#include "pictures/picture_tween.h"
 #include "queued_picture_checks.h"
 #include "pictures_fixture.h"
 
@@ -132,6 +133,34 @@ TEST_F(PictureMoveTest, TheRunningTweenIsSettledByTheMovesOwnRules) {
   EXPECT_EQ(p.MoveFrames, 8);
   EXPECT_EQ(p.MoveFramesLeft, 8);
   EXPECT_EQ(p.Anchor, 4) << "a move leaves the anchor";
+}
+
+// Angles from a save may be any int32 and their frames left may pass the
+// tween's length: a show's settling and a move to corners take the angle
+// from where it stands, worked out wide and held to the int range.
+TEST_F(PictureMoveTest, AnAngleOfAnyInt32SettlesWithinTheIntRange) {
+  struct Case {
+    int32_t target, start, left;
+    int32_t settled;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MAX, 2, 715'827'882},  // INT32_MIN + 4294967295 x 2 / 3, truncated
+      {INT32_MAX, INT32_MIN, 2, -715'827'883},
+      {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
+      {0, 10, 2, 6},  // 20 / 3 truncated, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " from " + std::to_string(c.start) + ", " + std::to_string(c.left) + " left");
+    PictureRecord p = Standing(0, 0);
+    p.MoveFrames = 3;
+    p.Angle = c.target, p.AngleStart = c.start;
+    SettlePictureTween(p, c.left, true);
+    EXPECT_EQ(p.AngleStart, c.settled) << "a show";
+    p.Angle = c.target, p.AngleStart = c.start;
+    SettlePictureFreeMove(p, c.left);
+    EXPECT_EQ(p.AngleStart, c.settled) << "a move to corners";
+  }
 }
 
 TEST_F(PictureMoveTest, AMapLinkedPictureMovesInMapPixels) {

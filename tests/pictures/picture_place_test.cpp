@@ -148,6 +148,32 @@ TEST_F(PicturePlaceTest, ATextIsPlacedByItsOrigin) {
   EXPECT_NEAR(pl.originY, 26, 1e-4);
 }
 
+// A focus zoom and a pivot from a save may be any int32. The text origin
+// moves from the focus point by the zoom less 100, however far; the pivot
+// moves a far position on, held at the int range's end.
+TEST_F(PicturePlaceTest, AFocusZoomAndAPivotOfAnyInt32PlaceWithoutOverflow) {
+  PictureRecord text = Picture(100, 50);
+  text.IsText = 1;
+  text.FocusZoom = text.FocusZoomStart = INT32_MIN;
+  PicturePlacement pl = PlacePicture(text);
+  EXPECT_FLOAT_EQ(pl.originX, 100.0f + 100.0f * (static_cast<float>(int64_t{INT32_MIN} - 100) / 100.0f));
+  EXPECT_LT(pl.originY, -1.0e9f) << "pushed away from the focus point at (0, 0)";
+  text.FocusZoom = text.FocusZoomStart = INT32_MAX;
+  pl = PlacePicture(text);
+  EXPECT_GT(pl.originX, 1.0e9f);
+
+  PictureRecord far = Picture(2.0e9, -2.0e9);
+  far.PivotActive = 1;
+  far.PivotX = far.PivotXStart = INT32_MAX;
+  far.PivotY = far.PivotYStart = INT32_MAX;
+  pl = PlacePicture(far);
+  EXPECT_EQ(pl.left, INT32_MAX - 10000) << "held where a place past the end is held";
+  EXPECT_EQ(pl.top, 0) << "-2e9 moved by a pivot held to 2e9";
+  far.PivotX = far.PivotXStart = far.PivotY = far.PivotYStart = -1000;
+  pl = PlacePicture(far);
+  EXPECT_EQ(pl.left, 2'000'000'000 - 1000);
+}
+
 TEST_F(PicturePlaceTest, NothingIsShownWithoutACellOrOpacityOrOnTheScreen) {
   PictureRecord none = Picture(30, 20);
   none.Pattern = 2;

@@ -145,6 +145,54 @@ TEST_F(TransitionTest, WipeWithoutAValidRuleImageCrossFades) {
   }
 }
 
+// The frames of a transition come from a variable or a save and may be any
+// int32. A length of 0 or less ends the transition within two frames, with
+// the counters stepped never below -10; the largest keeps the old screen nearly
+// whole frame after frame. So for the fade, the wipe, a wipe without its
+// rule image and the two-phase form, at frame steps of 1 and 2.
+TEST_F(TransitionTest, FramesOfAnyInt32EndAtOnceOrRunOnWithoutOverflow) {
+  struct Mode {
+    const char* what;
+    int index;
+    bool twoPhase;
+  };
+  const Mode modes[] = {{"fade", -1, false}, {"wipe", 0, false}, {"wipe without its image", 1, false},
+                        {"two phases", -1, true}};
+  for (const Mode& m : modes) {
+    for (const int32_t frames : {INT32_MIN, INT32_MIN + 1, -1, 0, INT32_MAX}) {
+      for (const int step : {1, 2}) {
+        SCOPED_TRACE(std::string(m.what) + ", " + std::to_string(frames) + " frames, step " + std::to_string(step));
+        frameStep_ = step;
+        if (m.twoPhase) {
+          SetTransitionImage(b.transition, m.index, frames, 0);
+          Fill(kOld);
+          StartTransferTransition(b, 2);
+        } else {
+          Start(m.index, frames);
+        }
+        ASSERT_EQ(b.transition.TransitionActive, 1);
+        // The second phase starts its counters at the length itself.
+        const int32_t least = m.twoPhase ? std::min(-10, frames) : -10;
+        for (int frame = 1; frame <= 3; ++frame) {
+          Frame();
+          EXPECT_GE(b.transition.TransitionCounter, least);
+          EXPECT_GE(b.transition.TransitionFramesLeft, least);
+        }
+        if (frames <= 0) {
+          EXPECT_EQ(b.transition.TransitionActive, 0);
+          EXPECT_EQ(BackRgb(8, 24), kNew);
+        } else {
+          EXPECT_EQ(b.transition.TransitionActive, 1);
+          EXPECT_EQ(b.transition.TransitionFramesLeft, INT32_MAX - 4 * step);
+          if (!m.twoPhase) ExpectMix(BackRgb(8, 24), kOld, kNew, 254, "still nearly the old screen");
+          EndHoldingTransition(b.transition);
+          b.transition.TransitionActive = 0;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TransitionTest, PreparingTheNextTransition) {
   SetTransitionImage(b.transition, -1, 30, 1);
   EXPECT_EQ(b.transition.PreparedCrossFade, 1);

@@ -1,5 +1,6 @@
 // Draw targets, the drawing state, clears, flips and boxes.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,7 +154,8 @@ int DxDrawBox(int x1, int y1, int x2, int y2, unsigned col, int fill) noexcept {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const uint32_t c = BrightenedColor(col);
-  if (fill || x2 - x1 <= 2 || y2 - y1 <= 2) {
+  // A box may span the whole int range: its size is taken wide.
+  if (fill || int64_t{x2} - x1 <= 2 || int64_t{y2} - y1 <= 2) {
     FillSolid(t, x1, y1, x2, y2, c);
     return 0;
   }
