@@ -431,11 +431,6 @@ TEST_F(PictureCommandTest, AStringPictureWithAFieldOfAnyIntIsSteppedAndDrawn) {
   int32_t penX = -1;
   for (const Field& f : fields) {
     for (const int32_t v : {INT32_MAX, INT32_MIN, 0x40000000, -1}) {
-      // The placement subtracts 100 from the focus zoom in int before the
-      // text is reached, so INT32_MIN there is the placement's to hold; it
-      // is left out here until it does.
-      const bool focus = f.field == &PictureRecord::FocusZoom || f.field == &PictureRecord::FocusZoomStart;
-      if (v == INT32_MIN && focus) continue;
       SCOPED_TRACE(testing::Message() << f.name << " " << v);
       //                    code word           num fr  w  h  pat op   x   y  zoom ang sv colour
       RunCommon(Line({150, Word(0, 2, 0, 0), 1, 0, 0, 0, 1, 255, 40, 30, 100, 0, 0, 0x646464, 0}, "AB"));
