@@ -195,22 +195,8 @@ void BM_StartWith20PackedCjkFonts(benchmark::State& state) { RunFontGame(state, 
 // slots 1 to 3, and slot 0 naming a face that neither they nor the system
 // provide; a message that stays open draws in all four every frame.
 std::string FaceGame(const std::string& faces, const std::string& commands) {
-  return narv::fixture::SmallGameHeadText("Faces", faces) + R"GAME(map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-event 1 12 7 Speaker
-trigger 0
-page
-trigger 1
-)GAME" + commands + R"GAME(END
-image Data/MapChip/Tiles.png <<END
-size 256 32
-cell 32 32
-END
-image Data/CharaChip/Hero.png <<END
-size 96 128
-END
-)GAME" + narv::fixture::SmallGameTailText();
+  return narv::fixture::SmallGameHeadText("Faces", faces) + narv::fixture::OneEventStartMapText("Speaker", commands) +
+         narv::fixture::SmallGameTailText();
 }
 
 const char kTypingInput[] = "60 tap Z\n120 tap Z\n180 tap Z\n";

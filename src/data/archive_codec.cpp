@@ -154,6 +154,16 @@ class BodyBits {
   uint64_t padding_ = 0;
 };
 
+// Follows the tree from `node` bit by bit down to a leaf: the byte it codes.
+inline uint8_t WalkToLeaf(const HuffmanTree& tree, BodyBits& bits, unsigned node) {
+  while (node >= kLeaves) {
+    if (bits.Available() == 0) bits.Refill();
+    node = tree[node - kLeaves][bits.Peek() & 1];
+    bits.Skip(1);
+  }
+  return static_cast<uint8_t>(node);
+}
+
 constexpr int kTableBits = 12;
 constexpr uint32_t kTableSize = uint32_t{1} << kTableBits;
 // Below this the table would cost more to build than it saves.
@@ -368,13 +378,7 @@ int64_t HuffmanDecodeHead(const uint8_t* stream, size_t size, uint8_t* out, size
   BuildTree(h.weights, &tree);
   BodyBits bits(stream + h.bodyStart, stream + size);
   for (size_t o = 0; o < want; ++o) {
-    unsigned node = kRoot;
-    while (node >= kLeaves) {
-      if (bits.Available() == 0) bits.Refill();
-      node = tree[node - kLeaves][bits.Peek() & 1];
-      bits.Skip(1);
-    }
-    out[o] = static_cast<uint8_t>(node);
+    out[o] = WalkToLeaf(tree, bits, kRoot);
   }
   return bits.RanShort() ? -1 : static_cast<int64_t>(want);
 }
@@ -414,23 +418,11 @@ int64_t HuffmanDecode(const uint8_t* stream, size_t size, uint8_t* out, size_t o
       }
       if (n == kRun) continue;
       bits.Skip(e.length);
-      unsigned node = e.bytes;
-      while (node >= kLeaves) {
-        if (bits.Available() == 0) bits.Refill();
-        node = tree[node - kLeaves][bits.Peek() & 1];
-        bits.Skip(1);
-      }
-      out[o++] = static_cast<uint8_t>(node);
+      out[o++] = WalkToLeaf(tree, bits, e.bytes);
     }
   }
   for (; o < total; ++o) {
-    unsigned node = kRoot;
-    while (node >= kLeaves) {
-      if (bits.Available() == 0) bits.Refill();
-      node = tree[node - kLeaves][bits.Peek() & 1];
-      bits.Skip(1);
-    }
-    out[o] = static_cast<uint8_t>(node);
+    out[o] = WalkToLeaf(tree, bits, kRoot);
   }
   return bits.RanShort() ? -1 : static_cast<int64_t>(total);
 }

@@ -77,6 +77,19 @@ class PictureCommandTest : public CommandTest {
     }
     return nullptr;
   }
+  // A 320 x 240 screen of 16-pixel tiles with the default fonts, where
+  // string pictures are drawn.
+  static void StartSmallScreenWithFonts() {
+    DxSetGraphMode(320, 240, 32, 60);
+    ASSERT_EQ(DxInit(), 0);
+    g_BasicData.optionBytes.resize(std::max<size_t>(g_BasicData.optionBytes.size(), 20), 0);
+    g_BasicData.optionBytes[kOptionTileSize] = 16;
+    g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), 16), 0);
+    g_BasicData.settings[kSettingDataVersion] = 320;
+    g_RunSettings.screenWidth = 320, g_RunSettings.screenHeight = 240, g_RunSettings.tileSize = 16;
+    g_SystemState.defaultFontSize = 20;
+    SelectDefaultFonts();
+  }
   static std::vector<int32_t> Numbers() {
     std::vector<int32_t> out;
     for (const PictureRecord& r : g_PictureList.Records) out.push_back(r.Number);
@@ -334,15 +347,7 @@ TEST_F(PictureCommandTest, WatchedPicturesGetATraceLineWhileTheDebugWindowIsOpen
 // any int, is stepped and drawn frame after frame: its text keeps its
 // layout, and nothing overflows on the way from the command to the glyphs.
 TEST_F(PictureCommandTest, AStringPictureShownAndMovedWithValuesOfAnyIntIsDrawn) {
-  DxSetGraphMode(320, 240, 32, 60);
-  ASSERT_EQ(DxInit(), 0);
-  g_BasicData.optionBytes.resize(std::max<size_t>(g_BasicData.optionBytes.size(), 20), 0);
-  g_BasicData.optionBytes[kOptionTileSize] = 16;
-  g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), 16), 0);
-  g_BasicData.settings[kSettingDataVersion] = 320;
-  g_RunSettings.screenWidth = 320, g_RunSettings.screenHeight = 240, g_RunSettings.tileSize = 16;
-  g_SystemState.defaultFontSize = 20;
-  SelectDefaultFonts();
+  ASSERT_NO_FATAL_FAILURE(StartSmallScreenWithFonts());
   int32_t penX = -1;
   for (const int32_t v : {INT32_MAX, INT32_MIN, 0x40000000, -0x40000000, -1, 0, 100}) {
     SCOPED_TRACE(v);
@@ -377,15 +382,7 @@ TEST_F(PictureCommandTest, AStringPictureShownAndMovedWithValuesOfAnyIntIsDrawn)
 // effects, which the placement hands the text walk as origin, scales and
 // angle. Typed out or typing, the text keeps its layout.
 TEST_F(PictureCommandTest, AStringPictureWithAFieldOfAnyIntIsSteppedAndDrawn) {
-  DxSetGraphMode(320, 240, 32, 60);
-  ASSERT_EQ(DxInit(), 0);
-  g_BasicData.optionBytes.resize(std::max<size_t>(g_BasicData.optionBytes.size(), 20), 0);
-  g_BasicData.optionBytes[kOptionTileSize] = 16;
-  g_BasicData.settings.resize(std::max<size_t>(g_BasicData.settings.size(), 16), 0);
-  g_BasicData.settings[kSettingDataVersion] = 320;
-  g_RunSettings.screenWidth = 320, g_RunSettings.screenHeight = 240, g_RunSettings.tileSize = 16;
-  g_SystemState.defaultFontSize = 20;
-  SelectDefaultFonts();
+  ASSERT_NO_FATAL_FAILURE(StartSmallScreenWithFonts());
   struct Field {
     const char* name;
     int32_t PictureRecord::*field;

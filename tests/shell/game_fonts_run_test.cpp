@@ -37,24 +37,10 @@ const std::string kGame =
                                "cmd 121 2000000 0 0 0\ncmd 220 0 1\n"
                                "event Load slot 1\nstart 1 2\ncondition 2000000 1\n"
                                "cmd 121 2000000 0 0 0\ncmd 220 1 1\n") +
-    R"GAME(map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-event 1 12 7 Painter
-trigger 0
-page
-trigger 1
-cmd 150 16416 1 0 1 1 1 255 300 200 100 0 0 6579300 0 : \f[40]Hg
-cmd 173 -1 0
-END
-image Data/MapChip/Tiles.png <<END
-size 256 32
-cell 32 32
-END
-image Data/CharaChip/Hero.png <<END
-size 96 128
-END
-)GAME" + fixture::SmallGameTailText() +
+    fixture::OneEventStartMapText("Painter",
+                                  "cmd 150 16416 1 0 1 1 1 255 300 200 100 0 0 6579300 0 : \\f[40]Hg\n"
+                                  "cmd 173 -1 0\n") +
+    fixture::SmallGameTailText() +
     // A save holds the variable database only when it has a type.
     "database Data/BasicData/CDataBase <<END\ntype Stock\nfield int count\nrow 5\nEND\n";
 

@@ -105,24 +105,10 @@ TEST(GameFonts, FontLinksLeadingOutOfTheGameFolderAreNeverOpened) {
 // A string picture in the face the game names, over a black screen, with
 // the installed fonts out of sight: only the game's own font can draw it.
 const std::string kTextGame =
-    narv::fixture::SmallGameHeadText("Fonts", "string 3 DejaVu Sans\n") + R"GAME(map Data/MapData/Start.mps <<END
-name Start
-size 20 15
-event 1 12 7 Painter
-trigger 0
-page
-trigger 1
-cmd 150 16416 1 0 1 1 1 255 300 200 100 0 0 6579300 0 : \f[40]Hg
-cmd 173 -1 0
-END
-image Data/MapChip/Tiles.png <<END
-size 256 32
-cell 32 32
-END
-image Data/CharaChip/Hero.png <<END
-size 96 128
-END
-)GAME" + narv::fixture::SmallGameTailText();
+    narv::fixture::SmallGameHeadText("Fonts", "string 3 DejaVu Sans\n") +
+    narv::fixture::OneEventStartMapText("Painter",
+                                        "cmd 150 16416 1 0 1 1 1 255 300 200 100 0 0 6579300 0 : \\f[40]Hg\n"
+                                        "cmd 173 -1 0\n") + narv::fixture::SmallGameTailText();
 
 class NoInstalledFonts {
  public:
