@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -44,21 +45,36 @@ constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
 constexpr uint32_t kArch = 0;  // no hold: nothing matches
 #endif
 
-// In the process about to become the game: every call that puts a thread
-// at idle priority (what the reader in the background does before it reads
-// a byte) waits until the test answers it. The answers come through the
-// descriptor returned, -1 when the system has no such hold.
-int HoldCallsForIdlePriority() {
+// The game's calls that wait for this test's answer, the first of them
+// until the test lets it go on.
+enum class Hold {
+  // Putting a thread at idle priority: what the reader in the background
+  // does before it reads a byte.
+  kIdlePriority,
+  // Reading a piece of 256 kB: the reader in the background reads its
+  // blocks so (the game's own reads take whole blocks), and the first such
+  // read is its first piece.
+  kBackgroundPiece,
+};
+
+// In the process about to become the game: the calls `hold` names wait
+// for the test's answer, which comes through the descriptor returned (-1
+// when the system has no such hold).
+int HoldCalls(Hold hold) {
   constexpr uint32_t kLowHalf = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0;
+  const bool idle = hold == Hold::kIdlePriority;
+  const uint32_t call = idle ? __NR_sched_setscheduler : __NR_pread64;
+  const uint32_t arg = static_cast<uint32_t>(idle ? offsetof(seccomp_data, args[1]) : offsetof(seccomp_data, args[2]));
+  const uint32_t value = idle ? uint32_t{SCHED_IDLE} : uint32_t{256} << 10;
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sched_setscheduler, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1]) + kLowHalf),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SCHED_IDLE, 1, 0),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arg + kLowHalf),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
   };
@@ -68,23 +84,25 @@ int HoldCallsForIdlePriority() {
 }
 
 // The game, started with `argv` (the first its program's path), its
-// standard error into `err`. It ends with the test however that ends:
-// killed and reaped when it goes out of scope, and killed by the system
-// should the test itself be killed.
+// standard error into `err`, the first of its calls `hold` names held. It
+// ends with the test however that ends: killed and reaped when it goes out
+// of scope, and killed by the system should the test itself be killed.
 class Game {
  public:
-  Game(std::vector<std::string> argv, const fs::path& err) {
+  Game(std::vector<std::string> argv, const fs::path& err, Hold hold) {
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    // A socket that reads as ended once the child is gone, should it end
+    // before it sends.
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return;
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only calls that are safe in the child of a process with threads.
       if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
-      const int listener = HoldCallsForIdlePriority();
+      const int listener = HoldCalls(hold);
       SendDescriptor(pair[1], listener);
       const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0 || ::dup2(fd, 2) != 2) ::_exit(126);
@@ -94,12 +112,16 @@ class Game {
     ::close(pair[1]);
     if (pid_ > 0) listener_ = ReceiveDescriptor(pair[0]);
     ::close(pair[0]);
+    if (listener_ >= 0) answering_ = std::thread([this] { Answer(); });
   }
   ~Game() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    closing_.store(true);
+    if (answering_.joinable()) answering_.join();
     if (listener_ >= 0) ::close(listener_);
-    if (pid_ <= 0 || ended_) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
   }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -107,28 +129,19 @@ class Game {
   pid_t Pid() const { return pid_; }
   bool Holds() const { return listener_ >= 0; }
 
-  // Waits (up to a minute, and while the game runs) until a thread of the
-  // game asks for idle priority, which it then does not get: the thread
-  // waits until Release.
+  // Waits (up to a minute, and while the game runs) until the first call
+  // held is made; the thread making it waits until Release.
   bool WaitForHeldCall() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until && !Ended()) {
-      pollfd p = {listener_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      std::memset(&held_, 0, sizeof held_);
-      if (::ioctl(listener_, SECCOMP_IOCTL_NOTIF_RECV, &held_) == 0) return true;
+    while (!held_.load()) {
+      if (std::chrono::steady_clock::now() > until || Ended()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
   }
-  // The held call goes on; any later one gets no hold (and the thread
-  // making it stays at its priority).
+  // The held call goes on.
   void Release() {
-    seccomp_notif_resp answer = {};
-    answer.id = held_.id;
-    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    ::ioctl(listener_, SECCOMP_IOCTL_NOTIF_SEND, &answer);
-    ::close(listener_);
-    listener_ = -1;
+    if (held_.load()) GoOn(heldId_);
   }
 
   // Whether it has ended, its exit code then kept for Wait.
@@ -190,9 +203,40 @@ class Game {
     return fd;
   }
 
+  // Every call but the first goes on at once.
+  void Answer() {
+    while (!closing_.load()) {
+      pollfd p = {listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      if (!(p.revents & POLLIN)) {
+        // Nobody left to make a call: the game has ended.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      seccomp_notif call;
+      std::memset(&call, 0, sizeof call);
+      if (::ioctl(listener_, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
+      if (held_.load()) {
+        GoOn(call.id);
+      } else {
+        heldId_ = call.id;
+        held_.store(true);
+      }
+    }
+  }
+  void GoOn(uint64_t id) {
+    seccomp_notif_resp answer = {};
+    answer.id = id;
+    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ::ioctl(listener_, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+  }
+
   pid_t pid_ = -1;
   int listener_ = -1;
-  seccomp_notif held_ = {};
+  std::thread answering_;
+  std::atomic<bool> closing_{false};
+  std::atomic<bool> held_{false};
+  uint64_t heldId_ = 0;  // written before held_
   bool ended_ = false;
   int status_ = 0;
 };
@@ -207,33 +251,36 @@ bool HoldsLease(pid_t pid) {
   return false;
 }
 
-// The one event shows, a thousand frames after the start, a picture that
-// lies in the archive between the last two media, in the block the reader
-// in the background would come to last.
-const std::string kGame = narv::test::DirectorGameHead("Cut") + R"GAME(cmd 150 0 1 0 1 1 1 255 400 380 100 0 0 6579300 1000 : Picture/Media8x.png
-cmd 173 -1 0
+// The one event shows, a thousand frames after the start, the picture
+// `Picture/MediaNx.png`, which lies in the archive after the medium N.
+std::string CutGame(int after) {
+  const std::string picture = "Picture/Media" + std::to_string(after) + "x.png";
+  return narv::test::DirectorGameHead("Cut") + "cmd 150 0 1 0 1 1 1 255 400 380 100 0 0 6579300 1000 : " + picture +
+         "\n" + R"GAME(cmd 173 -1 0
 END
 image Data/MapChip/Tiles.png <<END
 size 256 32
 cell 32 32
 colours - 4CA040 D8C078 A0A0A0 8C8C8C 2E7D32 - -
 END
-image Data/Picture/Media8x.png <<END
-size 20 20
-colours C04040
-END
 image Data/CharaChip/Hero.png <<END
 size 96 128
 END
-)GAME" + narv::fixture::SmallGameTailText();
+)GAME" + "image Data/" + picture + " <<END\nsize 20 20\ncolours C04040\nEND\n" +
+         narv::fixture::SmallGameTailText();
+}
 
 constexpr uint32_t kMark = 0xC04040;
 
-TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
-  narv::test::TempDir dir;
+// The game in `dir`, its picture after the medium `after`, its data folder
+// packed into one archive of over 20 MB: the game's data first, then the
+// media of 2 MB each, so the picture after medium N lies in the archive's
+// block N + 1 of 2 MB. The archive's path, empty when it could not be
+// written.
+fs::path WriteArchivedGame(const narv::test::TempDir& dir, int after) {
   narv::fixture::GameFolderWriter game(dir.Path() / "game");
   std::string error;
-  ASSERT_TRUE(narv::fixture::WriteDescription(kGame, game, &error)) << error;
+  EXPECT_TRUE(narv::fixture::WriteDescription(CutGame(after), game, &error)) << error;
   // 20 MB of media beside the game's data, stored as they are: the archive
   // is large enough to be read block by block after the start.
   std::mt19937 rng(5);
@@ -243,19 +290,48 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
     std::ofstream(game.PathOf("Data/Picture/Media" + std::to_string(i) + ".bin"), std::ios::binary)
         .write(media.data(), static_cast<std::streamsize>(media.size()));
   }
-  ASSERT_TRUE(narv::fixture::WriteDescription(
-      "archive Data.narv <<END\nfrom Data\nremove\ncompress both\ncompress none Picture/Media*\nEND\n", game, &error))
-      << error;
+  const bool packed = narv::fixture::WriteDescription(
+      "archive Data.narv <<END\nfrom Data\nremove\ncompress both\ncompress none Picture/Media*\nEND\n", game, &error);
+  EXPECT_TRUE(packed) << error;
   const fs::path archive = game.PathOf("Data.narv");
-  ASSERT_GT(fs::file_size(archive), 20u << 20);
-  const fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
+  if (!packed || fs::file_size(archive) <= 20u << 20) return {};
+  return archive;
+}
 
-  // The game plays until this test closes it, after the cut, as a player
-  // closes the window: it cannot have ended by itself before.
+// How the game is run: it plays until this test closes it, after the cut,
+// as a player closes the window, so it cannot have ended by itself before.
+std::vector<std::string> GameRun(const narv::test::TempDir& dir, const fs::path& shown) {
+  return {NARV_HEADLESS_BIN, "--frames", "100000000", "--capture", "1100:" + shown.string(),
+          (dir.Path() / "game").string()};
+}
+
+// After the cut: the game plays on from memory, shows the picture and
+// closes when asked, with no report.
+void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err, const fs::path& shown) {
+  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
+  EXPECT_EQ(fs::file_size(archive), 0u);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(shown) && !player.Ended() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(player.Pid(), SIGTERM);
+  EXPECT_EQ(player.Wait(), 0) << narv::test::ReadFile(err);
+  const std::string said = narv::test::ReadFile(err);
+  EXPECT_EQ(said.find("report:"), std::string::npos) << said;
+  EXPECT_EQ(said.find("box:"), std::string::npos) << said;
+  const narv::test::FramePixels frame = narv::test::ReadPngPixels(shown);
+  ASSERT_FALSE(frame.Empty());
+  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory after the cut";
+}
+
+TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
+  narv::test::TempDir dir;
+  // The picture in the block the reader in the background comes to last.
+  const fs::path archive = WriteArchivedGame(dir, 8);
+  ASSERT_FALSE(archive.empty());
+  const fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
   const bool leases = narv::test::LeasesAvailable(dir.Path());
-  Game player({NARV_HEADLESS_BIN, "--frames", "100000000", "--capture", "1100:" + shown.string(),
-               game.Root().string()},
-              err);
+  Game player(GameRun(dir, shown), err, Hold::kIdlePriority);
   ASSERT_GT(player.Pid(), 0);
   std::error_code cut;
   if (leases) {
@@ -273,22 +349,42 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
     fs::resize_file(archive, 0, cut);
   }
   EXPECT_FALSE(cut) << cut.message();
-  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
-  EXPECT_EQ(fs::file_size(archive), 0u);
+  PlaysOnToItsEnd(player, archive, err, shown);
+}
 
-  // It plays on from memory, shows the picture and closes when asked.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(shown) && !player.Ended() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The reader in the background, at idle priority, may get no time for as
+// long as the game keeps its core busy; the cut must not wait for the block
+// it is in the middle of.
+TEST(ArchivedGame, ItsArchiveIsEmptiedWithoutWaitingForTheReaderInTheBackground) {
+  narv::test::TempDir dir;
+  if (!narv::test::LeasesAvailable(dir.Path())) GTEST_SKIP() << "no leases on this file system";
+  // The picture in the first block the reader in the background comes to
+  // (the game reads the first, its data, itself at the start).
+  const fs::path archive = WriteArchivedGame(dir, 0);
+  ASSERT_FALSE(archive.empty());
+  const fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
+  Game player(GameRun(dir, shown), err, Hold::kBackgroundPiece);
+  ASSERT_GT(player.Pid(), 0);
+  ASSERT_TRUE(player.Holds()) << "no hold on the reader in the background";
+  ASSERT_TRUE(player.WaitForHeldCall()) << "no reader in the background: " << narv::test::ReadFile(err);
+  ASSERT_TRUE(HoldsLease(player.Pid())) << "the game took no lease on its archive: " << narv::test::ReadFile(err);
+  std::error_code cut;
+  std::atomic<bool> done{false};
+  std::thread cutter([&] {
+    fs::resize_file(archive, 0, cut);
+    done.store(true);
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::kill(player.Pid(), SIGTERM);
-  EXPECT_EQ(player.Wait(), 0) << narv::test::ReadFile(err);
-  const std::string said = narv::test::ReadFile(err);
-  EXPECT_EQ(said.find("report:"), std::string::npos) << said;
-  EXPECT_EQ(said.find("box:"), std::string::npos) << said;
-  const narv::test::FramePixels frame = narv::test::ReadPngPixels(shown);
-  ASSERT_FALSE(frame.Empty());
-  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory after the cut";
+  EXPECT_TRUE(done.load()) << "the cut waited for the block the reader in the background was reading";
+  // It reads on after the cut, and takes what the cut took from the bytes
+  // read at the break.
+  player.Release();
+  cutter.join();
+  EXPECT_FALSE(cut) << cut.message();
+  PlaysOnToItsEnd(player, archive, err, shown);
 }
 
 }  // namespace
