@@ -6,7 +6,12 @@
 // waits, at normal priority, for the filler's end, a break of the lease or
 // the close. A break makes the keeper read every block left at once before
 // it gives the lease back: the filler cannot be raised for that, since a
-// thread without privileges never leaves idle priority once in it.
+// thread without privileges never leaves idle priority once in it. Nor does
+// the keeper wait for a block another thread is reading: the filler may get
+// no time for as long as the game keeps its core busy, and whoever empties
+// the file would wait as long. The keeper reads such a block again into a
+// copy of its own, and its reader takes the bytes from there once the file
+// is cut.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -16,8 +21,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -71,6 +78,9 @@ struct DxFileImage {
   std::atomic<size_t> failed{0};
   std::atomic<bool> whole{false};  // every block filled
   std::atomic<bool> stop{false};
+  // Per block, the copy the keeper read at a break while another thread was
+  // reading the block; that thread takes it.
+  std::unique_ptr<std::atomic<uint8_t*>[]> copies;
   std::mutex m;
   std::condition_variable settled;
   std::thread filler, keeper;
@@ -82,6 +92,10 @@ struct DxFileImage {
   // Reads a block this thread claimed; a stoppable read gives the block
   // back at a close.
   bool ReadBlock(size_t b, bool stoppable);
+  // Fills the rest of block b from the keeper's copy, if there is one.
+  bool TakeCopy(size_t b, uint64_t done);
+  // At a break: block b read, or copied where another thread reads it.
+  void Keep(size_t b);
   void Settle(size_t b, BlockState state);
   // The block filled (true) or failed (false), reading or waiting for it;
   // a stoppable one also ends at a close.
@@ -104,6 +118,7 @@ DxFileImage::~DxFileImage() {
   lease.reset();
   if (fdOpen) ::close(fd);
   if (blocks) g_lazyOpen.fetch_sub(1);
+  for (size_t b = 0; copies && b < blockCount; ++b) delete[] copies[b].load();
   DxFreeFileImage(bytes, static_cast<size_t>(size));
 }
 
@@ -117,12 +132,17 @@ bool DxFileImage::ReadWhole() {
 bool DxFileImage::StartLazy() {
   blockCount = static_cast<size_t>((size + kBlock - 1) / kBlock);
   blocks = std::make_unique<std::atomic<uint8_t>[]>(blockCount);
-  for (size_t i = 0; i < blockCount; ++i) blocks[i].store(kEmpty);
+  copies = std::make_unique<std::atomic<uint8_t*>[]>(blockCount);
+  for (size_t i = 0; i < blockCount; ++i) {
+    blocks[i].store(kEmpty);
+    copies[i].store(nullptr);
+  }
   unsettled.store(blockCount);
   try {
     keeper = std::thread([this] { RunKeeper(); });
   } catch (...) {
     blocks.reset();
+    copies.reset();
     return false;
   }
   g_lazyOpen.fetch_add(1);
@@ -150,6 +170,16 @@ void DxFileImage::Settle(size_t b, BlockState state) {
   }
 }
 
+bool DxFileImage::TakeCopy(size_t b, uint64_t done) {
+  uint8_t* copy = copies[b].exchange(nullptr);
+  if (!copy) return false;
+  const uint64_t from = b * kBlock;
+  const uint64_t n = std::min(kBlock, size - from);
+  std::memcpy(bytes + from + done, copy + done, static_cast<size_t>(n - done));
+  delete[] copy;
+  return true;
+}
+
 bool DxFileImage::ReadBlock(size_t b, bool stoppable) {
   const uint64_t from = b * kBlock;
   const uint64_t n = std::min(kBlock, size - from);
@@ -158,17 +188,22 @@ bool DxFileImage::ReadBlock(size_t b, bool stoppable) {
       Settle(b, kEmpty);
       return false;
     }
+    if (TakeCopy(b, done)) break;
     const uint64_t piece = stoppable ? std::min(kPiece, n - done) : n - done;
     const int64_t got = ReadRange(fd, reinterpret_cast<char*>(bytes + from + done), static_cast<int64_t>(piece),
                                   static_cast<int64_t>(from + done));
     // A piece that comes short means the file is shorter than it was at the
-    // open: what the block holds is no longer its bytes.
+    // open: what the block holds is no longer its bytes, unless the keeper
+    // read them before it let the cut go on.
     if (got != static_cast<int64_t>(piece)) {
+      if (TakeCopy(b, done)) break;
       Settle(b, kFailed);
       return false;
     }
     done += piece;
   }
+  // A copy the keeper made while this thread read the block is not needed.
+  delete[] copies[b].exchange(nullptr);
   Settle(b, kFilled);
   return true;
 }
@@ -212,12 +247,36 @@ void DxFileImage::RunFiller() {
   g_readers.fetch_sub(1);
 }
 
+void DxFileImage::Keep(size_t b) {
+  while (!stop.load()) {
+    uint8_t state = blocks[b].load(std::memory_order_acquire);
+    if (state == kFilled || state == kFailed) return;
+    if (state == kEmpty) {
+      if (blocks[b].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) {
+        ReadBlock(b, true);
+        return;
+      }
+      continue;
+    }
+    const uint64_t from = b * kBlock;
+    const auto n = static_cast<int64_t>(std::min(kBlock, size - from));
+    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+    // Without room for the copy the reader is waited for after all.
+    if (!copy) break;
+    if (ReadPieces(fd, reinterpret_cast<char*>(copy.get()), n, static_cast<int64_t>(from)) == n) {
+      copies[b].store(copy.release());
+    }
+    return;
+  }
+  Obtain(b, true);
+}
+
 void DxFileImage::RunKeeper() {
   g_readers.fetch_add(1);
   lease->DirectToCallingThread();
   while (!stop.load() && unsettled.load() != 0) {
     if (lease->Breaking()) {
-      for (size_t b = 0; b < blockCount && !stop.load(); ++b) Obtain(b, true);
+      for (size_t b = 0; b < blockCount && !stop.load(); ++b) Keep(b);
       break;
     }
     lease->Wait(kBreakLookMs);
