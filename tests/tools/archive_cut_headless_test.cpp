@@ -305,11 +305,8 @@ std::vector<std::string> GameRun(const narv::test::TempDir& dir, const fs::path&
           (dir.Path() / "game").string()};
 }
 
-// After the cut: the game plays on from memory, shows the picture and
-// closes when asked, with no report.
-void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err, const fs::path& shown) {
-  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
-  EXPECT_EQ(fs::file_size(archive), 0u);
+// The game shows the picture and closes when asked, with no report.
+void ShowsThePictureAndCloses(Game& player, const fs::path& err, const fs::path& shown) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(shown) && !player.Ended() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -321,7 +318,14 @@ void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err,
   EXPECT_EQ(said.find("box:"), std::string::npos) << said;
   const narv::test::FramePixels frame = narv::test::ReadPngPixels(shown);
   ASSERT_FALSE(frame.Empty());
-  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory after the cut";
+  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory";
+}
+
+// After the cut: the game plays on from memory to its end.
+void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err, const fs::path& shown) {
+  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
+  EXPECT_EQ(fs::file_size(archive), 0u);
+  ShowsThePictureAndCloses(player, err, shown);
 }
 
 TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
@@ -385,6 +389,30 @@ TEST(ArchivedGame, ItsArchiveIsEmptiedWithoutWaitingForTheReaderInTheBackground)
   cutter.join();
   EXPECT_FALSE(cut) << cut.message();
   PlaysOnToItsEnd(player, archive, err, shown);
+}
+
+// The reader in the background, at idle priority, may get no time for as
+// long as anything else keeps the core busy; the game must never wait for
+// it. Held in the middle of the block with the picture, it does not keep
+// the game from showing the picture and playing on.
+TEST(ArchivedGame, ShowsAPictureFromTheBlockTheReaderInTheBackgroundIsIn) {
+  narv::test::TempDir dir;
+  if (!narv::test::LeasesAvailable(dir.Path())) GTEST_SKIP() << "no leases on this file system";
+  // The picture in the first block the reader in the background comes to.
+  const fs::path archive = WriteArchivedGame(dir, 0);
+  ASSERT_FALSE(archive.empty());
+  const fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
+  Game player(GameRun(dir, shown), err, Hold::kBackgroundPiece);
+  ASSERT_GT(player.Pid(), 0);
+  ASSERT_TRUE(player.Holds()) << "no hold on the reader in the background";
+  ASSERT_TRUE(player.WaitForHeldCall()) << "no reader in the background: " << narv::test::ReadFile(err);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(shown) && !player.Ended() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(fs::exists(shown)) << "the game waited for the block the reader in the background is in";
+  player.Release();
+  ShowsThePictureAndCloses(player, err, shown);
 }
 
 }  // namespace
