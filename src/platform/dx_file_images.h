@@ -30,11 +30,13 @@ uint64_t DxFileImageSize(const DxFileImage* image) noexcept;
 // true for it.
 const uint8_t* DxFileImageBytes(const DxFileImage* image) noexcept;
 // Makes [offset, offset + n) hold the file's bytes, reading the blocks still
-// missing or waiting for the reader that reads one. False when the range
+// missing, never waiting for the reader at idle priority (a block it is in
+// the middle of is read here too). False when the range
 // leaves the file, or a block of it could not be read (the file failing or
 // cut beneath it while no lease kept it), which every later call that
 // touches the block answers too.
 bool DxFillFileImage(DxFileImage* image, uint64_t offset, uint64_t n) noexcept;
-// Stops the reading in the background without waiting for the rest, gives
-// the lease back and frees the memory.
+// Stops the reading in the background without waiting for the rest, or for
+// the reader at idle priority to see it, gives the lease back and frees the
+// memory.
 void DxCloseFileImage(DxFileImage* image) noexcept;

@@ -550,7 +550,7 @@ TEST_F(ArchiveTest, ALargeArchiveReleasedWhileItIsReadLeavesNothingBehind) {
       ArchiveDirectory::ReleaseArchive(path.c_str());
     }
     EXPECT_EQ(ArchiveDirectory::CachedArchiveCount(), 0) << shutDown;
-    const PlatformFileImageCounts c = PlatformTest_FileImageCounts();
+    const PlatformFileImageCounts c = PlatformTest_FileImageCountsOnceReadersEnd(10000);
     EXPECT_EQ(c.lazy + c.leases + c.readers, 0) << shutDown;
   }
 }

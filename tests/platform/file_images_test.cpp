@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -57,7 +61,7 @@ bool Holds(const DxFileImage* image, const Bytes& bytes, uint64_t at, uint64_t n
 class FileImages : public narv::test::InFolderTest {
  protected:
   void TearDown() override {
-    const PlatformFileImageCounts c = PlatformTest_FileImageCounts();
+    const PlatformFileImageCounts c = PlatformTest_FileImageCountsOnceReadersEnd(10000);
     EXPECT_EQ(c.lazy, 0) << "an image left open";
     EXPECT_EQ(c.leases, 0) << "a lease left held";
     EXPECT_EQ(c.readers, 0) << "a reader thread left running";
@@ -222,6 +226,86 @@ TEST_F(FileImages, ReadsFromManyThreadsAndTheFillerSeeTheFile) {
     EXPECT_TRUE(DxFillFileImage(image, 0, bytes.size()));
     EXPECT_TRUE(Holds(image, bytes, 0, bytes.size()));
     DxCloseFileImage(image);
+  }
+}
+
+// The reader in the background, held in the middle of a block, as at idle
+// priority while the game keeps the core busy: the first call holds it
+// until Release, every later one goes on.
+class HeldReader {
+ public:
+  HeldReader() {
+    Instance() = this;
+    PlatformTest_SetFileImageFillerHold(&Hold);
+  }
+  ~HeldReader() {
+    Release();
+    PlatformTest_SetFileImageFillerHold(nullptr);
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> l(m_);
+    return changed_.wait_for(l, std::chrono::seconds(10), [&] { return held_; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  static HeldReader*& Instance() {
+    static HeldReader* instance = nullptr;
+    return instance;
+  }
+  static void Hold() {
+    HeldReader& r = *Instance();
+    std::unique_lock<std::mutex> l(r.m_);
+    r.held_ = true;
+    r.changed_.notify_all();
+    r.changed_.wait(l, [&] { return r.released_; });
+  }
+  std::mutex m_;
+  std::condition_variable changed_;
+  bool held_ = false, released_ = false;
+};
+
+// Whether `work`, run on a thread of its own, ends within a few seconds;
+// `running` waits for its end in any case.
+bool EndsPromptly(const std::function<void()>& work, std::future<void>* running) {
+  *running = std::async(std::launch::async, work);
+  return running->wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+}
+
+// Nobody waits for the reader in the background, which at idle priority
+// may get no time for as long as the program keeps the core busy: a read
+// of the block it is in the middle of reads that block itself, and a close
+// goes on without it.
+TEST_F(FileImages, NeitherAReadNorTheCloseWaitsForTheReaderInTheBackground) {
+  const Bytes bytes = Noise(20 * kMB + 4321, 8);
+  Write(File(), bytes);
+  for (const bool read : {true, false}) {
+    HeldReader reader;
+    DxFileImage* image = DxOpenFileImage("Big.bin", UINT32_MAX);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(reader.WaitUntilHeld()) << "no reader in the background";
+    if (read) {
+      std::future<void> reading;
+      bool filled = false;
+      const bool prompt = EndsPromptly(
+          [&] { filled = DxFillFileImage(image, 0, bytes.size()) && Holds(image, bytes, 0, bytes.size()); }, &reading);
+      EXPECT_TRUE(prompt) << "the read waited for the block the reader in the background is in the middle of";
+      if (!prompt) reader.Release();
+      reading.wait();
+      EXPECT_TRUE(filled);
+    }
+    std::future<void> closing;
+    EXPECT_TRUE(EndsPromptly([&] { DxCloseFileImage(image); }, &closing))
+        << (read ? "after a read: " : "") << "the close waited for the reader in the background";
+    reader.Release();
+    closing.wait();
+    EXPECT_EQ(PlatformTest_FileImageCountsOnceReadersEnd(10000).readers, 0) << "the reader ends once it goes on";
   }
 }
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -305,11 +306,8 @@ std::vector<std::string> GameRun(const narv::test::TempDir& dir, const fs::path&
           (dir.Path() / "game").string()};
 }
 
-// After the cut: the game plays on from memory, shows the picture and
-// closes when asked, with no report.
-void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err, const fs::path& shown) {
-  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
-  EXPECT_EQ(fs::file_size(archive), 0u);
+// The game shows the picture and closes when asked, with no report.
+void ShowsThePictureAndCloses(Game& player, const fs::path& err, const fs::path& shown) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(shown) && !player.Ended() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -321,7 +319,14 @@ void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err,
   EXPECT_EQ(said.find("box:"), std::string::npos) << said;
   const narv::test::FramePixels frame = narv::test::ReadPngPixels(shown);
   ASSERT_FALSE(frame.Empty());
-  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory after the cut";
+  EXPECT_EQ(frame.At(410, 390), kMark) << "the picture, read from the archive held in memory";
+}
+
+// After the cut: the game plays on from memory to its end.
+void PlaysOnToItsEnd(Game& player, const fs::path& archive, const fs::path& err, const fs::path& shown) {
+  EXPECT_FALSE(player.Ended()) << "the archive was emptied while the game ran";
+  EXPECT_EQ(fs::file_size(archive), 0u);
+  ShowsThePictureAndCloses(player, err, shown);
 }
 
 TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
@@ -352,26 +357,36 @@ TEST(ArchivedGame, PlaysToItsEndWhileAnotherProgramEmptiesItsArchive) {
   PlaysOnToItsEnd(player, archive, err, shown);
 }
 
+// A game whose picture lies in the first block the reader in the
+// background comes to (the game reads the first, its data, itself at the
+// start), started with that reader held in the middle of the block.
+struct HeldInThePicturesBlock {
+  narv::test::TempDir dir;
+  fs::path archive = WriteArchivedGame(dir, 0);
+  fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
+  std::unique_ptr<Game> player;
+
+  void Start() {
+    ASSERT_FALSE(archive.empty());
+    player = std::make_unique<Game>(GameRun(dir, shown), err, Hold::kBackgroundPiece);
+    ASSERT_GT(player->Pid(), 0);
+    ASSERT_TRUE(player->Holds()) << "no hold on the reader in the background";
+    ASSERT_TRUE(player->WaitForHeldCall()) << "no reader in the background: " << narv::test::ReadFile(err);
+    ASSERT_TRUE(HoldsLease(player->Pid())) << "the game took no lease on its archive: " << narv::test::ReadFile(err);
+  }
+};
+
 // The reader in the background, at idle priority, may get no time for as
 // long as the game keeps its core busy; the cut must not wait for the block
 // it is in the middle of.
 TEST(ArchivedGame, ItsArchiveIsEmptiedWithoutWaitingForTheReaderInTheBackground) {
-  narv::test::TempDir dir;
-  if (!narv::test::LeasesAvailable(dir.Path())) GTEST_SKIP() << "no leases on this file system";
-  // The picture in the first block the reader in the background comes to
-  // (the game reads the first, its data, itself at the start).
-  const fs::path archive = WriteArchivedGame(dir, 0);
-  ASSERT_FALSE(archive.empty());
-  const fs::path err = dir.Path() / "stderr.txt", shown = dir.Path() / "shown.png";
-  Game player(GameRun(dir, shown), err, Hold::kBackgroundPiece);
-  ASSERT_GT(player.Pid(), 0);
-  ASSERT_TRUE(player.Holds()) << "no hold on the reader in the background";
-  ASSERT_TRUE(player.WaitForHeldCall()) << "no reader in the background: " << narv::test::ReadFile(err);
-  ASSERT_TRUE(HoldsLease(player.Pid())) << "the game took no lease on its archive: " << narv::test::ReadFile(err);
+  HeldInThePicturesBlock run;
+  if (!narv::test::LeasesAvailable(run.dir.Path())) GTEST_SKIP() << "no leases on this file system";
+  ASSERT_NO_FATAL_FAILURE(run.Start());
   std::error_code cut;
   std::atomic<bool> done{false};
   std::thread cutter([&] {
-    fs::resize_file(archive, 0, cut);
+    fs::resize_file(run.archive, 0, cut);
     done.store(true);
   });
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -381,10 +396,26 @@ TEST(ArchivedGame, ItsArchiveIsEmptiedWithoutWaitingForTheReaderInTheBackground)
   EXPECT_TRUE(done.load()) << "the cut waited for the block the reader in the background was reading";
   // It reads on after the cut, and takes what the cut took from the bytes
   // read at the break.
-  player.Release();
+  run.player->Release();
   cutter.join();
   EXPECT_FALSE(cut) << cut.message();
-  PlaysOnToItsEnd(player, archive, err, shown);
+  PlaysOnToItsEnd(*run.player, run.archive, run.err, run.shown);
+}
+
+// Nor may the game ever wait for that reader: held in the middle of the
+// block with the picture, it does not keep the game from showing the
+// picture and playing on.
+TEST(ArchivedGame, ShowsAPictureFromTheBlockTheReaderInTheBackgroundIsIn) {
+  HeldInThePicturesBlock run;
+  if (!narv::test::LeasesAvailable(run.dir.Path())) GTEST_SKIP() << "no leases on this file system";
+  ASSERT_NO_FATAL_FAILURE(run.Start());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(run.shown) && !run.player->Ended() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(fs::exists(run.shown)) << "the game waited for the block the reader in the background is in";
+  run.player->Release();
+  ShowsThePictureAndCloses(*run.player, run.err, run.shown);
 }
 
 }  // namespace

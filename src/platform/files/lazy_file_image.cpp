@@ -3,15 +3,23 @@
 // read of a range claims the empty blocks it needs and reads them itself,
 // or waits for the thread that reads one. Two threads serve a large image:
 // the filler reads the blocks in order at idle priority, and the keeper
-// waits, at normal priority, for the filler's end, a break of the lease or
-// the close. A break makes the keeper read every block left at once before
-// it gives the lease back: the filler cannot be raised for that, since a
-// thread without privileges never leaves idle priority once in it. Nor does
-// the keeper wait for a block another thread is reading: the filler may get
-// no time for as long as the game keeps its core busy, and whoever empties
-// the file would wait as long. The keeper reads such a block again into a
-// copy of its own, and its reader takes the bytes from there once the file
-// is cut.
+// waits, at normal priority, for the filler's blocks, a break of the lease
+// or the close. The filler may get no time for as long as the game keeps
+// its core busy, so nobody ever waits for it: it claims no block, but reads
+// each one still empty into a copy of its own and hands the copy over, and
+// whoever claims the block first, the keeper or a read, takes the bytes
+// from the copy. A block a read needs while the filler is in the middle of
+// it is simply read by that read. Nor does a close wait for the filler: the
+// image's state outlives the close until the filler has seen it.
+//
+// A break makes the keeper read every block left at once before it gives
+// the lease back: the filler cannot be raised for that, since a thread
+// without privileges never leaves idle priority once in it. Nor does the
+// keeper wait for a block another thread is reading: whoever empties the
+// file would wait as long as that thread. The keeper reads such a block
+// again into a copy of its own, and its reader takes the bytes from there
+// once the file is cut. A copy handed over for a block not yet settled
+// always holds bytes read under the lease.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -20,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -53,6 +62,7 @@ enum BlockState : uint8_t { kEmpty, kReading, kFilled, kFailed };
 
 std::atomic<bool> g_takeLeases{true};
 std::atomic<bool> g_runFiller{true};
+std::atomic<void (*)()> g_fillerHold{nullptr};
 std::atomic<int> g_lazyOpen{0};
 std::atomic<int> g_readers{0};
 
@@ -78,12 +88,22 @@ struct DxFileImage {
   std::atomic<size_t> failed{0};
   std::atomic<bool> whole{false};  // every block filled
   std::atomic<bool> stop{false};
-  // Per block, the copy the keeper read at a break while another thread was
-  // reading the block; that thread takes it.
+  // Per block, a copy of its bytes that whoever reads the block takes: the
+  // filler's, or the keeper's, read at a break while another thread was
+  // reading the block.
   std::unique_ptr<std::atomic<uint8_t*>[]> copies;
   std::mutex m;
   std::condition_variable settled;
-  std::thread filler, keeper;
+  std::thread keeper;
+  // The filler's own: its descriptor, closed at its end, since the keeper
+  // closes the image's once every block is settled; the blocks it has been
+  // at; the call a test holds it with.
+  int fillerFd = -1;
+  std::atomic<size_t> fillerAt{0};
+  void (*fillerHold)() = nullptr;
+  // The handle, and the filler while it runs: the last of them frees the
+  // image.
+  std::atomic<int> owners{1};
 
   ~DxFileImage();
   bool ReadWhole();
@@ -92,34 +112,53 @@ struct DxFileImage {
   // Reads a block this thread claimed; a stoppable read gives the block
   // back at a close.
   bool ReadBlock(size_t b, bool stoppable);
-  // Fills the rest of block b from the keeper's copy, if there is one.
+  // Fills the rest of block b from the copy handed over, if there is one.
   bool TakeCopy(size_t b, uint64_t done);
+  // Hands over a copy of block b, unless one is there already or the block
+  // is settled.
+  void Offer(size_t b, uint8_t* copy);
   // At a break: block b read, or copied where another thread reads it.
   void Keep(size_t b);
   void Settle(size_t b, BlockState state);
   // The block filled (true) or failed (false), reading or waiting for it;
   // a stoppable one also ends at a close.
   bool Obtain(size_t b, bool stoppable);
+  // The filler's copy of block b, or null when someone else claimed the
+  // block meanwhile, the close came or the read failed.
+  uint8_t* ReadCopy(size_t b);
   void RunFiller();
   void RunKeeper();
+  // The handle's end: the keeper stopped, the lease given back and the
+  // bytes freed; what the filler still uses goes with the last owner.
+  void Close();
+  void Unref();
 };
 
 DxFileImage::~DxFileImage() {
-  if (filler.joinable() || keeper.joinable()) {
+  if (keeper.joinable()) Close();
+  lease.reset();
+  if (fdOpen) ::close(fd);
+  for (size_t b = 0; copies && b < blockCount; ++b) delete[] copies[b].load();
+  DxFreeFileImage(bytes, static_cast<size_t>(size));
+}
+
+void DxFileImage::Close() {
+  if (blocks) {
     {
       std::lock_guard<std::mutex> g(m);
       stop.store(true);
     }
     settled.notify_all();
     lease->Wake();
-    if (filler.joinable()) filler.join();
     if (keeper.joinable()) keeper.join();
+    g_lazyOpen.fetch_sub(1);
   }
-  lease.reset();
-  if (fdOpen) ::close(fd);
-  if (blocks) g_lazyOpen.fetch_sub(1);
-  for (size_t b = 0; copies && b < blockCount; ++b) delete[] copies[b].load();
   DxFreeFileImage(bytes, static_cast<size_t>(size));
+  bytes = nullptr;
+}
+
+void DxFileImage::Unref() {
+  if (owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 bool DxFileImage::ReadWhole() {
@@ -146,11 +185,17 @@ bool DxFileImage::StartLazy() {
     return false;
   }
   g_lazyOpen.fetch_add(1);
-  if (g_runFiller.load()) {
+  // Without the filler the reads and a break of the lease fill the image.
+  if (g_runFiller.load() && (fillerFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0) {
+    fillerHold = g_fillerHold.load();
+    owners.store(2);
+    g_readers.fetch_add(1);
     try {
-      filler = std::thread([this] { RunFiller(); });
+      std::thread([this] { RunFiller(); }).detach();
     } catch (...) {
-      // Without it the reads and a break of the lease fill the image.
+      g_readers.fetch_sub(1);
+      owners.store(1);
+      ::close(fillerFd);
     }
   }
   return true;
@@ -159,10 +204,12 @@ bool DxFileImage::StartLazy() {
 void DxFileImage::Settle(size_t b, BlockState state) {
   {
     std::lock_guard<std::mutex> g(m);
-    blocks[b].store(state, std::memory_order_release);
+    blocks[b].store(state);
   }
   settled.notify_all();
   if (state == kEmpty) return;
+  // A copy handed over while this thread read the block is not needed.
+  delete[] copies[b].exchange(nullptr);
   if (state == kFailed) failed.fetch_add(1);
   if (unsettled.fetch_sub(1) == 1) {
     if (failed.load() == 0) whole.store(true, std::memory_order_release);
@@ -178,6 +225,19 @@ bool DxFileImage::TakeCopy(size_t b, uint64_t done) {
   std::memcpy(bytes + from + done, copy + done, static_cast<size_t>(n - done));
   delete[] copy;
   return true;
+}
+
+void DxFileImage::Offer(size_t b, uint8_t* copy) {
+  uint8_t* none = nullptr;
+  if (!copies[b].compare_exchange_strong(none, copy)) {
+    delete[] copy;
+    return;
+  }
+  // Settled meanwhile: nobody takes it any more. Either this sees the block
+  // settled, or the settling thread sees the copy (both sequentially
+  // consistent), so none is left behind.
+  const uint8_t state = blocks[b].load();
+  if (state == kFilled || state == kFailed) delete[] copies[b].exchange(nullptr);
 }
 
 bool DxFileImage::ReadBlock(size_t b, bool stoppable) {
@@ -202,8 +262,6 @@ bool DxFileImage::ReadBlock(size_t b, bool stoppable) {
     }
     done += piece;
   }
-  // A copy the keeper made while this thread read the block is not needed.
-  delete[] copies[b].exchange(nullptr);
   Settle(b, kFilled);
   return true;
 }
@@ -218,6 +276,7 @@ bool DxFileImage::Obtain(size_t b, bool stoppable) {
       if (blocks[b].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) ReadBlock(b, stoppable);
       continue;
     }
+    // Claimed by a read or the keeper, never by the filler.
     std::unique_lock<std::mutex> l(m);
     settled.wait(l, [&] { return blocks[b].load(std::memory_order_acquire) != kReading || (stoppable && stop.load()); });
   }
@@ -234,17 +293,40 @@ bool DxFileImage::Fill(uint64_t offset, uint64_t n) {
   return true;
 }
 
+uint8_t* DxFileImage::ReadCopy(size_t b) {
+  const uint64_t from = b * kBlock;
+  const uint64_t n = std::min(kBlock, size - from);
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[static_cast<size_t>(n)]);
+  if (!copy) return nullptr;
+  for (uint64_t done = 0; done < n;) {
+    if (stop.load() || blocks[b].load() != kEmpty) return nullptr;
+    const uint64_t piece = std::min(kPiece, n - done);
+    if (ReadRange(fillerFd, reinterpret_cast<char*>(copy.get() + done), static_cast<int64_t>(piece),
+                  static_cast<int64_t>(from + done)) != static_cast<int64_t>(piece)) {
+      return nullptr;
+    }
+    if (done == 0 && fillerHold) fillerHold();
+    done += piece;
+  }
+  return copy.release();
+}
+
 void DxFileImage::RunFiller() {
-  g_readers.fetch_add(1);
   // Starved for as long as the program keeps the core busy, this thread
   // must never be the one a lease break is signalled to.
   FileLease::KeepSignalsFromCallingThread();
   LowerToIdlePriority();
   for (size_t b = 0; b < blockCount && !stop.load(); ++b) {
-    uint8_t state = kEmpty;
-    if (blocks[b].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) ReadBlock(b, true);
+    if (blocks[b].load() != kEmpty) continue;
+    // A block still empty after the read was read under the lease: the
+    // keeper settles every block before it gives the lease back.
+    if (uint8_t* copy = ReadCopy(b)) Offer(b, copy);
+    fillerAt.store(b + 1);
+    lease->Wake();
   }
+  ::close(fillerFd);
   g_readers.fetch_sub(1);
+  Unref();
 }
 
 void DxFileImage::Keep(size_t b) {
@@ -264,7 +346,7 @@ void DxFileImage::Keep(size_t b) {
     // Without room for the copy the reader is waited for after all.
     if (!copy) break;
     if (ReadPieces(fd, reinterpret_cast<char*>(copy.get()), n, static_cast<int64_t>(from)) == n) {
-      copies[b].store(copy.release());
+      Offer(b, copy.release());
     }
     return;
   }
@@ -274,16 +356,23 @@ void DxFileImage::Keep(size_t b) {
 void DxFileImage::RunKeeper() {
   g_readers.fetch_add(1);
   lease->DirectToCallingThread();
+  size_t placed = 0;  // the filler's blocks before it are settled or claimed
   while (!stop.load() && unsettled.load() != 0) {
     if (lease->Breaking()) {
       for (size_t b = 0; b < blockCount && !stop.load(); ++b) Keep(b);
       break;
     }
+    // The blocks the filler has been at: from its copy, or, where it could
+    // not read one, read here.
+    for (const size_t at = fillerAt.load(); placed < at && !stop.load(); ++placed) {
+      uint8_t state = kEmpty;
+      if (blocks[placed].compare_exchange_strong(state, kReading, std::memory_order_acq_rel)) ReadBlock(placed, true);
+    }
     lease->Wait(kBreakLookMs);
   }
   lease->Release();
-  // Once every block is settled nobody reads the file any more; at a close
-  // the filler may still be reading, and the close shuts it after the join.
+  // Once every block is settled nobody reads the file any more but the
+  // filler, through its own descriptor.
   if (unsettled.load() == 0) {
     ::close(fd);
     fdOpen = false;
@@ -337,10 +426,22 @@ bool DxFillFileImage(DxFileImage* image, uint64_t offset, uint64_t n) noexcept {
   }
 }
 
-void DxCloseFileImage(DxFileImage* image) noexcept { delete image; }
+void DxCloseFileImage(DxFileImage* image) noexcept {
+  if (!image) return;
+  image->Close();
+  image->Unref();
+}
 
 PlatformFileImageCounts PlatformTest_FileImageCounts() {
   return {g_lazyOpen.load(), FileLease::HeldCount(), g_readers.load()};
 }
 void PlatformTest_SetFileImageLeases(bool take) { g_takeLeases.store(take); }
 void PlatformTest_SetFileImageFiller(bool run) { g_runFiller.store(run); }
+void PlatformTest_SetFileImageFillerHold(void (*hold)()) { g_fillerHold.store(hold); }
+PlatformFileImageCounts PlatformTest_FileImageCountsOnceReadersEnd(int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (g_readers.load() > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return PlatformTest_FileImageCounts();
+}

@@ -85,6 +85,7 @@ void PlatformTest_Reset() {
   audio::TheMixer().ResetForTests();
   PlatformTest_SetFileImageLeases(true);
   PlatformTest_SetFileImageFiller(true);
+  PlatformTest_SetFileImageFillerHold(nullptr);
   ResetState();
 }
 
