@@ -342,6 +342,38 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
       << test::ReadFile(err_);
 }
 
+// The connection broken the moment the game's window exists, before it
+// shows: the shut-down runs all the same. A killer of its own polls the
+// server for any window of the player's, shown or not, and kills its client
+// at once.
+TEST_F(PlayerOnX, ALostConnectionAtTheWindowsBirthStillWritesTheSettings) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    WriteText(game_ / "Game.ini", kPlayersIni);
+    const pid_t pid = StartPlayer(game_, err_);
+    ASSERT_GT(pid, 0);
+    const std::string killer = "until id=$(xdotool search --pid " + std::to_string(pid) +
+                               " 2>/dev/null | head -n 1) && [ -n \"$id\" ]; do kill -0 " + std::to_string(pid) +
+                               " || exit 1; done; exec xkill -id \"$id\"";
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(killer.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t killerPid = -1;
+    const int spawned = posix_spawn(&killerPid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    EXPECT_EQ(WaitForExit(killerPid, 60), 0) << "xkill found the window (x11-utils)";
+    EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
+    const std::string err = test::ReadFile(err_);
+    EXPECT_NE(err.find("narv-player: the connection to the display was lost\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XIO"), std::string::npos) << "not Xlib's own end\n" << err;
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "Start"), "Start=0") << "ended through the shut-down";
+    EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << test::ReadFile(game_ / "Game.ini");
+  }
+}
+
 // The connection lost while the start marker's box shows, before the game
 // has taken the settings' frame skip: the run ends as a failure with its
 // line, and the settings are written back as the file held them, the

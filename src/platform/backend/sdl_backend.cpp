@@ -169,6 +169,7 @@ class SdlBackend final : public Backend {
       return false;
     }
     video_ = true;
+    X11WatchConnection();
     if (!OnADisplay()) {
       SayNoDisplay();
       Close();
@@ -207,7 +208,6 @@ class SdlBackend final : public Backend {
     }
     auto& w = s.window;
     SDL_ShowWindow(window_);
-    X11WatchWindow(window_);
     X11SetLegacyTitle(window_, w.title);
     TakeCloseSignals();
     // Typed text is only wanted while a text input is active.
@@ -227,6 +227,7 @@ class SdlBackend final : public Backend {
     g_closeSignal.store(false);
     if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Past a lost connection SDL's video would wait on the server for good.
+    if (video_) X11UnwatchConnection();
     if (video_ && !X11ConnectionLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     pads_ = video_ = false;
     state_ = nullptr;
@@ -404,6 +405,8 @@ class SdlBackend final : public Backend {
     if (Resizable(s)) flags |= SDL_WINDOW_RESIZABLE;
     if (w.maximized) flags |= SDL_WINDOW_MAXIMIZED;
     window_ = SDL_CreateWindow(w.title.c_str(), x, y, ScaledWidth(s), ScaledHeight(s), flags);
+    // Watched from its birth: another client may destroy it before it shows.
+    X11WatchWindow(window_);
     windowId_ = window_ ? SDL_GetWindowID(window_) : 0;
     return window_ != nullptr;
   }
@@ -703,10 +706,12 @@ int ShowWindowedMessageBox(const char* text, const char* caption, int buttons) {
   // and the close signals are ours while it does.
   SetVideoHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+  X11WatchConnection();
   const bool took = !g_signalsTaken;
   TakeCloseSignals();
   const int answer = ShowOwnMessageBox(nullptr, text, caption, buttons);
   if (took) GiveBackCloseSignals();
+  X11UnwatchConnection();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return answer;
 }
@@ -716,6 +721,8 @@ bool StartSdlVideo() {
   if (started < 0) {
     SetVideoHints();
     started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : 0;
+    // Held for the process, as the video is.
+    if (started == 1) X11WatchConnection();
   }
   return started == 1;
 }

@@ -80,6 +80,9 @@ Display* g_display = nullptr;
 XErrorHandler g_previous = nullptr;
 XIOErrorHandler g_previousIo = nullptr;
 bool g_installed = false;
+// Open video connections of SDL's that are watched; while any is, the
+// handlers stay even with no window of ours.
+int g_connectionWatches = 0;
 bool g_lost = false;
 void (*g_lostHandler)() = nullptr;
 
@@ -137,14 +140,14 @@ int OnXIoError(Display* d) {
   return g_previousIo ? g_previousIo(d) : 0;
 }
 
-void Install(Display* display) {
+// Xlib's handlers are the process's, not a connection's: they can be set
+// before any window of ours exists.
+void Install() {
   if (g_installed) return;
-  g_display = display;
   g_previous = X().setErrorHandler(&OnXError);
   XIOErrorHandler io = X().setIoErrorHandler(&OnXIoError);
   if (io != &OnXIoError) g_previousIo = io;
   g_installed = true;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void Uninstall() {
@@ -156,10 +159,27 @@ void Uninstall() {
   g_installed = false;
   g_previous = nullptr;
   g_display = nullptr;
-  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
+bool SdlVideoOnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "x11") == 0;
 }
 
 }  // namespace
+
+void X11WatchConnection() {
+  // SDL's video has loaded libX11 by now when it runs on X11, never
+  // before: asked earlier, the entry points would be found missing for good.
+  if (!SdlVideoOnX11() || !X().ok) return;
+  ++g_connectionWatches;
+  Install();
+}
+
+void X11UnwatchConnection() {
+  if (g_connectionWatches == 0) return;
+  if (--g_connectionWatches == 0 && !AnyWatched()) Uninstall();
+}
 
 void X11WatchWindow(SDL_Window* window) {
   Display* display = nullptr;
@@ -168,7 +188,9 @@ void X11WatchWindow(SDL_Window* window) {
   for (Watched& w : g_watched) {
     if (w.window) continue;
     w = Watched{window, xwindow, false};
-    Install(display);
+    g_display = display;
+    Install();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return;
   }
 }
@@ -196,7 +218,9 @@ void X11DestroyWindow(SDL_Window* window) {
   if (!w) return;
   if (g_display && !g_lost) X().sync(g_display, False);
   *w = Watched();
-  if (!AnyWatched()) Uninstall();
+  if (AnyWatched()) return;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  if (g_connectionWatches == 0) Uninstall();
 }
 
 void X11NoteEvent(const SDL_Event& e) {

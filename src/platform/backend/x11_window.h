@@ -11,6 +11,12 @@ union SDL_Event;
 
 namespace narv::platform {
 
+// Watches the connection SDL's video has just opened, before any window
+// of ours exists: a connection lost from then on (the server ended, or a
+// window killed the moment it was made) runs the shut-down, not Xlib's
+// exit. Each call is matched by an unwatch before the video is quit.
+void X11WatchConnection();
+void X11UnwatchConnection();
 // Watches a window of ours: errors about it no longer end the process, and
 // its destruction by another client is noted. Asks SDL for the window
 // system's raw events while any window is watched.
