@@ -240,7 +240,6 @@ TEST_F(Drawing, AnimatedInlineImagesShowWholeCellsForAnyFrameCounter) {
       EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 4) << "ten frames on, the next cell";
     }
   }
-  g_SystemState.frameCounter = 0;
 }
 
 TEST_F(Drawing, OlderRubyShowsWholeAndItsBaseIsTypedAfterIt) {

@@ -502,7 +502,9 @@ TEST_F(TileDrawTest, TileImageModeDrawsTheMapSettingImagesInPlaceOfTheirTiles) {
   // A counter below 0 (a game or a save may set any int32) goes round the
   // frames as one above 0 does: -1 lies in the step before 0's.
   for (const auto& [counter, shown] : std::vector<std::pair<int32_t, uint32_t>>{
-           {-2, kFrame1}, {-6, kFrame0}, {-10, kFrame1}, {std::numeric_limits<int32_t>::min(), kFrame0}}) {
+           {-2, kFrame1}, {-6, kFrame0}, {-10, kFrame1}, {std::numeric_limits<int32_t>::min(), kFrame0},
+           // the top of the range counts on to 7,483,648, in 64 bits
+           {std::numeric_limits<int32_t>::max(), kFrame0}}) {
     g_SystemState.frameCounter = counter;
     UpdateAndDrawFrame();
     EXPECT_EQ(CellCentre(0, 0), shown) << "counted on from " << counter;
