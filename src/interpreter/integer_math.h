@@ -57,6 +57,17 @@ inline int32_t RemainderOrZero(int32_t a, int32_t b) {
   return a % b;
 }
 
+// The cell of `cells` that a counter shows, each cell held for `hold`
+// counts (both taken as at least 1). The counter may be any int32: counted
+// down through 0 and below, the cells go round as they do above 0, always
+// 0..cells - 1.
+inline int32_t CycleCell(int32_t counter, int32_t hold, int32_t cells) {
+  const int64_t h = hold < 1 ? 1 : hold, n = cells < 1 ? 1 : cells;
+  const int64_t steps = counter >= 0 ? counter / h : -((-int64_t{counter} + h - 1) / h);
+  const int64_t cell = steps % n;
+  return static_cast<int32_t>(cell < 0 ? cell + n : cell);
+}
+
 // Two's-complement wrap-around, as 32-bit registers compute.
 inline int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

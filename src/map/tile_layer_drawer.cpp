@@ -163,7 +163,8 @@ void TileLayerDrawer::DrawSettingImage(int32_t index, int x0, int y0) const {
   const MapView::MapSettingList& list = g_SystemState.mapView.mapSettingList;
   const int32_t frames = std::max(1, list.frameCounts[slot]);
   const int32_t wait = std::max(1, list.frameWaits[slot]);
-  const size_t frame = static_cast<size_t>(g_SystemState.frameCounter / wait % frames);
+  // The frame counter may be any int32 (a game or a save may set it).
+  const size_t frame = static_cast<size_t>(CycleCell(g_SystemState.frameCounter, wait, frames));
   // An image narrower than its frame count has fewer cells: the last shows.
   const int handle = cells[std::min(frame + 1, cells.size() - 1)];
   int w = 0, h = 0;

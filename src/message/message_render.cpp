@@ -468,7 +468,8 @@ void Walk::Image(const std::string& name, bool sharp) {
   } else if (form == kAnime) {
     const int cw = std::max(1, W / cols), ch = std::max(1, H / rows);
     const int q = std::max(1, W / cw), f = std::max(1, q * (H / ch));
-    const int k = (g_SystemState.frameCounter / frames) % f;
+    // The frame counter may be any int32 (a game or a save may set it).
+    const int k = CycleCell(g_SystemState.frameCounter, frames, f);
     item = {DxCreateSubImage(cw * (k % q), ch * (k / q), cw, ch, image), cw, ch, true};
   }
   if (item.handle < 1) return;

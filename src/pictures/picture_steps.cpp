@@ -45,40 +45,44 @@ void RunDelayedCommand(PictureRecord& r, QueuedPictureCommand& entry) {
 }
 
 // One step of a pattern animation once its counter has run out; s is the
-// step from the first pattern towards the last (+1, -1 or 0).
+// step from the first pattern towards the last (+1, -1 or 0). The ends and
+// the pattern may be any int32, from a save or a variable: the direction is
+// taken in 64 bits, and a step held at the int32 range leaves a pattern at
+// its end there (one that lies outside its ends never reaches the last).
 void StepAnimation(PictureRecord& r) {
-  const int32_t d = r.AnimLast - r.AnimFirst;
+  const int64_t d = int64_t{r.AnimLast} - r.AnimFirst;
   const int32_t s = d == 0 ? 0 : (d > 0 ? 1 : -1);
+  const auto step = [&r](int32_t by) { return Saturate32(int64_t{r.AnimPattern} + by); };
   switch (r.AnimMode) {
     case 0:  // once
       if (r.AnimPattern == r.AnimLast) {
         r.AnimInterval = 0;
       } else {
         r.AnimCounter = r.AnimInterval;
-        r.AnimPattern += s;
+        r.AnimPattern = step(s);
         r.Pattern = r.AnimPattern;
       }
       break;
     case 1:  // loop
       r.AnimCounter = r.AnimInterval;
-      r.AnimPattern = r.AnimPattern == r.AnimLast ? r.AnimFirst : r.AnimPattern + s;
+      r.AnimPattern = r.AnimPattern == r.AnimLast ? r.AnimFirst : step(s);
       break;
     case 2:  // there
       r.AnimCounter = r.AnimInterval;
       if (r.AnimPattern == r.AnimLast) {
         r.AnimMode = -2;
-        r.AnimPattern -= s;
+        r.AnimPattern = step(-s);
       } else {
-        r.AnimPattern += s;
+        r.AnimPattern = step(s);
       }
       break;
     case -2:  // and back
       r.AnimCounter = r.AnimInterval;
       if (r.AnimPattern == r.AnimFirst) {
         r.AnimMode = 2;
-        r.AnimPattern += s;
+        r.AnimPattern = step(s);
       } else {
-        r.AnimPattern -= s;
+        r.AnimPattern = step(-s);
       }
       break;
     default:

@@ -51,5 +51,22 @@ TEST(IntegerMath, ADoubleIsTruncatedAndHeldToTheInt32Range) {
   EXPECT_EQ(SaturateDouble32(NAN), 0);
 }
 
+// The cell goes round below 0 as above it: counter -1 lies in the hold
+// before 0's, and the ends of the int32 range and sizes below 1 are sound.
+TEST(IntegerMath, ACycleCellIsInRangeForAnyCounter) {
+  struct Case {
+    int32_t counter, hold, cells, cell;
+  };
+  const Case cases[] = {
+      {0, 10, 4, 0},     {9, 10, 4, 0},      {10, 10, 4, 1},    {39, 10, 4, 3},       {40, 10, 4, 0},
+      {-1, 10, 4, 3},    {-10, 10, 4, 3},    {-11, 10, 4, 2},   {-1000, 10, 4, 0},    {-990, 10, 4, 1},
+      {kMin, 1, 3, 1},   {kMax, 1, 3, 1},    {kMin, 10, 4, 3},  {kMax, kMax, 4, 1},   {kMin, kMax, 4, 2},
+      {7, 0, 4, 3},      {7, -5, 4, 3},      {7, 1, 0, 0},      {-7, 1, kMin, 0},     {kMin, kMin, kMax, kMax - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CycleCell(c.counter, c.hold, c.cells), c.cell) << c.counter << " / " << c.hold << " of " << c.cells;
+  }
+}
+
 }  // namespace
 }  // namespace narv

@@ -138,8 +138,14 @@ cmd 150 48 5 0 40 30 1 255 420 60 100 0 0 6579300 0 : <SQUARE>
 cmd 150 67108864 6 0 1 1 1 255 100 80 100 0 0 6579300 0 0 0 0 0 0 260 80 140 240 300 240 : Picture/Card.png
 cmd 150 0 7 0 1 1 1 255 500 80 100 0 0 6579300 0 : Movie/Clip.ogv
 cmd 150 0 8 0 1 1 1 255 500 300 50 0 0 6579300 0 : <SCREENSHOT>
+# A copy of the first picture, moved to another number and erased: the
+# list's copy and move.
+cmd 290 240 0 9 9 1 0 0
+cmd 290 256 0 10 10 9 0 0
+cmd 150 2 10 0 0
 # Every picture glides, turns and zooms, with effects on them; all of it
-# is over before the game is saved, but for the swell, which goes on.
+# is over before the game is saved, but for the swell, the blinks, the
+# pattern animations and the filters, which go on.
 cmd 150 16842753 1 8 0 0 -1000000 -1000000 30 20 120 30 0 6579300 0 8
 cmd 290 64 8 1 8 320 240 130
 cmd 290 32 8 1 8 12 -8 0
@@ -151,6 +157,28 @@ cmd 290 224 8 1 8 30 0 0
 cmd 290 48 4 1 8 4 4 2
 cmd 290 0 8 1 8 200 200 200
 cmd 290 16 8 1 8 100 40 40
+cmd 290 272 8 1 8 100 40 40
+# A blink that fades and one that drops; the movie's speed, place and
+# volume; on the file and the window pictures the image filters, some of
+# them cleared again; the last picture's effects reset.
+cmd 290 80 6 1 3 100 0 0
+cmd 290 96 6 4 6 0 100 0
+cmd 290 288 0 7 7 150 0 0
+cmd 290 304 0 7 7 100 0 0
+cmd 290 320 0 7 7 80 0 0
+cmd 290 336 0 1 1 40 20 10
+cmd 290 352 0 4 4 120 50 50
+cmd 290 368 0 1 1 3 0 0
+cmd 290 384 0 4 4 0 0 0
+cmd 290 432 0 4 4 0 0 0
+cmd 290 384 0 1 1 0 0 0
+cmd 290 416 40 1 4 10 240 200
+cmd 290 400 0 8 8 0 0 0
+# The pattern animations, running when the game is saved: there and back
+# over two cells, round three cells, and once over a hundred.
+cmd 290 160 2 1 2 1 2 0
+cmd 290 144 3 3 5 1 3 0
+cmd 290 128 2 6 8 1 100 0
 # The screen's tone, a flash, a shake both ways and a map zoom.
 cmd 151 0 8 60 80 130
 cmd 151 16777216 8 150 150 150

@@ -16,9 +16,11 @@ namespace narv::test {
 // The description of a small game that shows every kind of picture and
 // runs the screen's effects. Its start map's event shows a file picture, a
 // string picture, a typing string picture, a window picture, a figure, a
-// picture placed by its corners, a movie and a screen capture, moves and
-// zooms them with picture effects running, starts a tone change, a flash, a
-// shake and a map zoom, and moves the hero to the second map with a wipe;
+// picture placed by its corners, a movie and a screen capture, copies and
+// moves one, moves and zooms them with every picture effect code run on
+// them (the pattern animations, blinks, swell and filters still running
+// when the game is saved), starts a tone change, a flash, a shake and a map
+// zoom, and moves the hero to the second map with a wipe;
 // that map has an event of its own and the map's music plays. Its common
 // events load slot 1 whenever variable 0 is 1 and return to the title
 // whenever variable 1 is 1, each setting its variable back to 0 first.

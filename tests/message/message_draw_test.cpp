@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "message/message_text_support.h"
 #include "state/game_state.h"
@@ -45,10 +48,22 @@ class SolidImages : public MessageGraphics {
       }
       return sheet;
     }
+    if (file == "strip.png") {
+      // Four 16 x 16 cells in a row: red, green, blue, yellow.
+      if (strip == 0) {
+        strip = Make(64, 16, kRed);
+        DxSetDrawScreen(strip);
+        DxDrawBox(16, 0, 32, 16, kGreen, 1);
+        DxDrawBox(32, 0, 48, 16, kBlue, 1);
+        DxDrawBox(48, 0, 64, 16, kYellow, 1);
+        DxSetDrawScreen(kDxBackScreen);
+      }
+      return strip;
+    }
     return 0;
   }
   std::vector<std::string> asked;
-  int sheet = 0;
+  int sheet = 0, strip = 0;
 };
 
 class Drawing : public MessageTextTest {
@@ -188,6 +203,43 @@ TEST_F(Drawing, CutRectanglesAreHeldInsideTheImage) {
   ASSERT_FALSE(cyan.Empty());
   EXPECT_EQ(cyan.x1 - cyan.x0 + 1, 16);
   EXPECT_EQ(t.PenX, 16);
+}
+
+// An animated inline image shows the cell the frame counter names. The
+// counter may be any int32 (a game or a save sets it): below 0 as above,
+// every frame shows one whole cell, the cells follow one another at the
+// image's pace and the pen moves on by one cell's width.
+TEST_F(Drawing, AnimatedInlineImagesShowWholeCellsForAnyFrameCounter) {
+  constexpr std::array<unsigned, 4> kCells{kRed, kGreen, kBlue, kYellow};
+  const std::string text = Esc(kEscImage) + "<ANIME/X4/Y1/10>strip.png]";
+  for (const int32_t start : {std::numeric_limits<int32_t>::min(), -1000, -25, 0, 37,
+                              std::numeric_limits<int32_t>::max() - 70}) {
+    SCOPED_TRACE(start);
+    std::vector<int> shown;
+    for (int32_t i = 0; i < 8; ++i) {
+      g_SystemState.frameCounter = start + 10 * i;
+      DxClearDrawScreen();
+      MessageText t = Text(text);
+      Draw(t);
+      EXPECT_EQ(t.PenX, 16);
+      int cell = -1;
+      for (size_t k = 0; k < kCells.size(); ++k) {
+        const Box b = Ink(kCells[k]);
+        if (b.Empty()) continue;
+        EXPECT_EQ(cell, -1) << "one cell a frame";
+        cell = static_cast<int>(k);
+        EXPECT_EQ(b.x0, 20);
+        EXPECT_EQ(b.y0, 40);
+        EXPECT_EQ(b.x1 - b.x0 + 1, 16) << "the whole cell";
+        EXPECT_EQ(b.y1 - b.y0 + 1, 16);
+      }
+      shown.push_back(cell);
+    }
+    ASSERT_NE(shown[0], -1);
+    for (size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 4) << "ten frames on, the next cell";
+    }
+  }
 }
 
 TEST_F(Drawing, OlderRubyShowsWholeAndItsBaseIsTypedAfterIt) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -258,6 +260,50 @@ TEST_F(PictureStepsTest, PatternAnimationsByMode) {
   EXPECT_EQ(once.Pattern, 2) << "a single run also shows its pattern";
   UpdatePicture(once);
   EXPECT_EQ(once.AnimInterval, 0);
+}
+
+// The ends and the pattern of an animation may be any int32, from a save
+// or a variable: the step's direction is that of the true difference, and
+// a pattern at the int32 range stays there rather than wrapping round.
+TEST_F(PictureStepsTest, PatternAnimationsStaySoundAtTheEndsOfTheInt32Range) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* name;
+    int32_t mode, first, last, pattern;
+    std::vector<std::pair<int32_t, int32_t>> steps;  // pattern and mode after each update
+  };
+  const Case cases[] = {
+      {"once up from the lowest first", 0, kMin, 3, kMin, {{kMin + 1, 0}, {kMin + 2, 0}}},
+      {"once down to the lowest last", 0, 1, kMin, 1, {{0, 0}, {-1, 0}}},
+      {"once up to the highest last", 0, 3, kMax, kMax - 1, {{kMax, 0}, {kMax, 0}}},
+      {"once past its last at the top", 0, 1, 3, kMax, {{kMax, 0}, {kMax, 0}}},
+      {"once past its last at the bottom", 0, 3, 1, kMin, {{kMin, 0}, {kMin, 0}}},
+      {"loop past its last at the top", 1, 1, 3, kMax, {{kMax, 1}, {kMax, 1}}},
+      {"loop over the whole range", 1, kMax, kMin, kMin, {{kMax, 1}, {kMax - 1, 1}}},
+      {"loop up from the lowest first", 1, kMin, kMax, kMax, {{kMin, 1}, {kMin + 1, 1}}},
+      {"there and back over the whole range", 2, kMin, kMax, kMax, {{kMax - 1, -2}, {kMax - 2, -2}}},
+      {"there, down to the lowest last", 2, kMax, kMin, kMin + 1, {{kMin, 2}, {kMin + 1, -2}}},
+      {"there past its last at the bottom", 2, 3, 1, kMin, {{kMin, 2}, {kMin, 2}}},
+      {"there past its last at the top", 2, 1, 3, kMax, {{kMax, 2}, {kMax, 2}}},
+      {"back past its first at the bottom", -2, 1, 3, kMin, {{kMin, -2}, {kMin, -2}}},
+      {"back past its first at the top", -2, 3, 1, kMax, {{kMax, -2}, {kMax, -2}}},
+      {"back to the lowest first", -2, kMin, kMax, kMin + 1, {{kMin, -2}, {kMin + 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureRecord p;
+    p.AnimFirst = c.first, p.AnimLast = c.last, p.AnimInterval = 1, p.AnimCounter = 1;
+    p.AnimMode = c.mode, p.AnimPattern = c.pattern;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      UpdatePicture(p);
+      seen.emplace_back(p.AnimPattern, p.AnimMode);
+    }
+    EXPECT_EQ(seen, c.steps);
+    if (c.mode == 0) {
+      EXPECT_EQ(p.Pattern, p.AnimPattern) << "a single run shows the pattern it stands at";
+    }
+  }
 }
 
 TEST_F(PictureStepsTest, ADueEntrysWatchLineGoesToTheDebugLog) {

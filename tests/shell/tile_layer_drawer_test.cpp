@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/basic_data.h"
@@ -498,6 +499,16 @@ TEST_F(TileDrawTest, TileImageModeDrawsTheMapSettingImagesInPlaceOfTheirTiles) {
   g_SystemState.frameCounter = 6;  // 7 / 4 = 1
   UpdateAndDrawFrame();
   EXPECT_EQ(CellCentre(0, 0), kFrame1);
+  // A counter below 0 (a game or a save may set any int32) goes round the
+  // frames as one above 0 does: -1 lies in the step before 0's.
+  for (const auto& [counter, shown] : std::vector<std::pair<int32_t, uint32_t>>{
+           {-2, kFrame1}, {-6, kFrame0}, {-10, kFrame1}, {std::numeric_limits<int32_t>::min(), kFrame0},
+           // the top of the range counts on to 7,483,648, in 64 bits
+           {std::numeric_limits<int32_t>::max(), kFrame0}}) {
+    g_SystemState.frameCounter = counter;
+    UpdateAndDrawFrame();
+    EXPECT_EQ(CellCentre(0, 0), shown) << "counted on from " << counter;
+  }
 
   // Outside tile-image mode the list is not drawn.
   g_SystemState.mapView.tileImageMode = 0;
