@@ -72,12 +72,22 @@ const uint8_t* SaveReader::Take(int64_t n) {
   return p;
 }
 
-bool SaveReader::ReadInt32(int32_t* out) {
+bool SaveReader::TakeInt32(int32_t* out) {
   const uint8_t* p = Take(4);
-  if (!p) return false;
-  if (wordStarts_) wordStarts_->push_back(pos_ - 4);
-  *out = static_cast<int32_t>(LittleEndian(p, 4));
+  if (p) *out = static_cast<int32_t>(LittleEndian(p, 4));
+  return p != nullptr;
+}
+
+[[gnu::noinline, gnu::cold]] bool SaveReader::ReadTracedInt32(int32_t* out) {
+  const int start = pos_;
+  if (!TakeInt32(out)) return false;
+  wordStarts_->push_back(start);
   return true;
+}
+
+bool SaveReader::ReadInt32(int32_t* out) {
+  if (wordStarts_) [[unlikely]] return ReadTracedInt32(out);
+  return TakeInt32(out);
 }
 bool SaveReader::ReadInt16(int16_t* out) {
   const uint8_t* p = Take(2);
@@ -106,10 +116,17 @@ bool SaveReader::ReadCount(int32_t* out, int minItemSize) {
 
 bool SaveReader::ReadString(std::string* out, int countBytes) {
   const int start = pos_;
-  const uint8_t* c = Take(countBytes == 2 ? 2 : 4);
-  if (!c) return false;
-  if (wordStarts_ && countBytes != 2) wordStarts_->push_back(start);
-  const int64_t count = countBytes == 2 ? LittleEndian(c, 2) : static_cast<int32_t>(LittleEndian(c, 4));
+  // A 4-byte count is an int32 item of its own, traced as one.
+  int64_t count = 0;
+  if (countBytes == 2) {
+    int16_t c = 0;
+    if (!ReadInt16(&c)) return false;
+    count = static_cast<uint16_t>(c);
+  } else {
+    int32_t c = 0;
+    if (!ReadInt32(&c)) return false;
+    count = c;
+  }
   const uint8_t* bytes = Take(count);
   if (!bytes) {
     pos_ = start;

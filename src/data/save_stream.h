@@ -95,6 +95,11 @@ class SaveReader {
 
  private:
   const uint8_t* Take(int64_t n);
+  // An int32 read without the trace, and the same read traced: the reads
+  // go there only while a trace is asked for, so that their own path stays
+  // as short as without one.
+  bool TakeInt32(int32_t* out);
+  bool ReadTracedInt32(int32_t* out);
 
   const uint8_t* bytes_ = nullptr;
   int size_ = 0;

@@ -194,6 +194,56 @@ TEST_F(DataTest, ASaveReaderAtTheEndSetsTheErrorAndReadsNothing) {
   EXPECT_EQ(cut.Position(), 0) << "the count is given back";
 }
 
+// The trace lists where each 4-byte item starts: an int32, a count, the
+// count of a text with a 4-byte count (also when its text passes the end);
+// not 2-byte and 1-byte items, nor a read that fails, nor reads once the
+// trace is stopped.
+TEST_F(DataTest, ASaveReadersTraceListsTheStartOfEveryFourByteItem) {
+  const std::vector<uint8_t> bytes = {
+      7, 0, 0, 0,                 // 0: int32
+      2, 0,                       // 4: int16
+      9,                          // 6: byte
+      2, 0, 'a', 0,               // 7: text, 2-byte count
+      3, 0, 0, 0, 'b', 'c', 0,    // 11: text, 4-byte count
+      1, 0, 0, 0, 0xAA,           // 18: count of one byte-sized item, the item
+      5, 0, 0, 0, 'd',            // 23: text, 4-byte count passing the end
+  };
+  std::vector<int> starts;
+  SaveReader in(bytes);
+  in.TraceWords(&starts);
+  int32_t i32 = 0;
+  int16_t i16 = 0;
+  uint8_t u8 = 0;
+  std::string text;
+  EXPECT_TRUE(in.ReadInt32(&i32));
+  EXPECT_TRUE(in.ReadInt16(&i16));
+  EXPECT_TRUE(in.ReadByte(&u8));
+  EXPECT_TRUE(in.ReadString(&text, 2));
+  EXPECT_EQ(text, "a");
+  EXPECT_TRUE(in.ReadString(&text, 4));
+  EXPECT_EQ(text, "bc");
+  int32_t count = 0;
+  EXPECT_TRUE(in.ReadCount(&count, 1));
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(in.ReadByte(&u8));
+  EXPECT_FALSE(in.ReadString(&text, 4));
+  EXPECT_EQ(in.Position(), 23);
+  EXPECT_FALSE(in.ReadInt32(&i32)) << "the reader has failed";
+  EXPECT_EQ(starts, (std::vector<int>{0, 11, 18, 23}));
+
+  SaveReader stopped(bytes);
+  starts.clear();
+  stopped.TraceWords(&starts);
+  EXPECT_TRUE(stopped.ReadInt32(&i32));
+  stopped.TraceWords(nullptr);
+  EXPECT_TRUE(stopped.ReadInt16(&i16));
+  EXPECT_TRUE(stopped.ReadByte(&u8));
+  EXPECT_TRUE(stopped.ReadString(&text, 2));
+  EXPECT_TRUE(stopped.ReadString(&text, 4));
+  EXPECT_EQ(starts, (std::vector<int>{0}));
+  EXPECT_EQ(stopped.Position(), 18);
+}
+
 // ---- The loading pattern ------------------------------------------------
 
 class DataFilePatternTest : public DataTest {

@@ -733,6 +733,58 @@ TEST_F(ServedFonts, AGameFontsFileIsOpenedOnceForTheRunLooseOrPacked) {
   }
 }
 
+// A packed font's decoded bytes are kept while a face holds them, and of
+// fonts no face holds only within a small budget: a game that packs three
+// fonts each larger than the budget and draws in one holds that one's file
+// alone, the others opened (decoded) again at their first text; three that
+// fit in it together stay, and none is opened again for its first text.
+TEST_F(ServedFonts, PackedFontsNoFaceHoldsAreKeptWithinASmallBudget) {
+  const char* const kFaces[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+  const char* const kNames[] = {"sans.ttf", "serif.ttf", "mono.ttf"};
+  const char* const kPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"};
+  auto& served = CountedFiles::Served();
+  DxSetStreamProvider(&kCounted);
+  // Each font's own bytes, then zeros up to the size its archive gives.
+  for (const int64_t size : {kKeptIdlePackedFontBytes + 1, kKeptIdlePackedFontBytes / 4}) {
+    const bool overBudget = size > kKeptIdlePackedFontBytes;
+    SCOPED_TRACE(overBudget ? "each larger than the budget" : "all three within it");
+    for (int i = 0; i < 3; ++i) {
+      const std::string bytes = narv::test::ReadFile(kPaths[i]);
+      ASSERT_FALSE(bytes.empty()) << kPaths[i];
+      served.files[kNames[i]] = {bytes, size, true};
+    }
+    served.opens = 0;
+    for (const char* name : kNames) ASSERT_TRUE(SvcAddPrivateFont(name)) << name;
+    EXPECT_EQ(served.opens, 3);
+    EXPECT_EQ(OpenGameFontFiles(), overBudget ? 0 : 3) << "after the registration";
+
+    const int serif = CreateFontToHandle(kFaces[1], 20, 5, 2, 7, 0, 0);
+    ASSERT_GT(serif, 0);
+    Clear();
+    EXPECT_EQ(DxDrawStringWithFont(0, 0, "Hg", kWhite, serif, 0, 0), 0);
+    EXPECT_GT(InkColumns().second, 0);
+    EXPECT_EQ(OpenGameFontFiles(), overBudget ? 1 : 3) << "the font drawn in";
+    EXPECT_EQ(served.opens, overBudget ? 4 : 3);
+
+    for (const int face : {0, 2}) {
+      const int f = CreateFontToHandle(kFaces[face], 20, 5, 2, 7, 0, 0);
+      ASSERT_GT(f, 0) << kFaces[face];
+      Clear();
+      EXPECT_EQ(DxDrawStringWithFont(0, 0, "Hg", kWhite, f, 0, 0), 0) << kFaces[face];
+      EXPECT_GT(InkColumns().second, 0) << kFaces[face] << ": drawn from its file, opened again or kept";
+      EXPECT_EQ(DxDeleteHandle(f), 0);
+    }
+    EXPECT_EQ(served.opens, overBudget ? 6 : 3);
+    EXPECT_EQ(OpenGameFontFiles(), overBudget ? 1 : 3) << "a font deleted lets its file go beyond the budget";
+    EXPECT_EQ(DxDeleteHandle(serif), 0);
+    EXPECT_EQ(OpenGameFontFiles(), overBudget ? 0 : 3);
+    for (const char* name : kNames) EXPECT_TRUE(SvcRemovePrivateFont(name)) << name;
+    EXPECT_EQ(OpenGameFontFiles(), 0);
+  }
+}
+
 // Another program cuts a font file short while its faces are in use: the
 // reads through the file come back short and the glyphs fail or come from
 // the face that stands in, and nothing faults.

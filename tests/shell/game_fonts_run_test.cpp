@@ -2,7 +2,8 @@
 // decoded once, at its registration, and a loose one opened for its first
 // text, and each is read from what that gave through the start, a live
 // load, the return to the title, every clear of the message fonts and
-// fonts that cannot be made, each followed by text drawn in it.
+// fonts that cannot be made, each followed by text drawn in it; and the
+// packed fonts no text uses are not all kept decoded.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/archive_reader.h"
@@ -19,6 +21,7 @@
 #include "message/message_resources.h"
 #include "platform/dx_text.h"
 #include "platform/testing.h"
+#include "platform/text/font_resolver.h"
 #include "platform/text/fonts.h"
 #include "shell/shell_globals.h"
 #include "shell_test_support.h"
@@ -78,14 +81,20 @@ class OpenCount {
 
 class GameFontRun : public test::ShellTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // The game, packed in Data.narv with the font alone coded (every whole
-  // decode the run counts is the font's), or loose.
-  void WriteGame(bool packed) {
-    const std::string font = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    ASSERT_FALSE(font.empty());
+  // The game, packed in Data.narv with the fonts alone coded (every whole
+  // decode the run counts is a font's), or loose; `others` are font files
+  // it brings besides Font.ttf.
+  void WriteGame(bool packed, const std::vector<std::pair<std::string, std::string>>& others = {}) {
     std::string error;
     ASSERT_TRUE(fixture::WriteDescription(kGame, game_, &error)) << error;
-    ASSERT_TRUE(game_.Bytes("Data/Font.ttf", std::vector<uint8_t>(font.begin(), font.end())));
+    std::vector<std::pair<std::string, std::string>> fonts = {
+        {"Data/Font.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
+    fonts.insert(fonts.end(), others.begin(), others.end());
+    for (const auto& [name, source] : fonts) {
+      const std::string font = test::ReadFile(source);
+      ASSERT_FALSE(font.empty()) << source;
+      ASSERT_TRUE(game_.Bytes(name, std::vector<uint8_t>(font.begin(), font.end())));
+    }
     if (!packed) return;
     ASSERT_TRUE(fixture::WriteDescription(
         "archive Data.narv <<END\nfrom Data\nremove\ncompress none\ncompress both *.ttf\nEND\n", game_, &error))
@@ -190,6 +199,32 @@ TEST_P(GameFontRun, IsDecodedOrOpenedOnceForTheWholeRun) {
         << r.stderrText;
   }
   EXPECT_NE(r.stderrText.find("This font was not generable."), std::string::npos) << "the sizes were reported";
+}
+
+class PackedFontsRun : public GameFontRun {};
+
+// A game that packs three fonts and draws in one: after the start the font
+// drawn in keeps its decoded bytes, and of the two CJK fonts of 6 MB that
+// no text uses at most one stays decoded, within the small budget for
+// fonts no face holds.
+TEST_F(PackedFontsRun, OnlyTheFontInUseStaysDecodedBeyondASmallBudget) {
+  WriteGame(true, {{"Data/Gothic.ttf", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"},
+                   {"Data/Mincho.ttf", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"}});
+  const uint64_t before = ArchiveStream::WholeDecodes().load();
+  bool drawn = false;
+  int openFiles = -1;
+  eachPass_ = [&](int pass) {
+    if (pass != 10) return;
+    drawn = DrawInTheGameFont();
+    openFiles = platform::OpenGameFontFiles();
+    PlatformTest_CloseWindow();
+  };
+  const RunResult r = RunGame("", 400);
+  ASSERT_TRUE(r.exited) << r.stderrText;
+  EXPECT_TRUE(drawn);
+  EXPECT_GE(ArchiveStream::WholeDecodes().load() - before, 3u) << "each font was decoded at its registration";
+  EXPECT_GE(openFiles, 1);
+  EXPECT_LE(openFiles, 2) << "the font in use and at most one of the two no text uses";
 }
 
 INSTANTIATE_TEST_SUITE_P(LooseAndPacked, GameFontRun, ::testing::Bool(),

@@ -255,13 +255,15 @@ struct GameFontFile {
   uint64_t lastUse = 0;
 };
 
-// The files opened stay open for the run, not only while faces hold them:
-// the message fonts are all closed at once whenever their handles are
-// cleared, and the next text would open every file again and decode every
-// packed one anew. Files no face holds are let go, the least recently used
-// first, beyond a number of files and, for packed ones, of decoded bytes.
+// The files opened stay open, not only while faces hold them: the message
+// fonts are all closed at once whenever their handles are cleared, and the
+// next text would open every file again and decode every packed one anew.
+// Files no face holds are let go, the least recently used first, beyond a
+// number of files, and packed ones beyond a small budget of decoded bytes:
+// a packed font that no text uses would otherwise hold its whole decoded
+// file for the run. One let go is opened (and decoded) again when a text
+// asks for it.
 constexpr size_t kKeptFontFiles = 64;
-constexpr int64_t kKeptPackedFontBytes = kMaxArchivedFontBytes;
 
 struct OpenFontFiles {
   std::mutex lock;
@@ -274,20 +276,28 @@ OpenFontFiles& OpenFonts() {
   return *files;
 }
 
+// Called with the lock held, whenever a file is opened and whenever a face
+// lets one go.
 void KeepWithinBounds(OpenFontFiles& open) {
+  const auto end = open.byPath.end();
   for (;;) {
-    int64_t packedBytes = 0;
-    auto idlest = open.byPath.end();
-    for (auto it = open.byPath.begin(); it != open.byPath.end(); ++it) {
-      if (it->second->packed) packedBytes += it->second->source.Size();
-      if (it->second.use_count() == 1 && (idlest == open.byPath.end() || it->second->lastUse < idlest->second->lastUse)) {
-        idlest = it;
-      }
+    int64_t idlePackedBytes = 0;
+    auto idlest = end, idlestPacked = end;
+    for (auto it = open.byPath.begin(); it != end; ++it) {
+      const GameFontFile& file = *it->second;
+      if (it->second.use_count() != 1) continue;  // a face holds it
+      if (idlest == end || file.lastUse < idlest->second->lastUse) idlest = it;
+      if (!file.packed) continue;
+      idlePackedBytes += file.source.Size();
+      if (idlestPacked == end || file.lastUse < idlestPacked->second->lastUse) idlestPacked = it;
     }
-    if (idlest == open.byPath.end() || (open.byPath.size() <= kKeptFontFiles && packedBytes <= kKeptPackedFontBytes)) {
+    if (open.byPath.size() > kKeptFontFiles && idlest != end) {
+      open.byPath.erase(idlest);
+    } else if (idlePackedBytes > kKeptIdlePackedFontBytes) {
+      open.byPath.erase(idlestPacked);
+    } else {
       return;
     }
-    open.byPath.erase(idlest);
   }
 }
 
@@ -339,7 +349,13 @@ unsigned long ReadFaceStream(FT_Stream stream, unsigned long offset, unsigned ch
   return got > 0 ? static_cast<unsigned long>(got) : 0;
 }
 
-void CloseFaceStream(FT_Stream stream) { delete static_cast<FaceStream*>(stream->descriptor.pointer); }
+void CloseFaceStream(FT_Stream stream) {
+  delete static_cast<FaceStream*>(stream->descriptor.pointer);
+  // Its file may be held by no face now.
+  auto& open = OpenFonts();
+  std::lock_guard<std::mutex> guard(open.lock);
+  KeepWithinBounds(open);
+}
 
 int OpenGameFace(FT_Library lib, const FaceFile& file, FT_Face* face) {
   std::shared_ptr<GameFontFile> font = OpenGameFontFile(file.path, file.packed);
@@ -518,9 +534,9 @@ bool AddPrivateFontFile(const char* path) {
   }
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return false;
-  // The names are kept, and the file of a packed font, whose decoded bytes
-  // the first text reads: its decoding costs the same memory now as then,
-  // and once for the run. A loose file is closed again (its names are all
+  // The names are kept, and the file of a packed font while it fits in the
+  // budget of files no face holds: a text that soon asks for its face reads
+  // what was decoded now. A loose file is closed again (its names are all
   // that registration needs of it), and opened when a text first needs it.
   std::vector<PrivateFace> found;
   FT_Face first = nullptr;

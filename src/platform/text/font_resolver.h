@@ -33,9 +33,14 @@ struct FaceFile {
 // memory whole to be read.
 inline constexpr int64_t kMaxArchivedFontBytes = int64_t{256} << 20;
 
+// The decoded bytes of packed game font files that no face holds, kept
+// beyond their last face so that a face opened again soon decodes nothing.
+inline constexpr int64_t kKeptIdlePackedFontBytes = int64_t{8} << 20;
+
 // Opens the face; 0 on success, as FreeType answers. A game font's file is
 // opened through the file layer once, shared by every face opened from it,
-// and kept open for the run (of those no face holds, a bounded number), so
+// and kept open while a face holds it and after (of those no face holds, a
+// bounded number, and packed ones within kKeptIdlePackedFontBytes), so
 // faces closed and opened again cost no opening of the file, nor a new
 // decoding of a packed one.
 int OpenFaceFile(const FaceFile& file, FT_FaceRec_** face);
@@ -55,7 +60,8 @@ std::vector<std::string_view> FallbackFamilies();
 
 // Registers the faces of a game font file by their names. A loose file is
 // closed again, and opened when a text first asks for one of its faces; a
-// packed one stays open with the bytes the file layer decoded.
+// packed one stays open with the bytes the file layer decoded, as a file
+// no face holds.
 bool AddPrivateFontFile(const char* path);
 bool RemovePrivateFontFile(const char* path);
 
