@@ -20,6 +20,7 @@
 #include "platform/dx.h"
 #include "platform/services.h"
 #include "platform/testing.h"
+#include "play_headless.h"
 #include "shell/entry.h"
 
 namespace {
@@ -167,10 +168,6 @@ struct StartGames {
   ~StartGames() { std::filesystem::remove_all(root); }
 };
 
-struct ProgramExit {
-  int code;
-};
-
 // Start-up as a player sees it: from the program's entry to the first frame
 // presented, then the window closed and the program shut down.
 void StartGame(benchmark::State& state, bool archived) {
@@ -179,25 +176,16 @@ void StartGame(benchmark::State& state, bool archived) {
     state.SkipWithError(games.error.c_str());
     return;
   }
-  setenv("NARV_BACKEND", "headless", 1);
-  setenv("NARV_CLOCK", "virtual", 1);
-  PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
   narv::SetFramePassObserver([](int) { PlatformTest_CloseWindow(); });
   const std::string folder = (archived ? games.archived : games.loose).string();
   for (auto _ : state) {
-    int code = 0;
-    try {
-      code = narv::RunPlayer(narv::ParseInvocation({folder}));
-    } catch (const ProgramExit& e) {
-      code = e.code;
-    }
+    const int code = narv::bench::PlayHeadless(folder);
     if (code != 0) {
       state.SkipWithError(("the game ended with code " + std::to_string(code)).c_str());
       break;
     }
   }
   narv::SetFramePassObserver(nullptr);
-  PlatformTest_SetExitHook(nullptr);
 }
 
 void BM_StartLooseGame(benchmark::State& state) { StartGame(state, false); }

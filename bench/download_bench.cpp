@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "interpreter/variable_store.h"
 #include "net/download.h"
 #include "platform/services.h"
+#include "support/child_process.h"
 #include "support/http_test_server.h"
 
 namespace {
@@ -98,13 +100,15 @@ int ServerPort() {
     }
     ::close(fds[1]);
     int p = 0;
-    if (child < 0 || ::read(fds[0], &p, sizeof p) != sizeof p) p = 0;
+    if (child > 0) {
+      bool ended = false;
+      const std::string got = narv::test::ReadFromChild(
+          fds[0], child, 30000, [](const std::string& s) { return s.size() >= sizeof(int); }, &ended, nullptr);
+      if (got.size() >= sizeof p) std::memcpy(&p, got.data(), sizeof p);
+    }
     ::close(fds[0]);
     static pid_t server = child;
-    std::atexit([] {
-      ::kill(server, SIGTERM);
-      ::waitpid(server, nullptr, 0);
-    });
+    std::atexit([] { narv::test::EndChild(server); });
     return p;
   }();
   return port;

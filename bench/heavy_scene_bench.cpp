@@ -20,6 +20,7 @@
 #include "pictures/picture_show.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
+#include "play_headless.h"
 #include "shell/entry.h"
 #include "shell/game_scene.h"
 #include "shell/shell_globals.h"
@@ -234,10 +235,6 @@ void FillScene() {
   narv::g_GameStateBlock.mapDraw.FogByName = 1;
 }
 
-struct ProgramExit {
-  int code;
-};
-
 // Plays the heavy game headless on the virtual clock; `afterPass` runs after
 // every pass of the frame loop. Answers false when the game would not start.
 bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afterPass, bool inMotion = false) {
@@ -246,19 +243,11 @@ bool PlayHeavyGame(benchmark::State& state, const std::function<void(int)>& afte
     state.SkipWithError(folder.c_str());
     return false;
   }
-  setenv("NARV_BACKEND", "headless", 1);
-  setenv("NARV_CLOCK", "virtual", 1);
   narv::SetFramePassObserver([&](int pass) {
     if (pass == 1 && !inMotion) FillScene();
     afterPass(pass);
   });
-  PlatformTest_SetExitHook([](int code) { throw ProgramExit{code}; });
-  int code = 0;
-  try {
-    code = narv::RunPlayer(narv::ParseInvocation({folder}));
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  }
+  const int code = narv::bench::PlayHeadless(folder);
   narv::SetFramePassObserver(nullptr);
   if (code != 0) {
     state.SkipWithError(("the heavy game ended with code " + std::to_string(code)).c_str());

@@ -18,7 +18,6 @@
 // the figures of the launch itself).
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "fixture/archive_writer.h"
 #include "fixture/game_folder_writer.h"
 #include "fixture/small_game.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -139,11 +139,8 @@ Usage RunOnce(const std::vector<std::string>& argv) {
     command += " '" + (swap ? std::string(other) : argv[i]) + "'";
   }
   Usage u;
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) return u;
-  if (std::fscanf(out, "%ld %lld", &u.peakKb, &u.cpuMicros) != 2) u.peakKb = -1;
-  const int status = pclose(out);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) u.peakKb = -1;
+  const narv::test::CommandResult run = narv::test::RunCommand(command, 120000);
+  if (!run.Ok() || std::sscanf(run.out.c_str(), "%ld %lld", &u.peakKb, &u.cpuMicros) != 2) u.peakKb = -1;
   return u;
 }
 

@@ -17,6 +17,7 @@
 #include "fixture/archive_writer.h"
 #include "fixture/loose_tree.h"
 #include "platform/testing_file_images.h"
+#include "support/child_process.h"
 
 namespace narv {
 namespace {
@@ -457,7 +458,7 @@ TEST_F(ArchiveTest, ALargeArchiveInMemoryServesEveryFileAsItWasWhenItsFileIsCut)
     if (c.command.empty()) {
       std::filesystem::resize_file(path, 100);
     } else {
-      EXPECT_EQ(std::system(c.command.c_str()), 0) << c.what;
+      EXPECT_TRUE(test::RunCommand(c.command).Ok()) << c.what;
     }
     EXPECT_EQ(PlatformTest_FileImageCounts().leases, 0) << c.what << ": given back for the cut";
     for (const ArchiveEntry& e : a.entries) {

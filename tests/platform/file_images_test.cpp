@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "in_folder.h"
 #include "platform/dx_file_images.h"
 #include "platform/testing_file_images.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -45,12 +47,18 @@ void Write(const fs::path& file, const Bytes& bytes) {
                                              static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs `fn` in a child process, which ends with its answer (0 for success).
+// Runs `fn` in a child process, which ends with its answer (0 for success);
+// -1 for one still running after a minute, which is then killed.
 int InChild(const std::function<int()>& fn) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(fn());
   int status = -1;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  if (child < 0) return -1;
+  if (!narv::test::WaitForChild(child, 60000, &status)) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +33,9 @@
 #include "platform/state/state.h"
 #include "platform/testing.h"
 #include "platform/text/fonts.h"
-#include "support/test_support.h"
+#include "support/child_process.h"
 #include "support/desktop.h"
+#include "support/test_support.h"
 #include "support/xvfb_display.h"
 
 extern char** environ;
@@ -59,18 +63,10 @@ int g_frame[4] = {0, 0, 0, 0};
 sdl_probe::ShownBox g_shown;
 int g_shownCount = 0;
 
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
-
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+// Each command bounded, and read only until it ends (SDL's own box is a
+// fork of this process that may hold a pipe's write end).
+bool Shell(const std::string& cmd) { return test::RunCommand(cmd).Ok(); }
+std::string Output(const std::string& cmd) { return test::RunCommand(cmd).out; }
 
 int Field(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
@@ -109,9 +105,8 @@ void AnswerTheBox(const sdl_probe::ShownBox& box) {
   if (g_answer.focusFirst) {
     // As a player reads the box before answering it: the key comes while
     // the box waits, once the window manager has moved the focus to it.
-    std::system(("(for i in $(seq 100); do xdotool getwindowfocus | grep -qx " + id +
-                 " && break; sleep 0.05; done; sleep 0.5; xdotool key " + g_answer.key + ") >/dev/null 2>&1 &")
-                    .c_str());
+    Shell("(for i in $(seq 100); do xdotool getwindowfocus | grep -qx " + id +
+          " && break; sleep 0.05; done; sleep 0.5; xdotool key " + g_answer.key + ") >/dev/null 2>&1 &");
     return;
   }
   if (!g_answer.before.empty()) {
@@ -191,7 +186,7 @@ class MessageBoxOnX : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.Ok()) << x_.Error();
-    ASSERT_EQ(Shell("command -v xdotool"), 0) << "xdotool answers the box (scripts/deps.sh installs it)";
+    ASSERT_TRUE(Shell("command -v xdotool")) << "xdotool answers the box (scripts/deps.sh installs it)";
     test::UseSdlOnX();
     g_answer = Answer();
     g_shownCount = 0;
@@ -200,6 +195,37 @@ class MessageBoxOnX : public ::testing::Test {
   void TearDown() override {
     sdl_probe::SetBoxShownHook(nullptr);
     test::UseHeadless();
+  }
+  struct Boxed {
+    int answer;
+    std::string err;  // what it wrote to standard error
+  };
+  // A box answered within the bound. The hook that answers it runs in this
+  // thread, which the box then holds: should the keys meant for it go
+  // nowhere, a close signal from a thread of its own ends it as its Escape
+  // would, and the test fails.
+  static Boxed BoxWithin(const char* text, const char* caption, int buttons, int seconds = 60) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, late = false;
+    std::thread guard([&] {
+      std::unique_lock<std::mutex> lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return done; })) {
+        late = true;
+        kill(getpid(), SIGTERM);
+      }
+    });
+    testing::internal::CaptureStderr();
+    Boxed out{SvcMessageBox(nullptr, text, caption, buttons), ""};
+    out.err = testing::internal::GetCapturedStderr();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      done = true;
+    }
+    cv.notify_one();
+    guard.join();
+    EXPECT_FALSE(late) << "the box was not answered within " << seconds << " s";
+    return out;
   }
   test::XvfbDisplay x_;
   test::TempDir dir_;
@@ -241,9 +267,7 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
     }
     g_answer = c.answer;
     const int shownBefore = g_shownCount;
-    testing::internal::CaptureStderr();
-    const int answer = SvcMessageBox(nullptr, "line one\r\nline two", "Box", c.buttons);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const auto [answer, err] = BoxWithin("line one\r\nline two", "Box", c.buttons);
     ASSERT_EQ(g_shownCount, shownBefore + 1) << "our own box showed";
     EXPECT_EQ(answer, c.want);
     EXPECT_EQ(err, "box: Box: line one\\r\\nline two\n") << "the same line as a headless run's";
@@ -281,9 +305,7 @@ TEST_F(MessageBoxOnX, EnterEscapeAndTheMouseAnswerItWhereverItShows) {
 // game, as it would have closed a game already showing.
 TEST_F(MessageBoxOnX, ACloseSignalBeforeTheGameWindowClosesItsFirstPump) {
   g_answer = Answer{"", -1, "", true};
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(SvcMessageBox(nullptr, "text", "Box", kSvcButtonsOkCancel), kSvcCancel);
-  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(BoxWithin("text", "Box", kSvcButtonsOkCancel).answer, kSvcCancel);
   ASSERT_EQ(g_shownCount, 1);
   DxSetGraphMode(640, 480, 32, 60);
   ASSERT_EQ(DxInit(), 0);
@@ -303,9 +325,8 @@ TEST_F(MessageBoxOnX, AJapaneseTextShowsAsTheTextRoutineDrawsIt) {
   const fs::path xwd = dir_.Path() / "screen.xwd";
   g_answer = Answer{"Return", -1, xwd.string()};
   SvcSetMessageLanguageJapanese(true);  // as the game's messages are
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(SvcMessageBox(nullptr, text.c_str(), "書き込みエラー", kSvcButtonsOkCancel), kSvcOk);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const auto [answer, err] = BoxWithin(text.c_str(), "書き込みエラー", kSvcButtonsOkCancel);
+  EXPECT_EQ(answer, kSvcOk);
   ASSERT_EQ(g_shownCount, 1);
   EXPECT_NE(err.find("box: 書き込みエラー: Game.iniに書き込めませんでした。\\r\\nゲームフォルダ"), std::string::npos)
       << err;
@@ -398,21 +419,6 @@ class MessageBoxUnderAWindowManager : public MessageBoxOnX {
     }
     return false;
   }
-  // A box answered within the bound: should the keys meant for it go
-  // nowhere, a close signal ends it as its Escape would.
-  static int BoxWithin(const char* caption, int seconds) {
-    std::atomic<bool> done{false};
-    std::thread guard([&] {
-      for (int i = 0; i < seconds * 10 && !done.load(); ++i) usleep(100000);
-      if (!done.load()) kill(getpid(), SIGTERM);
-    });
-    testing::internal::CaptureStderr();
-    const int answer = SvcMessageBox(nullptr, "text", caption, kSvcButtonsOkCancel);
-    testing::internal::GetCapturedStderr();
-    done = true;
-    guard.join();
-    return answer;
-  }
   test::WindowManager wm_;
 };
 
@@ -422,9 +428,9 @@ TEST_F(MessageBoxUnderAWindowManager, AfterTheBoxTheGameHearsItsKeysAgain) {
   OpenGameWindow(300, 200);
   g_answer = Answer{"Return", -1, ""};
   g_answer.focusFirst = true;
-  EXPECT_EQ(BoxWithin("Box", 60), kSvcOk);
+  EXPECT_EQ(BoxWithin("text", "Box", kSvcButtonsOkCancel, 60).answer, kSvcOk);
   EXPECT_TRUE(SettleUntilActive()) << "the game window is active again";
-  ASSERT_EQ(Shell("xdotool keydown Right"), 0);
+  ASSERT_TRUE(Shell("xdotool keydown Right"));
   unsigned char keys[256] = {};
   for (int i = 0; i < 200 && keys[205] == 0; ++i) {
     DxProcessMessages();
@@ -443,7 +449,7 @@ TEST_F(MessageBoxUnderAWindowManager, AClickOnTheGameWindowLeavesTheKeysWithTheB
   ASSERT_TRUE(sdl_probe::ClientPosition(&x, &y));
   g_answer = Answer{"Return", -1, ""};
   g_answer.before = "mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 20) + " click 1";
-  EXPECT_EQ(BoxWithin("Modal box", 20), kSvcOk);
+  EXPECT_EQ(BoxWithin("text", "Modal box", kSvcButtonsOkCancel, 20).answer, kSvcOk);
   EXPECT_NE(g_windowState.find("_NET_WM_STATE_MODAL"), std::string::npos) << g_windowState;
 }
 
@@ -451,7 +457,7 @@ TEST_F(MessageBoxUnderAWindowManager, AClickOnTheGameWindowLeavesTheKeysWithTheB
 TEST_F(MessageBoxUnderAWindowManager, NearTheScreensEdgeTheFrameStaysOnTheScreen) {
   OpenGameWindow(1750, 950);
   g_answer = Answer{"Escape", -1, ""};
-  EXPECT_EQ(BoxWithin("Edge box", 60), kSvcCancel);
+  EXPECT_EQ(BoxWithin("text", "Edge box", kSvcButtonsOkCancel, 60).answer, kSvcCancel);
   EXPECT_GE(g_frame[0], 0);
   EXPECT_GE(g_frame[1], 0);
   EXPECT_LE(g_frame[2], 1920);
@@ -464,7 +470,7 @@ TEST_F(MessageBoxUnderAWindowManager, ABoxDestroyedFromOutsideAnswersAsItsClose)
   OpenGameWindow(300, 200);
   g_answer = Answer{};
   g_answer.destroy = true;
-  EXPECT_EQ(BoxWithin("Gone box", 60), kSvcCancel);
+  EXPECT_EQ(BoxWithin("text", "Gone box", kSvcButtonsOkCancel, 60).answer, kSvcCancel);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(DxProcessMessages(), 0) << "the game goes on";
     DxWait(10);
@@ -512,52 +518,72 @@ TEST(SdlsOwnBoxOnX, ACloseSignalEndsTheBoxsProcessAndNoOtherChild) {
     test::UseHeadless();
     GTEST_SKIP() << "this process found its fonts before: run the test alone";
   }
-  pid_t forked = -1, spawned = -1;
-  std::atomic<bool> done{false}, boxHung{false};
+  std::atomic<pid_t> forked{-1}, spawned{-1};
+  std::atomic<bool> boxHung{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  auto doneWithin = [&](int seconds) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return done; });
+  };
   std::thread other([&] {
     bool shows = false;
     for (int i = 0; i < 600 && !shows; ++i) {
       shows = BoxWindowShows();
+      if (!shows && doneWithin(0)) return;
       if (!shows) usleep(100000);
     }
-    const std::vector<pid_t> before = ChildrenNow();
     // Neither child keeps the test's output open, and neither outlives
     // the test should it end early.
     const pid_t parent = getpid();
-    forked = fork();
-    if (forked == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
       const int null = open("/dev/null", O_RDWR);
       dup2(null, 1);
       dup2(null, 2);
       while (getppid() == parent) poll(nullptr, 0, 100);
       _exit(0);
     }
+    forked = child;
     char sleepName[] = "sleep", thirty[] = "30";
     char* argv[] = {sleepName, thirty, nullptr};
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&spawned, "sleep", &quiet, nullptr, argv, environ) != 0) spawned = -1;
+    pid_t sleeper = -1;
+    if (posix_spawnp(&sleeper, "sleep", &quiet, nullptr, argv, environ) != 0) sleeper = -1;
     posix_spawn_file_actions_destroy(&quiet);
+    spawned = sleeper;
     kill(getpid(), SIGTERM);
-    for (int i = 0; i < 300 && !done.load(); ++i) usleep(100000);
-    if (done.load()) return;
-    // Still waiting: the box's process was not ended. It is ended here, as
-    // the box's child of that time, so the test fails instead of hanging.
+  });
+  // The bound, in a thread of its own: the thread above may block, and
+  // this one the box holds. Still waiting, the box's process was not ended:
+  // it is ended here with every child but the two that go on, so the test
+  // fails instead of hanging.
+  std::thread guard([&] {
+    if (doneWithin(90)) return;
     boxHung = true;
-    for (const pid_t child : before) kill(child, SIGKILL);
+    for (const pid_t child : ChildrenNow()) {
+      if (child != forked.load() && child != spawned.load()) kill(child, SIGKILL);
+    }
   });
   testing::internal::CaptureStderr();
   const int answer = SvcMessageBox(nullptr, "text", "Box", kSvcButtonsOkCancel);
   const std::string err = testing::internal::GetCapturedStderr();
-  done = true;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  guard.join();
   other.join();
   EXPECT_FALSE(boxHung.load()) << "the close signal ended SDL's box";
   EXPECT_EQ(answer, kSvcCancel) << "as its Escape would";
   EXPECT_EQ(err, "box: Box: text\n");
   EXPECT_FALSE(BoxWindowShows()) << "the box has gone";
-  for (const pid_t child : {forked, spawned}) {
+  for (const pid_t child : {forked.load(), spawned.load()}) {
     ASSERT_GT(child, 0);
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "child " << child << " goes on";

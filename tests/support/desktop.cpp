@@ -1,17 +1,15 @@
 #include "support/desktop.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 
 #include "platform/testing.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -46,40 +44,26 @@ WindowManager::WindowManager() {
     return;
   }
   std::error_code ec;
-  bool started = false;
-  for (int waited = 0; waited < kStartMs && !started; waited += 10) {
+  bool started = false, ended = false;
+  for (int waited = 0; waited < kStartMs && !started && !ended; waited += 10) {
     started = std::filesystem::exists(ready, ec);
-    if (!started) usleep(10000);
+    ended = !started && WaitForChild(pid_, 10);
   }
   std::filesystem::remove_all(dir, ec);
   if (!started) {
-    error_ = "openbox did not take the screen";
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    error_ = ended ? "openbox ended at its start" : "openbox did not take the screen";
+    if (!ended) EndChild(pid_);
     pid_ = -1;
   }
 }
 
-WindowManager::~WindowManager() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
-}
+WindowManager::~WindowManager() { EndChild(pid_); }
 
 std::string Xdotool(const std::string& args, bool* ok) {
-  std::string out;
-  FILE* p = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) {
-    if (ok) *ok = false;
-    return out;
-  }
-  char buf[256];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  if (ok) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  CommandResult r = RunCommand("xdotool " + args);
+  if (ok) *ok = r.Ok();
+  if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+  return r.out;
 }
 
 void UseSdlOnX() {

@@ -1,6 +1,6 @@
 // A window manager of the test's own on the display DISPLAY names (openbox,
 // as a player's desktop has one), and the xdotool commands a player's
-// mouse and keyboard are driven with.
+// mouse and keyboard are driven with, each bounded.
 #pragma once
 
 #include <sys/types.h>

@@ -1,16 +1,15 @@
 #include "support/xvfb_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+#include "support/child_process.h"
 
 extern char** environ;
 
@@ -22,20 +21,23 @@ constexpr int kStartMs = 20000;
 
 XvfbDisplay::XvfbDisplay() {
   int fds[2];
-  if (pipe(fds) != 0) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = "no pipe";
     return;
   }
   // The server picks the first free display number itself and writes it to
-  // the pipe once it takes connections.
-  const std::string fd = std::to_string(fds[1]);
+  // the pipe once it takes connections. The write end reaches the server
+  // alone, as a descriptor above both ends; here both ends are closed at
+  // an exec, though a fork made meanwhile by another thread still holds it.
+  const int serverFd = std::max(fds[0], fds[1]) + 1;
+  const std::string fd = std::to_string(serverFd);
   std::string args[] = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
   char* argv[std::size(args) + 1];
   for (size_t i = 0; i < std::size(args); ++i) argv[i] = args[i].data();
   argv[std::size(args)] = nullptr;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], serverFd);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
@@ -47,20 +49,16 @@ XvfbDisplay::XvfbDisplay() {
     error_ = std::string("Xvfb cannot be started: ") + std::strerror(spawned) + " (the package xvfb installs it)";
     return;
   }
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos) {
-    if (poll(&p, 1, kStartMs) <= 0) break;
-    char buf[16];
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, static_cast<size_t>(n));
-  }
+  // Read until the line is whole, the server ends or the bound passes; not
+  // until the end of the pipe, which the server keeps open.
+  bool ended = false;
+  const std::string number =
+      ReadFromChild(fds[0], pid_, kStartMs, [](const std::string& s) { return s.find('\n') != std::string::npos; },
+                    &ended, nullptr);
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
-    error_ = "Xvfb named no display";
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    error_ = ended ? "Xvfb ended at its start" : "Xvfb named no display";
+    if (!ended) EndChild(pid_);
     pid_ = -1;
     return;
   }
@@ -74,8 +72,7 @@ XvfbDisplay::XvfbDisplay() {
 
 XvfbDisplay::~XvfbDisplay() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  EndChild(pid_);
   if (hadDisplay_) setenv("DISPLAY", savedDisplay_.c_str(), 1);
   else unsetenv("DISPLAY");
 }

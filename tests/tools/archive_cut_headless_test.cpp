@@ -187,7 +187,10 @@ class Game {
     if (::sendmsg(socket, &m, 0) != 1) ::_exit(126);
     if (fd >= 0) ::close(fd);
   }
+  // Within a minute: the child sends it before it starts the game.
   static int ReceiveDescriptor(int socket) {
+    pollfd p = {socket, POLLIN, 0};
+    if (::poll(&p, 1, 60000) != 1) return -1;
     char byte = 0;
     iovec data = {&byte, 1};
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};

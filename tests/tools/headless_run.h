@@ -4,9 +4,9 @@
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace narv::test {
@@ -19,12 +19,13 @@ struct RunResult {
 // Started in the folder `from` when one is named, else in the test's own.
 inline RunResult RunHeadless(const std::string& args, const TempDir& dir, const std::string& from = "") {
   const std::string errFile = (dir.Path() / "stderr.txt").string();
-  // A run that hangs fails here (124) before the test's own time limit.
-  const std::string cmd = (from.empty() ? "" : "cd '" + from + "' && ") + "timeout 120 " +
-                          std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
+  const std::string cmd =
+      (from.empty() ? "" : "cd '" + from + "' && ") + std::string(NARV_HEADLESS_BIN) + " " + args + " 2>" + errFile;
   RunResult r;
-  const int status = std::system(cmd.c_str());
-  if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  const CommandResult run = RunCommand(cmd, 120000);
+  // A run that hangs fails here (124) before the test's own time limit.
+  if (run.timedOut) r.code = 124;
+  else if (WIFEXITED(run.status)) r.code = WEXITSTATUS(run.status);
   r.err = ReadFile(errFile);
   return r;
 }

@@ -12,6 +12,7 @@
 
 #include "fixture/game_folder_writer.h"
 #include "fixture/small_game.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
 #include "tools/player_run.h"
@@ -24,11 +25,8 @@ namespace fs = std::filesystem;
 // within the bound. Names are read as a window manager reads them (UTF-8
 // _NET_WM_NAME); xdotool's search matches the legacy name alone.
 bool WindowShows(const std::string& name, bool shows = true) {
-  const std::string listed = "xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | grep -qx '" +
-                             name + "'";
-  const std::string cmd = "timeout 60 sh -c \"" + std::string(shows ? "until " : "while ") + listed +
-                          "; do sleep 0.1; done\"";
-  return std::system(cmd.c_str()) == 0;
+  const std::string listed = "xdotool search --onlyvisible --name '' getwindowname %@ | grep -qx '" + name + "'";
+  return narv::test::CommandSucceedsWithin(shows ? listed : "! " + listed, 60000);
 }
 
 int CountOf(const std::string& text, const std::string& part) {
@@ -57,7 +55,7 @@ void WriteBoxedGame(narv::fixture::GameFolderWriter& game, const fs::path& dir) 
 TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
   narv::test::XvfbDisplay x;
   ASSERT_TRUE(x.Ok()) << x.Error();
-  ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "scripts/deps.sh installs xdotool";
+  ASSERT_TRUE(narv::test::RunCommand("command -v xdotool").Ok()) << "scripts/deps.sh installs xdotool";
   for (const char* key : {"Return", "Escape"}) {
     SCOPED_TRACE(key);
     narv::test::TempDir dir;
@@ -68,7 +66,7 @@ TEST(PlayerBoxOnX, AJapaneseBoxIsOurWindowAndEnterOrEscapeAnswersIt) {
     ASSERT_TRUE(WindowShows("初期化失敗")) << "the box, by its title:\n" << player.Err();
     EXPECT_NE(player.Err().find("box: 初期化失敗: 実行ファイルの場所に"), std::string::npos)
         << "its line is on standard error while it shows:\n" << player.Err();
-    ASSERT_EQ(std::system((std::string("xdotool key ") + key).c_str()), 0);
+    ASSERT_TRUE(narv::test::RunCommand(std::string("xdotool key ") + key).Ok());
     // Answered, the box goes and the game plays on.
     EXPECT_TRUE(WindowShows("初期化失敗", false)) << "the box is gone";
     EXPECT_TRUE(player.Running()) << player.Err();
@@ -97,9 +95,7 @@ TEST(PlayerBoxOnX, ACloseSignalEndsSdlsOwnBoxWithoutFonts) {
   ASSERT_TRUE(player.Started());
   ASSERT_TRUE(player.WaitForErr("box: ")) << player.Err();
   // SDL's box is a window of its own child process.
-  ASSERT_EQ(std::system("timeout 60 sh -c 'until xdotool search --onlyvisible --name . >/dev/null 2>&1; do sleep 0.1; "
-                        "done'"),
-            0)
+  ASSERT_TRUE(narv::test::CommandSucceedsWithin("xdotool search --onlyvisible --name .", 60000))
       << "SDL's box shows\n"
       << player.Err();
   player.Signal(SIGTERM);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fixture/game_folder_writer.h"
+#include "support/child_process.h"
 #include "support/desktop.h"
 #include "support/test_support.h"
 #include "support/xvfb_display.h"
@@ -335,7 +336,7 @@ TEST_F(PlayerOnX, ALostConnectionStillWritesTheSettings) {
   ASSERT_TRUE(WaitUntilPlaying(game_ / "Game.ini", pid)) << test::ReadFile(err_);
   const std::string window = WindowOf(pid, "Desktop game", true);
   ASSERT_FALSE(window.empty());
-  ASSERT_EQ(std::system(("xkill -id " + window + " >/dev/null 2>&1").c_str()), 0) << "xkill (x11-utils)";
+  ASSERT_TRUE(test::RunCommand("xkill -id " + window).Ok()) << "xkill (x11-utils)";
   EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
   EXPECT_EQ(IniLine(game_ / "Game.ini", "FrameSkip"), "FrameSkip=2") << "Game.ini written by the shut-down";
   EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
@@ -389,7 +390,7 @@ TEST_F(PlayerOnX, ALostConnectionAtTheStartMarkersBoxKeepsTheSettings) {
     ASSERT_GT(pid, 0);
     const std::string box = WindowOf(pid, "起動中です、初期化処理を行っています");
     ASSERT_FALSE(box.empty()) << "the box shows\n" << test::ReadFile(err_);
-    ASSERT_EQ(std::system(("xkill -id " + box + " >/dev/null 2>&1").c_str()), 0) << "xkill (x11-utils)";
+    ASSERT_TRUE(test::RunCommand("xkill -id " + box).Ok()) << "xkill (x11-utils)";
     EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
     EXPECT_NE(test::ReadFile(err_).find("narv-player: the connection to the display was lost\n"), std::string::npos)
         << test::ReadFile(err_);

@@ -1,12 +1,11 @@
 // The player binary asked for its usage: it prints it and exits 0 without
 // taking the current folder for a game.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace narv {
@@ -22,14 +21,12 @@ TEST(PlayerUsage, HelpAndVersionPrintTheUsageAndTouchNoFolder) {
     fs::create_directories(folder);
     // Headless, so a player that took the folder for a game shows its box
     // on standard error instead of a window.
-    const std::string cmd = "cd " + folder.string() + " && NARV_BACKEND=headless timeout 60 " +
-                            std::string(NARV_PLAYER_BIN) + " " + first + " >" + (out / "stdout.txt").string() +
-                            " 2>" + (out / "stderr.txt").string();
+    const std::string cmd = "cd " + folder.string() + " && NARV_BACKEND=headless " + std::string(NARV_PLAYER_BIN) +
+                            " " + first + " 2>" + (out / "stderr.txt").string();
     fs::create_directories(out);
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = test::ReadFile(out / "stdout.txt");
+    const test::CommandResult run = test::RunCommand(cmd, 60000);
+    EXPECT_TRUE(run.Ok()) << "exit 0";
+    const std::string& text = run.out;
     for (const char* part : {"usage: narv-player [GAME_FOLDER] [TOKEN...]", "Test_Of_Main", "Use_Debug_Window",
                              "-f FOLDER"}) {
       EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
