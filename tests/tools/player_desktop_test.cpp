@@ -356,16 +356,7 @@ TEST_F(PlayerOnX, ALostConnectionAtTheWindowsBirthStillWritesTheSettings) {
     const std::string killer = "until id=$(xdotool search --pid " + std::to_string(pid) +
                                " 2>/dev/null | head -n 1) && [ -n \"$id\" ]; do kill -0 " + std::to_string(pid) +
                                " || exit 1; done; exec xkill -id \"$id\"";
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(killer.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t killerPid = -1;
-    const int spawned = posix_spawn(&killerPid, "/bin/sh", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    EXPECT_EQ(WaitForExit(killerPid, 60), 0) << "xkill found the window (x11-utils)";
+    EXPECT_TRUE(test::RunCommand(killer, 60000).Ok()) << "xkill found the window (x11-utils)";
     EXPECT_EQ(WaitForExit(pid, 60), 1) << test::ReadFile(err_);
     const std::string err = test::ReadFile(err_);
     EXPECT_NE(err.find("narv-player: the connection to the display was lost\n"), std::string::npos) << err;
